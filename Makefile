@@ -1,0 +1,31 @@
+# make run    installs what is missing, builds and starts Orbiloq
+# make test   the same set-up, then the whole suite headless
+# make bench  builds and runs the benchmarks
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build run test bench fuzz clean
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/orbiloq
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DORBILOQ_BUILD_BENCH=ON -DORBILOQ_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench
+	./$(BUILD)-bench/bench/orbiloq_bench
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench

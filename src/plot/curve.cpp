@@ -1,0 +1,84 @@
+#include "plot/curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Clamps v into [lo, hi]; returns whether it changed.
+template <typename T>
+bool Clamp(T& v, T lo, T hi) {
+  if (lo > v) {
+    v = lo;
+    return true;
+  }
+  if (v > hi) {
+    v = hi;
+    return true;
+  }
+  return false;
+}
+
+// NaN compares false both ways: it becomes the minimum like any unreadable value.
+bool ClampRadius(double& v, double lo) {
+  if (std::isnan(v)) {
+    v = lo;
+    return true;
+  }
+  return Clamp(v, lo, kMaxRadius);
+}
+
+}  // namespace
+
+NormalisedParams NormaliseParams(const CurveParams& raw) {
+  NormalisedParams out{raw, {}};
+  CurveParams& p = out.params;
+  ParamCorrections& c = out.corrections;
+  if (Clamp(p.valueP, kMinValue, kMaxValueP)) c.valueP = p.valueP;
+  if (Clamp(p.valueQ, kMinValue, std::numeric_limits<int32_t>::max())) c.valueQ = p.valueQ;
+  if (Clamp(p.penWidth, kMinValue, kMaxPenWidth)) c.penWidth = p.penWidth;
+  if (ClampRadius(p.baseRadius, kMinBaseRadius)) c.baseRadius = p.baseRadius;
+  if (IsTrochoid(p.family) && ClampRadius(p.drawRadius, kMinDrawRadius)) c.drawRadius = p.drawRadius;
+  return out;
+}
+
+// The order of every operation below is part of the result: the points reach
+// the script file, so they must be the same to the last bit.
+CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHeight) {
+  CurveGeometry g;
+  const double sweep = double(params.valueP) * kTwoPi;
+  const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
+  double baseR = params.baseRadius;
+  double r = (double(p) * baseR) / double(params.valueQ);
+  double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
+  double b = r + baseR;
+  double extent = std::abs(b) + d;
+  g.rollingRadius = r;
+
+  if (params.zoomToFit) {
+    const double m = double(std::min(viewWidth, viewHeight));
+    // A curve of extent 0 is a single point; it keeps scale 1.
+    const double s = extent > 0 ? std::abs((m - 10.0) / (extent * 2.0)) : 1.0;
+    baseR = baseR * s;
+    d = d * s;
+    r = r * s;
+    b = r + baseR;
+    extent = std::abs(b) + d;
+  }
+  g.extent = extent;
+
+  const int32_t n = std::abs(int32_t(std::trunc(double(p) * 2.0 * 180.0))) + 1;
+  const double k = b / r;
+  g.points.reserve(size_t(n) + 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const double theta = (double(i) / double(n)) * sweep;
+    const double x = std::cos(theta) * b + std::cos(k * theta) * d;
+    const double y = std::sin(theta) * b + std::sin(k * theta) * d;
+    g.points.push_back({x, y});
+  }
+  g.points.push_back(g.points.front());
+  return g;
+}

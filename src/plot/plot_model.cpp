@@ -1,0 +1,6 @@
+#include "plot/plot_model.h"
+
+PlotModel& ThePlotModel() {
+  static PlotModel model;
+  return model;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/color.h"
+#include "base/pointf.h"
+
+struct PlotCurve {
+  std::vector<Pointf> points;  // closed polyline in plot units
+  Color lineColor;
+  Color fillMain1;
+  Color fillMain2;
+  int32_t penWidth = 1;
+};
+
+// The one plot of the program: BuildPlot replaces its content, painting and
+// the commands read it.
+struct PlotModel {
+  std::vector<PlotCurve> curves;
+  double extent = 0;
+  bool gradientFill = false;
+  Color fillBack1;
+  Color fillBack2;
+
+  void Clear() { *this = PlotModel(); }
+};
+
+PlotModel& ThePlotModel();
