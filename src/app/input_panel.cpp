@@ -1,0 +1,88 @@
+#include "app/input_panel.h"
+
+namespace {
+
+QLabel* MakeLabel(const QString& text, const char* id, Qt::Alignment align) {
+  auto* label = new QLabel(text);
+  label->setObjectName(QString::fromLatin1(id));
+  label->setAlignment(align | Qt::AlignVCenter);
+  return label;
+}
+
+template <typename T>
+T* Named(T* control, const char* id) {
+  control->setObjectName(QString::fromLatin1(id));
+  return control;
+}
+
+}  // namespace
+
+InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
+  setObjectName(QStringLiteral("InputLayout"));
+  const Qt::Alignment right = Qt::AlignRight;
+
+  AddPos(edBaseCircleRad = Named(new DoubleSpinField, "edBaseCircleRad"), HPos::Left(84, 60),
+         VPos::Top(28, 19));
+  AddPos(edArmLength = Named(new DoubleSpinField, "edArmLength"), HPos::Left(84, 60),
+         VPos::Top(52, 19));
+  AddPos(edValP = Named(new IntSpinField, "edValP"), HPos::Left(84, 60), VPos::Top(76, 19));
+  AddPos(edValQ = Named(new IntSpinField, "edValQ"), HPos::Left(84, 60), VPos::Top(104, 19));
+  AddPos(edPenWidth = Named(new IntSpinField, "edPenWidth"), HPos::Left(84, 60),
+         VPos::Top(128, 19));
+  AddPos(CurveType = Named(new SwitchField(tr("Epicycloid\nHypocycloid\nEpitrochoid\nHypotrochoid")),
+                           "CurveType"),
+         HPos::Left(8, 128), VPos::Top(292, 60));
+  AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
+         VPos::Top(8, 340));
+  AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"), HPos::Left(12, 124),
+         VPos::Top(252, 16));
+  AddPos(optGradient = Named(new OptionField(tr("Gradient Fill")), "optGradient"),
+         HPos::Left(12, 124), VPos::Top(236, 16));
+  AddPos(LineColor = Named(new ColorPusher, "LineColor"), HPos::Left(84, 28), VPos::Top(152, 24));
+  AddPos(FillColorM1 = Named(new ColorPusher, "FillColorM1"), HPos::Left(84, 28),
+         VPos::Top(180, 24));
+  AddPos(FillColorM2 = Named(new ColorPusher, "FillColorM2"), HPos::LeftRight(112, 10),
+         VPos::Top(180, 24));
+  AddPos(FillColorB1 = Named(new ColorPusher, "FillColorB1"), HPos::Left(84, 28),
+         VPos::Top(208, 24));
+  AddPos(FillColorB2 = Named(new ColorPusher, "FillColorB2"), HPos::LeftRight(112, 10),
+         VPos::Top(208, 24));
+  AddPos(MakeLabel(tr("Fill Color Back"), "dv___14", right), HPos::Left(0, 76), VPos::Top(204, 26));
+  AddPos(MakeLabel(tr("Fill Color Main"), "dv___15", right), HPos::Left(0, 76), VPos::Top(180, 26));
+  QLabel* heading = MakeLabel(tr("Curve Type"), "dv___16", Qt::AlignLeft);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  AddPos(heading, HPos::Left(8, 128), VPos::Top(268, 26));
+  AddPos(MakeLabel(tr("Line Color"), "dv___17", right), HPos::Left(0, 76), VPos::Top(152, 26));
+  AddPos(MakeLabel(tr("Value Q"), "dv___18", right), HPos::Left(0, 76), VPos::Top(100, 26));
+  AddPos(MakeLabel(tr("Draw Radius"), "dv___19", right), HPos::Left(0, 76), VPos::Top(48, 26));
+  AddPos(MakeLabel(tr("Value P"), "dv___20", right), HPos::Left(0, 76), VPos::Top(72, 26));
+  AddPos(MakeLabel(tr("Base Radius"), "dv___21", right), HPos::Left(8, 68), VPos::Top(24, 26));
+  AddPos(MakeLabel(tr("Width"), "dv___22", right), HPos::Left(0, 76), VPos::Top(128, 26));
+  AddPos(RollingRad = MakeLabel(tr("Rolling Radius"), "RollingRad", Qt::AlignLeft),
+         HPos::Left(4, 140), VPos::Top(428, 26));
+  AddPos(btnAScript = Named(new QPushButton(tr("Save as AutoCAD Script")), "btnAScript"),
+         HPos::Left(4, 140), VPos::Top(380, 24));
+  btnAScript->setToolTip(tr("Save to autocad script"));
+  AddPos(btnImg = Named(new QPushButton(tr("Save as Image")), "btnImg"), HPos::LeftRight(4, 6),
+         VPos::Top(352, 24));
+  AddPos(btnPrint = Named(new QPushButton(tr("Print")), "btnPrint"), HPos::LeftRight(4, 6),
+         VPos::Top(408, 24));
+
+  // The frame is created after the fields it surrounds; keep it beneath them
+  // so that it does not take their clicks.
+  InputData->lower();
+  edBaseCircleRad->SetStep(5);
+  edArmLength->SetStep(5);
+
+  const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
+  setMinimumSize(design);
+  resize(design);
+}
+
+std::vector<SettingsControl*> InputPanel::SettingsOrder() {
+  return {edArmLength, edBaseCircleRad, edPenWidth,  edValP,      edValQ,
+          LineColor,   FillColorM1,     FillColorM2, FillColorB1, FillColorB2,
+          optGradient, CurveType,       optZoom};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "toolkit/color_pusher.h"
+#include "toolkit/option_field.h"
+#include "toolkit/pos_layout.h"
+#include "toolkit/spin_field.h"
+#include "toolkit/switch_field.h"
+
+// The input panel at the right of the window. Members are named after their
+// layout ids; they are created in the panel's focus order.
+class InputPanel : public PosPanel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDesignWidth = 150;
+  static constexpr int kDesignHeight = 456;
+
+  explicit InputPanel(QWidget* parent = nullptr);
+
+  // The thirteen inputs, in the order the settings file keeps them.
+  std::vector<SettingsControl*> SettingsOrder();
+
+  DoubleSpinField* edBaseCircleRad;
+  DoubleSpinField* edArmLength;
+  IntSpinField* edValP;
+  IntSpinField* edValQ;
+  IntSpinField* edPenWidth;
+  SwitchField* CurveType;
+  QGroupBox* InputData;
+  OptionField* optZoom;
+  OptionField* optGradient;
+  ColorPusher* LineColor;
+  ColorPusher* FillColorM1;
+  ColorPusher* FillColorM2;
+  ColorPusher* FillColorB1;
+  ColorPusher* FillColorB2;
+  QLabel* RollingRad;
+  QPushButton* btnAScript;
+  QPushButton* btnImg;
+  QPushButton* btnPrint;
+};

@@ -1,0 +1,137 @@
+#include "app/orbiloq.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QTimer>
+#include <charconv>
+
+#include "plot/curve.h"
+#include "plot/plot_model.h"
+
+namespace {
+
+// "%0.2f" with a full stop whatever the locale.
+QString FormatFixed2(double v) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  return QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
+}
+
+}  // namespace
+
+Orbiloq::Orbiloq() {
+  setObjectName(QStringLiteral("OrbiloqLayout"));
+  canvas_ = new DrawCanvas;
+  panel_ = new InputPanel;
+  Q_INIT_RESOURCE(orbiloq);
+
+  const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
+  setMinimumSize(design);
+  resize(design);
+  setWindowTitle(tr("Orbiloq"));
+  setWindowIcon(QIcon(QStringLiteral(":/orbiloq/icon.png")));
+
+  AddPos(canvas_, HPos::LeftRight(5, 160), VPos::TopBottom(5, 5));
+  AddPos(panel_, HPos::Right(5, InputPanel::kDesignWidth), VPos::TopBottom(5, 5));
+
+  ThePlotModel().Clear();
+  SetDefaults();
+
+  InputPanel& p = *panel_;
+  for (SpinField* f : {static_cast<SpinField*>(p.edBaseCircleRad),
+                       static_cast<SpinField*>(p.edArmLength), static_cast<SpinField*>(p.edValP),
+                       static_cast<SpinField*>(p.edValQ), static_cast<SpinField*>(p.edPenWidth)})
+    connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
+  connect(p.CurveType, &SwitchField::UserChanged, this, &Orbiloq::InputChanged);
+  connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
+  connect(p.optGradient, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
+  for (ColorPusher* c : {p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1, p.FillColorB2})
+    connect(c, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
+
+  QTimer::singleShot(kStartupDelayMs, this, &Orbiloq::InputChanged);
+}
+
+void Orbiloq::SetDefaults() {
+  InputPanel& p = *panel_;
+  p.edArmLength->SetData(Value::FromInt(112));
+  p.edBaseCircleRad->SetData(Value::FromInt(145));
+  p.edPenWidth->SetData(Value::FromInt(5));
+  p.edValP->SetData(Value::FromInt(5));
+  p.edValQ->SetData(Value::FromInt(12));
+  p.LineColor->SetData(Value::FromColor(Color(0, 0, 128)));
+  p.FillColorM1->SetData(Value::FromColor(Color(0, 255, 0)));
+  p.FillColorM2->SetData(Value::FromColor(Color(255, 255, 0)));
+  p.FillColorB1->SetData(Value::FromColor(Color(0, 0, 128)));
+  p.FillColorB2->SetData(Value::FromColor(Color(0, 255, 255)));
+  p.optGradient->SetData(Value::FromInt(1));
+  p.CurveType->SetData(Value::FromInt(Epitrochoid));
+}
+
+void Orbiloq::InputChanged() {
+  BuildPlot();
+  canvas_->update();
+}
+
+void Orbiloq::BuildPlot() {
+  InputPanel& p = *panel_;
+  CurveParams raw;
+  raw.valueP = p.edValP->GetData().ToInt();
+  raw.valueQ = p.edValQ->GetData().ToInt();
+  raw.penWidth = p.edPenWidth->GetData().ToInt();
+  raw.family = p.CurveType->Index();
+  raw.baseRadius = p.edBaseCircleRad->GetData().ToDouble();
+  if (IsTrochoid(raw.family)) raw.drawRadius = p.edArmLength->GetData().ToDouble();
+  raw.zoomToFit = p.optZoom->isChecked();
+  raw.gradientFill = p.optGradient->isChecked();
+  raw.lineColor = p.LineColor->GetColor();
+  raw.fillMain1 = p.FillColorM1->GetColor();
+  raw.fillMain2 = p.FillColorM2->GetColor();
+  raw.fillBack1 = p.FillColorB1->GetColor();
+  raw.fillBack2 = p.FillColorB2->GetColor();
+
+  const NormalisedParams normalised = NormaliseParams(raw);
+  const ParamCorrections& c = normalised.corrections;
+  if (c.valueP) p.edValP->WriteBack(Value::FromInt(*c.valueP));
+  if (c.valueQ) p.edValQ->WriteBack(Value::FromInt(*c.valueQ));
+  if (c.penWidth) p.edPenWidth->WriteBack(Value::FromInt(*c.penWidth));
+  if (c.baseRadius) p.edBaseCircleRad->WriteBack(Value::FromDouble(*c.baseRadius));
+  if (c.drawRadius) p.edArmLength->WriteBack(Value::FromDouble(*c.drawRadius));
+
+  const CurveParams& params = normalised.params;
+  CurveGeometry geometry = GenerateCurve(params, canvas_->width(), canvas_->height());
+  p.RollingRad->setText(tr("Rolling Radius : ") + FormatFixed2(geometry.rollingRadius));
+
+  PlotModel& model = ThePlotModel();
+  model.curves.clear();
+  model.extent = geometry.extent;
+  model.gradientFill = params.gradientFill;
+  model.fillBack1 = params.fillBack1;
+  model.fillBack2 = params.fillBack2;
+  PlotCurve& curve = model.curves.emplace_back();
+  curve.points = std::move(geometry.points);
+  curve.lineColor = params.lineColor;
+  curve.fillMain1 = params.fillMain1;
+  curve.fillMain2 = params.fillMain2;
+  curve.penWidth = params.penWidth;
+}
+
+void Orbiloq::resizeEvent(QResizeEvent*) { Layout(); }
+
+// After a size change: place the children, then rebuild, since zoom to fit
+// follows the plot view's size. The size change repaints by itself.
+void Orbiloq::Layout() {
+  ApplyPositions();
+  BuildPlot();
+}
+
+void Orbiloq::CenterOnScreen() {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  const QSize frameExtra = frameGeometry().size() - geometry().size();
+  const QSize size = this->size().boundedTo(area.size() - frameExtra);
+  resize(size);
+  move(area.center() - QPoint((size.width() + frameExtra.width()) / 2,
+                              (size.height() + frameExtra.height()) / 2));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+
+#include "app/input_panel.h"
+#include "plot/draw_canvas.h"
+
+class SettingsStream;
+
+// The main window: the plot view at the left, the input panel at the right.
+// It wires the inputs to the plot and the buttons to the commands.
+class Orbiloq : public PosPanel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDesignWidth = 660;
+  static constexpr int kDesignHeight = 460;
+  static constexpr int kStartupDelayMs = 200;
+
+  Orbiloq();
+
+  InputPanel& Panel() { return *panel_; }
+  DrawCanvas& Canvas() { return *canvas_; }
+
+  // Handler of every input change and of the start-up timer.
+  void InputChanged();
+  // Reads and corrects the inputs and replaces the plot model.
+  void BuildPlot();
+  // Puts the window at its design size in the middle of its screen's work
+  // area, shrunk to fit; for a start without a stored placement.
+  void CenterOnScreen();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Layout();
+  void SetDefaults();
+
+  DrawCanvas* canvas_;
+  InputPanel* panel_;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+// Position rules in layout units: design sizes converted by the layout zoom.
+struct HPos {
+  enum Kind { kLeftWidth, kLeftRight, kRightWidth };
+  Kind kind;
+  int a;  // left margin, or right margin for kRightWidth
+  int b;  // width, or right margin for kLeftRight
+
+  static HPos Left(int x, int width) { return {kLeftWidth, x, width}; }
+  static HPos LeftRight(int left, int right) { return {kLeftRight, left, right}; }
+  static HPos Right(int right, int width) { return {kRightWidth, right, width}; }
+};
+
+struct VPos {
+  enum Kind { kTopHeight, kTopBottom };
+  Kind kind;
+  int a;  // top margin
+  int b;  // height, or bottom margin for kTopBottom
+
+  static VPos Top(int y, int height) { return {kTopHeight, y, height}; }
+  static VPos TopBottom(int top, int bottom) { return {kTopBottom, top, bottom}; }
+};
+
+// Layout zoom from the application font: 1 at the standard font, larger with
+// a larger font so that texts keep fitting.
+double LayoutZoom();
+int Zoomed(int units, double zoom);
+QSize ZoomedSize(int width, int height, double zoom);
+QRect PlaceRect(const HPos& h, const VPos& v, const QSize& parent, double zoom);
+
+// A container that places each child by its rules whenever it is resized.
+class PosPanel : public QWidget {
+ public:
+  explicit PosPanel(QWidget* parent = nullptr);
+
+  double Zoom() const { return zoom_; }
+  void AddPos(QWidget* child, const HPos& h, const VPos& v);
+  void ApplyPositions();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Rule {
+    QWidget* child;
+    HPos h;
+    VPos v;
+  };
+  double zoom_;
+  std::vector<Rule> rules_;
+};

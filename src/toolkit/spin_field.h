@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <optional>
+
+#include "settings/settings_control.h"
+#include "settings/value.h"
+
+// A numeric edit field with two spin buttons. Its text may be empty (the
+// value is the kind's Null) or hold something that is no number or lies out
+// of range (an "error" value); nothing the user types is refused.
+class SpinField : public QAbstractSpinBox, public SettingsControl {
+  Q_OBJECT
+
+ public:
+  explicit SpinField(QWidget* parent = nullptr);
+
+  Value GetData() const override;
+  // Shows the value; raises no change notification.
+  void SetData(const Value& v) override;
+  int DatalessChildCount() const override { return 2; }
+
+  // Shows a value the program corrected. While the user is typing into the
+  // field the correction waits for the end of the edit, so that typing 145
+  // does not end as 1045.
+  void WriteBack(const Value& v);
+
+  void stepBy(int steps) override;
+
+ signals:
+  // Raised by the user only: a keystroke that changed the text, or a step.
+  void UserChanged();
+
+ protected:
+  StepEnabled stepEnabled() const override;
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+  // The number in the text; nothing when it is empty, error when it is no
+  // number or out of range.
+  virtual Value Parse(const QString& text) const = 0;
+  virtual QString Format(const Value& v) const = 0;
+  // One step up (+1) or down (-1) from a number; nothing when it would pass
+  // the range.
+  virtual std::optional<Value> Step(const Value& from, int direction) const = 0;
+  virtual Value Minimum() const = 0;
+  virtual Value Maximum() const = 0;
+  virtual bool RightAlignedWhenIdle() const { return false; }
+
+ private:
+  void OnTextEdited();
+  void OnEditingFinished();
+  void UpdateAlignment();
+
+  bool typing_ = false;
+  std::optional<Value> pendingWriteBack_;
+};
+
+class IntSpinField : public SpinField {
+  Q_OBJECT
+
+ public:
+  static constexpr int32_t kMin = -2147483647;
+  static constexpr int32_t kMax = 2147483647;
+
+  explicit IntSpinField(QWidget* parent = nullptr) : SpinField(parent) {}
+  void SetStep(int32_t step) { step_ = step; }
+
+ protected:
+  Value Parse(const QString& text) const override;
+  QString Format(const Value& v) const override;
+  std::optional<Value> Step(const Value& from, int direction) const override;
+  Value Minimum() const override { return Value::FromInt(kMin); }
+  Value Maximum() const override { return Value::FromInt(kMax); }
+
+ private:
+  int32_t step_ = 1;
+};
+
+class DoubleSpinField : public SpinField {
+  Q_OBJECT
+
+ public:
+  static constexpr double kMin = -1.0e307;
+  static constexpr double kMax = 1.0e307;
+
+  explicit DoubleSpinField(QWidget* parent = nullptr);
+  void SetStep(double step) { step_ = step; }
+
+  // Shortest text that reads back as the same double, without an exponent
+  // for everyday magnitudes.
+  static QString FormatDouble(double v);
+
+ protected:
+  Value Parse(const QString& text) const override;
+  QString Format(const Value& v) const override;
+  std::optional<Value> Step(const Value& from, int direction) const override;
+  Value Minimum() const override { return Value::FromDouble(kMin); }
+  Value Maximum() const override { return Value::FromDouble(kMax); }
+  bool RightAlignedWhenIdle() const override { return true; }
+
+ private:
+  double step_ = 0.1;
+};

@@ -1,0 +1,220 @@
+#include <QTest>
+#include <cmath>
+
+#include "base/null.h"
+#include "close_enough.h"
+#include "plot/curve.h"
+
+Q_DECLARE_METATYPE(CurveParams)
+
+namespace {
+
+CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double drawR = 0) {
+  CurveParams c;
+  c.family = family;
+  c.valueP = p;
+  c.valueQ = q;
+  c.baseRadius = baseR;
+  c.drawRadius = drawR;
+  return c;
+}
+
+}  // namespace
+
+class TestCurve : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Defaults() {
+    const CurveGeometry g = GenerateCurve(CurveParams(), 0, 0);
+    QCOMPARE(g.rollingRadius, 145.0 * 5 / 12);
+    QCOMPARE_NEAR(g.extent, 317.41666666666669, 1e-12);
+    QCOMPARE(g.points.size(), size_t(1802));
+    QCOMPARE(g.points.front().x, g.extent);
+    QCOMPARE(g.points.front().y, 0.0);
+    QCOMPARE(g.points.back(), g.points.front());
+  }
+
+  // The points reach the script file: their arithmetic must not change by a bit.
+  void SamplesAreBitExact() {
+    const CurveGeometry g = GenerateCurve(CurveParams(), 0, 0);
+    QCOMPARE(g.extent, 0x1.3d6aaaaaaaaaap+8);
+    QCOMPARE(g.rollingRadius, 0x1.e355555555555p+5);
+    QCOMPARE(g.points[1], (Pointf{0x1.3d304134d4b79p+8, 0x1.4717cbdebd768p+3}));
+    QCOMPARE(g.points[450], (Pointf{0x1.473717e6793bep+1, 0x1.3d6703d9c5425p+8}));
+    QCOMPARE(g.points[900], (Pointf{-0x1.3d5c0f951c7d2p+8, 0x1.4730d54a9e10fp+2}));
+    QCOMPARE(g.points[1800], (Pointf{0x1.3d304134d4b79p+8, -0x1.4717cbdebd83dp+3}));
+
+    const CurveGeometry h = GenerateCurve(Params(Hypotrochoid, 3, 7, 145, 40), 0, 0);
+    QCOMPARE(h.points[7], (Pointf{0x1.e6d9354c15546p+6, 0x1.cdbb6a3356a92p+1}));
+    QCOMPARE(h.points[500], (Pointf{-0x1.3c014735f4dd2p+5, 0x1.5871047286bdap+6}));
+    QCOMPARE(h.points[1000], (Pointf{0x1.8c7e45252671p-1, -0x1.5e0cd035cfb6ap+5}));
+  }
+
+  void ZoomToFit() {
+    CurveParams c;
+    c.zoomToFit = true;
+    const CurveGeometry g = GenerateCurve(c, 495, 450);
+    QCOMPARE(g.extent, 220.0);
+    QCOMPARE(g.rollingRadius, 145.0 * 5 / 12);  // the read-out shows r before scaling
+    double far = 0;
+    for (const Pointf& pt : g.points) far = std::max(far, std::hypot(pt.x, pt.y));
+    QVERIFY(far <= 220.0 + 1e-9);
+  }
+
+  void Families_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::addColumn<double>("rollingRadius");
+    QTest::addColumn<double>("extent");
+    QTest::addColumn<int>("pointCount");
+    QTest::newRow("cardioid: epicycloid P=Q") << Params(Epicycloid, 3, 3, 50) << 50.0 << 150.0 << 1082;
+    QTest::newRow("astroid: hypocycloid P=1 Q=4") << Params(Hypocycloid, 1, 4, 100) << -25.0 << 100.0 << 362;
+    QTest::newRow("segment: hypocycloid Q=2P") << Params(Hypocycloid, 3, 6, 80) << -40.0 << 80.0 << 1082;
+    QTest::newRow("point: hypocycloid P=Q") << Params(Hypocycloid, 2, 2, 60) << -60.0 << 60.0 << 722;
+    QTest::newRow("inner P>Q: B negative") << Params(Hypotrochoid, 5, 2, 40, 7) << -100.0 << 67.0 << 1802;
+    QTest::newRow("P=2 Q=4 traced twice") << Params(Epitrochoid, 2, 4, 100, 30) << 50.0 << 180.0 << 722;
+    QTest::newRow("hypotrochoid P=Q d=0") << Params(Hypotrochoid, 4, 4, 30, 0) << -30.0 << 0.0 << 1442;
+    QTest::newRow("selector empty draws an epicycloid") << Params(kIntNull, 1, 2, 100, 999) << 50.0 << 200.0 << 362;
+  }
+
+  void Families() {
+    QFETCH(CurveParams, params);
+    QFETCH(double, rollingRadius);
+    QFETCH(double, extent);
+    QFETCH(int, pointCount);
+    const CurveGeometry g = GenerateCurve(params, 0, 0);
+    QCOMPARE(g.rollingRadius, rollingRadius);
+    QCOMPARE_NEAR(g.extent, extent, 1e-9);
+    QCOMPARE(int(g.points.size()), pointCount);
+    QCOMPARE(g.points.back(), g.points.front());
+    for (const Pointf& pt : g.points) QVERIFY(std::hypot(pt.x, pt.y) <= extent + 1e-9);
+  }
+
+  void AstroidHasFourCusps() {
+    const CurveGeometry g = GenerateCurve(Params(Hypocycloid, 1, 4, 100), 0, 0);
+    // The cusps touch the base circle a quarter turn apart; midway between
+    // them the curve stays well inside it.
+    const Pointf cusps[] = {{100, 0}, {0, 100}, {-100, 0}, {0, -100}};
+    for (const Pointf& cusp : cusps) {
+      double nearest = 1e9;
+      for (const Pointf& pt : g.points)
+        nearest = std::min(nearest, std::hypot(pt.x - cusp.x, pt.y - cusp.y));
+      QVERIFY2(nearest < 0.05, qPrintable(QString::number(nearest)));
+    }
+    for (const Pointf& pt : g.points)
+      if (std::abs(std::abs(pt.x) - std::abs(pt.y)) < 1) QVERIFY(std::hypot(pt.x, pt.y) < 51);  // R / 2 on the diagonals
+  }
+
+  void DegenerateShapes() {
+    const CurveGeometry segment = GenerateCurve(Params(Hypocycloid, 3, 6, 80), 0, 0);
+    for (const Pointf& pt : segment.points) {
+      QVERIFY(std::abs(pt.y) < 1e-9);
+      QVERIFY(std::abs(pt.x) <= 80 + 1e-9);
+    }
+    const CurveGeometry point = GenerateCurve(Params(Hypocycloid, 2, 2, 60), 0, 0);
+    for (const Pointf& pt : point.points) {
+      QCOMPARE(pt.x, 60.0);
+      QCOMPARE(pt.y, 0.0);
+    }
+  }
+
+  void TrochoidOnTheCircleIsTheCycloid() {
+    const CurveGeometry cycloid = GenerateCurve(Params(Epicycloid, 3, 7, 90), 0, 0);
+    const CurveGeometry trochoid =
+        GenerateCurve(Params(Epitrochoid, 3, 7, 90, cycloid.rollingRadius), 0, 0);
+    QVERIFY(cycloid.points == trochoid.points);
+  }
+
+  void ZeroExtentKeepsScaleOne() {
+    CurveParams c = Params(Hypotrochoid, 4, 4, 30, 0);
+    c.zoomToFit = true;
+    const CurveGeometry g = GenerateCurve(c, 495, 450);
+    QCOMPARE(g.extent, 0.0);
+    for (const Pointf& pt : g.points) QVERIFY(std::isfinite(pt.x) && std::isfinite(pt.y));
+  }
+
+  void LargestInputsStayFinite_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("epi P=1000 Q=1 R=1e6") << Params(Epitrochoid, 1000, 1, 1e6, 1e6);
+    QTest::newRow("hypo P=1000 Q=1 R=1e6") << Params(Hypotrochoid, 1000, 1, 1e6, 1e6);
+    QTest::newRow("Q at its maximum") << Params(Epicycloid, 1000, 2147483647, 1e6);
+  }
+
+  void LargestInputsStayFinite() {
+    QFETCH(CurveParams, params);
+    for (bool zoom : {false, true}) {
+      params.zoomToFit = zoom;
+      const CurveGeometry g = GenerateCurve(params, 1, 1);
+      QCOMPARE(g.points.size(), size_t(360002));
+      QVERIFY(std::isfinite(g.extent) && std::isfinite(g.rollingRadius));
+      for (const Pointf& pt : g.points) QVERIFY(std::isfinite(pt.x) && std::isfinite(pt.y));
+    }
+  }
+
+  void Normalise_data() {
+    QTest::addColumn<CurveParams>("raw");
+    QTest::addColumn<CurveParams>("expected");
+    QTest::addColumn<QString>("corrected");  // the fields reported back
+
+    using Edit = void (*)(CurveParams&);
+    auto row = [](const char* name, Edit raw, Edit expected, const char* corrected) {
+      CurveParams r, e;
+      raw(r);
+      expected(e);
+      QTest::newRow(name) << r << e << QString::fromLatin1(corrected);
+    };
+    auto none = [](CurveParams&) {};
+    row("defaults untouched", none, none, "");
+    row("P zero", [](CurveParams& c) { c.valueP = 0; }, [](CurveParams& c) { c.valueP = 1; }, "P");
+    row("P negative", [](CurveParams& c) { c.valueP = -7; }, [](CurveParams& c) { c.valueP = 1; }, "P");
+    row("P empty", [](CurveParams& c) { c.valueP = kIntNull; }, [](CurveParams& c) { c.valueP = 1; }, "P");
+    row("P at minimum stays quiet", [](CurveParams& c) { c.valueP = 1; }, [](CurveParams& c) { c.valueP = 1; }, "");
+    row("P above bound", [](CurveParams& c) { c.valueP = 5000; }, [](CurveParams& c) { c.valueP = kMaxValueP; }, "P");
+    row("Q empty", [](CurveParams& c) { c.valueQ = kIntNull; }, [](CurveParams& c) { c.valueQ = 1; }, "Q");
+    row("Q keeps its range", [](CurveParams& c) { c.valueQ = 2147483647; }, [](CurveParams& c) { c.valueQ = 2147483647; }, "");
+    row("width zero", [](CurveParams& c) { c.penWidth = 0; }, [](CurveParams& c) { c.penWidth = 1; }, "W");
+    row("width above bound", [](CurveParams& c) { c.penWidth = 99999; }, [](CurveParams& c) { c.penWidth = kMaxPenWidth; }, "W");
+    row("base radius below 10", [](CurveParams& c) { c.baseRadius = 9.99; }, [](CurveParams& c) { c.baseRadius = 10; }, "R");
+    row("base radius at 10 stays quiet", [](CurveParams& c) { c.baseRadius = 10; }, [](CurveParams& c) { c.baseRadius = 10; }, "");
+    row("base radius empty", [](CurveParams& c) { c.baseRadius = kDoubleNull; }, [](CurveParams& c) { c.baseRadius = 10; }, "R");
+    row("base radius NaN", [](CurveParams& c) { c.baseRadius = NAN; }, [](CurveParams& c) { c.baseRadius = 10; }, "R");
+    row("base radius huge", [](CurveParams& c) { c.baseRadius = 1e307; }, [](CurveParams& c) { c.baseRadius = kMaxRadius; }, "R");
+    row("draw radius negative", [](CurveParams& c) { c.drawRadius = -3; }, [](CurveParams& c) { c.drawRadius = 0; }, "D");
+    row("draw radius infinite", [](CurveParams& c) { c.drawRadius = INFINITY; }, [](CurveParams& c) { c.drawRadius = kMaxRadius; }, "D");
+    row("draw radius ignored for cycloids",
+        [](CurveParams& c) { c.family = Hypocycloid; c.drawRadius = kDoubleNull; },
+        [](CurveParams& c) { c.family = Hypocycloid; c.drawRadius = kDoubleNull; }, "");
+    row("all empty at once",
+        [](CurveParams& c) { c.valueP = c.valueQ = c.penWidth = kIntNull; c.baseRadius = c.drawRadius = kDoubleNull; },
+        [](CurveParams& c) { c.valueP = c.valueQ = c.penWidth = 1; c.baseRadius = 10; c.drawRadius = 0; }, "PQWRD");
+  }
+
+  void Normalise() {
+    QFETCH(CurveParams, raw);
+    QFETCH(CurveParams, expected);
+    QFETCH(QString, corrected);
+    const NormalisedParams n = NormaliseParams(raw);
+    QCOMPARE(n.params.valueP, expected.valueP);
+    QCOMPARE(n.params.valueQ, expected.valueQ);
+    QCOMPARE(n.params.penWidth, expected.penWidth);
+    QCOMPARE(n.params.baseRadius, expected.baseRadius);
+    QCOMPARE(n.params.drawRadius, expected.drawRadius);
+    const ParamCorrections& c = n.corrections;
+    QString reported;
+    // A reported value is the one the field must show.
+    if (c.valueP) reported += 'P';
+    if (c.valueQ) reported += 'Q';
+    if (c.penWidth) reported += 'W';
+    if (c.baseRadius) reported += 'R';
+    if (c.drawRadius) reported += 'D';
+    QCOMPARE(reported, corrected);
+    QCOMPARE(c.valueP.value_or(expected.valueP), expected.valueP);
+    QCOMPARE(c.valueQ.value_or(expected.valueQ), expected.valueQ);
+    QCOMPARE(c.penWidth.value_or(expected.penWidth), expected.penWidth);
+    QCOMPARE(c.baseRadius.value_or(expected.baseRadius), expected.baseRadius);
+    QCOMPARE(c.drawRadius.value_or(expected.drawRadius), expected.drawRadius);
+  }
+};
+
+QTEST_APPLESS_MAIN(TestCurve)
+#include "test_curve.moc"
