@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "settings/settings_stream.h"
+
+// Transfers the settings of the main window in either direction, the
+// stream's mode deciding: the controls in their fixed order, then the
+// window placement.
+using SerializeSettingsFunction = std::function<void(SettingsStream&)>;
+
+// The settings file beside the executable: its folder, its name up to the
+// last ".", then ".cfg".
+std::string ConfigFilePath(const std::string& executablePath);
+
+// Reads the framed settings. False when the file cannot be opened or does
+// not load; then every setting holds again what it held before the call.
+bool LoadSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings);
+// The same over a stream already open for reading.
+bool LoadSettings(SettingsStream& source, const SerializeSettingsFunction& serializeSettings);
+
+// Writes the framed settings in place of the file at path. False when the
+// file could not be written; then the old file, if any, is untouched and no
+// partial file remains.
+bool StoreSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings);
+// The same into a stream open for writing, without committing it.
+bool StoreSettings(SettingsStream& target, const SerializeSettingsFunction& serializeSettings);
