@@ -1,5 +1,6 @@
 #include "settings/settings_control.h"
 
+#include "settings/settings_stream.h"
 #include "settings/value_codec.h"
 
 void SerializeControl(SettingsControl& control, SettingsStream& stream) {
