@@ -27,5 +27,13 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench
 	./$(BUILD)-bench/bench/orbiloq_bench
 
+# fuzz     the settings reader under libFuzzer for FUZZ_TIME seconds (120)
+fuzz:
+	@cmake -S fuzz -B fuzz-build -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build fuzz-build -j $(JOBS)
+	@mkdir -p fuzz-build/corpus
+	./fuzz-build/settings_fuzzer -max_total_time=$(or $(FUZZ_TIME),120) -max_len=1024 \
+	  -dict=fuzz/settings.dict fuzz-build/corpus fuzz/seeds tests/settings/corpus
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench
