@@ -3,7 +3,7 @@
 # As root it calls apt-get directly, otherwise through sudo.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libagg-dev libpng-dev libjpeg-dev
-      libbenchmark-dev)
+      libbenchmark-dev fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,237 @@
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/orbiloq.h"
+#include "plot/curve.h"
+#include "plot/plot_model.h"
+#include "toolkit/pos_layout.h"
+
+namespace {
+
+QString Text(SpinField* f) { return f->findChild<QLineEdit*>()->text(); }
+
+// A shown, active window whose first plot has been built.
+struct Shown {
+  Orbiloq window;
+  InputPanel& p = window.Panel();
+
+  Shown() {
+    window.show();
+    window.activateWindow();
+    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(&window);
+    WaitForFirstPlot();
+  }
+  static void WaitForFirstPlot() {
+    QTRY_COMPARE_WITH_TIMEOUT(ThePlotModel().curves.size(), size_t(1), 2000);
+  }
+  void Type(SpinField* f, const char* keys) {
+    f->setFocus();
+    f->selectAll();
+    QTest::keyClicks(f, keys);
+  }
+};
+
+size_t PointCount() { return ThePlotModel().curves.at(0).points.size(); }
+
+}  // namespace
+
+class TestWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ThePlotModel().Clear(); }
+
+  void DefaultsAndFirstPlot() {
+    Orbiloq w;
+    InputPanel& p = w.Panel();
+    QCOMPARE(Text(p.edBaseCircleRad), QString("145"));
+    QCOMPARE(Text(p.edArmLength), QString("112"));
+    QCOMPARE(Text(p.edValP), QString("5"));
+    QCOMPARE(Text(p.edValQ), QString("12"));
+    QCOMPARE(Text(p.edPenWidth), QString("5"));
+    QCOMPARE(p.CurveType->Index(), 2);
+    QVERIFY(p.optGradient->isChecked());
+    QVERIFY(!p.optZoom->isChecked());
+    QCOMPARE(p.LineColor->GetColor().word, 0x800000u);
+    QCOMPARE(p.FillColorM1->GetColor().word, 0x00FF00u);
+    QCOMPARE(p.FillColorM2->GetColor().word, 0x00FFFFu);
+    QCOMPARE(p.FillColorB1->GetColor().word, 0x800000u);
+    QCOMPARE(p.FillColorB2->GetColor().word, 0xFFFF00u);
+    QCOMPARE(w.windowTitle(), QString("Orbiloq"));
+    QVERIFY(!w.windowIcon().isNull());
+
+    // Nothing is built until the start-up timer fires.
+    QCOMPARE(p.RollingRad->text(), QString("Rolling Radius"));
+    QVERIFY(ThePlotModel().curves.empty());
+    Shown::WaitForFirstPlot();
+    QCOMPARE(p.RollingRad->text(), QString("Rolling Radius : 60.42"));
+    const PlotModel& m = ThePlotModel();
+    QCOMPARE(PointCount(), size_t(1802));
+    QCOMPARE(m.curves[0].penWidth, 5);
+    QCOMPARE(m.curves[0].lineColor.word, 0x800000u);
+    QVERIFY(m.gradientFill);
+    QCOMPARE(m.fillBack2.word, 0xFFFF00u);
+    QVERIFY(std::abs(m.extent - 317.41666666666669) < 1e-9);
+  }
+
+  void ReadOutIgnoresTheLocale() {
+    QLocale::setDefault(QLocale(QLocale::German));
+    const char* old = setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    Shown s;
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
+    setlocale(LC_NUMERIC, old ? old : "C");
+    QLocale::setDefault(QLocale::c());
+  }
+
+  void Layout() {
+    Orbiloq w;
+    const double z = w.Zoom();
+    const QSize design = ZoomedSize(660, 460, z);
+    QCOMPARE(w.minimumSize(), design);
+    QCOMPARE(w.size(), design);
+    QCOMPARE(w.Canvas().geometry(),
+             QRect(Zoomed(5, z), Zoomed(5, z), design.width() - Zoomed(165, z),
+                   design.height() - Zoomed(10, z)));
+    const QRect panel = w.Panel().geometry();
+    QCOMPARE(panel.width(), Zoomed(150, z));
+    QCOMPARE(panel.right() + 1, design.width() - Zoomed(5, z));
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(design + QSize(300, 200));
+    QTRY_COMPARE(w.size(), design + QSize(300, 200));
+    QCOMPARE(w.Panel().width(), Zoomed(150, z));
+    QCOMPARE(w.Panel().geometry().right() + 1, w.width() - Zoomed(5, z));
+    QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(165, z));
+    QCOMPARE(w.Canvas().height(), design.height() + 200 - Zoomed(10, z));
+  }
+
+  void StandardFontGivesDesignSizes() {
+    // At zoom 1 the plot view starts at 495 x 450.
+    const QRect r = PlaceRect(HPos::LeftRight(5, 160), VPos::TopBottom(5, 5), QSize(660, 460), 1.0);
+    QCOMPARE(r, QRect(5, 5, 495, 450));
+    const QRect panel = PlaceRect(HPos::Right(5, 150), VPos::TopBottom(5, 5), QSize(660, 460), 1.0);
+    QCOMPARE(panel, QRect(505, 5, 150, 450));
+    QCOMPARE(PlaceRect(HPos::Left(84, 60), VPos::Top(28, 19), QSize(150, 456), 1.5),
+             QRect(126, 42, 90, 29));
+  }
+
+  void PanelItems() {
+    Orbiloq w;
+    InputPanel& p = w.Panel();
+    QCOMPARE(p.objectName(), QString("InputLayout"));
+    const char* labels[][2] = {{"dv___14", "Fill Color Back"}, {"dv___15", "Fill Color Main"},
+                               {"dv___16", "Curve Type"},      {"dv___17", "Line Color"},
+                               {"dv___18", "Value Q"},         {"dv___19", "Draw Radius"},
+                               {"dv___20", "Value P"},         {"dv___21", "Base Radius"},
+                               {"dv___22", "Width"}};
+    for (auto& [id, text] : labels) {
+      auto* label = p.findChild<QLabel*>(id);
+      QVERIFY2(label, id);
+      QCOMPARE(label->text(), QString(text));
+      QCOMPARE(bool(label->alignment() & Qt::AlignRight), QString(id) != "dv___16");
+    }
+    QVERIFY(p.findChild<QLabel*>("dv___16")->font().bold());
+    QCOMPARE(p.btnAScript->text(), QString("Save as AutoCAD Script"));
+    QCOMPARE(p.btnAScript->toolTip(), QString("Save to autocad script"));
+    QCOMPARE(p.btnImg->text(), QString("Save as Image"));
+    QCOMPARE(p.btnPrint->text(), QString("Print"));
+    QCOMPARE(p.InputData->title(), QString("Input Data"));
+    QCOMPARE(p.optZoom->text(), QString("Zoom to Fit"));
+    QCOMPARE(p.optGradient->text(), QString("Gradient Fill"));
+    QCOMPARE(p.CurveType->Case(3)->text(), QString("Hypotrochoid"));
+    // The frame must not sit over the fields and take their clicks.
+    const QPoint inField = p.edValP->geometry().center();
+    QCOMPARE(p.childAt(inField)->parentWidget(), static_cast<QWidget*>(p.edValP));
+  }
+
+  void FocusOrderFollowsTheTable() {
+    Orbiloq w;
+    InputPanel& p = w.Panel();
+    QList<QWidget*> chain;
+    for (QWidget* at = p.edBaseCircleRad; chain.size() < 8; at = at->nextInFocusChain())
+      if (at->parentWidget() == &p && (at->focusPolicy() & Qt::TabFocus)) chain << at;
+    QCOMPARE(chain.mid(0, 5), (QList<QWidget*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
+                                               p.edValQ, p.edPenWidth}));
+  }
+
+  void TypingRebuildsAndCorrectsAtTheEnd() {
+    Shown s;
+    s.Type(s.p.edBaseCircleRad, "1");
+    // The plot follows the keystroke with the corrected radius at once.
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 4.17"));  // 10 * 5 / 12
+    QCOMPARE(Text(s.p.edBaseCircleRad), QString("1"));
+    QTest::keyClicks(s.p.edBaseCircleRad, "45");
+    QCOMPARE(Text(s.p.edBaseCircleRad), QString("145"));
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
+
+    s.Type(s.p.edValQ, "0");
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 725.00"));  // Q = 1
+    QTest::keyClick(s.p.edValQ, Qt::Key_Return);
+    QCOMPARE(Text(s.p.edValQ), QString("1"));
+    s.Type(s.p.edValQ, "7");
+    QCOMPARE(Text(s.p.edValQ), QString("7"));
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 103.57"));
+  }
+
+  void StepsRebuildAndWriteBack() {
+    Shown s;
+    s.p.edValP->SetData(Value::FromInt(1));
+    s.p.edValP->stepBy(-1);
+    QCOMPARE(Text(s.p.edValP), QString("1"));
+    QCOMPARE(PointCount(), size_t(362));
+    s.p.edValP->stepBy(1);
+    QCOMPARE(PointCount(), size_t(722));
+    s.p.edBaseCircleRad->stepBy(-1);
+    QCOMPARE(Text(s.p.edBaseCircleRad), QString("140"));
+  }
+
+  void BoundsAreWrittenBack() {
+    Shown s;
+    s.Type(s.p.edValP, "99999");
+    QCOMPARE(PointCount(), size_t(360002));
+    QTest::keyClick(s.p.edValP, Qt::Key_Return);
+    QCOMPARE(Text(s.p.edValP), QString("1000"));
+    s.p.edPenWidth->stepBy(1);  // not typing: corrected at once
+    s.p.edPenWidth->SetData(Value::FromInt(5000));
+    s.p.edPenWidth->stepBy(1);
+    QCOMPARE(Text(s.p.edPenWidth), QString("1000"));
+  }
+
+  void ProgramSetValuesDoNotRebuild() {
+    Shown s;
+    const size_t before = PointCount();
+    s.p.edValP->SetData(Value::FromInt(9));
+    s.p.CurveType->SetData(Value::FromInt(0));
+    s.p.optZoom->SetData(Value::FromInt(1));
+    s.p.LineColor->SetData(Value::FromColor(Color(1, 2, 3)));
+    QTest::qWait(50);
+    QCOMPARE(PointCount(), before);
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
+  }
+
+  void ClicksRebuild() {
+    Shown s;
+    QTest::mouseClick(s.p.CurveType->Case(Hypocycloid), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : -60.42"));
+    QTest::mouseClick(s.p.optGradient, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!ThePlotModel().gradientFill);
+    s.p.FillColorM1->PickByUser(Color::Null());
+    QVERIFY(ThePlotModel().curves[0].fillMain1.IsNull());
+  }
+
+  void ZoomFollowsTheView() {
+    Shown s;
+    QTest::mouseClick(s.p.optZoom, Qt::LeftButton, {}, QPoint(5, 5));
+    auto expected = [&] {
+      return (std::min(s.window.Canvas().width(), s.window.Canvas().height()) - 10) / 2.0;
+    };
+    QVERIFY(std::abs(ThePlotModel().extent - expected()) < 1e-9);
+    s.window.resize(s.window.size() + QSize(200, 300));
+    QVERIFY(std::abs(ThePlotModel().extent - expected()) < 1e-9);
+  }
+};
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
