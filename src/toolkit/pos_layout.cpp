@@ -6,47 +6,52 @@
 
 namespace {
 
-// Line height of the standard desktop font (9 point Sans at 96 dpi), the
-// font the layouts were designed with.
-constexpr double kDesignFontHeight = 14.0;
+// The layouts were drawn for a font of this line height, whose alphabet is
+// this wide: the height of 9 point Sans at 96 dpi, and a face narrower than
+// its DejaVu Sans, whose labels would otherwise be cut off.
+constexpr double kDesignLineHeight = 14.0;
+constexpr double kDesignAlphabetWidth = 344.0;
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace
 
-double LayoutZoom() {
-  const double h = QFontMetricsF(QApplication::font()).height();
-  return h > 0 ? h / kDesignFontHeight : 1.0;
+LayoutScale LayoutZoom() {
+  const QFontMetricsF m(QApplication::font());
+  const double w = m.horizontalAdvance(QString::fromLatin1(kAlphabet));
+  const double h = m.height();
+  return {w > 0 ? w / kDesignAlphabetWidth : 1.0, h > 0 ? h / kDesignLineHeight : 1.0};
 }
 
 int Zoomed(int units, double zoom) { return int(std::lround(units * zoom)); }
 
-QSize ZoomedSize(int width, int height, double zoom) {
-  return QSize(Zoomed(width, zoom), Zoomed(height, zoom));
+QSize ZoomedSize(int width, int height, LayoutScale zoom) {
+  return QSize(Zoomed(width, zoom.x), Zoomed(height, zoom.y));
 }
 
-QRect PlaceRect(const HPos& h, const VPos& v, const QSize& parent, double zoom) {
+QRect PlaceRect(const HPos& h, const VPos& v, const QSize& parent, LayoutScale zoom) {
   int x = 0, w = 0, y = 0, hh = 0;
   switch (h.kind) {
     case HPos::kLeftWidth:
-      x = Zoomed(h.a, zoom);
-      w = Zoomed(h.b, zoom);
+      x = Zoomed(h.a, zoom.x);
+      w = Zoomed(h.b, zoom.x);
       break;
     case HPos::kLeftRight:
-      x = Zoomed(h.a, zoom);
-      w = parent.width() - Zoomed(h.b, zoom) - x;
+      x = Zoomed(h.a, zoom.x);
+      w = parent.width() - Zoomed(h.b, zoom.x) - x;
       break;
     case HPos::kRightWidth:
-      w = Zoomed(h.b, zoom);
-      x = parent.width() - Zoomed(h.a, zoom) - w;
+      w = Zoomed(h.b, zoom.x);
+      x = parent.width() - Zoomed(h.a, zoom.x) - w;
       break;
   }
   switch (v.kind) {
     case VPos::kTopHeight:
-      y = Zoomed(v.a, zoom);
-      hh = Zoomed(v.b, zoom);
+      y = Zoomed(v.a, zoom.y);
+      hh = Zoomed(v.b, zoom.y);
       break;
     case VPos::kTopBottom:
-      y = Zoomed(v.a, zoom);
-      hh = parent.height() - Zoomed(v.b, zoom) - y;
+      y = Zoomed(v.a, zoom.y);
+      hh = parent.height() - Zoomed(v.b, zoom.y) - y;
       break;
   }
   return QRect(x, y, std::max(w, 0), std::max(hh, 0));

@@ -26,19 +26,26 @@ struct VPos {
   static VPos TopBottom(int top, int bottom) { return {kTopBottom, top, bottom}; }
 };
 
-// Layout zoom from the application font: 1 at the standard font, larger with
-// a larger font so that texts keep fitting.
-double LayoutZoom();
+// Layout units to pixels, for each axis.
+struct LayoutScale {
+  double x = 1;
+  double y = 1;
+};
+
+// Layout zoom from the application font: horizontally from the width of its
+// text, vertically from its line height, so that every label keeps fitting
+// whatever font the desktop uses.
+LayoutScale LayoutZoom();
 int Zoomed(int units, double zoom);
-QSize ZoomedSize(int width, int height, double zoom);
-QRect PlaceRect(const HPos& h, const VPos& v, const QSize& parent, double zoom);
+QSize ZoomedSize(int width, int height, LayoutScale zoom);
+QRect PlaceRect(const HPos& h, const VPos& v, const QSize& parent, LayoutScale zoom);
 
 // A container that places each child by its rules whenever it is resized.
 class PosPanel : public QWidget {
  public:
   explicit PosPanel(QWidget* parent = nullptr);
 
-  double Zoom() const { return zoom_; }
+  LayoutScale Zoom() const { return zoom_; }
   void AddPos(QWidget* child, const HPos& h, const VPos& v);
   void ApplyPositions();
 
@@ -51,6 +58,6 @@ class PosPanel : public QWidget {
     HPos h;
     VPos v;
   };
-  double zoom_;
+  LayoutScale zoom_;
   std::vector<Rule> rules_;
 };

@@ -86,35 +86,35 @@ class TestWindow : public QObject {
 
   void Layout() {
     Orbiloq w;
-    const double z = w.Zoom();
+    const LayoutScale z = w.Zoom();
     const QSize design = ZoomedSize(660, 460, z);
     QCOMPARE(w.minimumSize(), design);
     QCOMPARE(w.size(), design);
     QCOMPARE(w.Canvas().geometry(),
-             QRect(Zoomed(5, z), Zoomed(5, z), design.width() - Zoomed(165, z),
-                   design.height() - Zoomed(10, z)));
+             QRect(Zoomed(5, z.x), Zoomed(5, z.y), design.width() - Zoomed(5, z.x) - Zoomed(160, z.x),
+                   design.height() - 2 * Zoomed(5, z.y)));
     const QRect panel = w.Panel().geometry();
-    QCOMPARE(panel.width(), Zoomed(150, z));
-    QCOMPARE(panel.right() + 1, design.width() - Zoomed(5, z));
+    QCOMPARE(panel.width(), Zoomed(150, z.x));
+    QCOMPARE(panel.right() + 1, design.width() - Zoomed(5, z.x));
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.resize(design + QSize(300, 200));
     QTRY_COMPARE(w.size(), design + QSize(300, 200));
-    QCOMPARE(w.Panel().width(), Zoomed(150, z));
-    QCOMPARE(w.Panel().geometry().right() + 1, w.width() - Zoomed(5, z));
-    QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(165, z));
-    QCOMPARE(w.Canvas().height(), design.height() + 200 - Zoomed(10, z));
+    QCOMPARE(w.Panel().width(), Zoomed(150, z.x));
+    QCOMPARE(w.Panel().geometry().right() + 1, w.width() - Zoomed(5, z.x));
+    QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(5, z.x) - Zoomed(160, z.x));
+    QCOMPARE(w.Canvas().height(), design.height() + 200 - 2 * Zoomed(5, z.y));
   }
 
-  void StandardFontGivesDesignSizes() {
+  void PositionRules() {
     // At zoom 1 the plot view starts at 495 x 450.
-    const QRect r = PlaceRect(HPos::LeftRight(5, 160), VPos::TopBottom(5, 5), QSize(660, 460), 1.0);
+    const QRect r = PlaceRect(HPos::LeftRight(5, 160), VPos::TopBottom(5, 5), QSize(660, 460), {});
     QCOMPARE(r, QRect(5, 5, 495, 450));
-    const QRect panel = PlaceRect(HPos::Right(5, 150), VPos::TopBottom(5, 5), QSize(660, 460), 1.0);
+    const QRect panel = PlaceRect(HPos::Right(5, 150), VPos::TopBottom(5, 5), QSize(660, 460), {});
     QCOMPARE(panel, QRect(505, 5, 150, 450));
-    QCOMPARE(PlaceRect(HPos::Left(84, 60), VPos::Top(28, 19), QSize(150, 456), 1.5),
-             QRect(126, 42, 90, 29));
+    QCOMPARE(PlaceRect(HPos::Left(84, 60), VPos::Top(28, 19), QSize(150, 456), {1.5, 2}),
+             QRect(126, 56, 90, 38));
   }
 
   void PanelItems() {
