@@ -8,8 +8,19 @@
 
 #include "plot/curve.h"
 #include "plot/plot_model.h"
+#include "settings/settings_control.h"
+#include "settings/settings_stream.h"
 
 namespace {
+
+// Frame thickness assumed for a window not yet shown, whose real frame the
+// window manager has not told yet: a title bar and thin borders.
+constexpr FrameMargins kAssumedFrame = {4, 30, 4, 4};
+
+Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QRect ToQRect(const Rect& r) {
+  return QRect(r.left, r.top, int(r.Width()), int(r.Height()));
+}
 
 // "%0.2f" with a full stop whatever the locale.
 QString FormatFixed2(double v) {
@@ -116,7 +127,64 @@ void Orbiloq::BuildPlot() {
   curve.penWidth = params.penWidth;
 }
 
-void Orbiloq::resizeEvent(QResizeEvent*) { Layout(); }
+void Orbiloq::resizeEvent(QResizeEvent*) {
+  TrackNormalRect();
+  Layout();
+}
+
+void Orbiloq::moveEvent(QMoveEvent*) { TrackNormalRect(); }
+
+void Orbiloq::TrackNormalRect() {
+  if (isVisible() && windowState() == Qt::WindowNoState) normalRect_ = ToRect(geometry());
+}
+
+void Orbiloq::SerializeSettings(SettingsStream& stream) {
+  for (SettingsControl* control : panel_->SettingsOrder()) SerializeControl(*control, stream);
+  WindowPlacement placement;
+  if (stream.IsWriting()) placement = GetPlacement();
+  SerializePlacementRecord(stream, placement);
+  if (stream.IsReading() && !stream.IsError()) ApplyPlacement(placement);
+}
+
+WindowPlacement Orbiloq::GetPlacement() const {
+  WindowPlacement p;
+  p.version = 1;
+  p.normal = normalRect_;
+  p.current = ToRect(geometry());
+  p.flags = (isMinimized() ? WindowPlacement::kMinimized : 0) |
+            (isMaximized() ? WindowPlacement::kMaximized : 0) |
+            (isFullScreen() ? WindowPlacement::kFullScreen : 0);
+  return p;
+}
+
+void Orbiloq::ApplyPlacement(const WindowPlacement& placement) {
+  std::vector<Rect> areas;
+  for (const QScreen* s : QGuiApplication::screens()) areas.push_back(ToRect(s->availableGeometry()));
+  FrameMargins frame = kAssumedFrame;
+  if (testAttribute(Qt::WA_WState_Created) && frameGeometry() != geometry()) {
+    const QRect f = frameGeometry(), g = geometry();
+    frame = {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+  }
+  Qt::WindowStates state = windowState() & Qt::WindowFullScreen;
+  const Rect r = ClampPlacement(placement.normal, areas, frame);
+  setWindowState(Qt::WindowNoState);
+  if (r.IsEmpty()) {
+    // No usable rectangle: where a new window opens.
+    resize(ZoomedSize(kDesignWidth, kDesignHeight, Zoom()));
+    CenterOnScreen();
+    normalRect_ = Rect();
+  } else {
+    setGeometry(ToQRect(r));
+    normalRect_ = r;
+  }
+  // A window stored while minimized opens normal.
+  if (placement.IsMaximized()) state |= Qt::WindowMaximized;
+  if (placement.CarriesFullScreen()) {
+    state &= ~Qt::WindowFullScreen;
+    if (placement.IsFullScreen()) state |= Qt::WindowFullScreen;
+  }
+  setWindowState(state);
+}
 
 // After a size change: place the children, then rebuild, since zoom to fit
 // follows the plot view's size. The size change repaints by itself.

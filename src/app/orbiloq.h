@@ -3,6 +3,7 @@
 
 #include "app/input_panel.h"
 #include "plot/draw_canvas.h"
+#include "settings/window_placement.h"
 
 class SettingsStream;
 
@@ -29,12 +30,22 @@ class Orbiloq : public PosPanel {
   // area, shrunk to fit; for a start without a stored placement.
   void CenterOnScreen();
 
+  // The thirteen inputs, then the placement, in either direction.
+  void SerializeSettings(SettingsStream& stream);
+  WindowPlacement GetPlacement() const;
+  // Before the window opens: moves it, shrunk if need be, onto the screens.
+  void ApplyPlacement(const WindowPlacement& placement);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void Layout();
   void SetDefaults();
+  void TrackNormalRect();
+
+  Rect normalRect_;  // client area last seen in the normal state; empty until shown
 
   DrawCanvas* canvas_;
   InputPanel* panel_;
