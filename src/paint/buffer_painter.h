@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "base/color.h"
+#include "base/pointf.h"
 #include "paint/image_buffer.h"
 
 enum class GradientStyle {
@@ -14,6 +16,17 @@ enum class GradientStyle {
 // units; `scale` maps them to pixels (the screen's device pixel ratio).
 // A path lasts until the next Move that follows a Fill or Stroke, so one path
 // can be stroked and then filled. Null colours paint nothing.
+//
+// Pixels are written premultiplied (Qt's QImage::Format_RGBA8888_Premultiplied
+// over the same bytes). A Clear with an opaque colour makes every pixel opaque,
+// and every other colour is opaque or paints nothing, so after RenderPlot's
+// white clear the bytes are equally valid as straight Format_RGBA8888 and as
+// the straight RGBA that the image encoders expect.
+//
+// Coverage is linear (no gamma); colours are plain 8-bit values. Geometry is
+// clipped to the buffer in double precision, so coordinates far outside it
+// (up to 1e12 pixels; farther ones are clamped there) and segments crossing it
+// draw correctly; non-finite coordinates are ignored.
 class BufferPainter {
  public:
   explicit BufferPainter(ImageBuffer& target, double scale = 1.0);
@@ -21,19 +34,26 @@ class BufferPainter {
   BufferPainter(const BufferPainter&) = delete;
   BufferPainter& operator=(const BufferPainter&) = delete;
 
+  // Sets every pixel to `c`, without blending; Null sets them transparent.
   void Clear(Color c);
 
   void Move(double x, double y);
   void Line(double x, double y);
-  // An elliptic arc about (cx, cy) from angle `start` over `sweep` radians.
+  // A Move to the first point offset by (dx, dy), then a Line to each
+  // following point offset the same way: one call for a whole polyline.
+  void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0);
+  // An elliptic arc about (cx, cy) from angle `start` over `sweep` radians,
+  // joined by a line to the current point (or starting a path if none).
   void Arc(double cx, double cy, double rx, double ry, double start, double sweep);
   void Close();
 
+  // The fill rule of Fill and FillRadial; Stroke always uses non-zero.
   void EvenOdd(bool on);
   void Fill(Color c);
   void FillRadial(double cx, double cy, double radius, Color center, Color edge,
                   GradientStyle style);
-  // Miter joins (limit 4), butt caps.
+  // Miter joins (limit 4, beyond it a bevel), butt caps. A path piece that
+  // ends on its own start point (or is closed) gets a join there, no caps.
   void Stroke(double width, Color c);
 
  private:

@@ -1,0 +1,69 @@
+#include <benchmark/benchmark.h>
+
+#include "paint/buffer_painter.h"
+#include "paint/image_buffer.h"
+#include "plot/curve.h"
+#include "plot/plot_model.h"
+#include "plot/render_plot.h"
+
+namespace {
+
+// One redraw as the window does it: normalise the inputs, generate the
+// curve, fill the plot model, render it into the view's buffer.
+void BM_Redraw(benchmark::State& state) {
+  const int p = int(state.range(0));
+  const int q = int(state.range(1));
+  const int width = int(state.range(2));
+  const int height = int(state.range(3));
+
+  CurveParams raw;
+  raw.family = Epitrochoid;
+  raw.valueP = p;
+  raw.valueQ = q;
+  raw.penWidth = 5;
+  raw.baseRadius = 145;
+  raw.drawRadius = 112;
+  raw.zoomToFit = false;
+  raw.gradientFill = true;
+  raw.lineColor = Color(0, 0, 128);
+  raw.fillMain1 = Color(0, 255, 0);
+  raw.fillMain2 = Color(255, 255, 0);
+  raw.fillBack1 = Color(0, 0, 128);
+  raw.fillBack2 = Color(0, 255, 255);
+
+  ImageBuffer buffer(width, height);
+  PlotModel model;
+  for (auto _ : state) {
+    const CurveParams params = NormaliseParams(raw).params;
+    CurveGeometry geometry = GenerateCurve(params, width, height);
+    model.curves.clear();
+    PlotCurve& curve = model.curves.emplace_back();
+    curve.points = std::move(geometry.points);
+    curve.lineColor = params.lineColor;
+    curve.fillMain1 = params.fillMain1;
+    curve.fillMain2 = params.fillMain2;
+    curve.penWidth = params.penWidth;
+    model.extent = geometry.extent;
+    model.gradientFill = params.gradientFill;
+    model.fillBack1 = params.fillBack1;
+    model.fillBack2 = params.fillBack2;
+
+    BufferPainter painter(buffer);
+    RenderPlot(painter, model, width, height);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_Redraw)
+    ->ArgNames({"P", "Q", "w", "h"})
+    ->Args({5, 12, 654, 654})
+    ->Args({5, 12, 1000, 800})
+    ->Args({100, 107, 1000, 800})
+    ->Args({1000, 1007, 1000, 800})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,800 @@
+#include "paint/buffer_painter.h"
+
+#include <agg_basics.h>
+#include <agg_math_stroke.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_sl_clip.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_p.h>
+#include <agg_span_allocator.h>
+#include <agg_vcgen_stroke.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double kMiterLimit = 4.0;
+// 1024 entries: a 256-entry table visibly biases the gradient towards its
+// first colour.
+constexpr int kGradientSize = 1024;
+constexpr int kGradientLast = kGradientSize - 1;
+// Farther coordinates are clamped; the curves stay below 1e10 pixels.
+constexpr double kMaxCoord = 1e12;
+// Largest distance in pixels between an arc and its chords.
+constexpr double kArcTolerance = 0.125;
+// At this many chords an arc whose rim could cross any buffer is still within
+// the tolerance; only arcs of radius above ~1e8 pixels get coarser.
+constexpr double kMaxArcSteps = 65536;
+// Cells of one band of the coverage grid (4 bytes each): taller buffers are
+// drawn in bands of rows, which bounds the memory of a fill or stroke.
+constexpr size_t kMaxGridCells = size_t(1) << 22;
+
+using PixFmt = agg::pixfmt_rgba32_pre;
+using RendererBase = agg::renderer_base<PixFmt>;
+using SolidRenderer = agg::renderer_scanline_aa_solid<RendererBase>;
+using SpanAllocator = agg::span_allocator<agg::rgba8>;
+
+// Null is transparent; every other colour is opaque, so plain and
+// premultiplied are the same.
+agg::rgba8 ToRgba(Color c) {
+  if (c.IsNull()) return agg::rgba8(0, 0, 0, 0);
+  return agg::rgba8(c.Red(), c.Green(), c.Blue(), 255);
+}
+
+struct Box {
+  double x1, y1, x2, y2;
+};
+
+// Which sides of the box the point lies beyond (left 1, right 2, above 4,
+// below 8); 0 inside or on the border.
+unsigned OutCode(double x, double y, const Box& b) {
+  return unsigned(x < b.x1) | unsigned(x > b.x2) << 1 | unsigned(y < b.y1) << 2 |
+         unsigned(y > b.y2) << 3;
+}
+
+// Scan conversion by Anti-Grain Geometry's cell algorithm (24.8 fixed point,
+// exact area coverage: the cells and the coverage of its
+// rasterizer_scanline_aa), but every cell's cover and area are added straight
+// into a dense grid of the band being drawn instead of being stored and
+// sorted. Memory is bounded by the band, there is no cell-block limit to
+// overflow, and dense curves (millions of cells) need no sort.
+//
+// A grid entry holds what its cell adds to the running sum of AGG's sweep:
+// cover * 512 - area in the cell itself and + area in the next one, so a
+// prefix sum along a row gives each pixel's signed coverage.
+//
+// Before clipping, a vertex whose two neighbours lie beyond the same side of
+// the box as itself is dropped: the triangle this removes lies outside the
+// box, so the winding of every pixel is unchanged, and long runs outside
+// (a curve far larger than the buffer) cost no cells along the border.
+// Clipping (AGG's rasterizer_sl_clip_dbl) is done in double before the
+// conversion to fixed point, so no coordinate overflows.
+class CoverageRasterizer {
+ public:
+  // Starts a shape clipped to columns [0, width) and rows [y0, y1).
+  void Begin(int width, int y0, int y1) {
+    if (dirty_) ClearGrid();
+    dirty_ = true;
+    width_ = width;
+    y0_ = y0;
+    rows_ = y1 - y0;
+    stride_ = size_t(width) + 2;
+    const size_t cells = stride_ * size_t(rows_);
+    if (grid_.size() < cells) grid_.resize(cells, 0);
+    if (minX_.size() < size_t(rows_)) {
+      minX_.resize(size_t(rows_), kNoX);
+      maxX_.resize(size_t(rows_), -1);
+    }
+    box_ = Box{0, double(y0), double(width), double(y1)};
+    clip_.clip_box(box_.x1, box_.y1, box_.x2, box_.y2);
+    open_ = false;
+  }
+
+  void MoveTo(double x, double y) {
+    ClosePolygon();
+    start_ = Vertex{x, y, OutCode(x, y, box_)};
+    last_ = start_;
+    held_ = false;
+    open_ = true;
+    clip_.move_to(x, y);
+  }
+
+  void LineTo(double x, double y) {
+    if (!open_) {
+      MoveTo(x, y);
+      return;
+    }
+    const Vertex v{x, y, OutCode(x, y, box_)};
+    if (held_ && !(last_.code & hold_.code & v.code)) Emit(hold_);
+    hold_ = v;
+    held_ = true;
+  }
+
+  void ClosePolygon() {
+    if (!open_) return;
+    if (held_ && !(last_.code & hold_.code & start_.code)) Emit(hold_);
+    Emit(start_);
+    open_ = false;
+    held_ = false;
+  }
+
+  // Sweeps the shape into scanlines for `ren`; leaves the grid empty.
+  template <class Renderer>
+  void Render(Renderer& ren, bool evenOdd) {
+    ClosePolygon();
+    bool prepared = false;
+    for (int row = 0; row < rows_; ++row) {
+      int x = minX_[row];
+      const int maxX = maxX_[row];
+      if (x > maxX) continue;
+      if (!prepared) {
+        ren.prepare();
+        sl_.reset(0, width_);
+        prepared = true;
+      }
+      int32_t* r = &grid_[size_t(row) * stride_];
+      // Entries right of the last pixel (the right border's cells) are only
+      // reset.
+      const int end = std::min(maxX + 1, width_ - 1);
+      sl_.reset_spans();
+      int64_t sum = 0;
+      while (x <= end) {
+        sum += r[x];
+        r[x] = 0;
+        int next = x + 1;
+        // Runs of untouched pixels (inside or outside the shape) are long.
+        while (next + 3 <= end && (r[next] | r[next + 1] | r[next + 2] | r[next + 3]) == 0) next += 4;
+        while (next <= end && r[next] == 0) ++next;
+        if (const unsigned alpha = Alpha(sum, evenOdd)) {
+          if (next - x == 1) {
+            sl_.add_cell(x, alpha);
+          } else {
+            sl_.add_span(x, unsigned(next - x), alpha);
+          }
+        }
+        x = next;
+      }
+      std::fill(r + std::max(end + 1, minX_[row]), r + maxX + 2, 0);
+      minX_[row] = kNoX;
+      maxX_[row] = -1;
+      if (sl_.num_spans()) {
+        sl_.finalize(y0_ + row);
+        ren.render(sl_);
+      }
+    }
+    dirty_ = false;
+  }
+
+  // One clipped edge in 24.8 fixed point (AGG's line); called by the clipper.
+  void line(int x1, int y1, int x2, int y2) {
+    // Keeps the products below in range; the halves are exact.
+    constexpr int64_t kDxLimit = int64_t(16384) << kShift;
+    const int64_t dx = int64_t(x2) - x1;
+    if (dx >= kDxLimit || dx <= -kDxLimit) {
+      const int cx = int((int64_t(x1) + x2) >> 1);
+      const int cy = int((int64_t(y1) + y2) >> 1);
+      line(x1, y1, cx, cy);
+      line(cx, cy, x2, y2);
+      return;
+    }
+    int64_t dy = int64_t(y2) - y1;
+    int ey1 = y1 >> kShift;
+    const int ey2 = y2 >> kShift;
+    const int fy1 = y1 & kMask;
+    const int fy2 = y2 & kMask;
+
+    if (ey1 == ey2) {
+      HLine(ey1, x1, fy1, x2, fy2);
+      return;
+    }
+
+    int incr = 1;
+    if (dx == 0) {
+      // Vertical: one cell a row, with the same cover and area in between.
+      const int ex = x1 >> kShift;
+      const int twoFx = (x1 - (ex << kShift)) << 1;
+      int first = kScale;
+      if (dy < 0) {
+        first = 0;
+        incr = -1;
+      }
+      int delta = first - fy1;
+      Add(ex, ey1, delta, twoFx * delta);
+      delta = first + first - kScale;
+      const int area = twoFx * delta;
+      for (ey1 += incr; ey1 != ey2; ey1 += incr) Add(ex, ey1, delta, area);
+      delta = fy2 - kScale + first;
+      Add(ex, ey2, delta, twoFx * delta);
+      return;
+    }
+
+    int64_t p = (kScale - fy1) * dx;
+    int first = kScale;
+    if (dy < 0) {
+      p = fy1 * dx;
+      first = 0;
+      incr = -1;
+      dy = -dy;
+    }
+    int delta = int(p / dy);
+    int64_t mod = p % dy;
+    if (mod < 0) {
+      --delta;
+      mod += dy;
+    }
+    int xFrom = x1 + delta;
+    HLine(ey1, x1, fy1, xFrom, first);
+    ey1 += incr;
+    if (ey1 != ey2) {
+      p = kScale * dx;
+      int lift = int(p / dy);
+      int64_t rem = p % dy;
+      if (rem < 0) {
+        --lift;
+        rem += dy;
+      }
+      mod -= dy;
+      while (ey1 != ey2) {
+        delta = lift;
+        mod += rem;
+        if (mod >= 0) {
+          mod -= dy;
+          ++delta;
+        }
+        const int xTo = xFrom + delta;
+        HLine(ey1, xFrom, kScale - first, xTo, first);
+        xFrom = xTo;
+        ey1 += incr;
+      }
+    }
+    HLine(ey1, xFrom, kScale - first, x2, fy2);
+  }
+
+ private:
+  static constexpr int kShift = agg::poly_subpixel_shift;
+  static constexpr int kScale = agg::poly_subpixel_scale;
+  static constexpr int kMask = agg::poly_subpixel_mask;
+  static constexpr int kNoX = std::numeric_limits<int>::max();
+
+  struct Vertex {
+    double x = 0, y = 0;
+    unsigned code = 0;
+  };
+
+  // AGG's coverage of a pixel from the running sum (no gamma).
+  static unsigned Alpha(int64_t sum, bool evenOdd) {
+    int64_t cover = sum >> (kShift * 2 + 1 - 8);
+    if (cover < 0) cover = -cover;
+    if (evenOdd) {
+      cover &= 511;
+      if (cover > 256) cover = 512 - cover;
+    }
+    return cover > 255 ? 255u : unsigned(cover);
+  }
+
+  void Emit(const Vertex& v) {
+    clip_.line_to(*this, v.x, v.y);
+    last_ = v;
+  }
+
+  // The row of cell row `ey` with columns [x1, x2] marked as touched, or
+  // null when the clipper let something outside the band through.
+  int32_t* Row(int ey, int x1, int x2) {
+    const int row = ey - y0_;
+    if (row < 0 || row >= rows_ || x1 < 0 || x2 > width_) return nullptr;
+    if (x1 < minX_[row]) minX_[row] = x1;
+    if (x2 > maxX_[row]) maxX_[row] = x2;
+    return &grid_[size_t(row) * stride_];
+  }
+
+  // Wrapping sums: only an absurd pile of edges in one pixel could wrap.
+  static void Add(int32_t* r, int x, int cover, int area) {
+    r[x] = int32_t(uint32_t(r[x]) + uint32_t(cover) * 512u - uint32_t(area));
+    r[x + 1] = int32_t(uint32_t(r[x + 1]) + uint32_t(area));
+  }
+
+  void Add(int x, int y, int cover, int area) {
+    if (int32_t* r = Row(y, x, x)) Add(r, x, cover, area);
+  }
+
+  // The cells of one row (AGG's render_hline), from (x1, y1) to (x2, y2)
+  // with the y inside the row.
+  void HLine(int ey, int x1, int y1, int x2, int y2) {
+    if (y1 == y2) return;
+    int ex1 = x1 >> kShift;
+    const int ex2 = x2 >> kShift;
+    const int fx1 = x1 & kMask;
+    const int fx2 = x2 & kMask;
+    int32_t* r = Row(ey, std::min(ex1, ex2), std::max(ex1, ex2));
+    if (!r) return;
+    if (ex1 == ex2) {
+      const int delta = y2 - y1;
+      Add(r, ex1, delta, (fx1 + fx2) * delta);
+      return;
+    }
+    int64_t p = int64_t(kScale - fx1) * (y2 - y1);
+    int first = kScale;
+    int incr = 1;
+    int64_t dx = int64_t(x2) - x1;
+    if (dx < 0) {
+      p = int64_t(fx1) * (y2 - y1);
+      first = 0;
+      incr = -1;
+      dx = -dx;
+    }
+    int delta = int(p / dx);
+    int64_t mod = p % dx;
+    if (mod < 0) {
+      --delta;
+      mod += dx;
+    }
+    Add(r, ex1, delta, (fx1 + first) * delta);
+    ex1 += incr;
+    y1 += delta;
+    if (ex1 != ex2) {
+      p = int64_t(kScale) * (y2 - y1 + delta);
+      int lift = int(p / dx);
+      int64_t rem = p % dx;
+      if (rem < 0) {
+        --lift;
+        rem += dx;
+      }
+      mod -= dx;
+      while (ex1 != ex2) {
+        delta = lift;
+        mod += rem;
+        if (mod >= 0) {
+          mod -= dx;
+          ++delta;
+        }
+        Add(r, ex1, delta, kScale * delta);
+        y1 += delta;
+        ex1 += incr;
+      }
+    }
+    delta = y2 - y1;
+    Add(r, ex2, delta, (fx2 + kScale - first) * delta);
+  }
+
+  void ClearGrid() {
+    std::fill(grid_.begin(), grid_.end(), 0);
+    std::fill(minX_.begin(), minX_.end(), kNoX);
+    std::fill(maxX_.begin(), maxX_.end(), -1);
+    dirty_ = false;
+  }
+
+  int width_ = 0;
+  int y0_ = 0;
+  int rows_ = 0;
+  size_t stride_ = 0;
+  std::vector<int32_t> grid_;  // all zero between shapes
+  std::vector<int> minX_, maxX_;
+  bool dirty_ = false;  // a shape was begun and not rendered
+
+  Box box_{};
+  agg::rasterizer_sl_clip_dbl clip_;
+  Vertex start_, last_, hold_;
+  bool held_ = false;
+  bool open_ = false;
+
+  agg::scanline32_p8 sl_;
+};
+
+// Radial gradient spans with centre = focus, computed in double at pixel
+// centres (no fixed-point distance to overflow for any radius).
+class RadialSpan {
+ public:
+  RadialSpan(double cx, double cy, double radius, GradientStyle style, const agg::rgba8* lut)
+      : cx_(std::clamp(cx, -kMaxCoord, kMaxCoord)),
+        cy_(std::clamp(cy, -kMaxCoord, kMaxCoord)),
+        inverse_(1.0 / radius),
+        style_(style),
+        lut_(lut),
+        // A radius of (practically) 0 paints the edge colour everywhere.
+        valid_(radius > 1e-9 && std::isfinite(radius) && std::isfinite(cx) && std::isfinite(cy)) {}
+
+  void prepare() {}
+
+  void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    if (!valid_) {
+      std::fill_n(span, len, lut_[kGradientLast]);
+      return;
+    }
+    const double dy = y + 0.5 - cy_;
+    const double dy2 = dy * dy;
+    const double dx0 = x + 0.5 - cx_;
+    // The distances of a chunk first, in a loop the compiler vectorises
+    // (clamped: past the radius pad is constant, and past 1e9 radii a
+    // reflected period is far below a pixel), then the table look-ups.
+    // Single precision from the squared distance on is ample for a
+    // 1024-entry table.
+    const float limit = style_ == GradientStyle::Pad ? 1.0f : 1e9f;
+    const float inverse = float(inverse_);
+    constexpr unsigned kChunk = 256;
+    float t[kChunk];
+    for (unsigned done = 0; done < len; done += kChunk) {
+      const int n = int(std::min(kChunk, len - done));
+      const double from = dx0 + double(done);
+      for (int i = 0; i < n; ++i) {
+        const double dx = from + double(i);
+        const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
+        t[i] = d < limit ? d : limit;
+      }
+      agg::rgba8* out = span + done;
+      if (style_ == GradientStyle::Pad) {
+        for (int i = 0; i < n; ++i) out[i] = lut_[int(t[i] * kGradientLast + 0.5f)];
+      } else {
+        for (int i = 0; i < n; ++i) {
+          // Period 2: up from the centre colour to the edge colour, then back.
+          const float u = t[i] - 2.0f * float(int(t[i] * 0.5f));
+          out[i] = lut_[int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f)];
+        }
+      }
+    }
+  }
+
+ private:
+  double cx_, cy_, inverse_;
+  GradientStyle style_;
+  const agg::rgba8* lut_;
+  bool valid_;
+};
+
+struct SubPath {
+  size_t begin;  // the subpath ends where the next one begins
+  bool closed;
+};
+
+// The working memory of painting, megabytes for a dense curve. The window
+// makes a painter for every paint, so a painter's workspace is kept for the
+// next one on the same thread instead of being allocated (and its pages
+// faulted in) again.
+struct Workspace {
+  std::vector<agg::point_d> points;  // pixels
+  std::vector<SubPath> subpaths;
+  CoverageRasterizer ras;
+  agg::vcgen_stroke stroker;
+  SpanAllocator spans;
+};
+
+thread_local std::unique_ptr<Workspace> spareWorkspace;
+
+std::unique_ptr<Workspace> TakeWorkspace() {
+  if (spareWorkspace) return std::move(spareWorkspace);
+  return std::make_unique<Workspace>();
+}
+
+void GiveBackWorkspace(std::unique_ptr<Workspace> work) {
+  work->points.clear();
+  work->subpaths.clear();
+  work->stroker.remove_all();
+  spareWorkspace = std::move(work);
+}
+
+}  // namespace
+
+struct BufferPainter::Impl {
+  ImageBuffer& target;
+  double scale;
+  agg::rendering_buffer rbuf;
+  PixFmt pixf;
+  RendererBase base;
+
+  std::unique_ptr<Workspace> work;
+  std::vector<agg::point_d>& points;
+  std::vector<SubPath>& subpaths;
+  CoverageRasterizer& ras;
+  agg::vcgen_stroke& stroker;
+  SpanAllocator& spans;
+
+  bool painted = false;  // the next Move starts a new path
+  bool evenOdd = false;
+  bool boundsValid = false;
+  Box bounds{};
+  std::array<agg::rgba8, kGradientSize> lut;
+
+  Impl(ImageBuffer& t, double s)
+      : target(t),
+        scale(std::isfinite(s) && s > 0 ? s : 1.0),
+        rbuf(t.Data(), unsigned(t.Width()), unsigned(t.Height()), t.Stride()),
+        pixf(rbuf),
+        base(pixf),
+        work(TakeWorkspace()),
+        points(work->points),
+        subpaths(work->subpaths),
+        ras(work->ras),
+        stroker(work->stroker),
+        spans(work->spans) {
+    stroker.line_join(agg::miter_join_revert);
+    stroker.miter_limit(kMiterLimit);
+    stroker.line_cap(agg::butt_cap);
+    // Through the pivot when the inner corner would fold back (a pen wider
+    // than the curve's bends), so the stroke covers everything it passes.
+    stroker.inner_join(agg::inner_jag);
+  }
+
+  ~Impl() { GiveBackWorkspace(std::move(work)); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  bool ToPixels(double x, double y, agg::point_d& p) const {
+    p.x = x * scale;
+    p.y = y * scale;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    p.x = std::clamp(p.x, -kMaxCoord, kMaxCoord);
+    p.y = std::clamp(p.y, -kMaxCoord, kMaxCoord);
+    return true;
+  }
+
+  void StartPath() {
+    if (painted) {
+      points.clear();
+      subpaths.clear();
+      painted = false;
+    }
+    boundsValid = false;
+  }
+
+  void MoveTo(const agg::point_d& p) {
+    StartPath();
+    if (!subpaths.empty() && subpaths.back().begin + 1 == points.size()) {
+      points.back() = p;  // a Move right after a Move replaces it
+    } else {
+      subpaths.push_back({points.size(), false});
+      points.push_back(p);
+    }
+  }
+
+  void LineTo(const agg::point_d& p) {
+    boundsValid = false;
+    if (subpaths.empty()) {
+      MoveTo(p);
+      return;
+    }
+    if (subpaths.back().closed) {
+      // After a Close the next line starts from the closed path's start.
+      const agg::point_d from = points[subpaths.back().begin];
+      subpaths.push_back({points.size(), false});
+      points.push_back(from);
+    }
+    points.push_back(p);
+  }
+
+  const Box& Bounds() {
+    if (!boundsValid) {
+      bounds = Box{kMaxCoord, kMaxCoord, -kMaxCoord, -kMaxCoord};
+      for (const agg::point_d& p : points) {
+        bounds.x1 = std::min(bounds.x1, p.x);
+        bounds.y1 = std::min(bounds.y1, p.y);
+        bounds.x2 = std::max(bounds.x2, p.x);
+        bounds.y2 = std::max(bounds.y2, p.y);
+      }
+      boundsValid = true;
+    }
+    return bounds;
+  }
+
+  // Runs `shape` (which feeds `ras`) once for each band of rows that the path,
+  // grown by `margin` pixels, may touch, and renders each band.
+  template <class Shape, class Renderer>
+  void Draw(Shape&& shape, Renderer& ren, bool evenOddRule, double margin) {
+    const int w = target.Width();
+    const int h = target.Height();
+    if (w <= 0 || h <= 0 || points.empty()) return;
+    const Box& b = Bounds();
+    if (b.x2 + margin < 0 || b.x1 - margin > w || b.y2 + margin < 0 || b.y1 - margin > h) return;
+    const int top = int(std::clamp(std::floor(b.y1 - margin), 0.0, double(h)));
+    const int bottom = int(std::clamp(std::ceil(b.y2 + margin) + 1, 0.0, double(h)));
+    const int bandRows = int(std::clamp(kMaxGridCells / (size_t(w) + 2), size_t(1), size_t(h)));
+    for (int y0 = top; y0 < bottom; y0 += bandRows) {
+      const int y1 = std::min(bottom, y0 + bandRows);
+      ras.Begin(w, y0, y1);
+      shape(Box{0, double(y0), double(w), double(y1)});
+      ras.Render(ren, evenOddRule);
+    }
+  }
+
+  void FillShape() {
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+      const size_t begin = subpaths[i].begin;
+      const size_t end = i + 1 < subpaths.size() ? subpaths[i + 1].begin : points.size();
+      if (end - begin < 2) continue;
+      ras.MoveTo(points[begin].x, points[begin].y);
+      for (size_t k = begin + 1; k < end; ++k) ras.LineTo(points[k].x, points[k].y);
+    }
+  }
+
+  void FeedStroker() {
+    stroker.rewind(0);
+    double x, y;
+    unsigned cmd;
+    while (!agg::is_stop(cmd = stroker.vertex(&x, &y))) {
+      if (agg::is_move_to(cmd)) {
+        ras.MoveTo(x, y);
+      } else if (agg::is_vertex(cmd)) {
+        ras.LineTo(x, y);
+      } else if (agg::is_end_poly(cmd)) {
+        ras.ClosePolygon();
+      }
+    }
+  }
+
+  // Strokes every subpath, leaving out the segments that lie beyond one side
+  // of `band` grown by `margin`: nothing of their line, caps or joins can
+  // reach the band, so the pieces between them are stroked on their own.
+  void StrokeShape(const Box& band, double margin) {
+    const Box grown{band.x1 - margin, band.y1 - margin, band.x2 + margin, band.y2 + margin};
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+      const size_t begin = subpaths[i].begin;
+      const size_t end = i + 1 < subpaths.size() ? subpaths[i + 1].begin : points.size();
+      const size_t n = end - begin;
+      if (n < 2) continue;
+      const agg::point_d* v = &points[begin];
+      // A closed subpath gets its closing segment back to the start.
+      const bool closing = subpaths[i].closed && (v[n - 1].x != v[0].x || v[n - 1].y != v[0].y);
+      const size_t segments = n - 1 + (closing ? 1 : 0);
+      auto at = [&](size_t k) -> const agg::point_d& { return k < n ? v[k] : v[0]; };
+      auto outside = [&](size_t s) {
+        const agg::point_d& a = at(s);
+        const agg::point_d& b = at(s + 1);
+        return (OutCode(a.x, a.y, grown) & OutCode(b.x, b.y, grown)) != 0;
+      };
+      // Ending on its own start, the line is joined there instead of capped.
+      const bool ring = segments >= 3 && at(segments).x == v[0].x && at(segments).y == v[0].y;
+
+      size_t firstOut = segments;
+      for (size_t s = 0; s < segments; ++s) {
+        if (outside(s)) {
+          firstOut = s;
+          break;
+        }
+      }
+      if (firstOut == segments) {
+        stroker.remove_all();
+        stroker.add_vertex(v[0].x, v[0].y, agg::path_cmd_move_to);
+        for (size_t k = 1; k < (ring ? segments : segments + 1); ++k) {
+          stroker.add_vertex(at(k).x, at(k).y, agg::path_cmd_line_to);
+        }
+        if (ring) stroker.add_vertex(0, 0, unsigned(agg::path_cmd_end_poly) | unsigned(agg::path_flags_close));
+        FeedStroker();
+        continue;
+      }
+      // A ring is walked from its first left-out segment, so the piece
+      // across its start keeps the join there.
+      bool open = false;
+      const size_t first = ring ? firstOut + 1 : 0;
+      for (size_t j = 0; j < segments; ++j) {
+        const size_t s = ring ? (first + j) % segments : j;
+        if (outside(s)) {
+          if (open) FeedStroker();
+          open = false;
+          continue;
+        }
+        if (!open) {
+          stroker.remove_all();
+          stroker.add_vertex(at(s).x, at(s).y, agg::path_cmd_move_to);
+          open = true;
+        }
+        stroker.add_vertex(at(s + 1).x, at(s + 1).y, agg::path_cmd_line_to);
+      }
+      if (open) FeedStroker();
+    }
+  }
+
+  void BuildGradient(Color center, Color edge) {
+    const agg::rgba8 a = ToRgba(center);
+    const agg::rgba8 b = ToRgba(edge);
+    auto mix = [](int from, int to, int i) {
+      return agg::int8u((from * (kGradientLast - i) + to * i + kGradientLast / 2) / kGradientLast);
+    };
+    for (int i = 0; i < kGradientSize; ++i) {
+      lut[i] = agg::rgba8(mix(a.r, b.r, i), mix(a.g, b.g, i), mix(a.b, b.b, i), mix(a.a, b.a, i));
+    }
+  }
+};
+
+BufferPainter::BufferPainter(ImageBuffer& target, double scale)
+    : impl_(std::make_unique<Impl>(target, scale)) {}
+
+BufferPainter::~BufferPainter() = default;
+
+void BufferPainter::Clear(Color c) {
+  if (impl_->target.IsEmpty()) return;
+  impl_->base.clear(ToRgba(c));
+}
+
+void BufferPainter::Move(double x, double y) {
+  agg::point_d p;
+  if (impl_->ToPixels(x, y, p)) impl_->MoveTo(p);
+}
+
+void BufferPainter::Line(double x, double y) {
+  agg::point_d p;
+  if (impl_->ToPixels(x, y, p)) impl_->LineTo(p);
+}
+
+void BufferPainter::Polyline(std::span<const Pointf> points, double dx, double dy) {
+  if (points.empty()) return;
+  Impl& m = *impl_;
+  Move(points[0].x + dx, points[0].y + dy);
+  m.points.reserve(m.points.size() + points.size());
+  agg::point_d p;
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (m.ToPixels(points[i].x + dx, points[i].y + dy, p)) m.LineTo(p);
+  }
+}
+
+void BufferPainter::Arc(double cx, double cy, double rx, double ry, double start, double sweep) {
+  Impl& m = *impl_;
+  agg::point_d c;
+  if (!m.ToPixels(cx, cy, c)) return;
+  const double prx = std::abs(rx) * m.scale;
+  const double pry = std::abs(ry) * m.scale;
+  if (!std::isfinite(prx) || !std::isfinite(pry) || !std::isfinite(start) || !std::isfinite(sweep)) {
+    return;
+  }
+  // Chords within the tolerance of the larger radius.
+  const double ra = std::max(prx, pry);
+  const double step = ra > 0 ? 2.0 * std::acos(ra / (ra + kArcTolerance)) : std::numbers::pi;
+  const double steps = std::clamp(std::ceil(std::abs(sweep) / step), 1.0, kMaxArcSteps);
+  const int n = int(steps);
+  for (int i = 0; i <= n; ++i) {
+    const double a = start + sweep * double(i) / double(n);
+    agg::point_d p;
+    if (!m.ToPixels(cx + std::cos(a) * std::abs(rx), cy + std::sin(a) * std::abs(ry), p)) continue;
+    if (i == 0 && (m.subpaths.empty() || m.painted)) {
+      m.MoveTo(p);
+    } else if (i > 0 || m.points.back().x != p.x || m.points.back().y != p.y) {
+      m.LineTo(p);
+    }
+  }
+}
+
+void BufferPainter::Close() {
+  if (!impl_->subpaths.empty()) impl_->subpaths.back().closed = true;
+}
+
+void BufferPainter::EvenOdd(bool on) { impl_->evenOdd = on; }
+
+void BufferPainter::Fill(Color c) {
+  Impl& m = *impl_;
+  if (!c.IsNull()) {
+    SolidRenderer ren(m.base);
+    ren.color(ToRgba(c));
+    m.Draw([&](const Box&) { m.FillShape(); }, ren, m.evenOdd, 1.0);
+  }
+  m.painted = true;
+}
+
+void BufferPainter::FillRadial(double cx, double cy, double radius, Color center, Color edge,
+                               GradientStyle style) {
+  Impl& m = *impl_;
+  if (!center.IsNull() || !edge.IsNull()) {
+    m.BuildGradient(center, edge);
+    RadialSpan gradient(cx * m.scale, cy * m.scale, radius * m.scale, style, m.lut.data());
+    agg::renderer_scanline_aa<RendererBase, SpanAllocator, RadialSpan> ren(m.base, m.spans, gradient);
+    m.Draw([&](const Box&) { m.FillShape(); }, ren, m.evenOdd, 1.0);
+  }
+  m.painted = true;
+}
+
+void BufferPainter::Stroke(double width, Color c) {
+  Impl& m = *impl_;
+  const double w = width * m.scale;
+  if (!c.IsNull() && w > 0 && std::isfinite(w)) {
+    m.stroker.width(w);
+    SolidRenderer ren(m.base);
+    ren.color(ToRgba(c));
+    const double margin = w * kMiterLimit + 1.0;
+    m.Draw([&](const Box& band) { m.StrokeShape(band, margin); }, ren, false, margin);
+  }
+  m.painted = true;
+}

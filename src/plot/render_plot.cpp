@@ -1,0 +1,64 @@
+#include "plot/render_plot.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <numbers>
+
+int ExportImageSide(const PlotModel& model) {
+  const double side = std::trunc(model.extent * 2.0 + 20.0);
+  // Out of the int range the side is meaningless; callers refuse it anyway.
+  if (!std::isfinite(side)) return 0;
+  constexpr double kLow = std::numeric_limits<int>::min();
+  constexpr double kHigh = std::numeric_limits<int>::max();
+  return side < kLow ? std::numeric_limits<int>::min()
+                     : side > kHigh ? std::numeric_limits<int>::max() : int(side);
+}
+
+void RenderPlot(BufferPainter& painter, const PlotModel& model, int width, int height) {
+  painter.Clear(Color(255, 255, 255));
+  // The stroke of the first curve uses the painter's initial settings.
+  painter.EvenOdd(false);
+
+  const double cx = double(width / 2);
+  const double cy = double(height / 2);
+  const double extent = model.extent;
+
+  if (std::isfinite(extent)) {
+    painter.Move(cx + extent, cy);
+    painter.Arc(cx, cy, extent, extent, 0.0, 2.0 * std::numbers::pi);
+    painter.Close();
+    if (model.gradientFill) {
+      painter.FillRadial(cx, cy, extent, model.fillBack1, model.fillBack2, GradientStyle::Pad);
+    } else {
+      painter.Fill(model.fillBack1);
+    }
+  }
+
+  for (const PlotCurve& curve : model.curves) {
+    if (curve.points.empty()) continue;
+    // The last point lies on the first: no Close.
+    painter.Polyline(curve.points, cx, cy);
+    painter.Stroke(double(curve.penWidth), curve.lineColor);
+    painter.EvenOdd(true);
+    if (model.gradientFill) {
+      painter.FillRadial(cx, cy, extent, curve.fillMain1, curve.fillMain2, GradientStyle::Reflect);
+    } else {
+      painter.Fill(curve.fillMain1);
+    }
+  }
+}
+
+std::optional<ImageBuffer> RenderPlotImage(const PlotModel& model) {
+  if (!std::isfinite(model.extent)) return std::nullopt;
+  const int side = ExportImageSide(model);
+  if (side < 1 || side > kMaxExportSide) return std::nullopt;
+  try {
+    std::optional<ImageBuffer> image(std::in_place, side, side);
+    BufferPainter painter(*image, 1.0);
+    RenderPlot(painter, model, side, side);
+    return image;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
