@@ -63,7 +63,7 @@ BENCHMARK(BM_Redraw)
     ->Args({1000, 1007, 1000, 800})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -453,10 +453,10 @@ struct SubPath {
   bool closed;
 };
 
-// The working memory of painting, megabytes for a dense curve. The window
-// makes a painter for every paint, so a painter's workspace is kept for the
-// next one on the same thread instead of being allocated (and its pages
-// faulted in) again.
+// The working memory of painting, megabytes for a dense curve (the grid at
+// most 16 MB). The window makes a painter for every paint, so a painter's
+// workspace is kept for the next one on the same thread instead of being
+// allocated (and its pages faulted in) again.
 struct Workspace {
   std::vector<agg::point_d> points;  // pixels
   std::vector<SubPath> subpaths;
@@ -499,6 +499,7 @@ struct BufferPainter::Impl {
   bool evenOdd = false;
   bool boundsValid = false;
   Box bounds{};
+  agg::point_d lastStroked{};  // the last vertex given to the stroker
   std::array<agg::rgba8, kGradientSize> lut;
 
   Impl(ImageBuffer& t, double s)
@@ -547,6 +548,7 @@ struct BufferPainter::Impl {
     StartPath();
     if (!subpaths.empty() && subpaths.back().begin + 1 == points.size()) {
       points.back() = p;  // a Move right after a Move replaces it
+      subpaths.back().closed = false;
     } else {
       subpaths.push_back({points.size(), false});
       points.push_back(p);
@@ -627,6 +629,26 @@ struct BufferPainter::Impl {
     }
   }
 
+  // Points this close are one to the stroker: far below a pixel and far
+  // above rounding noise (a full Arc ends 1e-14 off its start), where AGG's
+  // joins would meet a segment without a usable direction.
+  static bool SamePoint(const agg::point_d& a, const agg::point_d& b) {
+    constexpr double kSame = 1e-6;
+    return std::abs(a.x - b.x) <= kSame && std::abs(a.y - b.y) <= kSame;
+  }
+
+  void StrokerMoveTo(const agg::point_d& p) {
+    stroker.remove_all();
+    stroker.add_vertex(p.x, p.y, agg::path_cmd_move_to);
+    lastStroked = p;
+  }
+
+  void StrokerLineTo(const agg::point_d& p) {
+    if (SamePoint(p, lastStroked)) return;
+    stroker.add_vertex(p.x, p.y, agg::path_cmd_line_to);
+    lastStroked = p;
+  }
+
   // Strokes every subpath, leaving out the segments that lie beyond one side
   // of `band` grown by `margin`: nothing of their line, caps or joins can
   // reach the band, so the pieces between them are stroked on their own.
@@ -639,7 +661,7 @@ struct BufferPainter::Impl {
       if (n < 2) continue;
       const agg::point_d* v = &points[begin];
       // A closed subpath gets its closing segment back to the start.
-      const bool closing = subpaths[i].closed && (v[n - 1].x != v[0].x || v[n - 1].y != v[0].y);
+      const bool closing = subpaths[i].closed && !SamePoint(v[n - 1], v[0]);
       const size_t segments = n - 1 + (closing ? 1 : 0);
       auto at = [&](size_t k) -> const agg::point_d& { return k < n ? v[k] : v[0]; };
       auto outside = [&](size_t s) {
@@ -648,7 +670,7 @@ struct BufferPainter::Impl {
         return (OutCode(a.x, a.y, grown) & OutCode(b.x, b.y, grown)) != 0;
       };
       // Ending on its own start, the line is joined there instead of capped.
-      const bool ring = segments >= 3 && at(segments).x == v[0].x && at(segments).y == v[0].y;
+      const bool ring = segments >= 3 && SamePoint(at(segments), v[0]);
 
       size_t firstOut = segments;
       for (size_t s = 0; s < segments; ++s) {
@@ -658,12 +680,11 @@ struct BufferPainter::Impl {
         }
       }
       if (firstOut == segments) {
-        stroker.remove_all();
-        stroker.add_vertex(v[0].x, v[0].y, agg::path_cmd_move_to);
-        for (size_t k = 1; k < (ring ? segments : segments + 1); ++k) {
-          stroker.add_vertex(at(k).x, at(k).y, agg::path_cmd_line_to);
+        StrokerMoveTo(v[0]);
+        for (size_t k = 1; k < (ring ? segments : segments + 1); ++k) StrokerLineTo(at(k));
+        if (ring) {
+          stroker.add_vertex(0, 0, unsigned(agg::path_cmd_end_poly) | unsigned(agg::path_flags_close));
         }
-        if (ring) stroker.add_vertex(0, 0, unsigned(agg::path_cmd_end_poly) | unsigned(agg::path_flags_close));
         FeedStroker();
         continue;
       }
@@ -679,11 +700,10 @@ struct BufferPainter::Impl {
           continue;
         }
         if (!open) {
-          stroker.remove_all();
-          stroker.add_vertex(at(s).x, at(s).y, agg::path_cmd_move_to);
+          StrokerMoveTo(at(s));
           open = true;
         }
-        stroker.add_vertex(at(s + 1).x, at(s + 1).y, agg::path_cmd_line_to);
+        StrokerLineTo(at(s + 1));
       }
       if (open) FeedStroker();
     }
@@ -725,7 +745,6 @@ void BufferPainter::Polyline(std::span<const Pointf> points, double dx, double d
   if (points.empty()) return;
   Impl& m = *impl_;
   Move(points[0].x + dx, points[0].y + dy);
-  m.points.reserve(m.points.size() + points.size());
   agg::point_d p;
   for (size_t i = 1; i < points.size(); ++i) {
     if (m.ToPixels(points[i].x + dx, points[i].y + dy, p)) m.LineTo(p);
@@ -734,17 +753,14 @@ void BufferPainter::Polyline(std::span<const Pointf> points, double dx, double d
 
 void BufferPainter::Arc(double cx, double cy, double rx, double ry, double start, double sweep) {
   Impl& m = *impl_;
-  agg::point_d c;
-  if (!m.ToPixels(cx, cy, c)) return;
-  const double prx = std::abs(rx) * m.scale;
-  const double pry = std::abs(ry) * m.scale;
-  if (!std::isfinite(prx) || !std::isfinite(pry) || !std::isfinite(start) || !std::isfinite(sweep)) {
-    return;
+  for (const double v : {cx, cy, rx, ry, start, sweep}) {
+    if (!std::isfinite(v)) return;
   }
-  // Chords within the tolerance of the larger radius.
-  const double ra = std::max(prx, pry);
+  // Chords within the tolerance of the larger radius, in pixels.
+  const double ra = std::max(std::abs(rx), std::abs(ry)) * m.scale;
   const double step = ra > 0 ? 2.0 * std::acos(ra / (ra + kArcTolerance)) : std::numbers::pi;
-  const double steps = std::clamp(std::ceil(std::abs(sweep) / step), 1.0, kMaxArcSteps);
+  const double steps =
+      step > 0 ? std::clamp(std::ceil(std::abs(sweep) / step), 1.0, kMaxArcSteps) : kMaxArcSteps;
   const int n = int(steps);
   for (int i = 0; i <= n; ++i) {
     const double a = start + sweep * double(i) / double(n);

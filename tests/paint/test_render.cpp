@@ -1,0 +1,627 @@
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "paint/buffer_painter.h"
+#include "paint/image_buffer.h"
+#include "plot/curve.h"
+#include "plot/plot_model.h"
+#include "plot/render_plot.h"
+
+Q_DECLARE_METATYPE(Color)
+Q_DECLARE_METATYPE(GradientStyle)
+
+namespace {
+
+constexpr Color kWhite(255, 255, 255);
+constexpr Color kRed(255, 0, 0);
+constexpr Color kGreen(0, 255, 0);
+constexpr Color kBlue(0, 0, 255);
+constexpr Color kNavy(0, 0, 128);
+constexpr Color kYellow(255, 255, 0);
+constexpr Color kCyan(0, 255, 255);
+
+// The inputs of a first start.
+CurveParams DefaultParams() {
+  CurveParams p;
+  p.family = Epitrochoid;
+  p.valueP = 5;
+  p.valueQ = 12;
+  p.penWidth = 5;
+  p.baseRadius = 145;
+  p.drawRadius = 112;
+  p.zoomToFit = false;
+  p.gradientFill = true;
+  p.lineColor = kNavy;
+  p.fillMain1 = kGreen;
+  p.fillMain2 = kYellow;
+  p.fillBack1 = kNavy;
+  p.fillBack2 = kCyan;
+  return p;
+}
+
+// A circle of radius 200 (extent 200) about the centre, traced once, in
+// colours that tell the line, the fill and the back disc apart.
+CurveParams CircleParams() {
+  CurveParams p = DefaultParams();
+  p.valueP = 1;
+  p.valueQ = 1;
+  p.baseRadius = 100;
+  p.drawRadius = 0;  // the trochoid's point sits on the rolling centre
+  p.gradientFill = false;
+  p.lineColor = kRed;
+  p.fillMain1 = kGreen;
+  p.fillBack1 = kBlue;
+  return p;
+}
+
+// The plot model as the window builds it from the inputs.
+PlotModel BuildModel(const CurveParams& raw, int viewWidth = 0, int viewHeight = 0) {
+  const CurveParams params = NormaliseParams(raw).params;
+  CurveGeometry geometry = GenerateCurve(params, viewWidth, viewHeight);
+  PlotModel model;
+  model.extent = geometry.extent;
+  model.gradientFill = params.gradientFill;
+  model.fillBack1 = params.fillBack1;
+  model.fillBack2 = params.fillBack2;
+  PlotCurve& curve = model.curves.emplace_back();
+  curve.points = std::move(geometry.points);
+  curve.lineColor = params.lineColor;
+  curve.fillMain1 = params.fillMain1;
+  curve.fillMain2 = params.fillMain2;
+  curve.penWidth = params.penWidth;
+  return model;
+}
+
+// The plot view of width x height plot units at `scale` pixels per unit.
+ImageBuffer Render(const PlotModel& model, int width, int height, double scale = 1.0) {
+  ImageBuffer image(int(width * scale), int(height * scale));
+  BufferPainter painter(image, scale);
+  RenderPlot(painter, model, width, height);
+  return image;
+}
+
+ImageBuffer WhiteImage(int width, int height) {
+  ImageBuffer image(width, height);
+  BufferPainter(image).Clear(kWhite);
+  return image;
+}
+
+// The colour a gradient reaches at `t` of its radius.
+Color Mix(Color a, Color b, double t) {
+  auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+  return Color(mix(a.Red(), b.Red()), mix(a.Green(), b.Green()), mix(a.Blue(), b.Blue()));
+}
+
+QString Describe(const ImageBuffer::Rgba& p) {
+  return QStringLiteral("(%1, %2, %3, %4)").arg(p.r).arg(p.g).arg(p.b).arg(p.a);
+}
+
+// Whether pixel (x, y) is opaque and within `tolerance` of `expected` in each
+// channel; fails the test at the caller's line otherwise.
+bool PixelNear(const ImageBuffer& image, int x, int y, Color expected, int tolerance,
+               const char* file, int line) {
+  const ImageBuffer::Rgba p = image.Pixel(x, y);
+  if (std::abs(p.r - expected.Red()) <= tolerance && std::abs(p.g - expected.Green()) <= tolerance &&
+      std::abs(p.b - expected.Blue()) <= tolerance && p.a == 255) {
+    return true;
+  }
+  QTest::qFail(qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected (%4, %5, %6, 255) within %7")
+                              .arg(x).arg(y).arg(Describe(p))
+                              .arg(expected.Red()).arg(expected.Green()).arg(expected.Blue())
+                              .arg(tolerance)),
+               file, line);
+  return false;
+}
+
+#define VERIFY_PIXEL(image, x, y, expected, tolerance)                               \
+  do {                                                                              \
+    if (!PixelNear((image), (x), (y), (expected), (tolerance), __FILE__, __LINE__)) \
+      return;                                                                       \
+  } while (false)
+
+// Every pixel of the image within `tolerance` of `expected`.
+#define VERIFY_ALL_PIXELS(image, expected, tolerance)                      \
+  do {                                                                    \
+    for (int y_ = 0; y_ < (image).Height(); ++y_)                         \
+      for (int x_ = 0; x_ < (image).Width(); ++x_)                        \
+        VERIFY_PIXEL(image, x_, y_, expected, tolerance);                 \
+  } while (false)
+
+void AddRectangle(BufferPainter& painter, double x1, double y1, double x2, double y2) {
+  painter.Move(x1, y1);
+  painter.Line(x2, y1);
+  painter.Line(x2, y2);
+  painter.Line(x1, y2);
+  painter.Close();
+}
+
+}  // namespace
+
+class TestRender : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // ---- the painter
+
+  void PainterFillsAndClears() {
+    ImageBuffer image(40, 30);
+    BufferPainter painter(image);
+    painter.Clear(Color::Null());
+    QCOMPARE(image.Pixel(5, 5), (ImageBuffer::Rgba{0, 0, 0, 0}));
+    painter.Clear(kWhite);
+    AddRectangle(painter, 10, 10, 30, 20);
+    painter.Fill(kRed);
+    VERIFY_PIXEL(image, 10, 10, kRed, 0);
+    VERIFY_PIXEL(image, 29, 19, kRed, 0);
+    VERIFY_PIXEL(image, 9, 15, kWhite, 0);
+    VERIFY_PIXEL(image, 30, 15, kWhite, 0);
+    // Half a pixel covered: half the colour, no gamma.
+    AddRectangle(painter, 0, 25.5, 40, 30);
+    painter.Fill(kBlue);
+    VERIFY_PIXEL(image, 3, 25, Color(128, 128, 255), 1);
+  }
+
+  void NullColoursPaintNothing() {
+    ImageBuffer image = WhiteImage(40, 30);
+    BufferPainter painter(image);
+    AddRectangle(painter, 5, 5, 35, 25);
+    painter.Fill(Color::Null());
+    painter.Stroke(6, Color::Null());
+    painter.FillRadial(20, 15, 10, Color::Null(), Color::Null(), GradientStyle::Pad);
+    VERIFY_ALL_PIXELS(image, kWhite, 0);
+  }
+
+  void EvenOddRule_data() {
+    QTest::addColumn<bool>("evenOdd");
+    QTest::addColumn<Color>("inner");
+    QTest::newRow("non-zero fills the nested square") << false << kRed;
+    QTest::newRow("even-odd leaves it empty") << true << kWhite;
+  }
+  void EvenOddRule() {
+    QFETCH(bool, evenOdd);
+    QFETCH(Color, inner);
+    ImageBuffer image = WhiteImage(100, 100);
+    BufferPainter painter(image);
+    AddRectangle(painter, 10, 10, 90, 90);
+    AddRectangle(painter, 30, 30, 70, 70);
+    painter.EvenOdd(evenOdd);
+    painter.Fill(kRed);
+    VERIFY_PIXEL(image, 20, 20, kRed, 0);
+    VERIFY_PIXEL(image, 50, 50, inner, 0);
+  }
+
+  void RadialGradient_data() {
+    QTest::addColumn<GradientStyle>("style");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<double>("t");  // where on the gradient pixel x lies
+    // Radius 50 about (0, 10): pixel (x, 10) has its centre this far out.
+    auto at = [](int x) { return std::hypot(x + 0.5, 0.5) / 50; };
+    QTest::newRow("pad at the centre") << GradientStyle::Pad << 0 << at(0);
+    QTest::newRow("pad halfway") << GradientStyle::Pad << 24 << at(24);
+    QTest::newRow("pad past the radius keeps the edge colour") << GradientStyle::Pad << 74 << 1.0;
+    QTest::newRow("reflect halfway") << GradientStyle::Reflect << 24 << at(24);
+    QTest::newRow("reflect past the radius runs back") << GradientStyle::Reflect << 74 << 2 - at(74);
+    QTest::newRow("reflect two radii out starts again") << GradientStyle::Reflect << 104 << at(104) - 2;
+  }
+  void RadialGradient() {
+    QFETCH(GradientStyle, style);
+    QFETCH(int, x);
+    QFETCH(double, t);
+    ImageBuffer image = WhiteImage(200, 20);
+    BufferPainter painter(image);
+    AddRectangle(painter, 0, 0, 200, 20);
+    // Centre on the left edge, between rows 9 and 10.
+    painter.FillRadial(0, 10, 50, kRed, kBlue, style);
+    VERIFY_PIXEL(image, x, 10, Mix(kRed, kBlue, t), 1);
+  }
+
+  void StrokeCapsAndJoins() {
+    ImageBuffer image = WhiteImage(120, 100);
+    BufferPainter painter(image);
+    // Butt caps: the line stops where the path does.
+    painter.Move(20, 20);
+    painter.Line(80, 20);
+    painter.Stroke(10, kRed);
+    VERIFY_PIXEL(image, 20, 20, kRed, 0);
+    VERIFY_PIXEL(image, 79, 24, kRed, 0);
+    VERIFY_PIXEL(image, 19, 20, kWhite, 0);
+    VERIFY_PIXEL(image, 80, 20, kWhite, 0);
+    VERIFY_PIXEL(image, 50, 14, kWhite, 0);
+    // A right angle is mitred: its outer corner is square.
+    painter.Move(20, 60);
+    painter.Line(60, 60);
+    painter.Line(60, 90);
+    painter.Stroke(10, kBlue);
+    VERIFY_PIXEL(image, 64, 55, kBlue, 0);
+    // A corner sharper than the limit of 4 is bevelled, not cut off further out.
+    painter.Move(30, 50);
+    painter.Line(110, 45);
+    painter.Line(30, 40);
+    painter.Stroke(10, kGreen);
+    VERIFY_PIXEL(image, 109, 45, kGreen, 0);
+    VERIFY_PIXEL(image, 111, 45, kWhite, 0);
+    VERIFY_PIXEL(image, 115, 45, kWhite, 0);
+  }
+
+  // Like a closed path, a path that ends on its start is joined there (the
+  // curves end on their first point): the corner is mitred, not two caps.
+  void PathEndingOnItsStartIsJoined_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("ends on its start") << false;
+    QTest::newRow("closed") << true;
+  }
+  void PathEndingOnItsStartIsJoined() {
+    QFETCH(bool, close);
+    ImageBuffer image = WhiteImage(100, 100);
+    BufferPainter painter(image);
+    painter.Move(20, 20);
+    painter.Line(80, 20);
+    painter.Line(80, 80);
+    painter.Line(20, 80);
+    if (close) {
+      painter.Close();
+    } else {
+      painter.Line(20, 20);
+    }
+    painter.Stroke(10, kRed);
+    VERIFY_PIXEL(image, 15, 15, kRed, 0);
+    VERIFY_PIXEL(image, 84, 15, kRed, 0);
+    VERIFY_PIXEL(image, 50, 50, kWhite, 0);
+  }
+
+  void FarCoordinatesAreClipped() {
+    ImageBuffer image = WhiteImage(100, 80);
+    BufferPainter painter(image);
+    painter.Move(-1e9, -1e9);
+    painter.Line(3e9, -1e9);
+    painter.Line(-1e9, 3e9);
+    painter.Fill(kRed);
+    VERIFY_ALL_PIXELS(image, kRed, 0);
+    painter.Move(-1e10, 40);
+    painter.Line(1e10, 40);
+    painter.Stroke(4, kBlue);
+    for (int x = 0; x < 100; x += 9) {
+      VERIFY_PIXEL(image, x, 38, kBlue, 0);
+      VERIFY_PIXEL(image, x, 41, kBlue, 0);
+      VERIFY_PIXEL(image, x, 42, kRed, 0);
+    }
+    // A radius far beyond int gradients still gives the centre colour here.
+    AddRectangle(painter, 0, 0, 100, 80);
+    painter.FillRadial(50, 40, 4e9, kGreen, kBlue, GradientStyle::Reflect);
+    VERIFY_ALL_PIXELS(image, kGreen, 0);
+  }
+
+  void ScaleMapsUnitsToPixels() {
+    ImageBuffer image = WhiteImage(100, 100);
+    BufferPainter painter(image, 2.0);
+    AddRectangle(painter, 10, 10, 30, 30);
+    painter.Fill(kRed);
+    VERIFY_PIXEL(image, 20, 20, kRed, 0);
+    VERIFY_PIXEL(image, 59, 59, kRed, 0);
+    VERIFY_PIXEL(image, 19, 40, kWhite, 0);
+    VERIFY_PIXEL(image, 60, 40, kWhite, 0);
+  }
+
+  // A buffer of millions of pixels is drawn in bands of rows; a shape across
+  // their seam must come out as in a small buffer drawn in one go.
+  void LargeBufferMatchesSmallOne() {
+    auto draw = [](ImageBuffer& image, double cx, double cy) {
+      BufferPainter painter(image);
+      painter.Clear(kWhite);
+      painter.Move(cx + 140, cy);
+      painter.Arc(cx, cy, 140, 140, 0, 2 * std::numbers::pi);
+      painter.Close();
+      painter.FillRadial(cx, cy, 100, kGreen, kYellow, GradientStyle::Reflect);
+      painter.Stroke(7, kNavy);
+    };
+    ImageBuffer large(2400, 2400);
+    ImageBuffer small(300, 300);
+    draw(large, 1000, 1800);
+    draw(small, 150, 150);
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const ImageBuffer::Rgba s = small.Pixel(x, y);
+        const ImageBuffer::Rgba l = large.Pixel(850 + x, 1650 + y);
+        if (std::abs(s.r - l.r) > 1 || std::abs(s.g - l.g) > 1 || std::abs(s.b - l.b) > 1) {
+          QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 in the small buffer, %4 in the large one")
+                               .arg(x).arg(y).arg(Describe(s)).arg(Describe(l))));
+        }
+      }
+    }
+  }
+
+  // ---- the plot
+
+  void EmptyModelIsWhite_data() {
+    QTest::addColumn<double>("scale");
+    QTest::newRow("one pixel a unit") << 1.0;
+    QTest::newRow("two pixels a unit") << 2.0;
+  }
+  void EmptyModelIsWhite() {
+    QFETCH(double, scale);
+    const ImageBuffer image = Render(PlotModel(), 160, 90, scale);
+    QCOMPARE(image.Width(), int(160 * scale));
+    VERIFY_ALL_PIXELS(image, kWhite, 0);
+  }
+
+  void CurveWithoutPointsIsSkipped() {
+    PlotModel model;
+    model.extent = 30;
+    model.fillBack1 = kBlue;
+    model.curves.emplace_back();
+    const ImageBuffer image = Render(model, 100, 100);
+    VERIFY_PIXEL(image, 50, 50, kBlue, 0);
+    VERIFY_PIXEL(image, 5, 5, kWhite, 0);
+  }
+
+  // Pixels along the +x axis from the centre (250, 250) of the circle plot:
+  // pixel 250 + k has its centre k + 0.5 from it.
+  void Fills_data() {
+    QTest::addColumn<bool>("gradient");
+    QTest::addColumn<bool>("withCurve");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<Color>("expected");
+    QTest::addColumn<int>("tolerance");
+    const double extent = 200;
+    auto at = [&](int k) { return std::hypot(k + 0.5, 0.5) / extent; };
+    QTest::newRow("flat disc at the centre") << false << false << 0 << kBlue << 0;
+    QTest::newRow("flat disc near the rim") << false << false << 190 << kBlue << 0;
+    QTest::newRow("white past the disc") << false << false << 210 << kWhite << 0;
+    QTest::newRow("disc gradient at the centre") << true << false << 0 << kBlue << 2;
+    QTest::newRow("disc gradient halfway") << true << false << 100 << Mix(kBlue, kCyan, at(100)) << 2;
+    QTest::newRow("disc gradient at the rim") << true << false << 198 << Mix(kBlue, kCyan, at(198)) << 2;
+    QTest::newRow("flat curve interior") << false << true << 0 << kGreen << 0;
+    QTest::newRow("flat curve interior near the line") << false << true << 190 << kGreen << 0;
+    QTest::newRow("curve gradient at the centre") << true << true << 0 << kGreen << 2;
+    QTest::newRow("curve gradient halfway") << true << true << 100 << Mix(kGreen, kYellow, at(100)) << 2;
+    QTest::newRow("curve gradient near the line") << true << true << 195 << Mix(kGreen, kYellow, at(195)) << 2;
+  }
+  void Fills() {
+    QFETCH(bool, gradient);
+    QFETCH(bool, withCurve);
+    QFETCH(int, k);
+    QFETCH(Color, expected);
+    QFETCH(int, tolerance);
+    CurveParams params = CircleParams();
+    params.gradientFill = gradient;
+    params.fillBack2 = kCyan;
+    params.fillMain2 = kYellow;
+    PlotModel model = BuildModel(params);
+    QCOMPARE(model.extent, 200.0);
+    if (!withCurve) model.curves.clear();
+    const ImageBuffer image = Render(model, 500, 500);
+    VERIFY_PIXEL(image, 250 + k, 250, expected, tolerance);
+    VERIFY_PIXEL(image, 249 - k, 250, expected, tolerance);
+    VERIFY_PIXEL(image, 250, 249 - k, expected, tolerance);
+  }
+
+  // A curve traced an even number of times encloses its inside an even
+  // number of times: the even-odd fill leaves it to the back disc.
+  void EvenOddHole_data() {
+    QTest::addColumn<int>("p");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<Color>("centre");
+    QTest::newRow("P 1 Q 2 traced once is filled") << 1 << 2 << kGreen;
+    QTest::newRow("P 2 Q 4 traced twice is empty") << 2 << 4 << kBlue;
+    QTest::newRow("P 3 Q 6 traced three times is filled") << 3 << 6 << kGreen;
+  }
+  void EvenOddHole() {
+    QFETCH(int, p);
+    QFETCH(int, q);
+    QFETCH(Color, centre);
+    CurveParams params = CircleParams();
+    params.valueP = p;
+    params.valueQ = q;
+    params.baseRadius = 145;
+    params.drawRadius = 112;
+    const ImageBuffer image = Render(BuildModel(params), 700, 700);
+    VERIFY_PIXEL(image, 350, 350, centre, 0);
+    VERIFY_PIXEL(image, 300, 350, centre, 0);
+    VERIFY_PIXEL(image, 350, 400, centre, 0);
+  }
+
+  void NullColours_data() {
+    QTest::addColumn<bool>("nullLine");
+    QTest::addColumn<bool>("nullMain");
+    QTest::addColumn<Color>("inside");
+    QTest::addColumn<Color>("onLine");
+    // Pixel 250 + 201 lies on the outer half of the line, past the disc.
+    QTest::newRow("all colours") << false << false << kGreen << kRed;
+    QTest::newRow("null line colour: filled, no line") << true << false << kGreen << kWhite;
+    QTest::newRow("null main colour: line on the back disc") << false << true << kBlue << kRed;
+    QTest::newRow("both null: the back disc alone") << true << true << kBlue << kWhite;
+  }
+  void NullColours() {
+    QFETCH(bool, nullLine);
+    QFETCH(bool, nullMain);
+    QFETCH(Color, inside);
+    QFETCH(Color, onLine);
+    CurveParams params = CircleParams();
+    if (nullLine) params.lineColor = Color::Null();
+    if (nullMain) params.fillMain1 = Color::Null();
+    const ImageBuffer image = Render(BuildModel(params), 500, 500);
+    VERIFY_PIXEL(image, 250, 250, inside, 0);
+    VERIFY_PIXEL(image, 250 + 201, 250, onLine, 0);
+    VERIFY_PIXEL(image, 250, 250 - 202, onLine, 0);
+  }
+
+  // The fill is painted over the stroke: of a 10-pixel line on the circle of
+  // radius 200 only the outer 5 pixels show.
+  void WidePenShowsOuterHalf_data() {
+    QTest::addColumn<int>("k");
+    QTest::addColumn<Color>("expected");
+    QTest::newRow("inner half of the line is fill") << 195 << kGreen;
+    QTest::newRow("just inside the curve is fill") << 198 << kGreen;
+    QTest::newRow("just outside the curve is line") << 200 << kRed;
+    QTest::newRow("outer half of the line") << 204 << kRed;
+    QTest::newRow("past the line is white") << 205 << kWhite;
+  }
+  void WidePenShowsOuterHalf() {
+    QFETCH(int, k);
+    QFETCH(Color, expected);
+    CurveParams params = CircleParams();
+    params.penWidth = 10;
+    const ImageBuffer image = Render(BuildModel(params), 500, 500);
+    // The circle is a polygon: its sides graze some of these pixels.
+    VERIFY_PIXEL(image, 250 + k, 250, expected, 2);
+    VERIFY_PIXEL(image, 249 - k, 250, expected, 2);
+  }
+
+  void DefaultExportImage() {
+    const PlotModel model = BuildModel(DefaultParams());
+    QCOMPARE(ExportImageSide(model), 654);
+    const std::optional<ImageBuffer> image = RenderPlotImage(model);
+    QVERIFY(image);
+    QCOMPARE(image->Width(), 654);
+    QCOMPARE(image->Height(), 654);
+    // The centre (327, 327) is inside all five loops: the fill's centre colour.
+    VERIFY_PIXEL(*image, 327, 327, kGreen, 2);
+    // The first point (327 + 317.42, 327) is on the line; the disc ends there.
+    VERIFY_PIXEL(*image, 645, 327, kNavy, 0);
+    VERIFY_PIXEL(*image, 648, 327, kWhite, 0);
+    VERIFY_PIXEL(*image, 0, 0, kWhite, 0);
+    VERIFY_PIXEL(*image, 653, 653, kWhite, 0);
+    // The disc (and the top of the curve) ends 9.58 pixels from the edge,
+    // the line 2.5 beyond.
+    VERIFY_PIXEL(*image, 327, 6, kWhite, 0);
+    VERIFY_PIXEL(*image, 327, 8, kNavy, 0);
+    // Mirror-symmetric about the row between 326 and 327 (y -> -y).
+    for (int x = 20; x < 640; x += 37) {
+      for (int y = 0; y < 300; y += 23) {
+        const ImageBuffer::Rgba a = image->Pixel(x, 327 + y);
+        const ImageBuffer::Rgba b = image->Pixel(x, 326 - y);
+        QVERIFY2(std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2,
+                 qPrintable(QStringLiteral("(%1, %2) %3 vs %4").arg(x).arg(y)
+                                .arg(Describe(a)).arg(Describe(b))));
+      }
+    }
+  }
+
+  // A device pixel ratio of 2 draws the same plot with twice the pixels.
+  void ScaleTwoIsTheSamePicture() {
+    CurveParams params = DefaultParams();
+    params.zoomToFit = true;
+    const PlotModel model = BuildModel(params, 400, 360);
+    const ImageBuffer small = Render(model, 400, 360);
+    const ImageBuffer large = Render(model, 400, 360, 2.0);
+    QCOMPARE(large.Width(), 800);
+    QCOMPARE(large.Height(), 720);
+    double total = 0;
+    int far = 0;
+    for (int y = 0; y < small.Height(); ++y) {
+      for (int x = 0; x < small.Width(); ++x) {
+        const ImageBuffer::Rgba s = small.Pixel(x, y);
+        const uint8_t ss[3] = {s.r, s.g, s.b};
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < 2; ++dy) {
+            for (int dx = 0; dx < 2; ++dx) {
+              const ImageBuffer::Rgba l = large.Pixel(2 * x + dx, 2 * y + dy);
+              sum += c == 0 ? l.r : c == 1 ? l.g : l.b;
+            }
+          }
+          const int d = std::abs(sum / 4 - ss[c]);
+          total += d;
+          far += d > 48;
+        }
+      }
+    }
+    const double mean = total / (small.Width() * small.Height() * 3.0);
+    QVERIFY2(mean < 2.0, qPrintable(QString::number(mean)));
+    // Only anti-aliased edge pixels may differ much.
+    QVERIFY2(far < small.Width() * small.Height() / 50, qPrintable(QString::number(far)));
+  }
+
+  // The largest curves the inputs allow, on a small view: they must draw the
+  // right picture (not garbage, holes or nothing), clipped, in bounded time.
+  void LargestInputs_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<double>("drawRadius");
+    QTest::addColumn<bool>("zoom");
+    QTest::addColumn<Color>("centre");
+    QTest::addColumn<Color>("corner");
+    // Far larger than the view: only the back disc, at its centre colour.
+    QTest::newRow("epitrochoid Q 1 unzoomed") << int(Epitrochoid) << 1 << 1e6 << false << kBlue << kBlue;
+    QTest::newRow("epitrochoid Q 1007 unzoomed")
+        << int(Epitrochoid) << 1007 << 112.0 << false << kBlue << kBlue;
+    // Q = 2P: a segment through the centre, stroked 1000 wide across the view.
+    QTest::newRow("hypocycloid Q 2000 unzoomed") << int(Hypocycloid) << 2000 << 0.0 << false << kRed << kRed;
+    // Zoomed, a 1000-pixel pen covers the whole view; the centre is enclosed
+    // 1000 times, so the fill leaves the line colour there.
+    QTest::newRow("epitrochoid Q 1007 zoomed") << int(Epitrochoid) << 1007 << 112.0 << true << kRed << kRed;
+    QTest::newRow("hypotrochoid Q 1 zoomed") << int(Hypotrochoid) << 1 << 1e6 << true << kRed << kRed;
+  }
+  void LargestInputs() {
+    QFETCH(int, family);
+    QFETCH(int, q);
+    QFETCH(double, drawRadius);
+    QFETCH(bool, zoom);
+    QFETCH(Color, centre);
+    QFETCH(Color, corner);
+    CurveParams params = CircleParams();
+    params.family = family;
+    params.valueP = kMaxValueP;
+    params.valueQ = q;
+    params.baseRadius = kMaxRadius;
+    params.drawRadius = drawRadius;
+    params.penWidth = kMaxPenWidth;
+    params.zoomToFit = zoom;
+    params.gradientFill = true;
+    params.fillBack2 = kCyan;
+    params.fillMain2 = kYellow;
+    const int width = 240;
+    const int height = 180;
+    const PlotModel model = BuildModel(params, width, height);
+    QVERIFY(std::isfinite(model.extent));
+    const ImageBuffer image = Render(model, width, height);
+    VERIFY_PIXEL(image, width / 2, height / 2, centre, 1);
+    VERIFY_PIXEL(image, 0, 0, corner, 1);
+    VERIFY_PIXEL(image, width - 1, height - 1, corner, 1);
+    VERIFY_PIXEL(image, width - 1, 0, corner, 1);
+    if (!zoom) {
+      // Nothing of the curve's fill or line reaches the view unless it passes
+      // through it: the picture is one flat colour.
+      VERIFY_ALL_PIXELS(image, centre, 1);
+      QVERIFY(!RenderPlotImage(model));
+    }
+  }
+
+  void ExportImageSize_data() {
+    QTest::addColumn<double>("extent");
+    QTest::addColumn<int>("side");  // 0: refused
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("extent 0 leaves the margin") << 0.0 << 20;
+    QTest::newRow("zoomed to 495 x 450") << 220.0 << 460;
+    QTest::newRow("fraction truncated") << 100.7 << 221;
+    QTest::newRow("one pixel") << -9.4 << 1;
+    QTest::newRow("no pixel") << -9.6 << 0;
+    QTest::newRow("negative") << -100.0 << 0;
+    QTest::newRow("one past the largest side") << (kMaxExportSide - 19) / 2.0 << 0;
+    QTest::newRow("unzoomed largest radius") << 2.002e9 << 0;
+    QTest::newRow("not a number") << nan << 0;
+    QTest::newRow("infinite") << inf << 0;
+    QTest::newRow("minus infinite") << -inf << 0;
+  }
+  void ExportImageSize() {
+    QFETCH(double, extent);
+    QFETCH(int, side);
+    PlotModel model;
+    model.extent = extent;
+    model.fillBack1 = kBlue;
+    const std::optional<ImageBuffer> image = RenderPlotImage(model);
+    QCOMPARE(bool(image), side > 0);
+    if (!std::isfinite(extent)) QCOMPARE(ExportImageSide(model), 0);
+    if (!image) return;
+    QCOMPARE(image->Width(), side);
+    QCOMPARE(image->Height(), side);
+    if (extent >= 0) VERIFY_PIXEL(*image, 0, 0, kWhite, 0);
+  }
+};
+
+QTEST_APPLESS_MAIN(TestRender)
+#include "test_render.moc"
