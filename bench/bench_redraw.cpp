@@ -36,17 +36,7 @@ void BM_Redraw(benchmark::State& state) {
   for (auto _ : state) {
     const CurveParams params = NormaliseParams(raw).params;
     CurveGeometry geometry = GenerateCurve(params, width, height);
-    model.curves.clear();
-    PlotCurve& curve = model.curves.emplace_back();
-    curve.points = std::move(geometry.points);
-    curve.lineColor = params.lineColor;
-    curve.fillMain1 = params.fillMain1;
-    curve.fillMain2 = params.fillMain2;
-    curve.penWidth = params.penWidth;
-    model.extent = geometry.extent;
-    model.gradientFill = params.gradientFill;
-    model.fillBack1 = params.fillBack1;
-    model.fillBack2 = params.fillBack2;
+    model.Replace(params, std::move(geometry));
 
     BufferPainter painter(buffer);
     RenderPlot(painter, model, width, height);

@@ -113,18 +113,7 @@ void Orbiloq::BuildPlot() {
   CurveGeometry geometry = GenerateCurve(params, canvas_->width(), canvas_->height());
   p.RollingRad->setText(tr("Rolling Radius : ") + FormatFixed2(geometry.rollingRadius));
 
-  PlotModel& model = ThePlotModel();
-  model.curves.clear();
-  model.extent = geometry.extent;
-  model.gradientFill = params.gradientFill;
-  model.fillBack1 = params.fillBack1;
-  model.fillBack2 = params.fillBack2;
-  PlotCurve& curve = model.curves.emplace_back();
-  curve.points = std::move(geometry.points);
-  curve.lineColor = params.lineColor;
-  curve.fillMain1 = params.fillMain1;
-  curve.fillMain2 = params.fillMain2;
-  curve.penWidth = params.penWidth;
+  ThePlotModel().Replace(params, std::move(geometry));
 }
 
 void Orbiloq::resizeEvent(QResizeEvent*) {

@@ -5,6 +5,7 @@
 
 #include "base/color.h"
 #include "base/pointf.h"
+#include "plot/curve.h"
 
 struct PlotCurve {
   std::vector<Pointf> points;  // closed polyline in plot units
@@ -24,6 +25,8 @@ struct PlotModel {
   Color fillBack2;
 
   void Clear() { *this = PlotModel(); }
+  // The whole content of one rebuild: its single curve and the back disc.
+  void Replace(const CurveParams& params, CurveGeometry geometry);
 };
 
 PlotModel& ThePlotModel();

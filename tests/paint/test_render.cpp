@@ -62,16 +62,7 @@ PlotModel BuildModel(const CurveParams& raw, int viewWidth = 0, int viewHeight =
   const CurveParams params = NormaliseParams(raw).params;
   CurveGeometry geometry = GenerateCurve(params, viewWidth, viewHeight);
   PlotModel model;
-  model.extent = geometry.extent;
-  model.gradientFill = params.gradientFill;
-  model.fillBack1 = params.fillBack1;
-  model.fillBack2 = params.fillBack2;
-  PlotCurve& curve = model.curves.emplace_back();
-  curve.points = std::move(geometry.points);
-  curve.lineColor = params.lineColor;
-  curve.fillMain1 = params.fillMain1;
-  curve.fillMain2 = params.fillMain2;
-  curve.penWidth = params.penWidth;
+  model.Replace(params, std::move(geometry));
   return model;
 }
 
