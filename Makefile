@@ -25,7 +25,8 @@ bench: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DORBILOQ_BUILD_BENCH=ON -DORBILOQ_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench
-	./$(BUILD)-bench/bench/orbiloq_bench
+	./$(BUILD)-bench/bench/orbiloq_bench --benchmark_repetitions=9 \
+	  --benchmark_report_aggregates_only=true
 
 # fuzz     the settings reader under libFuzzer for FUZZ_TIME seconds (120)
 fuzz:

@@ -51,9 +51,6 @@ BENCHMARK(BM_Redraw)
     ->Args({5, 12, 1000, 800})
     ->Args({100, 107, 1000, 800})
     ->Args({1000, 1007, 1000, 800})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
