@@ -174,7 +174,11 @@ void SettingsStream::Fail(const char* why) {
 
 uint64_t SettingsStream::Position() const { return backing_->Position(); }
 uint64_t SettingsStream::Size() const { return backing_->Size(); }
-uint64_t SettingsStream::Remaining() const { return Size() - Position(); }
+// Never wraps: a length checked against it must not pass for lack of data.
+uint64_t SettingsStream::Remaining() const {
+  const uint64_t size = Size(), pos = Position();
+  return pos < size ? size - pos : 0;
+}
 
 void SettingsStream::Seek(uint64_t pos) {
   if (!backing_->Seek(pos)) Fail("stream cannot seek");
