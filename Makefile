@@ -37,4 +37,4 @@ fuzz:
 	  -dict=fuzz/settings.dict fuzz-build/corpus fuzz/seeds tests/settings/corpus
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench fuzz-build
