@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
 
 #include "app/orbiloq.h"
 #include "app/run_orbiloq.h"
@@ -12,6 +11,7 @@
 #include "plot/plot_model.h"
 #include "settings/settings_file.h"
 #include "settings/settings_stream.h"
+#include "test_files.h"
 
 namespace {
 
@@ -60,14 +60,7 @@ QByteArray Hex(const std::string& bytes, size_t count) {
   return QByteArray(bytes.data(), qsizetype(std::min(count, bytes.size()))).toHex(' ');
 }
 
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const QString& path, const std::string& bytes) {
-  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
+std::string ReadFile(const QString& path) { return ReadAll(path).toStdString(); }
 
 // Runs the whole program once against configPath: answers a message box if
 // one comes, then closes the window. Returns the message shown, if any.
@@ -218,7 +211,7 @@ class TestWindowSettings : public QObject {
     QCOMPARE(first.size(), size_t(129));
     QCOMPARE(first.substr(0, 4), std::string("data"));
 
-    WriteFile(path, first.substr(0, 60));
+    QVERIFY(WriteAll(path, QByteArray::fromStdString(first.substr(0, 60))));
     QCOMPARE(RunOnce(path), QString("Error loading configuration file!"));
     const std::string replaced = ReadFile(path);
     QCOMPARE(replaced.size(), size_t(129));

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "test_files.h"
 #include "allocation_tracker.h"
 #include "fake_window.h"
 #include "load_check.h"
@@ -31,16 +32,6 @@ QByteArray WithFrameLength(QByteArray file, quint32 length) {
 QByteArray Patched(QByteArray file, int offset, int count, const QByteArray& with) {
   file.replace(offset, count, with);
   return WithFrameLength(file, quint32(file.size() - 4));
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray AlteredFile() {
