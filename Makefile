@@ -28,13 +28,17 @@ bench: deps
 	./$(BUILD)-bench/bench/orbiloq_bench --benchmark_repetitions=9 \
 	  --benchmark_report_aggregates_only=true
 
-# fuzz     the settings reader under libFuzzer for FUZZ_TIME seconds (120)
+# fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for
+#          the codec over a stand-in window and as long for the real window
 fuzz:
+	@tools/install-deps.sh clang-14 libclang-rt-14-dev
 	@cmake -S fuzz -B fuzz-build -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 	@cmake --build fuzz-build -j $(JOBS)
-	@mkdir -p fuzz-build/corpus
+	@mkdir -p fuzz-build/corpus fuzz-build/window-corpus
 	./fuzz-build/settings_fuzzer -max_total_time=$(or $(FUZZ_TIME),120) -max_len=1024 \
 	  -dict=fuzz/settings.dict fuzz-build/corpus fuzz/seeds tests/settings/corpus
+	LSAN_OPTIONS=suppressions=fuzz/lsan.supp ./fuzz-build/window_fuzzer -max_total_time=$(or $(FUZZ_TIME),120) -max_len=1024 \
+	  -dict=fuzz/settings.dict fuzz-build/window-corpus fuzz/seeds tests/settings/corpus
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench fuzz-build

@@ -148,9 +148,10 @@ QString DoubleSpinField::FormatDouble(double v) {
   return QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
 }
 
+// A number the field could not hold (a loaded 1e308, say) leaves it empty.
 QString DoubleSpinField::Format(const Value& v) const {
   const double d = v.ToDouble();
-  return d == kDoubleNull ? QString() : FormatDouble(d);
+  return d == kDoubleNull || d < kMin || d > kMax ? QString() : FormatDouble(d);
 }
 
 // Moves to the next multiple of the step: 112.3 goes up to 115, 110 down to 105.

@@ -88,6 +88,8 @@ class TestSpinField : public QObject {
     QTest::newRow("Null empties") << Value::FromDouble(kDoubleNull) << "";
     QTest::newRow("void empties") << Value() << "";
     QTest::newRow("error empties") << Value::MakeError() << "";
+    QTest::newRow("out of range empties") << Value::FromDouble(1e308) << "";
+    QTest::newRow("int converts") << Value::FromInt(-7) << "-7";
   }
 
   void FormatRoundTrips() {
