@@ -16,20 +16,9 @@ void BM_Redraw(benchmark::State& state) {
   const int width = int(state.range(2));
   const int height = int(state.range(3));
 
-  CurveParams raw;
-  raw.family = Epitrochoid;
+  CurveParams raw;  // the first-start epitrochoid: R 145, d 112, width 5, gradient
   raw.valueP = p;
   raw.valueQ = q;
-  raw.penWidth = 5;
-  raw.baseRadius = 145;
-  raw.drawRadius = 112;
-  raw.zoomToFit = false;
-  raw.gradientFill = true;
-  raw.lineColor = Color(0, 0, 128);
-  raw.fillMain1 = Color(0, 255, 0);
-  raw.fillMain2 = Color(255, 255, 0);
-  raw.fillBack1 = Color(0, 0, 128);
-  raw.fillBack2 = Color(0, 255, 255);
 
   ImageBuffer buffer(width, height);
   PlotModel model;

@@ -50,9 +50,8 @@ Orbiloq::Orbiloq() {
   SetDefaults();
 
   InputPanel& p = *panel_;
-  for (SpinField* f : {static_cast<SpinField*>(p.edBaseCircleRad),
-                       static_cast<SpinField*>(p.edArmLength), static_cast<SpinField*>(p.edValP),
-                       static_cast<SpinField*>(p.edValQ), static_cast<SpinField*>(p.edPenWidth)})
+  for (SpinField* f : std::initializer_list<SpinField*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
+                                                        p.edValQ, p.edPenWidth})
     connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
   connect(p.CurveType, &SwitchField::UserChanged, this, &Orbiloq::InputChanged);
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
@@ -64,19 +63,21 @@ Orbiloq::Orbiloq() {
 }
 
 void Orbiloq::SetDefaults() {
+  const CurveParams d;
   InputPanel& p = *panel_;
-  p.edArmLength->SetData(Value::FromInt(112));
-  p.edBaseCircleRad->SetData(Value::FromInt(145));
-  p.edPenWidth->SetData(Value::FromInt(5));
-  p.edValP->SetData(Value::FromInt(5));
-  p.edValQ->SetData(Value::FromInt(12));
-  p.LineColor->SetData(Value::FromColor(Color(0, 0, 128)));
-  p.FillColorM1->SetData(Value::FromColor(Color(0, 255, 0)));
-  p.FillColorM2->SetData(Value::FromColor(Color(255, 255, 0)));
-  p.FillColorB1->SetData(Value::FromColor(Color(0, 0, 128)));
-  p.FillColorB2->SetData(Value::FromColor(Color(0, 255, 255)));
-  p.optGradient->SetData(Value::FromInt(1));
-  p.CurveType->SetData(Value::FromInt(Epitrochoid));
+  p.edArmLength->SetData(Value::FromDouble(d.drawRadius));
+  p.edBaseCircleRad->SetData(Value::FromDouble(d.baseRadius));
+  p.edPenWidth->SetData(Value::FromInt(d.penWidth));
+  p.edValP->SetData(Value::FromInt(d.valueP));
+  p.edValQ->SetData(Value::FromInt(d.valueQ));
+  p.LineColor->SetData(Value::FromColor(d.lineColor));
+  p.FillColorM1->SetData(Value::FromColor(d.fillMain1));
+  p.FillColorM2->SetData(Value::FromColor(d.fillMain2));
+  p.FillColorB1->SetData(Value::FromColor(d.fillBack1));
+  p.FillColorB2->SetData(Value::FromColor(d.fillBack2));
+  p.optGradient->SetData(Value::FromInt(d.gradientFill ? 1 : 0));
+  p.optZoom->SetData(Value::FromInt(d.zoomToFit ? 1 : 0));
+  p.CurveType->SetData(Value::FromInt(d.family));
 }
 
 void Orbiloq::InputChanged() {

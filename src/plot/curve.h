@@ -30,8 +30,9 @@ inline constexpr int32_t kMinValue = 1;
 inline constexpr double kMinBaseRadius = 10.0;
 inline constexpr double kMinDrawRadius = 0.0;
 
-// The inputs of one rebuild. Before normalisation the numeric fields may hold
-// the Null values of base/null.h.
+// The inputs of one rebuild; default-constructed, the inputs of a first
+// start. Before normalisation the numeric fields may hold the Null values of
+// base/null.h.
 struct CurveParams {
   int32_t family = Epitrochoid;
   int32_t valueP = 5;
@@ -42,11 +43,11 @@ struct CurveParams {
   bool zoomToFit = false;
 
   bool gradientFill = true;
-  Color lineColor;
-  Color fillMain1;
-  Color fillMain2;
-  Color fillBack1;
-  Color fillBack2;
+  Color lineColor{0, 0, 128};
+  Color fillMain1{0, 255, 0};
+  Color fillMain2{255, 255, 0};
+  Color fillBack1{0, 0, 128};
+  Color fillBack2{0, 255, 255};
 };
 
 // The values NormaliseParams replaced; the panel shows these.
