@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <charconv>
 
+#include "export/command_ui.h"
+#include "export/save_commands.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "settings/settings_control.h"
@@ -31,7 +33,7 @@ QString FormatFixed2(double v) {
 
 }  // namespace
 
-Orbiloq::Orbiloq() {
+Orbiloq::Orbiloq() : commandUi_(&DesktopUi()) {
   setObjectName(QStringLiteral("OrbiloqLayout"));
   canvas_ = new DrawCanvas;
   panel_ = new InputPanel;
@@ -58,6 +60,9 @@ Orbiloq::Orbiloq() {
   connect(p.optGradient, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
   for (ColorPusher* c : {p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1, p.FillColorB2})
     connect(c, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
+
+  connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
+  connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
 
   QTimer::singleShot(kStartupDelayMs, this, &Orbiloq::InputChanged);
 }
@@ -115,6 +120,14 @@ void Orbiloq::BuildPlot() {
   p.RollingRad->setText(tr("Rolling Radius : ") + FormatFixed2(geometry.rollingRadius));
 
   ThePlotModel().Replace(params, std::move(geometry));
+}
+
+void Orbiloq::SaveAsScript(const QString& fileName) {
+  ::SaveAsScript(this, *commandUi_, ThePlotModel(), fileName);
+}
+
+void Orbiloq::SaveAsImage(const QString& fileName) {
+  ::SaveAsImage(this, *commandUi_, ThePlotModel(), fileName);
 }
 
 void Orbiloq::resizeEvent(QResizeEvent*) {

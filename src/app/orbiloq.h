@@ -5,6 +5,7 @@
 #include "plot/draw_canvas.h"
 #include "settings/window_placement.h"
 
+class CommandUi;
 class SettingsStream;
 
 // The main window: the plot view at the left, the input panel at the right.
@@ -26,6 +27,12 @@ class Orbiloq : public PosPanel {
   void InputChanged();
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
+  // The commands of the three buttons; an empty name asks the user.
+  void SaveAsScript(const QString& fileName);
+  void SaveAsImage(const QString& fileName);
+  // Where the commands' dialogs and boxes go; tests put a scripted one here.
+  void SetCommandUi(CommandUi* ui) { commandUi_ = ui; }
+
   // Puts the window at its design size in the middle of its screen's work
   // area, shrunk to fit; for a start without a stored placement.
   void CenterOnScreen();
@@ -47,6 +54,7 @@ class Orbiloq : public PosPanel {
 
   Rect normalRect_;  // client area last seen in the normal state; empty until shown
 
+  CommandUi* commandUi_;
   DrawCanvas* canvas_;
   InputPanel* panel_;
 };

@@ -77,7 +77,7 @@ AtomicFile::AtomicFile(std::string path) : path_(ResolveLink(path)) {
     }
   }
   if (fd_ < 0) {
-    failed_ = true;
+    Fail(errno);
     return;
   }
   // Replacing a file keeps its permissions.
@@ -96,7 +96,7 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
     // Large writes go straight through rather than being copied twice.
     if (size >= kBufferSize) {
       if (!WriteAll(fd_, bytes, size)) {
-        failed_ = true;
+        Fail(errno);
         return false;
       }
       return true;
@@ -108,21 +108,21 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 
 bool AtomicFile::Flush() {
   if (failed_ || fd_ < 0) return false;
-  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) Fail(errno);
   buffer_.clear();
   return !failed_;
 }
 
 bool AtomicFile::Commit() {
   if (failed_ || fd_ < 0 || !Flush() || ::fsync(fd_) != 0) {
-    failed_ = true;
+    Fail(errno);
     Abandon();
     return false;
   }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    failed_ = true;
+    Fail(errno);
     Abandon();
     return false;
   }
@@ -136,6 +136,11 @@ void AtomicFile::Discard() {
   Abandon();
 }
 
+void AtomicFile::Fail(int error) {
+  if (!failed_ && error_ == 0) error_ = error != 0 ? error : EIO;
+  failed_ = true;
+}
+
 void AtomicFile::Abandon() {
   if (fd_ >= 0) {
     ::close(fd_);
@@ -146,4 +151,10 @@ void AtomicFile::Abandon() {
     tempPath_.clear();
   }
   buffer_.clear();
+}
+
+int WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  AtomicFile file(path);
+  if (file.Write(data, size) && file.Commit()) return 0;
+  return file.Error() != 0 ? file.Error() : EIO;
 }

@@ -21,6 +21,8 @@ class AtomicFile {
   bool IsOpen() const { return fd_ >= 0; }
   // Set once opening, a write, or a commit has failed; stays set.
   bool Failed() const { return failed_; }
+  // The errno of the first failure, 0 while none (or after Discard()).
+  int Error() const { return error_; }
   const std::string& Path() const { return path_; }
 
   bool Write(const void* data, std::size_t size);
@@ -35,10 +37,17 @@ class AtomicFile {
  private:
   bool Flush();
   void Abandon();
+  // Marks the file failed, keeping the first reason.
+  void Fail(int error);
 
   std::string path_;      // what the rename replaces
   std::string tempPath_;  // empty once removed or renamed
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   std::vector<char> buffer_;
 };
+
+// Puts `size` bytes in place as the whole content of `path`, atomically.
+// Returns 0, or the errno of the first failure (the target is then as it was).
+int WriteFileAtomically(const std::string& path, const void* data, std::size_t size);

@@ -1,0 +1,86 @@
+#include "export/command_ui.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "toolkit/message_box.h"
+
+QString FinalSaveName(const SaveAnswer& answer, const QList<SaveFileType>& types) {
+  if (answer.typed.contains(QLatin1Char('.')) || answer.typeIndex < 0 ||
+      answer.typeIndex >= types.size())
+    return answer.path;
+  return answer.path + types[answer.typeIndex].extension;
+}
+
+QString FileExtension(const QString& path) {
+  qsizetype start = 0;
+  for (qsizetype i = path.size(); i-- > 0;) {
+    const QChar c = path[i];
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) {
+      start = i + 1;
+      break;
+    }
+  }
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return dot >= start ? path.mid(dot) : QString();
+}
+
+namespace {
+
+QString NameFilter(const SaveFileType& t) { return t.name + QStringLiteral(" (*") + t.extension + ')'; }
+
+class Desktop : public CommandUi {
+ public:
+  std::optional<SaveAnswer> ChooseSaveFile(QWidget* parent, const QString& title,
+                                           const QList<SaveFileType>& types) override {
+    SaveFileDialog dialog(parent, title, types);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Answer();
+  }
+  void Exclaim(QWidget* parent, const QString& text) override { Exclamation(parent, text); }
+};
+
+}  // namespace
+
+CommandUi& DesktopUi() {
+  static Desktop ui;
+  return ui;
+}
+
+SaveFileDialog::SaveFileDialog(QWidget* parent, const QString& title, const QList<SaveFileType>& types)
+    : QFileDialog(parent, title), types_(types) {
+  setOption(QFileDialog::DontUseNativeDialog);
+  // The final name may differ from the typed one: we ask about it ourselves.
+  setOption(QFileDialog::DontConfirmOverwrite);
+  setAcceptMode(QFileDialog::AcceptSave);
+  setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const SaveFileType& t : types) filters << NameFilter(t);
+  setNameFilters(filters);
+  if (!filters.isEmpty()) selectNameFilter(filters.first());
+}
+
+SaveAnswer SaveFileDialog::Answer() const {
+  const QLineEdit* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QStringList files = selectedFiles();
+  SaveAnswer a;
+  a.path = files.value(0);
+  a.typed = edit ? edit->text() : QFileInfo(a.path).fileName();
+  a.typeIndex = int(nameFilters().indexOf(selectedNameFilter()));
+  return a;
+}
+
+void SaveFileDialog::accept() {
+  const SaveAnswer a = Answer();
+  const QFileInfo target(FinalSaveName(a, types_));
+  // A typed folder is opened by the dialog, not saved to.
+  if (!a.typed.isEmpty() && !QFileInfo(a.path).isDir() && target.exists() && !target.isDir()) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    tr("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Ok) return;
+  }
+  QFileDialog::accept();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// One entry of a save selector's type list: "PNG file" with ".png".
+struct SaveFileType {
+  QString name;
+  QString extension;  // with its full stop
+};
+
+// What the user confirmed in a save selector.
+struct SaveAnswer {
+  QString path;    // the typed name as a full path
+  QString typed;   // the name as typed, which decides on the extension
+  int typeIndex;   // the type selected when confirming
+};
+
+// A typed name without any full stop gets the selected type's extension;
+// one with a full stop anywhere is taken as typed.
+QString FinalSaveName(const SaveAnswer& answer, const QList<SaveFileType>& types);
+
+// The extension of a path's file-name part (after the last "/", "\" or
+// ":"), from its last full stop on; empty when it has none.
+QString FileExtension(const QString& path);
+
+// The dialogs the commands open; tests put a scripted one in its place.
+class CommandUi {
+ public:
+  virtual ~CommandUi() = default;
+  // The save-mode selector, the first type selected. Nothing when cancelled.
+  virtual std::optional<SaveAnswer> ChooseSaveFile(QWidget* parent, const QString& title,
+                                                   const QList<SaveFileType>& types) = 0;
+  // The program's failure box.
+  virtual void Exclaim(QWidget* parent, const QString& text) = 0;
+};
+
+// The real selector and message box.
+CommandUi& DesktopUi();
+
+// Qt's own save dialog with our type list and extension rule; an existing
+// final name is replaced only after the user says OK.
+class SaveFileDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  SaveFileDialog(QWidget* parent, const QString& title, const QList<SaveFileType>& types);
+  // Valid once the dialog was accepted.
+  SaveAnswer Answer() const;
+
+ public slots:
+  void accept() override;
+
+ private:
+  QList<SaveFileType> types_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "plot/plot_model.h"
+
+class CommandUi;
+class QWidget;
+
+// "Save as AutoCAD Script": an empty name asks with the selector. Writes the
+// plot's points as a polyline script, atomically; every failure is said.
+void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);
+
+// "Save as Image": PNG or JPEG by the name's extension, the plot rendered
+// anew at one pixel per plot unit; every failure is said.
+void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);

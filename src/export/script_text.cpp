@@ -1,0 +1,32 @@
+#include "export/script_text.h"
+
+#include <cmath>
+
+#include "export/number_format.h"
+
+bool HasFinitePoints(const PlotModel& model) {
+  for (const PlotCurve& curve : model.curves)
+    for (const Pointf& p : curve.points)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
+std::optional<std::string> BuildScript(const PlotModel& model) {
+  if (!HasFinitePoints(model)) return std::nullopt;
+  size_t points = 0;
+  for (const PlotCurve& curve : model.curves) points += curve.points.size();
+  std::string text;
+  // About 35 bytes a point line; one allocation for the common case.
+  text.reserve(points * 36 + model.curves.size() * 8);
+  for (const PlotCurve& curve : model.curves) {
+    text += "PLINE\n";
+    for (const Pointf& p : curve.points) {
+      AppendDouble(text, p.x);
+      text += ',';
+      AppendDouble(text, p.y);
+      text += '\n';
+    }
+    text += '\n';
+  }
+  return text;
+}

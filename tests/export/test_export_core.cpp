@@ -1,0 +1,193 @@
+#include <QTest>
+#include <clocale>
+#include <cmath>
+#include <string>
+
+#include "export/jpg_encoder.h"
+#include "export/number_format.h"
+#include "export/png_encoder.h"
+#include "export/script_text.h"
+#include "image_decode.h"
+#include "plot/render_plot.h"
+
+namespace {
+
+PlotModel DefaultModel() {
+  const NormalisedParams n = NormaliseParams(CurveParams());
+  PlotModel model;
+  model.Replace(n.params, GenerateCurve(n.params, 0, 0));
+  return model;
+}
+
+QByteArray Bytes(const std::vector<uint8_t>& v) {
+  return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+}
+
+// Restores the C locale whatever the test does.
+struct LocaleGuard {
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  ~LocaleGuard() { std::setlocale(LC_ALL, saved.c_str()); }
+};
+
+}  // namespace
+
+class TestExportCore : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void NumberFormat_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("hundred") << 100.0 << "100";
+    QTest::newRow("minus two and a half") << -2.5 << "-2.5";
+    QTest::newRow("one third") << 1.0 / 3.0 << "0.333333333333333";
+    QTest::newRow("two thirds") << 2.0 / 3.0 << "0.666666666666667";
+    QTest::newRow("small fixed") << 0.00001234 << "0.00001234";
+    QTest::newRow("remainder fixed") << 2.449293598294706e-14 << "0.0000000000000244929359829471";
+    QTest::newRow("remainder exponent") << -1.2246467991473532e-16 << "-1.22464679914735e-16";
+    QTest::newRow("1e-15") << 1e-15 << "1e-15";
+    QTest::newRow("1e15") << 1e15 << "1e15";
+    QTest::newRow("large exponent") << 1.2345678901234568e17 << "1.23456789012346e17";
+    QTest::newRow("carry adds a digit") << 999999999999999.9 << "1000000000000000";
+    QTest::newRow("carry in exponent form") << 9.999999999999999e20 << "1e21";
+    QTest::newRow("exact half rounds away") << 123456789012344.5 << "123456789012345";
+    QTest::newRow("negative exact half") << -123456789012344.5 << "-123456789012345";
+    QTest::newRow("below half") << 0.1234567890123449 << "0.123456789012345";
+    QTest::newRow("whole with fraction") << 317.41666666666669 << "317.416666666667";
+    QTest::newRow("integer below 1e15") << 123456789012345.0 << "123456789012345";
+    QTest::newRow("smallest subnormal") << 5e-324 << "4.94065645841247e-324";
+    QTest::newRow("largest double") << 1.7976931348623157e308 << "1.79769313486232e308";
+  }
+  void NumberFormat() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatDouble(value)), text);
+  }
+
+  // Numbers and the script keep the full stop under a decimal-comma locale.
+  void NumberFormatIgnoresLocale() {
+    LocaleGuard guard;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+      QSKIP("de_DE.UTF-8 is not installed (tools/install-deps.sh generates it)");
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    QCOMPARE(FormatDouble(-2.5), std::string("-2.5"));
+    QCOMPARE(FormatDouble(1.2345678901234568e17), std::string("1.23456789012346e17"));
+    const std::string script = *BuildScript(DefaultModel());
+    QVERIFY(script.find("317.188494970258,10.2216548300164\n") != std::string::npos);
+  }
+
+  void DefaultScript() {
+    const std::optional<std::string> script = BuildScript(DefaultModel());
+    QVERIFY(script);
+    const QByteArray text = QByteArray::fromStdString(*script);
+    for (const char c : text) QVERIFY2(c == '\n' || (c >= 0x20 && c < 0x7F), "ASCII lines only");
+    QVERIFY(text.endsWith(",0\n\n"));
+    const QList<QByteArray> lines = text.split('\n');
+    // 1804 lines, each ended by a line feed: the split leaves one empty tail.
+    QCOMPARE(lines.size(), 1805);
+    QCOMPARE(lines[0], QByteArray("PLINE"));
+    QCOMPARE(lines[1], QByteArray("317.416666666667,0"));
+    QCOMPARE(lines[2], QByteArray("317.188494970258,10.2216548300164"));
+    QCOMPARE(lines[1802], QByteArray("317.416666666667,0"));
+    QCOMPARE(lines[1803], QByteArray());
+    for (int i = 1; i <= 1802; ++i) QVERIFY(lines[i].count(',') == 1 && !lines[i].contains(' '));
+  }
+
+  void ScriptPerCurve() {
+    PlotModel model;
+    model.curves.push_back({{{1, 2}, {1, 2}}, {}, {}, {}, 1});
+    model.curves.push_back({{{-0.5, 3}, {-0.5, 3}}, {}, {}, {}, 1});
+    QCOMPARE(*BuildScript(model), std::string("PLINE\n1,2\n1,2\n\nPLINE\n-0.5,3\n-0.5,3\n\n"));
+  }
+
+  void ScriptRefusesNonFinite_data() {
+    QTest::addColumn<double>("x");
+    QTest::newRow("nan") << std::nan("");
+    QTest::newRow("infinity") << HUGE_VAL;
+  }
+  void ScriptRefusesNonFinite() {
+    QFETCH(double, x);
+    PlotModel model = DefaultModel();
+    model.curves[0].points[7].x = x;
+    QVERIFY(!BuildScript(model));
+  }
+
+  // The PNG holds exactly the rendered pixels, with the stated header.
+  void PngReadsBack() {
+    const std::optional<ImageBuffer> image = RenderPlotImage(DefaultModel());
+    QVERIFY(image);
+    std::vector<uint8_t> out;
+    QVERIFY(PNGEncoder().Encode(*image, out));
+    const DecodedPng png = DecodePng(Bytes(out));
+    QVERIFY(png.ok);
+    QCOMPARE(png.width, 654);
+    QCOMPARE(png.height, 654);
+    QCOMPARE(png.bitDepth, 8);
+    QCOMPARE(png.colorType, 6);
+    QCOMPARE(png.interlace, 0);
+    QVERIFY(png.hasPhys);
+    QCOMPARE(png.physX, 0u);
+    QCOMPARE(png.physY, 0u);
+    QVERIFY(png.rgba == std::vector<uint8_t>(image->Data(), image->Data() + png.rgba.size()));
+    for (size_t i = 3; i < png.rgba.size(); i += 4) QCOMPARE(png.rgba[i], uint8_t(255));
+    const auto at = [&](int x, int y) {
+      const uint8_t* p = &png.rgba[(size_t(y) * 654 + size_t(x)) * 4];
+      return QList<int>{p[0], p[1], p[2], p[3]};
+    };
+    const QList<int> white{255, 255, 255, 255};
+    QCOMPARE(at(0, 0), white);
+    QCOMPARE(at(653, 0), white);
+    QCOMPARE(at(0, 653), white);
+    QCOMPARE(at(653, 653), white);
+    // The plot's centre is inside the curve: the main fill's centre colour.
+    QCOMPARE(at(327, 327), (QList<int>{0, 255, 0, 255}));
+  }
+
+  // Translucent pixels (which a plot never has) are written straight.
+  void PngUnpremultiplies() {
+    ImageBuffer image(2, 1);
+    const uint8_t pixels[] = {64, 32, 0, 128, 0, 0, 0, 0};
+    std::copy(std::begin(pixels), std::end(pixels), image.Data());
+    std::vector<uint8_t> out;
+    QVERIFY(PNGEncoder().Encode(image, out));
+    const DecodedPng png = DecodePng(Bytes(out));
+    QVERIFY(png.ok);
+    QCOMPARE(png.rgba, (std::vector<uint8_t>{128, 64, 0, 128, 0, 0, 0, 0}));
+  }
+
+  void JpegReadsBack() {
+    const std::optional<ImageBuffer> image = RenderPlotImage(DefaultModel());
+    QVERIFY(image);
+    std::vector<uint8_t> out;
+    QVERIFY(JPGEncoder(90).Encode(*image, out));
+    const DecodedJpeg jpeg = DecodeJpeg(Bytes(out));
+    QVERIFY(jpeg.ok);
+    QCOMPARE(jpeg.width, 654);
+    QCOMPARE(jpeg.height, 654);
+    QCOMPARE(jpeg.components, 3);
+    QVERIFY(!jpeg.progressive);
+    QVERIFY(jpeg.baselineMarker);
+    // Quality 90 scales the standard luminance table's 16 to 3.
+    QCOMPARE(jpeg.lumaQuant0, 3);
+    double sum = 0;
+    for (size_t i = 0, n = size_t(654) * 654; i < n; ++i)
+      for (size_t c = 0; c < 3; ++c) sum += std::abs(int(jpeg.rgb[i * 3 + c]) - int(image->Data()[i * 4 + c]));
+    const double mean = sum / (654.0 * 654.0 * 3.0);
+    // Chroma subsampling blurs the sharp colour edges a little.
+    QVERIFY2(mean < 6.0, qPrintable(QString::number(mean)));
+  }
+
+  void EmptyImageIsRefused() {
+    ImageBuffer empty;
+    std::vector<uint8_t> out;
+    std::string error;
+    QVERIFY(!PNGEncoder().Encode(empty, out, &error));
+    QVERIFY(!error.empty());
+    QVERIFY(!JPGEncoder().Encode(empty, out, &error));
+  }
+};
+
+QTEST_APPLESS_MAIN(TestExportCore)
+#include "test_export_core.moc"
