@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringList>
+
+#include "export/command_ui.h"
+
+// Answers the save selector as a user would have, and records what the
+// commands asked and said.
+struct FakeCommandUi : CommandUi {
+  std::optional<SaveAnswer> answer;  // nothing: the user cancels
+  int selectorRuns = 0;
+  QString title;
+  QList<SaveFileType> types;
+  QStringList messages;
+
+  // The user types `typed` into `folder` with the type `typeIndex` selected.
+  void Type(const QString& folder, const QString& typed, int typeIndex = 0) {
+    answer = SaveAnswer{folder + QLatin1Char('/') + typed, typed, typeIndex};
+  }
+
+  std::optional<SaveAnswer> ChooseSaveFile(QWidget*, const QString& t,
+                                           const QList<SaveFileType>& list) override {
+    ++selectorRuns;
+    title = t;
+    types = list;
+    return answer;
+  }
+  void Exclaim(QWidget*, const QString& text) override { messages << text; }
+};

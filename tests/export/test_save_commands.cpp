@@ -1,0 +1,419 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <cmath>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "app/orbiloq.h"
+#include "close_enough.h"
+#include "export/save_commands.h"
+#include "fake_command_ui.h"
+#include "image_decode.h"
+#include "plot/render_plot.h"
+#include "test_files.h"
+
+namespace {
+
+PlotModel DefaultModel() {
+  const NormalisedParams n = NormaliseParams(CurveParams());
+  PlotModel model;
+  model.Replace(n.params, GenerateCurve(n.params, 0, 0));
+  return model;
+}
+
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Root writes into read-only folders; without CAP_DAC_OVERRIDE in the
+// effective set it is refused like any user. Restored at the end.
+class WithoutDacOverride {
+ public:
+  WithoutDacOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+    active_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutDacOverride() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+// Lowers the largest file size this process may write, as a full disk would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_)(int);
+};
+
+enum class Command { Script, Image };
+
+void Run(Command c, FakeCommandUi& ui, const PlotModel& model, const QString& name = QString()) {
+  if (c == Command::Script)
+    SaveAsScript(nullptr, ui, model, name);
+  else
+    SaveAsImage(nullptr, ui, model, name);
+}
+
+// The x,y pairs of a script.
+QList<QPointF> ScriptPoints(const QByteArray& text) {
+  QList<QPointF> points;
+  for (const QByteArray& line : text.split('\n')) {
+    const QList<QByteArray> xy = line.split(',');
+    if (xy.size() == 2) points.append(QPointF(xy[0].toDouble(), xy[1].toDouble()));
+  }
+  return points;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class TestSaveCommands : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Names typed in the selector or given directly, through both commands.
+  void Names_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("typed");     // typed into the selector
+    QTest::addColumn<int>("type");          // selected type
+    QTest::addColumn<QString>("given");     // or passed to the command
+    QTest::addColumn<QString>("written");   // file that must appear, if any
+    QTest::addColumn<QString>("message");   // box that must appear, if any
+    const Command S = Command::Script, I = Command::Image;
+    QTest::newRow("script: plot") << S << "plot" << 0 << "" << "plot.scr" << "";
+    QTest::newRow("script: plot.scr") << S << "plot.scr" << 0 << "" << "plot.scr" << "";
+    QTest::newRow("script: plot.SCR") << S << "plot.SCR" << 0 << "" << "" << "File format \".SCR\" not found";
+    QTest::newRow("script: plot.scr.bak") << S << "plot.scr.bak" << 0 << "" << ""
+                                          << "File format \".bak\" not found";
+    QTest::newRow("script: dotted folder") << S << "plots.old/plot" << 0 << "" << ""
+                                           << "File format \"\" not found";
+    QTest::newRow("script: given name") << S << "" << 0 << "given.scr" << "given.scr" << "";
+    QTest::newRow("script: given txt") << S << "" << 0 << "given.txt" << "" << "File format \".txt\" not found";
+    QTest::newRow("image: plot, PNG type") << I << "plot" << 0 << "" << "plot.png" << "";
+    QTest::newRow("image: plot, JPEG type") << I << "plot" << 1 << "" << "plot.jpg" << "";
+    QTest::newRow("image: plot.png, JPEG type") << I << "plot.png" << 1 << "" << "plot.png" << "";
+    QTest::newRow("image: plot.jpeg") << I << "plot.jpeg" << 1 << "" << "" << "File format \".jpeg\" not found";
+    QTest::newRow("image: plot.PNG") << I << "plot.PNG" << 0 << "" << "" << "File format \".PNG\" not found";
+    QTest::newRow("image: plot.scr") << I << "plot.scr" << 0 << "" << "" << "File format \".scr\" not found";
+    QTest::newRow("image: dotted folder") << I << "plots.old/plot" << 0 << "" << ""
+                                          << "File format \"\" not found";
+    QTest::newRow("image: given jpg") << I << "" << 0 << "given.jpg" << "given.jpg" << "";
+    QTest::newRow("image: given, no extension") << I << "" << 0 << "given" << ""
+                                                << "File format \"\" not found";
+  }
+  void Names() {
+    QFETCH(Command, command);
+    QFETCH(QString, typed);
+    QFETCH(int, type);
+    QFETCH(QString, given);
+    QFETCH(QString, written);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("plots.old"));
+    FakeCommandUi ui;
+    ui.Type(dir.path(), typed, type);
+    Run(command, ui, DefaultModel(), given.isEmpty() ? QString() : dir.filePath(given));
+
+    QCOMPARE(ui.selectorRuns, given.isEmpty() ? 1 : 0);
+    QCOMPARE(ui.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QStringList expected{"plots.old"};
+    if (!written.isEmpty()) expected << written;
+    expected.sort();
+    QCOMPARE(Entries(dir.path()), expected);
+    QVERIFY(Entries(dir.filePath("plots.old")).isEmpty());
+    if (written.isEmpty()) return;
+    const QByteArray bytes = ReadAll(dir.filePath(written));
+    if (written.endsWith(".scr")) QVERIFY(bytes.startsWith("PLINE\n317.416666666667,0\n"));
+    if (written.endsWith(".png")) QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+    if (written.endsWith(".jpg")) QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+  }
+
+  void Selectors() {
+    FakeCommandUi ui;
+    Run(Command::Script, ui, DefaultModel());
+    QCOMPARE(ui.title, QString("Saving plot to Polyline -- AutoCAD Script "));
+    QCOMPARE(ui.types.size(), 1);
+    QCOMPARE(ui.types[0].name, QString("SCR file"));
+    QCOMPARE(ui.types[0].extension, QString(".scr"));
+    Run(Command::Image, ui, DefaultModel());
+    QCOMPARE(ui.title, QString("Saving plot to PNG or JPEG file"));
+    QCOMPARE(ui.types.size(), 2);
+    QCOMPARE(ui.types[0].name, QString("PNG file"));
+    QCOMPARE(ui.types[0].extension, QString(".png"));
+    QCOMPARE(ui.types[1].name, QString("JPEG file"));
+    QCOMPARE(ui.types[1].extension, QString(".jpg"));
+  }
+
+  void CancelSaysNotSaved_data() {
+    QTest::addColumn<Command>("command");
+    QTest::newRow("script") << Command::Script;
+    QTest::newRow("image") << Command::Image;
+  }
+  void CancelSaysNotSaved() {
+    QFETCH(Command, command);
+    FakeCommandUi ui;
+    Run(command, ui, DefaultModel());
+    QCOMPARE(ui.messages, QStringList{"Plot has not been saved"});
+  }
+
+  // The defaults' files, opened by tools someone else wrote.
+  void FilesOpenElsewhere() {
+    QTemporaryDir dir;
+    FakeCommandUi ui;
+    const PlotModel model = DefaultModel();
+    Run(Command::Image, ui, model, dir.filePath("plot.png"));
+    Run(Command::Image, ui, model, dir.filePath("plot.jpg"));
+    QVERIFY(ui.messages.isEmpty());
+
+    const DecodedPng png = DecodePng(ReadAll(dir.filePath("plot.png")));
+    QVERIFY(png.ok);
+    QCOMPARE(png.width, 654);
+    QCOMPARE(png.colorType, 6);
+    const DecodedJpeg jpeg = DecodeJpeg(ReadAll(dir.filePath("plot.jpg")));
+    QVERIFY(jpeg.ok);
+    QCOMPARE(jpeg.width, 654);
+    QVERIFY(jpeg.baselineMarker);
+
+    QProcess pngcheck;
+    pngcheck.start("pngcheck", {"-v", dir.filePath("plot.png")});
+    if (!pngcheck.waitForFinished()) QSKIP("pngcheck is not installed (tools/install-deps.sh installs it)");
+    const QString report = pngcheck.readAllStandardOutput();
+    QVERIFY2(pngcheck.exitCode() == 0, qPrintable(report));
+    QVERIFY(report.contains("654 x 654 image, 32-bit RGB+alpha, non-interlaced"));
+    QVERIFY(report.contains("pHYs") && report.contains(": 0x0 pixels/meter"));
+
+    QProcess djpeg;
+    djpeg.start("djpeg", {"-outfile", dir.filePath("plot.ppm"), dir.filePath("plot.jpg")});
+    QVERIFY(djpeg.waitForFinished());
+    QCOMPARE(djpeg.exitCode(), 0);
+    QVERIFY(ReadAll(dir.filePath("plot.ppm")).startsWith("P6\n654 654\n255\n"));
+  }
+
+  // Every save renders anew and gives the same bytes; an existing file is
+  // replaced whole.
+  void RepeatedSavesReplace() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plot.scr");
+    QVERIFY(WriteAll(path, QByteArray(200000, 'x')));
+    FakeCommandUi ui;
+    Run(Command::Script, ui, DefaultModel(), path);
+    const QByteArray first = ReadAll(path);
+    Run(Command::Script, ui, DefaultModel(), path);
+    QCOMPARE(ReadAll(path), first);
+    QVERIFY(!first.contains('x'));
+    QCOMPARE(first.count('\n'), 1804);
+  }
+
+  void FailuresKeepTheOldFile_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    for (const auto& [c, name] : {std::pair{Command::Script, "script"}, std::pair{Command::Image, "image"}}) {
+      QTest::addRow("%s, read-only folder", name) << c << "read-only" << "Permission denied";
+      QTest::addRow("%s, full disk", name) << c << "full" << "File too large";
+      QTest::addRow("%s, missing folder", name) << c << "missing" << "No such file or directory";
+    }
+  }
+  void FailuresKeepTheOldFile() {
+    QFETCH(Command, command);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString name = command == Command::Script ? "plot.scr" : "plot.png";
+    const QString path = fault == "missing" ? dir.filePath("gone/" + name) : dir.filePath(name);
+    const QByteArray old("the old content");
+    if (fault != "missing") QVERIFY(WriteAll(path, old));
+    FakeCommandUi ui;
+    {
+      QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), fault == "read-only" ? 0555 : 0755) == 0);
+      WithoutDacOverride user;
+      FileSizeLimit limit(fault == "full" ? 4096 : RLIM_INFINITY);
+      Run(command, ui, DefaultModel(), path);
+    }
+    chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    QCOMPARE(ui.messages, QStringList{"Plot has not been saved\n" + reason});
+    if (fault != "missing") {
+      QCOMPARE(ReadAll(path), old);
+      QCOMPARE(Entries(dir.path()), QStringList{name});
+    }
+  }
+
+  // Refused before anything is rendered or written, with the way out.
+  void TooLargeImage() {
+    QTemporaryDir dir;
+    PlotModel model = DefaultModel();
+    model.extent = 9000;  // a side of 18020 pixels
+    FakeCommandUi ui;
+    Run(Command::Image, ui, model, dir.filePath("big.png"));
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY(ui.messages[0].startsWith("Plot has not been saved\n"));
+    QVERIFY(ui.messages[0].contains("18020 × 18020"));
+    QVERIFY(ui.messages[0].contains("16384 × 16384"));
+    QVERIFY(ui.messages[0].contains("Zoom to Fit"));
+    QVERIFY(Entries(dir.path()).isEmpty());
+  }
+
+  void NonFiniteCurve_data() {
+    QTest::addColumn<Command>("command");
+    QTest::newRow("script") << Command::Script;
+    QTest::newRow("image") << Command::Image;
+  }
+  void NonFiniteCurve() {
+    QFETCH(Command, command);
+    QTemporaryDir dir;
+    PlotModel model = DefaultModel();
+    model.curves[0].points[3].y = std::nan("");
+    FakeCommandUi ui;
+    Run(command, ui, model, dir.filePath(command == Command::Script ? "c.scr" : "c.png"));
+    QCOMPARE(ui.messages, QStringList{"Plot has not been saved\nThe curve has coordinates that are not finite numbers."});
+    QVERIFY(Entries(dir.path()).isEmpty());
+  }
+
+  // The buttons run the commands on the model of the last rebuild; with
+  // Zoom to Fit the script follows the window's size by one factor.
+  void WindowCommands() {
+    Orbiloq w;
+    FakeCommandUi ui;
+    w.SetCommandUi(&ui);
+    w.Panel().btnAScript->click();
+    w.Panel().btnImg->click();
+    QCOMPARE(ui.selectorRuns, 2);
+    QCOMPARE(ui.messages, QStringList({"Plot has not been saved", "Plot has not been saved"}));
+
+    QTemporaryDir dir;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Panel().optZoom->setChecked(true);
+    w.resize(800, 600);
+    w.BuildPlot();
+    w.SaveAsScript(dir.filePath("a.scr"));
+    w.SaveAsImage(dir.filePath("a.png"));
+    w.resize(1000, 900);
+    w.BuildPlot();
+    w.SaveAsScript(dir.filePath("b.scr"));
+    w.SaveAsImage(dir.filePath("b.png"));
+    QCOMPARE(ui.messages.size(), 2);
+    const QList<QPointF> a = ScriptPoints(ReadAll(dir.filePath("a.scr")));
+    const QList<QPointF> b = ScriptPoints(ReadAll(dir.filePath("b.scr")));
+    QCOMPARE(a.size(), 1802);
+    QCOMPARE(b.size(), a.size());
+    const double factor = b[0].x() / a[0].x();
+    QVERIFY(factor > 1.1);
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      QCOMPARE_NEAR(b[i].x(), a[i].x() * factor, 1e-9 * std::abs(b[0].x()));
+      QCOMPARE_NEAR(b[i].y(), a[i].y() * factor, 1e-9 * std::abs(b[0].x()));
+    }
+    // The image's side follows the plot view's shorter side.
+    const int m1 = std::min(w.Canvas().width(), w.Canvas().height());
+    const DecodedPng pa = DecodePng(ReadAll(dir.filePath("a.png")));
+    const DecodedPng pb = DecodePng(ReadAll(dir.filePath("b.png")));
+    QVERIFY(pa.ok && pb.ok);
+    QVERIFY(pb.width == m1 + 10 || pb.width == m1 + 9);
+    QVERIFY(pa.width < pb.width);
+  }
+
+  // Qt's dialog with our types, extension rule and overwrite question.
+  void RealSelector() {
+    QTemporaryDir dir;
+    const QList<SaveFileType> types = {{"PNG file", ".png"}, {"JPEG file", ".jpg"}};
+    QVERIFY(WriteAll(dir.filePath("taken.png"), "old"));
+
+    SaveFileDialog dialog(nullptr, "Saving plot to PNG or JPEG file", types);
+    dialog.setDirectory(dir.path());
+    QCOMPARE(dialog.windowTitle(), QString("Saving plot to PNG or JPEG file"));
+    QCOMPARE(dialog.nameFilters(), QStringList({"PNG file (*.png)", "JPEG file (*.jpg)"}));
+    QCOMPARE(dialog.selectedNameFilter(), QString("PNG file (*.png)"));
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+    dialog.open();
+    QLineEdit* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(edit);
+
+    // "taken" becomes taken.png, which exists: Cancel keeps the dialog open.
+    edit->setText("taken");
+    QString question;
+    const auto answer = [&question](QMessageBox::StandardButton button) {
+      QTimer::singleShot(0, [&question, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        question = box->text();
+        box->button(button)->click();
+      });
+    };
+    answer(QMessageBox::Cancel);
+    dialog.accept();
+    QVERIFY(question.startsWith("taken.png already exists."));
+    QVERIFY(dialog.isVisible());
+    question.clear();
+    answer(QMessageBox::Ok);
+    dialog.accept();
+    QVERIFY(!question.isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(FinalSaveName(dialog.Answer(), types), QDir(dir.path()).filePath("taken.png"));
+
+    // A new name asks nothing and takes the type selected at the end.
+    SaveFileDialog second(nullptr, "t", types);
+    second.setDirectory(dir.path());
+    second.open();
+    second.selectNameFilter("JPEG file (*.jpg)");
+    second.findChild<QLineEdit*>("fileNameEdit")->setText("fresh");
+    question.clear();
+    second.accept();
+    QVERIFY(question.isEmpty());
+    QCOMPARE(second.result(), int(QDialog::Accepted));
+    QCOMPARE(FinalSaveName(second.Answer(), types), QDir(dir.path()).filePath("fresh.jpg"));
+  }
+
+  void Extension_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("plain") << "/a/plot.png" << ".png";
+    QTest::newRow("two dots") << "/a/plot.scr.bak" << ".bak";
+    QTest::newRow("dotted folder") << "/a/plots.old/plot" << "";
+    QTest::newRow("backslash") << "a.b\\plot" << "";
+    QTest::newRow("colon") << "c.d:plot" << "";
+    QTest::newRow("trailing dot") << "plot." << ".";
+    QTest::newRow("hidden") << "/a/.scr" << ".scr";
+  }
+  void Extension() {
+    QFETCH(QString, path);
+    QFETCH(QString, extension);
+    QCOMPARE(FileExtension(path), extension);
+  }
+};
+
+QTEST_MAIN(TestSaveCommands)
+#include "test_save_commands.moc"
