@@ -1,10 +1,12 @@
 # make run    installs what is missing, builds and starts Orbiloq
 # make test   the same set-up, then the whole suite headless
 # make bench  builds and runs the benchmarks
+# make install PREFIX=/usr/local DESTDIR=   builds without tests and installs
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz install clean
 
 deps:
 	@tools/install-deps.sh
@@ -28,6 +30,12 @@ bench: deps
 	./$(BUILD)-bench/bench/orbiloq_bench --benchmark_repetitions=9 \
 	  --benchmark_report_aggregates_only=true
 
+install: deps
+	@cmake -S . -B $(BUILD)-install -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DORBILOQ_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)-install -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)-install
+
 # fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for
 #          the codec over a stand-in window and as long for the real window
 fuzz:
@@ -41,4 +49,4 @@ fuzz:
 	  -dict=fuzz/settings.dict fuzz-build/window-corpus fuzz/seeds tests/settings/corpus
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench fuzz-build
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-install fuzz-build

@@ -90,8 +90,8 @@ void Orbiloq::InputChanged() {
   canvas_->update();
 }
 
-void Orbiloq::BuildPlot() {
-  InputPanel& p = *panel_;
+CurveParams Orbiloq::ReadParams() const {
+  const InputPanel& p = *panel_;
   CurveParams raw;
   raw.valueP = p.edValP->GetData().ToInt();
   raw.valueQ = p.edValQ->GetData().ToInt();
@@ -106,7 +106,12 @@ void Orbiloq::BuildPlot() {
   raw.fillMain2 = p.FillColorM2->GetColor();
   raw.fillBack1 = p.FillColorB1->GetColor();
   raw.fillBack2 = p.FillColorB2->GetColor();
+  return raw;
+}
 
+void Orbiloq::BuildPlot() {
+  InputPanel& p = *panel_;
+  const CurveParams raw = ReadParams();
   const NormalisedParams normalised = NormaliseParams(raw);
   const ParamCorrections& c = normalised.corrections;
   if (c.valueP) p.edValP->WriteBack(Value::FromInt(*c.valueP));

@@ -2,6 +2,7 @@
 
 
 #include "app/input_panel.h"
+#include "plot/curve.h"
 #include "plot/draw_canvas.h"
 #include "settings/window_placement.h"
 
@@ -27,6 +28,8 @@ class Orbiloq : public PosPanel {
   void InputChanged();
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
+  // The inputs as they stand, before correction.
+  CurveParams ReadParams() const;
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);

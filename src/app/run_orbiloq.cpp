@@ -21,7 +21,9 @@ int RunOrbiloq(const std::string& configPath) {
 
   window.show();
   QApplication::exec();
-  // Stored on every normal end; a failure to store is not reported.
+  // Stored on every normal end; a failure to store is not reported. The
+  // user's configuration folder may not exist yet.
+  CreateSettingsFolder(configPath);
   StoreSettings(configPath, serialize);
   return 0;
 }

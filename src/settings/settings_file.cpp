@@ -1,5 +1,11 @@
 #include "settings/settings_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include "settings/serialize_framed.h"
 
 std::string ConfigFilePath(const std::string& executablePath) {
@@ -9,6 +15,47 @@ std::string ConfigFilePath(const std::string& executablePath) {
   const auto dot = name.find_last_of('.');
   const std::string title = dot == std::string::npos ? name : name.substr(0, dot);
   return executablePath.substr(0, nameStart) + title + ".cfg";
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string ChooseConfigPath(const std::string& executablePath, bool folderWritable,
+                             const char* xdgConfigHome, const char* home) {
+  const std::string beside = ConfigFilePath(executablePath);
+  if (folderWritable) return beside;
+  std::string base;
+  if (xdgConfigHome && xdgConfigHome[0] == '/') {
+    base = xdgConfigHome;
+  } else if (home && home[0] == '/') {
+    base = std::string(home) + "/.config";
+  } else {
+    return beside;
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string name = beside.substr(beside.find_last_of('/') + 1);
+  return base + "/orbiloq/" + name;
+}
+
+std::string SettingsPath(const std::string& executablePath) {
+  const bool writable = ::access(FolderOf(executablePath).c_str(), W_OK) == 0;
+  return ChooseConfigPath(executablePath, writable, std::getenv("XDG_CONFIG_HOME"),
+                          std::getenv("HOME"));
+}
+
+bool CreateSettingsFolder(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (folder != "/" && folder != "." && !CreateSettingsFolder(folder)) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 bool LoadSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings) {

@@ -14,6 +14,18 @@ using SerializeSettingsFunction = std::function<void(SettingsStream&)>;
 // last ".", then ".cfg".
 std::string ConfigFilePath(const std::string& executablePath);
 
+// Where the settings are kept: beside the executable while its folder is
+// writable (a portable copy), otherwise as "orbiloq/<title>.cfg" in the
+// user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path,
+// else $HOME/.config. Without either, beside the executable all the same.
+std::string ChooseConfigPath(const std::string& executablePath, bool folderWritable,
+                             const char* xdgConfigHome, const char* home);
+// ChooseConfigPath for this process: the folder's access and the environment.
+std::string SettingsPath(const std::string& executablePath);
+// Creates the missing folders above path (mode 0700, as configuration
+// folders are); true when the folder exists afterwards.
+bool CreateSettingsFolder(const std::string& path);
+
 // Reads the framed settings. False when the file cannot be opened or does
 // not load; then every setting holds again what it held before the call.
 bool LoadSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings);
