@@ -16,9 +16,14 @@
 
 namespace {
 
+// One line on standard error: the lines of a box's text joined, after a
+// sentence by a blank, else by a colon.
 void Say(const QString& text) {
-  QString line = text;
-  line.replace(QLatin1Char('\n'), QStringLiteral(": "));
+  QString line;
+  for (const QString& part : text.split(QLatin1Char('\n'))) {
+    if (!line.isEmpty()) line += line.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(": ");
+    line += part;
+  }
   std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(line));
 }
 

@@ -1,0 +1,232 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+#include "app/orbiloq.h"
+#include "export/image_decode.h"
+#include "settings/settings_file.h"
+#include "test_files.h"
+
+namespace {
+
+// A copy of the program in a folder of its own, so that no stored settings
+// of the build folder reach the test.
+struct Program {
+  QTemporaryDir dir;
+  QString exe = dir.filePath("bin/orbiloq");
+
+  Program() {
+    QDir(dir.path()).mkdir("bin");
+    QFile::copy(ORBILOQ_EXECUTABLE, exe);
+    QFile(exe).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  struct Result {
+    int code = -1;
+    QString out, err;
+  };
+  // Runs without a display and without a chosen Qt platform.
+  Result Run(const QStringList& args, const QString& program = QString(), QStringList prefix = {}) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("xdg"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(program.isEmpty() ? exe : program, prefix + args);
+    if (!p.waitForFinished(60000)) return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  }
+};
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Formats_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("png") << "plot.png";
+    QTest::newRow("jpg") << "plot.jpg";
+    QTest::newRow("scr") << "plot.scr";
+  }
+  // The defaults, as the buttons write them.
+  void Formats() {
+    QFETCH(QString, file);
+    Program program;
+    const auto r = program.Run({"--export", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const QByteArray bytes = ReadAll(program.Path(file));
+    if (file.endsWith(".png")) {
+      const DecodedPng png = DecodePng(bytes);
+      QVERIFY(png.ok);
+      QCOMPARE(png.width, 654);
+      QCOMPARE(png.colorType, 6);
+    } else if (file.endsWith(".jpg")) {
+      const DecodedJpeg jpeg = DecodeJpeg(bytes);
+      QVERIFY(jpeg.ok);
+      QCOMPARE(jpeg.width, 654);
+    } else {
+      QVERIFY(bytes.startsWith("PLINE\n317.416666666667,0\n317.188494970258,10.2216548300164\n"));
+      QCOMPARE(bytes.count('\n'), 1804);
+    }
+    // The command line never stores settings.
+    QVERIFY(!QFile::exists(program.Path("bin/orbiloq.cfg")));
+    QVERIFY(!QDir(program.Path("xdg")).exists());
+  }
+
+  void OptionsChangeThePlot() {
+    Program program;
+    auto r = program.Run({"--export", "fit.png", "--fit", "1000"});
+    QCOMPARE(r.code, 0);
+    const DecodedPng png = DecodePng(ReadAll(program.Path("fit.png")));
+    QVERIFY(png.width == 1010 || png.width == 1009);
+
+    r = program.Run({"--export", "star.scr", "--family", "hypocycloid", "-p", "2", "-q", "5", "--fit", "2000"});
+    QCOMPARE(r.code, 0);
+    const QList<QByteArray> lines = ReadAll(program.Path("star.scr")).split('\n');
+    QCOMPARE(lines.size(), 360 * 2 + 4 + 1);
+    // A five-pointed star touching the view's edge less the margin.
+    QCOMPARE(lines[1], QByteArray("995,0"));
+
+    r = program.Run({"--export", "plain.png", "--no-gradient", "--fill-main", "#ff0000", "--fill-back",
+                     "none,#00ff00", "--line-color", "none"});
+    QCOMPARE(r.code, 0);
+    const DecodedPng plain = DecodePng(ReadAll(program.Path("plain.png")));
+    const uint8_t* centre = &plain.rgba[(size_t(327) * 654 + 327) * 4];
+    QCOMPARE((QList<int>{centre[0], centre[1], centre[2]}), (QList<int>{255, 0, 0}));
+  }
+
+  void CorrectionsAreSaid() {
+    Program program;
+    const auto r = program.Run({"--export", "c.scr", "-p", "0", "--width", "5000", "--base-radius", "2"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString("orbiloq: Base Radius is out of range; corrected to 10\n"
+                            "orbiloq: Value P is out of range; corrected to 1\n"
+                            "orbiloq: Width is out of range; corrected to 1000\n"));
+    QCOMPARE(ReadAll(program.Path("c.scr")).count('\n'), 364);
+  }
+
+  void Errors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"--export", "x.png", "--bogus"} << 2
+                                    << "orbiloq: Unknown option 'bogus'. (see --help)";
+    QTest::newRow("unreadable P") << QStringList{"--export", "x.png", "-p", "five"} << 2
+                                  << "orbiloq: -p: \"five\" is not a whole number";
+    QTest::newRow("fraction for Q") << QStringList{"--export", "x.png", "-q", "2.5"} << 2
+                                    << "orbiloq: -q: \"2.5\" is not a whole number";
+    QTest::newRow("unreadable radius") << QStringList{"--export", "x.png", "--base-radius", "1,5"} << 2
+                                       << "orbiloq: --base-radius: \"1,5\" is not a number";
+    QTest::newRow("unknown family") << QStringList{"--export", "x.png", "--family", "rose"} << 2
+                                    << "orbiloq: --family: \"rose\" is none of "
+                                       "epicycloid|hypocycloid|epitrochoid|hypotrochoid";
+    QTest::newRow("colour name") << QStringList{"--export", "x.png", "--line-color", "red"} << 2
+                                 << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
+    QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
+                                 << "orbiloq: --fill-main: give one or two colours, \"C1,C2\"";
+    QTest::newRow("tiny fit") << QStringList{"--export", "x.png", "--fit", "5"} << 2
+                              << "orbiloq: --fit: the view needs at least 10 pixels";
+    QTest::newRow("no export") << QStringList{"-p", "3"} << 2
+                               << "orbiloq: nothing to do without --export FILE (see --help)";
+    QTest::newRow("stray argument") << QStringList{"--export", "x.png", "extra"} << 2
+                                    << "orbiloq: unexpected argument \"extra\" (see --help)";
+    QTest::newRow("missing settings") << QStringList{"--export", "x.png", "--settings", "none.cfg"} << 2
+                                      << "orbiloq: --settings: \"none.cfg\" is no readable file";
+    QTest::newRow("unknown extension") << QStringList{"--export", "x.bmp"} << 1
+                                       << "orbiloq: File format \".bmp\" not found";
+    QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
+                                  << "orbiloq: Plot has not been saved: No such file or directory";
+    QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
+                               << "orbiloq: Plot has not been saved: The image would be 25744 × 25744 "
+                                  "pixels, more than the largest that can be saved, 16384 × 16384. "
+                                  "Turn on \"Zoom to Fit\" or use smaller radii.";
+  }
+  void Errors() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Program program;
+    const auto r = program.Run(args);
+    QCOMPARE(r.err, message + "\n");
+    QCOMPARE(r.code, code);
+    QVERIFY(!QFile::exists(program.Path("x.png")));
+    QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  void HelpAndVersion() {
+    Program program;
+    auto r = program.Run({"--version"});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.startsWith("orbiloq "));
+    r = program.Run({"--help"});
+    QCOMPARE(r.code, 0);
+    for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>"})
+      QVERIFY2(r.out.contains(option), option);
+  }
+
+  // Settings are read from --settings, or from where the program keeps
+  // them, and never written.
+  void ReadsSettings() {
+    Program program;
+    const QString cfg = program.Path("mine.cfg");
+    {
+      Orbiloq window;
+      window.Panel().edValP->SetData(Value::FromInt(7));
+      QVERIFY(StoreSettings(cfg.toStdString(), [&window](SettingsStream& s) { window.SerializeSettings(s); }));
+    }
+    const QByteArray stored = ReadAll(cfg);
+    auto r = program.Run({"--settings", cfg, "--export", "a.scr"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(ReadAll(program.Path("a.scr")).count('\n'), 360 * 7 + 4);
+    QCOMPARE(ReadAll(cfg), stored);
+
+    // Beside the program (its folder is writable here).
+    QVERIFY(QFile::copy(cfg, program.Path("bin/orbiloq.cfg")));
+    r = program.Run({"--export", "b.scr", "-q", "9"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(ReadAll(program.Path("b.scr")).count('\n'), 360 * 7 + 4);
+    QCOMPARE(ReadAll(program.Path("bin/orbiloq.cfg")), stored);
+  }
+
+  // A user who cannot write the program's folder has the settings in the
+  // XDG folder: run as "nobody" through setpriv.
+  void UnprivilegedUserReadsXdgSettings() {
+    if (geteuid() != 0) QSKIP("needs root to run the program as another user");
+    Program program;
+    QVERIFY(QFile::setPermissions(program.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QDir(program.dir.path()).mkpath("xdg/orbiloq"));
+    QVERIFY(QDir(program.dir.path()).mkpath("out"));
+    {
+      Orbiloq window;
+      window.Panel().edValP->SetData(Value::FromInt(3));
+      QVERIFY(StoreSettings(program.Path("xdg/orbiloq/orbiloq.cfg").toStdString(),
+                            [&window](SettingsStream& s) { window.SerializeSettings(s); }));
+    }
+    // A file beside the program that the user must not see.
+    QVERIFY(WriteAll(program.Path("bin/orbiloq.cfg"), "damaged"));
+    QProcess chown;
+    chown.start("chown", {"-R", "nobody", program.Path("xdg"), program.Path("out")});
+    QVERIFY(chown.waitForFinished());
+    const auto r = program.Run({"--reuid=nobody", "--regid=nogroup", "--clear-groups", program.exe, "--export",
+                                program.Path("out/u.scr")},
+                               "setpriv");
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(ReadAll(program.Path("out/u.scr")).count('\n'), 360 * 3 + 4);
+  }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "test_command_line.moc"

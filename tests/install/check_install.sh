@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and checks what a desktop
+# needs: the program, the icon at each size, a desktop entry and metadata
+# that their own validators accept.
+set -euo pipefail
+build=$1
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+root=$dest/usr
+id=org.orbiloq.Orbiloq
+fail() { echo "FAIL: $*"; exit 1; }
+
+[ -x "$root/bin/orbiloq" ] || fail "no executable in bin/"
+for size in 16 22 24 32 48 64 128 256 512; do
+  icon=$root/share/icons/hicolor/${size}x${size}/apps/$id.png
+  [ -f "$icon" ] || fail "no ${size}x${size} icon"
+  pngcheck -q "$icon" >/dev/null || fail "pngcheck rejects $icon"
+  pngcheck "$icon" | grep -q "(${size}x${size}, 32-bit RGB+alpha" || fail "$icon is not ${size}x${size} RGBA"
+done
+desktop=$root/share/applications/$id.desktop
+metainfo=$root/share/metainfo/$id.metainfo.xml
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -qx "Icon=$id" "$desktop" || fail "the entry names another icon"
+grep -qx "Exec=orbiloq" "$desktop" || fail "the entry runs another program"
+# The installed program runs: it writes a plot without a display.
+env -u DISPLAY -u QT_QPA_PLATFORM "$root/bin/orbiloq" --export "$dest/p.png" -p 2 --fit 100
+pngcheck -q "$dest/p.png" >/dev/null || fail "the installed program wrote no PNG"
+echo "install layout: 1 passed, 0 failed"
