@@ -2,7 +2,7 @@
 
 
 #include "app/input_panel.h"
-#include "plot/draw_canvas.h"
+#include "app/draw_canvas.h"
 #include "settings/window_placement.h"
 
 class SettingsStream;

@@ -1,4 +1,4 @@
-#include "plot/draw_canvas.h"
+#include "app/draw_canvas.h"
 
 #include <QImage>
 #include <QPainter>
