@@ -87,7 +87,8 @@ bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& mo
   const int rows = target.Height();
   const int threads = Threads();
   int bandRows = rows;
-  if (threads > 1) {
+  // With one thread, bands only serve to let a frame be abandoned part way.
+  if (threads > 1 || abandon) {
     bandRows = std::max(kMinBandRows, (rows + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
   }
   bandRows = std::max(bandRows, 1);
