@@ -34,7 +34,7 @@ tsan: deps
 	@cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILOQ_TSAN=ON >/dev/null
 	@cmake --build $(BUILD)-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
-	  QT_QPA_PLATFORM=offscreen QT_NO_GLIB=1 ctest --output-on-failure -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
+	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
 
 # fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for
 #          the codec over a stand-in window and as long for the real window
