@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench fuzz install clean
+.PHONY: deps configure build run test bench tsan fuzz install clean
 
 deps:
 	@tools/install-deps.sh
@@ -36,6 +36,14 @@ install: deps
 	@cmake --build $(BUILD)-install -j $(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)-install
 
+# tsan     the rendering and plot view tests under ThreadSanitizer
+TSAN_TESTS = test_render test_band_renderer test_render_worker test_curve test_draw_canvas test_window
+tsan: deps
+	@cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILOQ_TSAN=ON >/dev/null
+	@cmake --build $(BUILD)-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
+	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
+
 # fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for
 #          the codec over a stand-in window and as long for the real window
 fuzz:
@@ -49,4 +57,4 @@ fuzz:
 	  -dict=fuzz/settings.dict fuzz-build/window-corpus fuzz/seeds tests/settings/corpus
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-install fuzz-build
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-install $(BUILD)-tsan fuzz-build

@@ -1,10 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
+#include "plot/band_renderer.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "plot/render_worker.h"
 
 namespace {
 
@@ -34,12 +40,136 @@ void BM_Redraw(benchmark::State& state) {
   }
 }
 
+// The costliest setting: P=1000, Q=1007 with Zoom to Fit, at pen width 100
+// or 1000.
+void BM_RedrawWide(benchmark::State& state) {
+  CurveParams raw;
+  raw.valueP = int(state.range(0));
+  raw.valueQ = int(state.range(1));
+  raw.penWidth = int(state.range(2));
+  raw.zoomToFit = true;
+  const int width = int(state.range(3));
+  const int height = int(state.range(4));
+
+  ImageBuffer buffer(width, height);
+  PlotModel model;
+  for (auto _ : state) {
+    const CurveParams params = NormaliseParams(raw).params;
+    model.Replace(params, GenerateCurve(params, width, height));
+    BufferPainter painter(buffer);
+    RenderPlot(painter, model, width, height);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RedrawWide)
+    ->ArgNames({"P", "Q", "pen", "w", "h"})
+    ->Args({1000, 1007, 100, 1000, 800})
+    ->Args({1000, 1007, 1000, 1000, 800})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Redraw)
     ->ArgNames({"P", "Q", "w", "h"})
     ->Args({5, 12, 654, 654})
     ->Args({5, 12, 1000, 800})
     ->Args({100, 107, 1000, 800})
     ->Args({1000, 1007, 1000, 800})
+    ->Unit(benchmark::kMillisecond);
+
+CurveParams Inputs(const benchmark::State& state) {
+  CurveParams raw;
+  raw.valueP = int(state.range(0));
+  raw.valueQ = int(state.range(1));
+  raw.penWidth = int(state.range(2));
+  raw.zoomToFit = state.range(3) != 0;
+  return raw;
+}
+
+// The band-parallel render of one frame, `threads` threads in all.
+void BM_RedrawThreads(benchmark::State& state) {
+  const CurveParams raw = Inputs(state);
+  BandRenderer renderer(int(state.range(4)));
+  const int width = int(state.range(5));
+  const int height = int(state.range(6));
+  ImageBuffer buffer(width, height);
+  PlotModel model;
+  for (auto _ : state) {
+    const CurveParams params = NormaliseParams(raw).params;
+    model.Replace(params, GenerateCurve(params, width, height));
+    renderer.Render(buffer, 1.0, model, width, height);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RedrawThreads)
+    ->ArgNames({"P", "Q", "pen", "zoom", "threads", "w", "h"})
+    ->Args({5, 12, 5, 0, 1, 1000, 800})
+    ->Args({5, 12, 5, 0, 2, 1000, 800})
+    ->Args({1000, 1007, 5, 0, 1, 1000, 800})
+    ->Args({1000, 1007, 5, 0, 2, 1000, 800})
+    ->Args({1000, 1007, 1000, 1, 1, 1000, 800})
+    ->Args({1000, 1007, 1000, 1, 2, 1000, 800})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From an input change to its frame being ready to show, as the window does
+// it: the rebuild and the model copy on the caller's thread, the render on
+// the worker, on every core.
+void BM_RedrawLatency(benchmark::State& state) {
+  const CurveParams raw = Inputs(state);
+  const int width = int(state.range(4));
+  const int height = int(state.range(5));
+  std::mutex mutex;
+  std::condition_variable arrived;
+  uint64_t done = 0;
+  RenderWorker worker([&](std::shared_ptr<RenderedFrame> frame) {
+    std::lock_guard lock(mutex);
+    done = frame->serial;
+    arrived.notify_all();
+  });
+  PlotModel model;
+  for (auto _ : state) {
+    const CurveParams params = NormaliseParams(raw).params;
+    model.Replace(params, GenerateCurve(params, width, height));
+    const uint64_t serial =
+        worker.Request(std::make_shared<const PlotModel>(model), width, height, 1.0);
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return done == serial; });
+  }
+}
+
+BENCHMARK(BM_RedrawLatency)
+    ->ArgNames({"P", "Q", "pen", "zoom", "w", "h"})
+    ->Args({5, 12, 5, 0, 1000, 800})
+    ->Args({1000, 1007, 5, 0, 1000, 800})
+    ->Args({1000, 1007, 1000, 1, 1000, 800})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What one input change keeps the caller's (the UI) thread busy: the
+// rebuild, the model copy and the request, with the worker rendering the
+// previous requests meanwhile.
+void BM_InputUiThread(benchmark::State& state) {
+  const CurveParams raw = Inputs(state);
+  const int width = int(state.range(4));
+  const int height = int(state.range(5));
+  RenderWorker worker([](std::shared_ptr<RenderedFrame>) {});
+  PlotModel model;
+  for (auto _ : state) {
+    const CurveParams params = NormaliseParams(raw).params;
+    model.Replace(params, GenerateCurve(params, width, height));
+    worker.Request(std::make_shared<const PlotModel>(model), width, height, 1.0);
+  }
+}
+
+BENCHMARK(BM_InputUiThread)
+    ->ArgNames({"P", "Q", "pen", "zoom", "w", "h"})
+    ->Args({5, 12, 5, 0, 1000, 800})
+    ->Args({1000, 1007, 5, 0, 1000, 800})
+    ->Args({1000, 1007, 1000, 1, 1000, 800})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -125,6 +125,7 @@ void Orbiloq::BuildPlot() {
   p.RollingRad->setText(tr("Rolling Radius : ") + FormatFixed2(geometry.rollingRadius));
 
   ThePlotModel().Replace(params, std::move(geometry));
+  canvas_->ModelReplaced();
 }
 
 void Orbiloq::SaveAsScript(const QString& fileName) {

@@ -2,8 +2,8 @@
 
 
 #include "app/input_panel.h"
+#include "app/draw_canvas.h"
 #include "plot/curve.h"
-#include "plot/draw_canvas.h"
 #include "settings/window_placement.h"
 
 class CommandUi;

@@ -79,8 +79,11 @@ unsigned OutCode(double x, double y, const Box& b) {
 // conversion to fixed point, so no coordinate overflows.
 class CoverageRasterizer {
  public:
-  // Starts a shape clipped to columns [0, width) and rows [y0, y1).
-  void Begin(int width, int y0, int y1) {
+  // Starts a shape clipped to columns [0, width) and rows [clipY0, clipY1),
+  // of which only rows [y0, y1) are drawn. The clip box alone decides the
+  // fixed-point edges, so a drawn row comes out the same whatever part of
+  // the clip box is drawn.
+  void Begin(int width, int clipY0, int clipY1, int y0, int y1) {
     if (dirty_) ClearGrid();
     dirty_ = true;
     width_ = width;
@@ -93,8 +96,10 @@ class CoverageRasterizer {
       minX_.resize(size_t(rows_), kNoX);
       maxX_.resize(size_t(rows_), -1);
     }
+    // Vertices are dropped against the drawn rows: what that removes lies
+    // beyond them.
     box_ = Box{0, double(y0), double(width), double(y1)};
-    clip_.clip_box(box_.x1, box_.y1, box_.x2, box_.y2);
+    clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
     open_ = false;
   }
 
@@ -185,6 +190,10 @@ class CoverageRasterizer {
       line(cx, cy, x2, y2);
       return;
     }
+    // An edge wholly above or below the drawn rows adds nothing to them.
+    const int top = y0_ << kShift;
+    const int bottom = (y0_ + rows_) << kShift;
+    if ((y1 <= top && y2 <= top) || (y1 >= bottom && y2 >= bottom)) return;
     int64_t dy = int64_t(y2) - y1;
     int ey1 = y1 >> kShift;
     const int ey2 = y2 >> kShift;
@@ -210,7 +219,16 @@ class CoverageRasterizer {
       Add(ex, ey1, delta, twoFx * delta);
       delta = first + first - kScale;
       const int area = twoFx * delta;
-      for (ey1 += incr; ey1 != ey2; ey1 += incr) Add(ex, ey1, delta, area);
+      // The rows in between, as far as they are drawn.
+      const int from = std::max(std::min(ey1, ey2) + 1, y0_);
+      const int to = std::min(std::max(ey1, ey2) - 1, y0_ + rows_ - 1);
+      if (from <= to && ex >= 0 && ex <= width_) {
+        for (int row = from - y0_; row <= to - y0_; ++row) {
+          if (ex < minX_[row]) minX_[row] = ex;
+          if (ex > maxX_[row]) maxX_[row] = ex;
+          Add(&grid_[size_t(row) * stride_], ex, delta, area);
+        }
+      }
       delta = fy2 - kScale + first;
       Add(ex, ey2, delta, twoFx * delta);
       return;
@@ -242,7 +260,19 @@ class CoverageRasterizer {
         rem += dy;
       }
       mod -= dy;
+      // Rows before the drawn ones are skipped in one step: after k rows the
+      // walk has added k * lift plus the carries of k * rem, exactly.
+      const int64_t before = incr > 0 ? int64_t(y0_) - ey1 : int64_t(ey1) - (y0_ + rows_ - 1);
+      if (before > 0) {
+        const int64_t k = std::min<int64_t>(before, incr > 0 ? int64_t(ey2) - ey1 : int64_t(ey1) - ey2);
+        const int64_t m = mod + dy + k * rem;
+        xFrom = int(xFrom + k * lift + m / dy);
+        mod = m % dy - dy;
+        ey1 += int(incr * k);
+      }
       while (ey1 != ey2) {
+        // The rest lies beyond the drawn rows.
+        if (incr > 0 ? ey1 >= y0_ + rows_ : ey1 < y0_) return;
         delta = lift;
         mod += rem;
         if (mod >= 0) {
@@ -255,6 +285,7 @@ class CoverageRasterizer {
         ey1 += incr;
       }
     }
+    if (ey1 < y0_ || ey1 >= y0_ + rows_) return;
     HLine(ey1, xFrom, kScale - first, x2, fy2);
   }
 
@@ -495,6 +526,8 @@ struct BufferPainter::Impl {
   agg::vcgen_stroke& stroker;
   SpanAllocator& spans;
 
+  int rowTop = 0;  // the rows drawn: [rowTop, rowBottom)
+  int rowBottom;
   bool painted = false;  // the next Move starts a new path
   bool evenOdd = false;
   bool boundsValid = false;
@@ -514,6 +547,7 @@ struct BufferPainter::Impl {
         ras(work->ras),
         stroker(work->stroker),
         spans(work->spans) {
+    rowBottom = std::max(t.Height(), 0);
     stroker.line_join(agg::miter_join_revert);
     stroker.miter_limit(kMiterLimit);
     stroker.line_cap(agg::butt_cap);
@@ -598,8 +632,11 @@ struct BufferPainter::Impl {
     const int bandRows = int(std::clamp(kMaxGridCells / (size_t(w) + 2), size_t(1), size_t(h)));
     for (int y0 = top; y0 < bottom; y0 += bandRows) {
       const int y1 = std::min(bottom, y0 + bandRows);
-      ras.Begin(w, y0, y1);
-      shape(Box{0, double(y0), double(w), double(y1)});
+      const int from = std::max(y0, rowTop);
+      const int to = std::min(y1, rowBottom);
+      if (from >= to) continue;
+      ras.Begin(w, y0, y1, from, to);
+      shape(Box{0, double(from), double(w), double(to)});
       ras.Render(ren, evenOddRule);
     }
   }
@@ -726,9 +763,20 @@ BufferPainter::BufferPainter(ImageBuffer& target, double scale)
 
 BufferPainter::~BufferPainter() = default;
 
+void BufferPainter::SetRows(int top, int bottom) {
+  Impl& m = *impl_;
+  m.rowTop = std::clamp(top, 0, std::max(m.target.Height(), 0));
+  m.rowBottom = std::clamp(bottom, m.rowTop, std::max(m.target.Height(), 0));
+}
+
 void BufferPainter::Clear(Color c) {
-  if (impl_->target.IsEmpty()) return;
-  impl_->base.clear(ToRgba(c));
+  Impl& m = *impl_;
+  if (m.target.IsEmpty() || m.rowTop >= m.rowBottom) return;
+  if (m.rowTop == 0 && m.rowBottom == m.target.Height()) {
+    m.base.clear(ToRgba(c));
+  } else {
+    m.base.copy_bar(0, m.rowTop, m.target.Width() - 1, m.rowBottom - 1, ToRgba(c));
+  }
 }
 
 void BufferPainter::Move(double x, double y) {

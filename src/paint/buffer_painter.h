@@ -34,6 +34,12 @@ class BufferPainter {
   BufferPainter(const BufferPainter&) = delete;
   BufferPainter& operator=(const BufferPainter&) = delete;
 
+  // Limits all painting, Clear included, to rows [top, bottom) of the
+  // target (clamped to it); the other rows stay as they are. The rows drawn
+  // come out exactly as in a painting of the whole target, so painters on
+  // several threads can share one target, each with rows of its own.
+  void SetRows(int top, int bottom);
+
   // Sets every pixel to `c`, without blending; Null sets them transparent.
   void Clear(Color c);
 

@@ -1,0 +1,68 @@
+#include "app/draw_canvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "plot/plot_model.h"
+
+DrawCanvas::DrawCanvas(QWidget* parent) : QWidget(parent) {
+  // Every paint covers every pixel: nothing needs erasing first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  worker_ = std::make_unique<RenderWorker>([this](std::shared_ptr<RenderedFrame> frame) {
+    // On the worker thread: hand the frame to the UI thread. Events still
+    // queued when the canvas is gone are dropped with it.
+    QMetaObject::invokeMethod(
+        this, [this, frame = std::move(frame)]() mutable { Show(std::move(frame)); },
+        Qt::QueuedConnection);
+  });
+}
+
+// The worker goes first: no frame can be posted once the canvas starts
+// going away.
+DrawCanvas::~DrawCanvas() { worker_.reset(); }
+
+void DrawCanvas::ModelReplaced() { stale_ = true; }
+
+bool DrawCanvas::IsSettled() const {
+  return !stale_ && frame_ && frame_->serial == requested_ && requestedSize_ == size() &&
+         requestedScale_ == devicePixelRatioF();
+}
+
+void DrawCanvas::Show(std::shared_ptr<RenderedFrame> frame) {
+  // Frames come in request order; an older one would undo a newer one.
+  if (frame_ && frame->serial <= frame_->serial) return;
+  frame_ = std::move(frame);
+  update();
+  emit FrameShown();
+}
+
+void DrawCanvas::paintEvent(QPaintEvent*) {
+  const double ratio = devicePixelRatioF();
+  if (stale_ || requestedSize_ != size() || requestedScale_ != ratio) {
+    requested_ = worker_->Request(std::make_shared<const PlotModel>(ThePlotModel()), width(),
+                                  height(), ratio);
+    requestedSize_ = size();
+    requestedScale_ = ratio;
+    stale_ = false;
+  }
+
+  QPainter painter(this);
+  if (!frame_ || frame_->image.IsEmpty()) {
+    painter.fillRect(rect(), Qt::white);
+    return;
+  }
+  // The plot is centred at (w / 2, h / 2): a frame of another size is placed
+  // with its centre there.
+  const QPoint at(width() / 2 - frame_->width / 2, height() / 2 - frame_->height / 2);
+  const QRect placed(at, QSize(frame_->width, frame_->height));
+  if (!placed.contains(rect())) {
+    painter.fillRect(rect(), Qt::white);
+  }
+  // Everything is opaque after the white clear, so straight and
+  // premultiplied bytes are the same; the premultiplied form draws fastest.
+  const ImageBuffer& buffer = frame_->image;
+  QImage image(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
+               QImage::Format_RGBA8888_Premultiplied);
+  image.setDevicePixelRatio(frame_->scale);
+  painter.drawImage(at, image);
+}

@@ -1,0 +1,114 @@
+#include "plot/band_renderer.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "paint/buffer_painter.h"
+#include "plot/render_plot.h"
+
+namespace {
+
+// Every band renders the whole path for its rows, so a band below this
+// height costs more in path work than it saves; a few bands per thread let a
+// thread that finishes early help with the heavy middle of the disc.
+constexpr int kMinBandRows = 24;
+constexpr int kBandsPerThread = 4;
+
+}  // namespace
+
+struct BandRenderer::Job {
+  ImageBuffer& target;
+  double scale;
+  const PlotModel& model;
+  int width, height;
+  const std::function<bool()>& abandon;
+  int bands;
+  int bandRows;
+  std::atomic<int> next{0};
+  std::atomic<bool> abandoned{false};
+  std::exception_ptr error;  // the first failure, under the mutex
+};
+
+BandRenderer::BandRenderer(int threads) {
+  if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { HelperLoop(); });
+}
+
+BandRenderer::~BandRenderer() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : helpers_) t.join();
+}
+
+void BandRenderer::HelperLoop() {
+  unsigned seen = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || (job_ && jobSerial_ != seen); });
+    if (stop_) return;
+    seen = jobSerial_;
+    Job& job = *job_;
+    ++busy_;
+    lock.unlock();
+    RunBands(job);
+    lock.lock();
+    --busy_;
+    idle_.notify_all();
+  }
+}
+
+void BandRenderer::RunBands(Job& job) {
+  try {
+    for (;;) {
+      if (job.abandoned.load(std::memory_order_relaxed)) return;
+      const int band = job.next.fetch_add(1, std::memory_order_relaxed);
+      if (band >= job.bands) return;
+      if (job.abandon && job.abandon()) {
+        job.abandoned.store(true, std::memory_order_relaxed);
+        return;
+      }
+      const int top = band * job.bandRows;
+      BufferPainter painter(job.target, job.scale);
+      painter.SetRows(top, std::min(job.target.Height(), top + job.bandRows));
+      RenderPlot(painter, job.model, job.width, job.height);
+    }
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    if (!job.error) job.error = std::current_exception();
+    job.abandoned.store(true, std::memory_order_relaxed);
+  }
+}
+
+bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& model, int width,
+                          int height, const std::function<bool()>& abandon) {
+  const int rows = target.Height();
+  const int threads = Threads();
+  int bandRows = rows;
+  // With one thread, bands only serve to let a frame be abandoned part way.
+  if (threads > 1 || abandon) {
+    bandRows = std::max(kMinBandRows, (rows + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
+  }
+  bandRows = std::max(bandRows, 1);
+  Job job{target, scale, model, width, height, abandon, (rows + bandRows - 1) / bandRows, bandRows, {}, {}, {}};
+  if (job.bands <= 1 || threads == 1) {
+    RunBands(job);
+  } else {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &job;
+      ++jobSerial_;
+    }
+    wake_.notify_all();
+    RunBands(job);
+    std::unique_lock lock(mutex_);
+    // Helpers that have not yet woken for this job must not pick it up
+    // once it is gone; the ones inside it are waited for.
+    job_ = nullptr;
+    idle_.wait(lock, [&] { return busy_ == 0; });
+  }
+  if (job.error) std::rethrow_exception(job.error);
+  return !job.abandoned.load();
+}

@@ -1,0 +1,69 @@
+#include "plot/render_worker.h"
+
+#include <cmath>
+#include <new>
+
+RenderWorker::RenderWorker(FrameReady onFrame, int threads)
+    : onFrame_(std::move(onFrame)), bands_(threads), thread_([this] { Loop(); }) {}
+
+RenderWorker::~RenderWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+uint64_t RenderWorker::Request(std::shared_ptr<const PlotModel> model, int width, int height,
+                               double scale) {
+  uint64_t serial;
+  {
+    std::lock_guard lock(mutex_);
+    serial = ++nextSerial_;
+    pending_ = Pending{serial, std::move(model), width, height, scale};
+    newest_.store(serial);
+  }
+  wake_.notify_all();
+  return serial;
+}
+
+bool RenderWorker::Busy() const {
+  std::lock_guard lock(mutex_);
+  return rendering_ || pending_;
+}
+
+void RenderWorker::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || pending_; });
+    if (stop_) return;
+    Pending job = std::move(*pending_);
+    pending_.reset();
+    rendering_ = true;
+    lock.unlock();
+
+    auto frame = std::make_shared<RenderedFrame>();
+    frame->serial = job.serial;
+    frame->width = std::max(job.width, 0);
+    frame->height = std::max(job.height, 0);
+    frame->scale = std::isfinite(job.scale) && job.scale > 0 ? job.scale : 1.0;
+    bool finished = false;
+    try {
+      frame->image.Resize(int(std::ceil(frame->width * frame->scale)),
+                          int(std::ceil(frame->height * frame->scale)));
+      finished = bands_.Render(frame->image, frame->scale, *job.model, frame->width, frame->height,
+                               [&] {
+                                 if (bandHook_) bandHook_(job.serial);
+                                 return stop_.load() || newest_.load() != job.serial;
+                               });
+    } catch (const std::bad_alloc&) {
+      // No memory for this frame: the last one stays shown.
+    }
+    job.model.reset();
+    if (finished && !stop_.load()) onFrame_(std::move(frame));
+
+    lock.lock();
+    rendering_ = false;
+  }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "paint/image_buffer.h"
+#include "plot/band_renderer.h"
+#include "plot/plot_model.h"
+
+// One finished picture of the plot.
+struct RenderedFrame {
+  uint64_t serial = 0;  // of the request it answers
+  int width = 0;        // the area in plot units
+  int height = 0;
+  double scale = 1;  // pixels per plot unit
+  ImageBuffer image;
+};
+
+// Renders the plot on a thread of its own (and the bands of each frame on
+// every core), so that whoever asks never waits for a picture. A request
+// supersedes all earlier ones: a render in progress is abandoned at its next
+// band, and only the newest request is rendered next, so frames come out in
+// request order and never for older inputs than a frame before them.
+class RenderWorker {
+ public:
+  // Runs on the worker thread for each finished frame.
+  using FrameReady = std::function<void(std::shared_ptr<RenderedFrame>)>;
+
+  // `threads` renders the bands of a frame; 0 means one per core.
+  explicit RenderWorker(FrameReady onFrame, int threads = 0);
+  // Abandons the render in progress at its next band and ends the thread.
+  ~RenderWorker();
+  RenderWorker(const RenderWorker&) = delete;
+  RenderWorker& operator=(const RenderWorker&) = delete;
+
+  // Asks for a frame of `model` over width x height plot units at `scale`
+  // pixels per unit; returns the request's serial, counting from 1. The model
+  // must not change afterwards: it is read on the worker's threads.
+  uint64_t Request(std::shared_ptr<const PlotModel> model, int width, int height, double scale);
+
+  // Whether a request is waiting or being rendered.
+  bool Busy() const;
+
+  // Runs on a rendering thread before each band, with the serial of the
+  // frame; lets a test hold a render at a known point. Set before the first
+  // request.
+  void SetBandHook(std::function<void(uint64_t serial)> hook) { bandHook_ = std::move(hook); }
+
+ private:
+  struct Pending {
+    uint64_t serial;
+    std::shared_ptr<const PlotModel> model;
+    int width, height;
+    double scale;
+  };
+
+  void Loop();
+
+  FrameReady onFrame_;
+  std::function<void(uint64_t)> bandHook_;
+  BandRenderer bands_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<Pending> pending_;
+  bool rendering_ = false;
+  uint64_t nextSerial_ = 0;
+  std::atomic<uint64_t> newest_{0};  // serial of the newest request
+  std::atomic<bool> stop_{false};
+  std::thread thread_;  // last: starts once everything above exists
+};

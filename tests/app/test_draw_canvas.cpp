@@ -1,0 +1,135 @@
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "app/orbiloq.h"
+#include "paint/buffer_painter.h"
+#include "plot/plot_model.h"
+#include "plot/render_plot.h"
+
+namespace {
+
+// Renders take long at these settings; waits end as soon as the frame is in.
+constexpr int kSettleMs = 60000;
+
+struct Shown {
+  std::unique_ptr<Orbiloq> window = std::make_unique<Orbiloq>();
+  InputPanel& p = window->Panel();
+  DrawCanvas& canvas = window->Canvas();
+
+  Shown() {
+    window->show();
+    window->activateWindow();
+    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(ThePlotModel().curves.size(), size_t(1), 2000);
+  }
+  void Type(SpinField* f, const char* keys) {
+    f->setFocus();
+    f->selectAll();
+    QTest::keyClicks(f, keys);
+  }
+  // The costliest plot: many loops, a wide pen, zoomed to the view.
+  void MakeCostly(const char* pen) {
+    Type(p.edValP, "1000");
+    Type(p.edValQ, "1007");
+    Type(p.edPenWidth, pen);
+    if (!p.optZoom->isChecked()) QTest::mouseClick(p.optZoom, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(p.optZoom->isChecked());
+  }
+};
+
+// RenderPlot of the plot model as it stands, at the canvas's size.
+QImage Expected(const DrawCanvas& canvas) {
+  ImageBuffer buffer(canvas.width(), canvas.height());
+  {
+    BufferPainter painter(buffer);
+    RenderPlot(painter, ThePlotModel(), canvas.width(), canvas.height());
+  }
+  return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
+                QImage::Format_RGBA8888)
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// What the canvas paints, through its paint handler.
+QImage Painted(DrawCanvas& canvas) { return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+class TestDrawCanvas : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ThePlotModel().Clear(); }
+
+  void FirstFrameIsThePlot() {
+    Shown s;
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas));
+  }
+
+  // Inputs typed far faster than frames finish: frames are shown in request
+  // order only, and once rendering settles the view is exactly RenderPlot of
+  // the final model.
+  void ShownFrameFollowsTheNewestInputs_data() {
+    QTest::addColumn<QByteArray>("pen");
+    QTest::addColumn<QList<QByteArray>>("values");
+    QTest::newRow("P over the costliest plot") << QByteArray("100")
+        << QList<QByteArray>{"999", "5", "1000", "37", "998"};
+    QTest::newRow("pen widths at P 1000") << QByteArray("1000")
+        << QList<QByteArray>{"900", "1", "500", "1000", "250"};
+  }
+  void ShownFrameFollowsTheNewestInputs() {
+    QFETCH(QByteArray, pen);
+    QFETCH(QList<QByteArray>, values);
+    Shown s;
+    s.MakeCostly(pen.constData());
+    QVector<uint64_t> shown;
+    connect(&s.canvas, &DrawCanvas::FrameShown, this,
+            [&] { shown.push_back(s.canvas.ShownFrame()->serial); });
+    SpinField* field = pen == "100" ? s.p.edValP : s.p.edPenWidth;
+    for (const QByteArray& v : values) {
+      s.Type(field, v.constData());
+      // Each change is painted at once, so each asks for a frame.
+      s.canvas.repaint();
+      QVERIFY(!s.canvas.IsSettled());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(s.p.edValP->findChild<QLineEdit*>()->text().toLatin1(),
+             pen == "100" ? values.back() : QByteArray("1000"));
+    for (qsizetype i = 1; i < shown.size(); ++i) QVERIFY(shown[i - 1] < shown[i]);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas));
+  }
+
+  // A new size shows the last frame, centred, until its own frame is in.
+  void ResizeEndsOnAFrameOfTheNewSize() {
+    Shown s;
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    const auto before = s.canvas.ShownFrame();
+    s.window->resize(s.window->width() + 123, s.window->height() + 45);
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.width() != before->width, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(s.canvas.ShownFrame()->width, s.canvas.width());
+    QCOMPARE(s.canvas.ShownFrame()->height, s.canvas.height());
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas));
+  }
+
+  // Closing the window in the middle of a costly frame ends at once, and no
+  // frame reaches the gone canvas.
+  void CloseWhileRendering() {
+    Shown s;
+    s.MakeCostly("1000");
+    s.canvas.repaint();
+    QVERIFY(s.canvas.Worker().Busy());
+    QVERIFY(!s.canvas.IsSettled());
+    s.window->close();
+    s.window.reset();
+    // Anything the worker posted before it stopped is dropped with the canvas.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+};
+
+QTEST_MAIN(TestDrawCanvas)
+#include "test_draw_canvas.moc"

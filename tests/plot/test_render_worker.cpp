@@ -1,0 +1,192 @@
+#include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "paint/buffer_painter.h"
+#include "plot/curve.h"
+#include "plot/render_plot.h"
+#include "plot/render_worker.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+// Only a guard against hanging; the waits end as soon as their condition holds.
+constexpr auto kHangGuard = 60s;
+
+std::shared_ptr<const PlotModel> BuildModel(int p, int q, int pen, bool zoom, int width, int height) {
+  CurveParams raw;
+  raw.valueP = p;
+  raw.valueQ = q;
+  raw.penWidth = pen;
+  raw.zoomToFit = zoom;
+  const CurveParams params = NormaliseParams(raw).params;
+  auto model = std::make_shared<PlotModel>();
+  model->Replace(params, GenerateCurve(params, width, height));
+  return model;
+}
+
+ImageBuffer Reference(const PlotModel& model, int width, int height) {
+  ImageBuffer image(width, height);
+  BufferPainter painter(image);
+  RenderPlot(painter, model, width, height);
+  return image;
+}
+
+bool SamePixels(const ImageBuffer& a, const ImageBuffer& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::equal(a.Data(), a.Data() + size_t(a.Stride()) * size_t(a.Height()), b.Data());
+}
+
+// The frames a worker delivers, collected across threads.
+struct Frames {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::shared_ptr<RenderedFrame>> list;
+
+  RenderWorker::FrameReady Sink() {
+    return [this](std::shared_ptr<RenderedFrame> frame) {
+      std::lock_guard lock(mutex);
+      list.push_back(std::move(frame));
+      arrived.notify_all();
+    };
+  }
+  bool WaitFor(uint64_t serial) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, kHangGuard,
+                            [&] { return !list.empty() && list.back()->serial >= serial; });
+  }
+};
+
+// Holds the first band of one frame until released.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool open = false;
+  int bandsStarted = 0;
+
+  void Band(uint64_t serial, uint64_t held) {
+    if (serial != held) return;
+    std::unique_lock lock(mutex);
+    ++bandsStarted;
+    if (entered) return;
+    entered = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return open; });
+  }
+  bool WaitEntered() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, kHangGuard, [&] { return entered; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+}  // namespace
+
+class TestRenderWorker : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A request made while an older frame renders: the older one stops at its
+  // next band and is never delivered; the newer one is, with its own pixels.
+  void NewerRequestSupersedes_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two threads") << 2;
+  }
+  void NewerRequestSupersedes() {
+    QFETCH(int, threads);
+    const int w = 400, h = 320;
+    Frames frames;
+    Gate gate;
+    RenderWorker worker(frames.Sink(), threads);
+    worker.SetBandHook([&](uint64_t serial) { gate.Band(serial, 1); });
+    QCOMPARE(worker.Request(BuildModel(1000, 1007, 100, true, w, h), w, h, 1.0), uint64_t(1));
+    QVERIFY(gate.WaitEntered());
+    QVERIFY(worker.Busy());
+    const auto newer = BuildModel(5, 12, 5, false, w, h);
+    QCOMPARE(worker.Request(newer, w, h, 1.0), uint64_t(2));
+    gate.Open();
+    QVERIFY(frames.WaitFor(2));
+    QTRY_VERIFY(!worker.Busy());
+    std::lock_guard lock(frames.mutex);
+    QCOMPARE(frames.list.size(), size_t(1));
+    QCOMPARE(frames.list[0]->serial, uint64_t(2));
+    QVERIFY(SamePixels(frames.list[0]->image, Reference(*newer, w, h)));
+    // The held band plus at most one already running on another thread.
+    QVERIFY2(gate.bandsStarted <= threads, qPrintable(QString::number(gate.bandsStarted)));
+  }
+
+  // Requests far faster than frames finish: frames arrive in request order,
+  // and the last one delivered is the last one asked for.
+  void BurstEndsOnTheNewest() {
+    const int w = 300, h = 260;
+    Frames frames;
+    RenderWorker worker(frames.Sink(), 2);
+    std::vector<std::shared_ptr<const PlotModel>> models;
+    for (int p : {1000, 7, 1000, 300, 11}) models.push_back(BuildModel(p, p + 7, 60, true, w, h));
+    uint64_t last = 0;
+    for (int round = 0; round < 4; ++round) {
+      for (const auto& model : models) last = worker.Request(model, w, h, 1.0);
+    }
+    QCOMPARE(last, uint64_t(20));
+    QVERIFY(frames.WaitFor(last));
+    QTRY_VERIFY(!worker.Busy());
+    std::lock_guard lock(frames.mutex);
+    for (size_t i = 1; i < frames.list.size(); ++i) {
+      QVERIFY(frames.list[i - 1]->serial < frames.list[i]->serial);
+    }
+    QCOMPARE(frames.list.back()->serial, last);
+    QVERIFY(SamePixels(frames.list.back()->image, Reference(*models.back(), w, h)));
+  }
+
+  // The frame's pixels follow the scale it was asked for.
+  void FrameAtScale() {
+    Frames frames;
+    RenderWorker worker(frames.Sink(), 2);
+    const auto model = BuildModel(5, 12, 5, true, 201, 150);
+    worker.Request(model, 201, 150, 1.5);
+    QVERIFY(frames.WaitFor(1));
+    std::lock_guard lock(frames.mutex);
+    const RenderedFrame& f = *frames.list.back();
+    QCOMPARE(f.width, 201);
+    QCOMPARE(f.height, 150);
+    QCOMPARE(f.image.Width(), 302);
+    QCOMPARE(f.image.Height(), 225);
+    ImageBuffer expected(302, 225);
+    BufferPainter painter(expected, 1.5);
+    RenderPlot(painter, *model, 201, 150);
+    QVERIFY(SamePixels(f.image, expected));
+  }
+
+  // Ending the worker in the middle of a costly frame: it stops at the next
+  // band, delivers nothing and its threads end.
+  void EndWhileRendering() {
+    const int w = 1000, h = 800;
+    Frames frames;
+    Gate gate;
+    auto worker = std::make_unique<RenderWorker>(frames.Sink(), 2);
+    worker->SetBandHook([&](uint64_t serial) { gate.Band(serial, 1); });
+    worker->Request(BuildModel(1000, 1007, 1000, true, w, h), w, h, 1.0);
+    QVERIFY(gate.WaitEntered());
+    std::thread ender([&] { worker.reset(); });
+    gate.Open();
+    ender.join();
+    QVERIFY(!worker);
+    std::lock_guard lock(frames.mutex);
+    QVERIFY(frames.list.empty());
+    // Eight bands in all; the held one and the other thread's are all that
+    // may have begun before the end was seen.
+    QVERIFY2(gate.bandsStarted < 8, qPrintable(QString::number(gate.bandsStarted)));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestRenderWorker)
+#include "test_render_worker.moc"
