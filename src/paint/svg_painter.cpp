@@ -53,7 +53,9 @@ void SvgPainter::Clear(Color c) {
 
 void SvgPainter::FlushPaints() {
   if (!fill_.set && !stroke_.set) return;
-  if ((fill_.visible || stroke_.visible) && !d_.empty()) {
+  // Invisible paints still write the path, with "none": the shape stays in
+  // the file for whoever edits it.
+  if (!d_.empty()) {
     std::string& out = body_;
     if (!fill_.defs.empty() || !stroke_.defs.empty()) out += "<defs>" + fill_.defs + stroke_.defs + "</defs>\n";
     out += "<path";

@@ -7,7 +7,7 @@
 
 // Paints into SVG text: one SVG user unit per plot unit, an area of
 // width x height units (`width`/`height` and `viewBox` set). Each painted
-// path becomes one <path> element; a stroke followed by a fill of the same
+// path becomes one <path> element (with "none" for a Null colour); a stroke followed by a fill of the same
 // path is one element that paints its stroke first (`paint-order`), as the
 // raster painter does. A path started by Polyline keeps the points as given
 // and is placed by a translation, so its coordinates read back exactly as
