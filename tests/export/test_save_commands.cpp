@@ -368,6 +368,16 @@ class TestSaveCommands : public QObject {
     QVERIFY(pa.ok && pb.ok);
     QVERIFY(pb.width == m1 + 10 || pb.width == m1 + 9);
     QVERIFY(pa.width < pb.width);
+
+    // The vector files of the same rebuild: the SVG at the PNG's size, the
+    // DXF through the script's points.
+    w.SaveAsImage(dir.filePath("b.svg"));
+    w.SaveAsScript(dir.filePath("b.dxf"));
+    QCOMPARE(ui.messages.size(), 2);
+    QVERIFY(ReadAll(dir.filePath("b.svg")).contains(QString("width=\"%1\" height=\"%1\"").arg(pb.width).toUtf8()));
+    const QByteArray dxf = ReadAll(dir.filePath("b.dxf"));
+    QCOMPARE(dxf.count("\nVERTEX\n"), b.size() - 1);
+    QVERIFY(dxf.contains(QString("VERTEX\n  8\n0\n 10\n%1\n").arg(ReadAll(dir.filePath("b.scr")).split('\n')[1].split(',')[0]).toUtf8()));
   }
 
   // Qt's dialog with our types, extension rule and overwrite question.
