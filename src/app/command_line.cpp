@@ -126,7 +126,7 @@ int RunCommandLine(int& argc, char** argv) {
       "the plot of the stored settings, changed by the options below, to a file."));
   parser.addHelpOption();
   parser.addVersionOption();
-  const QCommandLineOption exportOpt("export", "Write the plot to FILE: .png, .jpg, .scr (by its extension).", "FILE");
+  const QCommandLineOption exportOpt("export", "Write the plot to FILE: .png, .jpg, .svg, .scr or .dxf (by its extension).", "FILE");
   const QCommandLineOption settingsOpt("settings", "Read the settings from FILE instead of the stored ones.", "FILE");
   const QCommandLineOption familyOpt("family", "epicycloid, hypocycloid, epitrochoid or hypotrochoid.", "NAME");
   const QCommandLineOption baseOpt("base-radius", "Base Radius.", "R");

@@ -10,6 +10,7 @@
 #include "export/jpg_encoder.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
+#include "export/vector_text.h"
 #include "plot/render_plot.h"
 
 namespace {
@@ -49,19 +50,22 @@ void WriteOrReport(QWidget* parent, CommandUi& ui, const QString& fileName, cons
 }  // namespace
 
 void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
-  const QList<SaveFileType> types = {{Tr("SCR file"), QStringLiteral(".scr")}};
+  const QList<SaveFileType> types = {{Tr("SCR file"), QStringLiteral(".scr")},
+                                     {Tr("DXF file"), QStringLiteral(".dxf")}};
   if (!ResolveName(parent, ui, fileName, Tr("Saving plot to Polyline -- AutoCAD Script "), types))
     return;
   const QString extension = FileExtension(fileName);
-  if (extension != QLatin1String(".scr")) {
+  const bool dxf = extension == QLatin1String(".dxf");
+  if (!dxf && extension != QLatin1String(".scr")) {
     ReportUnknownFormat(parent, ui, extension);
     return;
   }
   std::optional<std::string> text;
   try {
-    text = BuildScript(model);
+    text = dxf ? BuildDxf(model) : BuildScript(model);
   } catch (const std::bad_alloc&) {
-    ui.Exclaim(parent, NotSaved(Tr("There is not enough memory for the script.")));
+    ui.Exclaim(parent, NotSaved(dxf ? Tr("There is not enough memory for the DXF file.")
+                                    : Tr("There is not enough memory for the script.")));
     return;
   }
   if (!text) {
@@ -73,16 +77,35 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QStrin
 
 void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
   const QList<SaveFileType> types = {{Tr("PNG file"), QStringLiteral(".png")},
-                                 {Tr("JPEG file"), QStringLiteral(".jpg")}};
+                                     {Tr("JPEG file"), QStringLiteral(".jpg")},
+                                     {Tr("SVG file"), QStringLiteral(".svg")}};
   if (!ResolveName(parent, ui, fileName, Tr("Saving plot to PNG or JPEG file"), types)) return;
   const QString extension = FileExtension(fileName);
   const bool png = extension == QLatin1String(".png");
-  if (!png && extension != QLatin1String(".jpg")) {
+  const bool svg = extension == QLatin1String(".svg");
+  if (!png && !svg && extension != QLatin1String(".jpg")) {
     ReportUnknownFormat(parent, ui, extension);
     return;
   }
   if (!std::isfinite(model.extent) || !HasFinitePoints(model)) {
     ui.Exclaim(parent, NotSaved(Tr("The curve has coordinates that are not finite numbers.")));
+    return;
+  }
+  if (svg) {
+    // A vector picture needs no pixel buffer: only the side must be a number.
+    std::optional<std::string> text;
+    try {
+      text = BuildSvg(model);
+    } catch (const std::bad_alloc&) {
+      ui.Exclaim(parent, NotSaved(Tr("There is not enough memory for the SVG file.")));
+      return;
+    }
+    if (!text) {
+      ui.Exclaim(parent, NotSaved(Tr("The picture is too large for an SVG file.\n"
+                                     "Turn on \"Zoom to Fit\" or use smaller radii.")));
+      return;
+    }
+    WriteOrReport(parent, ui, fileName, text->data(), text->size());
     return;
   }
   // Refused before anything large is allocated.

@@ -8,9 +8,11 @@ class CommandUi;
 class QWidget;
 
 // "Save as AutoCAD Script": an empty name asks with the selector. Writes the
-// plot's points as a polyline script, atomically; every failure is said.
+// plot's points as a polyline script (".scr") or an R12 DXF drawing (".dxf"),
+// atomically; every failure is said.
 void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);
 
-// "Save as Image": PNG or JPEG by the name's extension, the plot rendered
-// anew at one pixel per plot unit; every failure is said.
+// "Save as Image": PNG, JPEG or SVG by the name's extension, the plot
+// rendered anew at one pixel (SVG: one user unit) per plot unit; every
+// failure is said.
 void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);

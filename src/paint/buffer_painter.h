@@ -6,11 +6,7 @@
 #include "base/color.h"
 #include "base/pointf.h"
 #include "paint/image_buffer.h"
-
-enum class GradientStyle {
-  Pad,      // the edge colour continues past the radius
-  Reflect,  // past the radius the colours run back, and so on
-};
+#include "paint/painter.h"
 
 // Anti-aliased vector painting into an ImageBuffer. Coordinates are plot
 // units; `scale` maps them to pixels (the screen's device pixel ratio).
@@ -27,10 +23,10 @@ enum class GradientStyle {
 // clipped to the buffer in double precision, so coordinates far outside it
 // (up to 1e12 pixels; farther ones are clamped there) and segments crossing it
 // draw correctly; non-finite coordinates are ignored.
-class BufferPainter {
+class BufferPainter final : public Painter {
  public:
   explicit BufferPainter(ImageBuffer& target, double scale = 1.0);
-  ~BufferPainter();
+  ~BufferPainter() override;
   BufferPainter(const BufferPainter&) = delete;
   BufferPainter& operator=(const BufferPainter&) = delete;
 
@@ -41,26 +37,26 @@ class BufferPainter {
   void SetRows(int top, int bottom);
 
   // Sets every pixel to `c`, without blending; Null sets them transparent.
-  void Clear(Color c);
+  void Clear(Color c) override;
 
-  void Move(double x, double y);
-  void Line(double x, double y);
+  void Move(double x, double y) override;
+  void Line(double x, double y) override;
   // A Move to the first point offset by (dx, dy), then a Line to each
   // following point offset the same way: one call for a whole polyline.
-  void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0);
+  void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0) override;
   // An elliptic arc about (cx, cy) from angle `start` over `sweep` radians,
   // joined by a line to the current point (or starting a path if none).
-  void Arc(double cx, double cy, double rx, double ry, double start, double sweep);
-  void Close();
+  void Arc(double cx, double cy, double rx, double ry, double start, double sweep) override;
+  void Close() override;
 
   // The fill rule of Fill and FillRadial; Stroke always uses non-zero.
-  void EvenOdd(bool on);
-  void Fill(Color c);
+  void EvenOdd(bool on) override;
+  void Fill(Color c) override;
   void FillRadial(double cx, double cy, double radius, Color center, Color edge,
-                  GradientStyle style);
+                  GradientStyle style) override;
   // Miter joins (limit 4, beyond it a bevel), butt caps. A path piece that
   // ends on its own start point (or is closed) gets a join there, no caps.
-  void Stroke(double width, Color c);
+  void Stroke(double width, Color c) override;
 
  private:
   struct Impl;

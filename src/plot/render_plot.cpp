@@ -15,7 +15,7 @@ int ExportImageSide(const PlotModel& model) {
                      : side > kHigh ? std::numeric_limits<int>::max() : int(side);
 }
 
-void RenderPlot(BufferPainter& painter, const PlotModel& model, int width, int height) {
+void RenderPlot(Painter& painter, const PlotModel& model, int width, int height) {
   painter.Clear(Color(255, 255, 255));
   // The stroke of the first curve uses the painter's initial settings.
   painter.EvenOdd(false);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "paint/buffer_painter.h"
+#include "paint/painter.h"
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
@@ -16,7 +17,7 @@ inline constexpr int kMaxExportSide = 16384;
 
 // Paints the model into an area of width x height plot units: white
 // background, back disc, then each curve stroked and filled.
-void RenderPlot(BufferPainter& painter, const PlotModel& model, int width, int height);
+void RenderPlot(Painter& painter, const PlotModel& model, int width, int height);
 
 // The plot as a square image at one pixel per plot unit; nothing when the
 // side is above kMaxExportSide or the pixels cannot be allocated.

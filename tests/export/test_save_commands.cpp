@@ -134,6 +134,18 @@ class TestSaveCommands : public QObject {
     QTest::newRow("image: given jpg") << I << "" << 0 << "given.jpg" << "given.jpg" << "";
     QTest::newRow("image: given, no extension") << I << "" << 0 << "given" << ""
                                                 << "File format \"\" not found";
+    QTest::newRow("script: plot, DXF type") << S << "plot" << 1 << "" << "plot.dxf" << "";
+    QTest::newRow("script: plot.dxf") << S << "plot.dxf" << 0 << "" << "plot.dxf" << "";
+    QTest::newRow("script: plot.scr, DXF type") << S << "plot.scr" << 1 << "" << "plot.scr" << "";
+    QTest::newRow("script: plot.DXF") << S << "plot.DXF" << 1 << "" << "" << "File format \".DXF\" not found";
+    QTest::newRow("script: plot.svg") << S << "plot.svg" << 0 << "" << "" << "File format \".svg\" not found";
+    QTest::newRow("script: given dxf") << S << "" << 0 << "given.dxf" << "given.dxf" << "";
+    QTest::newRow("image: plot, SVG type") << I << "plot" << 2 << "" << "plot.svg" << "";
+    QTest::newRow("image: plot.svg, PNG type") << I << "plot.svg" << 0 << "" << "plot.svg" << "";
+    QTest::newRow("image: plot.png, SVG type") << I << "plot.png" << 2 << "" << "plot.png" << "";
+    QTest::newRow("image: plot.SVG") << I << "plot.SVG" << 2 << "" << "" << "File format \".SVG\" not found";
+    QTest::newRow("image: plot.dxf") << I << "plot.dxf" << 0 << "" << "" << "File format \".dxf\" not found";
+    QTest::newRow("image: given svg") << I << "" << 0 << "given.svg" << "given.svg" << "";
   }
   void Names() {
     QFETCH(Command, command);
@@ -160,22 +172,28 @@ class TestSaveCommands : public QObject {
     if (written.endsWith(".scr")) QVERIFY(bytes.startsWith("PLINE\n317.416666666667,0\n"));
     if (written.endsWith(".png")) QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
     if (written.endsWith(".jpg")) QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+    if (written.endsWith(".svg")) QVERIFY(bytes.startsWith("<?xml") && bytes.contains("<svg ") && bytes.endsWith("</svg>\n"));
+    if (written.endsWith(".dxf")) QVERIFY(bytes.startsWith("  0\nSECTION\n") && bytes.endsWith("  0\nEOF\n"));
   }
 
   void Selectors() {
     FakeCommandUi ui;
     Run(Command::Script, ui, DefaultModel());
     QCOMPARE(ui.title, QString("Saving plot to Polyline -- AutoCAD Script "));
-    QCOMPARE(ui.types.size(), 1);
+    QCOMPARE(ui.types.size(), 2);
     QCOMPARE(ui.types[0].name, QString("SCR file"));
     QCOMPARE(ui.types[0].extension, QString(".scr"));
+    QCOMPARE(ui.types[1].name, QString("DXF file"));
+    QCOMPARE(ui.types[1].extension, QString(".dxf"));
     Run(Command::Image, ui, DefaultModel());
     QCOMPARE(ui.title, QString("Saving plot to PNG or JPEG file"));
-    QCOMPARE(ui.types.size(), 2);
+    QCOMPARE(ui.types.size(), 3);
     QCOMPARE(ui.types[0].name, QString("PNG file"));
     QCOMPARE(ui.types[0].extension, QString(".png"));
     QCOMPARE(ui.types[1].name, QString("JPEG file"));
     QCOMPARE(ui.types[1].extension, QString(".jpg"));
+    QCOMPARE(ui.types[2].name, QString("SVG file"));
+    QCOMPARE(ui.types[2].extension, QString(".svg"));
   }
 
   void CancelSaysNotSaved_data() {
@@ -240,20 +258,22 @@ class TestSaveCommands : public QObject {
 
   void FailuresKeepTheOldFile_data() {
     QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    for (const auto& [c, name] : {std::pair{Command::Script, "script"}, std::pair{Command::Image, "image"}}) {
-      QTest::addRow("%s, read-only folder", name) << c << "read-only" << "Permission denied";
-      QTest::addRow("%s, full disk", name) << c << "full" << "File too large";
-      QTest::addRow("%s, missing folder", name) << c << "missing" << "No such file or directory";
+    for (const auto& [c, name] : {std::pair{Command::Script, "plot.scr"}, std::pair{Command::Image, "plot.png"},
+                                  std::pair{Command::Script, "plot.dxf"}, std::pair{Command::Image, "plot.svg"}}) {
+      QTest::addRow("%s, read-only folder", name) << c << name << "read-only" << "Permission denied";
+      QTest::addRow("%s, full disk", name) << c << name << "full" << "File too large";
+      QTest::addRow("%s, missing folder", name) << c << name << "missing" << "No such file or directory";
     }
   }
   void FailuresKeepTheOldFile() {
     QFETCH(Command, command);
+    QFETCH(QString, name);
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString name = command == Command::Script ? "plot.scr" : "plot.png";
     const QString path = fault == "missing" ? dir.filePath("gone/" + name) : dir.filePath(name);
     const QByteArray old("the old content");
     if (fault != "missing") QVERIFY(WriteAll(path, old));
@@ -289,16 +309,20 @@ class TestSaveCommands : public QObject {
 
   void NonFiniteCurve_data() {
     QTest::addColumn<Command>("command");
-    QTest::newRow("script") << Command::Script;
-    QTest::newRow("image") << Command::Image;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("script") << Command::Script << "c.scr";
+    QTest::newRow("image") << Command::Image << "c.png";
+    QTest::newRow("dxf") << Command::Script << "c.dxf";
+    QTest::newRow("svg") << Command::Image << "c.svg";
   }
   void NonFiniteCurve() {
     QFETCH(Command, command);
+    QFETCH(QString, name);
     QTemporaryDir dir;
     PlotModel model = DefaultModel();
     model.curves[0].points[3].y = std::nan("");
     FakeCommandUi ui;
-    Run(command, ui, model, dir.filePath(command == Command::Script ? "c.scr" : "c.png"));
+    Run(command, ui, model, dir.filePath(name));
     QCOMPARE(ui.messages, QStringList{"Plot has not been saved\nThe curve has coordinates that are not finite numbers."});
     QVERIFY(Entries(dir.path()).isEmpty());
   }
@@ -344,6 +368,16 @@ class TestSaveCommands : public QObject {
     QVERIFY(pa.ok && pb.ok);
     QVERIFY(pb.width == m1 + 10 || pb.width == m1 + 9);
     QVERIFY(pa.width < pb.width);
+
+    // The vector files of the same rebuild: the SVG at the PNG's size, the
+    // DXF through the script's points.
+    w.SaveAsImage(dir.filePath("b.svg"));
+    w.SaveAsScript(dir.filePath("b.dxf"));
+    QCOMPARE(ui.messages.size(), 2);
+    QVERIFY(ReadAll(dir.filePath("b.svg")).contains(QString("width=\"%1\" height=\"%1\"").arg(pb.width).toUtf8()));
+    const QByteArray dxf = ReadAll(dir.filePath("b.dxf"));
+    QCOMPARE(dxf.count("\nVERTEX\n"), b.size() - 1);
+    QVERIFY(dxf.contains(QString("VERTEX\n  8\n0\n 10\n%1\n").arg(ReadAll(dir.filePath("b.scr")).split('\n')[1].split(',')[0]).toUtf8()));
   }
 
   // Qt's dialog with our types, extension rule and overwrite question.

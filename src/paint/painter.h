@@ -1,0 +1,46 @@
+#pragma once
+
+#include <span>
+
+#include "base/color.h"
+#include "base/pointf.h"
+
+enum class GradientStyle {
+  Pad,      // the edge colour continues past the radius
+  Reflect,  // past the radius the colours run back, and so on
+};
+
+// The drawing operations the plot uses, so that the raster and the vector
+// pictures come from one drawing routine. Coordinates are plot units.
+// A path lasts until the next Move (or path-starting Arc) that follows a
+// Fill or Stroke, so one path can be stroked and then filled. Null colours
+// paint nothing; non-finite coordinates are ignored.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+
+  // Replaces everything painted so far by `c`, without blending; Null
+  // leaves the area transparent.
+  virtual void Clear(Color c) = 0;
+
+  virtual void Move(double x, double y) = 0;
+  virtual void Line(double x, double y) = 0;
+  // A Move to the first point offset by (dx, dy), then a Line to each
+  // following point offset the same way: one call for a whole polyline.
+  virtual void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0) = 0;
+  // An elliptic arc about (cx, cy) from angle `start` over `sweep` radians
+  // (positive from +x towards +y), joined by a line to the current point,
+  // or starting a path if there is none.
+  virtual void Arc(double cx, double cy, double rx, double ry, double start, double sweep) = 0;
+  virtual void Close() = 0;
+
+  // The fill rule of Fill and FillRadial; Stroke always uses non-zero.
+  virtual void EvenOdd(bool on) = 0;
+  virtual void Fill(Color c) = 0;
+  // Centre and focus at (cx, cy); `center` there, `edge` at the radius.
+  virtual void FillRadial(double cx, double cy, double radius, Color center, Color edge,
+                          GradientStyle style) = 0;
+  // Miter joins (limit 4, beyond it a bevel), butt caps. A path piece that
+  // ends on its own start point (or is closed) gets a join there, no caps.
+  virtual void Stroke(double width, Color c) = 0;
+};

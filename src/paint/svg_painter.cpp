@@ -1,0 +1,309 @@
+#include "paint/svg_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// The script's number format: plot points read back exactly as the script
+// writes them, and the text never depends on the locale.
+#include "export/number_format.h"
+
+namespace {
+
+// Smallest radius a gradient is drawn with; below it the raster paints the
+// edge colour everywhere, and so do we.
+constexpr double kMinGradientRadius = 1e-9;
+// An arc is written in pieces of at most a quarter turn, so that each SVG
+// arc command is unambiguous; absurd sweeps are cut to this many pieces.
+constexpr int kMaxArcPieces = 4096;
+
+void AppendHex(std::string& out, Color c) {
+  static const char kDigits[] = "0123456789abcdef";
+  out += '#';
+  for (const int v : {c.Red(), c.Green(), c.Blue()}) {
+    out += kDigits[v >> 4];
+    out += kDigits[v & 15];
+  }
+}
+
+std::string Hex(Color c) {
+  std::string s;
+  AppendHex(s, c);
+  return s;
+}
+
+bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+}  // namespace
+
+SvgPainter::SvgPainter(int width, int height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {}
+
+SvgPainter::~SvgPainter() = default;
+
+void SvgPainter::Clear(Color c) {
+  // Whatever was painted is covered without blending: drop it.
+  fill_ = {};
+  stroke_ = {};
+  body_.clear();
+  if (c.IsNull()) return;
+  body_ += "<rect width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) +
+           "\" fill=\"" + Hex(c) + "\"/>\n";
+}
+
+void SvgPainter::FlushPaints() {
+  if (!fill_.set && !stroke_.set) return;
+  // Invisible paints still write the path, with "none": the shape stays in
+  // the file for whoever edits it.
+  if (!d_.empty()) {
+    std::string& out = body_;
+    if (!fill_.defs.empty() || !stroke_.defs.empty()) out += "<defs>" + fill_.defs + stroke_.defs + "</defs>\n";
+    out += "<path";
+    if (ox_ != 0 || oy_ != 0) {
+      out += " transform=\"translate(";
+      AppendDouble(out, ox_);
+      out += ' ';
+      AppendDouble(out, oy_);
+      out += ")\"";
+    }
+    out += fill_.visible ? fill_.attrs : std::string(" fill=\"none\"");
+    if (stroke_.visible) {
+      out += stroke_.attrs;
+      if (fill_.visible && strokeFirst_) out += " paint-order=\"stroke\"";
+    }
+    out += " d=\"";
+    out += d_;
+    if (PieceEndsOnStart()) out += 'Z';
+    out += "\"/>\n";
+  }
+  fill_ = {};
+  stroke_ = {};
+}
+
+bool SvgPainter::PieceEndsOnStart() const {
+  return hasPiece_ && !pieceClosed_ && piecePoints_ > 2 && lastX_ == startX_ && lastY_ == startY_;
+}
+
+void SvgPainter::StartPath(double ox, double oy) {
+  if (painted_) {
+    d_.clear();
+    hasPiece_ = false;
+    painted_ = false;
+  }
+  if (d_.empty()) {
+    ox_ = ox;
+    oy_ = oy;
+  }
+}
+
+void SvgPainter::AppendPoint(double x, double y) {
+  AppendDouble(d_, x);
+  d_ += ',';
+  AppendDouble(d_, y);
+}
+
+void SvgPainter::MoveRel(double x, double y) {
+  // The piece that ends here is joined on its start, as the raster does.
+  if (PieceEndsOnStart()) d_ += 'Z';
+  if (!d_.empty()) d_ += ' ';
+  d_ += 'M';
+  AppendPoint(x, y);
+  needL_ = true;
+  hasPiece_ = true;
+  pieceClosed_ = false;
+  piecePoints_ = 1;
+  startX_ = lastX_ = x;
+  startY_ = lastY_ = y;
+}
+
+void SvgPainter::LineRel(double x, double y) {
+  if (!hasPiece_) {
+    MoveRel(x, y);
+    return;
+  }
+  if (pieceClosed_) {
+    // After a Z the line starts a new piece at the closed one's start.
+    pieceClosed_ = false;
+    piecePoints_ = 1;
+    lastX_ = startX_;
+    lastY_ = startY_;
+  }
+  // One "L", then bare pairs: they repeat the command.
+  d_ += needL_ ? " L" : " ";
+  needL_ = false;
+  AppendPoint(x, y);
+  ++piecePoints_;
+  lastX_ = x;
+  lastY_ = y;
+}
+
+void SvgPainter::Move(double x, double y) {
+  if (!Finite(x, y)) return;
+  FlushPaints();
+  StartPath(0, 0);
+  MoveRel(x - ox_, y - oy_);
+}
+
+void SvgPainter::Line(double x, double y) {
+  if (!Finite(x, y)) return;
+  FlushPaints();
+  if (d_.empty()) StartPath(0, 0);
+  LineRel(x - ox_, y - oy_);
+}
+
+void SvgPainter::Polyline(std::span<const Pointf> points, double dx, double dy) {
+  if (points.empty()) return;
+  FlushPaints();
+  // A new path keeps the points as given and is translated by (dx, dy).
+  if (Finite(points[0].x + dx, points[0].y + dy)) {
+    StartPath(dx, dy);
+    if (d_.empty()) {
+      MoveRel(points[0].x, points[0].y);
+    } else {
+      MoveRel(points[0].x + (dx - ox_), points[0].y + (dy - oy_));
+    }
+  }
+  const bool exact = dx == ox_ && dy == oy_;
+  const double ex = dx - ox_, ey = dy - oy_;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const Pointf& p = points[i];
+    if (!Finite(p.x + dx, p.y + dy)) continue;
+    if (exact)
+      LineRel(p.x, p.y);
+    else
+      LineRel(p.x + ex, p.y + ey);
+  }
+}
+
+void SvgPainter::Arc(double cx, double cy, double rx, double ry, double start, double sweep) {
+  for (const double v : {cx, cy, rx, ry, start, sweep}) {
+    if (!std::isfinite(v)) return;
+  }
+  FlushPaints();
+  rx = std::abs(rx);
+  ry = std::abs(ry);
+  auto at = [&](double a, double& x, double& y) {
+    x = cx + std::cos(a) * rx - ox_;
+    y = cy + std::sin(a) * ry - oy_;
+  };
+  double x, y;
+  if (!hasPiece_ || painted_) {
+    StartPath(0, 0);
+    at(start, x, y);
+    MoveRel(x, y);
+  } else {
+    at(start, x, y);
+    if (x != lastX_ || y != lastY_) LineRel(x, y);
+  }
+  const double quarter = std::numbers::pi / 2;
+  const int pieces =
+      int(std::clamp(std::ceil(std::abs(sweep) / quarter), 0.0, double(kMaxArcPieces)));
+  for (int i = 1; i <= pieces; ++i) {
+    at(start + sweep * double(i) / double(pieces), x, y);
+    d_ += " A";
+    needL_ = true;
+    AppendDouble(d_, rx);
+    d_ += ',';
+    AppendDouble(d_, ry);
+    // No rotation, the small arc, the sweep's direction (y grows downwards,
+    // so a positive angle turns the way SVG's sweep flag 1 does).
+    d_ += sweep > 0 ? " 0 0 1 " : " 0 0 0 ";
+    AppendPoint(x, y);
+    ++piecePoints_;
+    lastX_ = x;
+    lastY_ = y;
+  }
+}
+
+void SvgPainter::Close() {
+  if (!hasPiece_ || pieceClosed_) return;
+  FlushPaints();
+  d_ += 'Z';
+  needL_ = true;
+  pieceClosed_ = true;
+}
+
+void SvgPainter::EvenOdd(bool on) { evenOdd_ = on; }
+
+void SvgPainter::Fill(Color c) {
+  if (fill_.set) FlushPaints();
+  fill_.set = true;
+  fill_.visible = !c.IsNull();
+  if (fill_.visible) {
+    fill_.attrs = " fill=\"" + Hex(c) + "\" fill-rule=\"" + (evenOdd_ ? "evenodd" : "nonzero") + "\"";
+  }
+  if (!stroke_.set) strokeFirst_ = false;
+  Painted();
+}
+
+void SvgPainter::FillRadial(double cx, double cy, double radius, Color center, Color edge,
+                            GradientStyle style) {
+  if (center.IsNull() && edge.IsNull()) {
+    Fill(Color::Null());
+    return;
+  }
+  if (!(radius > kMinGradientRadius) || !std::isfinite(radius) || !Finite(cx, cy)) {
+    Fill(edge);
+    return;
+  }
+  if (fill_.set) FlushPaints();
+  std::string id(1, 'g');
+  id += std::to_string(nextId_++);
+  std::string& g = fill_.defs;
+  g = "<radialGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" cx=\"";
+  AppendDouble(g, cx - ox_);
+  g += "\" cy=\"";
+  AppendDouble(g, cy - oy_);
+  g += "\" fx=\"";
+  AppendDouble(g, cx - ox_);
+  g += "\" fy=\"";
+  AppendDouble(g, cy - oy_);
+  g += "\" r=\"";
+  AppendDouble(g, radius);
+  g += style == GradientStyle::Reflect ? "\" spreadMethod=\"reflect\">" : "\" spreadMethod=\"pad\">";
+  // A Null stop is transparent; it takes the other stop's colour so that
+  // viewers mixing unpremultiplied colours fade it out like the raster does.
+  auto stop = [&](const char* offset, Color c, Color other) {
+    g += "<stop offset=\"";
+    g += offset;
+    g += "\" stop-color=\"";
+    AppendHex(g, c.IsNull() ? other : c);
+    g += c.IsNull() ? "\" stop-opacity=\"0\"/>" : "\"/>";
+  };
+  stop("0", center, edge);
+  stop("1", edge, center);
+  g += "</radialGradient>";
+  fill_.set = true;
+  fill_.visible = true;
+  fill_.attrs = " fill=\"url(#" + id + ")\" fill-rule=\"" + (evenOdd_ ? "evenodd" : "nonzero") + "\"";
+  if (!stroke_.set) strokeFirst_ = false;
+  Painted();
+}
+
+void SvgPainter::Stroke(double width, Color c) {
+  if (stroke_.set) FlushPaints();
+  stroke_.set = true;
+  stroke_.visible = !c.IsNull() && width > 0 && std::isfinite(width);
+  if (stroke_.visible) {
+    std::string& s = stroke_.attrs;
+    s = " stroke=\"" + Hex(c) + "\" stroke-width=\"";
+    AppendDouble(s, width);
+    s += "\" stroke-linejoin=\"miter\" stroke-miterlimit=\"4\" stroke-linecap=\"butt\"";
+  }
+  if (!fill_.set) strokeFirst_ = true;
+  Painted();
+}
+
+void SvgPainter::Painted() { painted_ = true; }
+
+std::string SvgPainter::Document() {
+  FlushPaints();
+  const std::string w = std::to_string(width_), h = std::to_string(height_);
+  std::string doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h +
+      "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+  doc += body_;
+  doc += "</svg>\n";
+  return doc;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "paint/painter.h"
+
+// Paints into SVG text: one SVG user unit per plot unit, an area of
+// width x height units (`width`/`height` and `viewBox` set). Each painted
+// path becomes one <path> element (with "none" for a Null colour); a stroke followed by a fill of the same
+// path is one element that paints its stroke first (`paint-order`), as the
+// raster painter does. A path started by Polyline keeps the points as given
+// and is placed by a translation, so its coordinates read back exactly as
+// the script's. Numbers are written in the script's format.
+class SvgPainter final : public Painter {
+ public:
+  SvgPainter(int width, int height);
+  ~SvgPainter() override;
+  SvgPainter(const SvgPainter&) = delete;
+  SvgPainter& operator=(const SvgPainter&) = delete;
+
+  void Clear(Color c) override;
+  void Move(double x, double y) override;
+  void Line(double x, double y) override;
+  void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0) override;
+  void Arc(double cx, double cy, double rx, double ry, double start, double sweep) override;
+  void Close() override;
+  void EvenOdd(bool on) override;
+  void Fill(Color c) override;
+  void FillRadial(double cx, double cy, double radius, Color center, Color edge,
+                  GradientStyle style) override;
+  void Stroke(double width, Color c) override;
+
+  // The whole document with everything painted so far.
+  std::string Document();
+
+ private:
+  // One paint of the current path, as attributes of its element.
+  struct PaintAttrs {
+    bool set = false;
+    bool visible = false;
+    std::string attrs;  // fill="..." or stroke="..." and their companions
+    std::string defs;   // a gradient the fill refers to
+  };
+
+  // Before the path changes: the paints so far become an element.
+  void FlushPaints();
+  // A Move (or an Arc that starts a path) after a paint begins a new path.
+  void StartPath(double ox, double oy);
+  void MoveRel(double x, double y);
+  void LineRel(double x, double y);
+  void AppendPoint(double x, double y);
+  // "Z" when the current piece ends on its start point: a join there, no caps.
+  bool PieceEndsOnStart() const;
+  void Painted();
+
+  int width_, height_;
+  std::string body_;
+  int nextId_ = 1;
+
+  // The current path, in coordinates relative to (ox_, oy_).
+  std::string d_;
+  double ox_ = 0, oy_ = 0;
+  bool painted_ = false;
+  bool hasPiece_ = false;
+  bool pieceClosed_ = false;
+  bool needL_ = true;  // the next line needs an explicit "L"
+  int piecePoints_ = 0;
+  double startX_ = 0, startY_ = 0, lastX_ = 0, lastY_ = 0;
+  bool evenOdd_ = false;
+
+  PaintAttrs fill_, stroke_;
+  bool strokeFirst_ = false;
+};
