@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
@@ -149,6 +151,50 @@ class TestWindow : public QObject {
     QCOMPARE(w.Panel().geometry().right() + 1, w.width() - Zoomed(5, z.x));
     QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(5, z.x) - Zoomed(160, z.x));
     QCOMPARE(w.Canvas().height(), design.height() + 200 - 2 * Zoomed(5, z.y));
+  }
+
+  // The panel keeps 5 units from the window's top and bottom, and every item
+  // stays inside the panel, at the smallest window and larger ones, whatever
+  // the font's zoom. The curve types stay clear of their frame's bottom line.
+  void PanelFitsItsSlot_data() {
+    QTest::addColumn<qreal>("pointSize");  // 0: the application's own font
+    QTest::addColumn<QSize>("grow");
+    QTest::newRow("smallest window") << 0.0 << QSize(0, 0);
+    QTest::newRow("larger window") << 0.0 << QSize(120, 200);
+    QTest::newRow("small font") << 6.5 << QSize(0, 0);
+    QTest::newRow("font a bit larger") << 10.0 << QSize(0, 0);
+    QTest::newRow("large font") << 13.0 << QSize(0, 0);
+    QTest::newRow("large font, larger window") << 13.0 << QSize(50, 80);
+  }
+
+  void PanelFitsItsSlot() {
+    QFETCH(qreal, pointSize);
+    QFETCH(QSize, grow);
+    const QFont appFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(appFont); });
+    if (pointSize > 0) {
+      QFont f = appFont;
+      f.setPointSizeF(pointSize);
+      QApplication::setFont(f);
+    }
+    Orbiloq w;
+    w.resize(w.minimumSize() + grow);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.size(), w.minimumSize() + grow);
+
+    const LayoutScale z = w.Zoom();
+    InputPanel& p = w.Panel();
+    QCOMPARE(p.geometry().top(), Zoomed(5, z.y));
+    QCOMPARE(w.height() - p.geometry().bottom() - 1, Zoomed(5, z.y));
+    for (QWidget* item : p.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      QVERIFY2(p.rect().contains(item->geometry()), qPrintable(item->objectName()));
+    const int frameBottom = p.InputData->geometry().bottom();
+    for (int i = 0; i < 4; ++i) {
+      QAbstractButton* choice = p.CurveType->Case(i);
+      const QRect r(choice->mapTo(&p, QPoint(0, 0)), choice->size());
+      QVERIFY2(r.bottom() < frameBottom - 1, qPrintable(choice->text()));
+    }
   }
 
   void PositionRules() {
