@@ -1,7 +1,10 @@
+# The source tree, also when another project (the fuzzers) builds our targets.
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH ORBILOQ_ROOT)
+
 # One place for the compile settings of every target of ours.
 function(orbiloq_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${target} PUBLIC ${ORBILOQ_ROOT}/src)
 endfunction()
 
 # A Qt Test executable run by CTest without a display.
