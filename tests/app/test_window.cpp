@@ -113,6 +113,7 @@ class TestWindow : public QObject {
 
   void ReadOutIgnoresTheLocale() {
     const std::string before = setlocale(LC_NUMERIC, nullptr);
+    const QLocale qtBefore;
     {
       NumericLocale german("de_DE.UTF-8", QLocale::German);
       if (!german.IsSet())
@@ -127,7 +128,7 @@ class TestWindow : public QObject {
       QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 4.17"));
     }
     QCOMPARE(std::string(setlocale(LC_NUMERIC, nullptr)), before);
-    QCOMPARE(QLocale().decimalPoint(), QLocale::c().decimalPoint());
+    QCOMPARE(QLocale(), qtBefore);
   }
 
   void Layout() {
