@@ -1,7 +1,10 @@
+# The source tree, also when another project (the fuzzers) builds our targets.
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH ORBILOQ_ROOT)
+
 # One place for the compile settings of every target of ours.
 function(orbiloq_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${target} PUBLIC ${ORBILOQ_ROOT}/src)
 endfunction()
 
 # A Qt Test executable run by CTest without a display.
@@ -11,7 +14,8 @@ function(orbiloq_add_test name)
   orbiloq_target_settings(${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS}
+    Qt6::Test)  # QTest and its QCOMPARE/QTRY macros; needs only Qt Core, so core tests stay headless
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Orbiloq builds with, only those missing.
-# As root it calls apt-get directly, otherwise through sudo. Further package
-# names on the command line are installed too.
+# Installs the Debian packages Orbiloq builds with, only those missing, and
+# generates the German locale the tests format numbers under (a decimal
+# comma). As root it calls apt-get and locale-gen directly, otherwise through
+# sudo. Further package names on the command line are installed too.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libagg-dev libpng-dev libjpeg-dev
       libbenchmark-dev fonts-dejavu-core locales pngcheck libjpeg-turbo-progs librsvg2-bin
@@ -18,10 +19,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# A decimal-comma locale, so the tests can show that numbers ignore it.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
-  echo "Generating the de_DE.UTF-8 locale"
-  $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+
+# de_DE.UTF-8, generated once.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+    $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
   $sudo locale-gen >/dev/null
 fi

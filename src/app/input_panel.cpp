@@ -31,7 +31,7 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
          VPos::Top(128, 19));
   AddPos(CurveType = Named(new SwitchField(tr("Epicycloid\nHypocycloid\nEpitrochoid\nHypotrochoid")),
                            "CurveType"),
-         HPos::Left(8, 128), VPos::Top(292, 60));
+         HPos::Left(8, 128), VPos::Top(288, 56));
   AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
          VPos::Top(8, 340));
   AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"), HPos::Left(12, 124),
@@ -53,7 +53,7 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
-  AddPos(heading, HPos::Left(8, 128), VPos::Top(268, 26));
+  AddPos(heading, HPos::Left(8, 128), VPos::Top(268, 20));
   AddPos(MakeLabel(tr("Line Color"), "dv___17", right), HPos::Left(0, 76), VPos::Top(152, 26));
   AddPos(MakeLabel(tr("Value Q"), "dv___18", right), HPos::Left(0, 76), VPos::Top(100, 26));
   AddPos(MakeLabel(tr("Draw Radius"), "dv___19", right), HPos::Left(0, 76), VPos::Top(48, 26));
@@ -61,7 +61,7 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(MakeLabel(tr("Base Radius"), "dv___21", right), HPos::Left(8, 68), VPos::Top(24, 26));
   AddPos(MakeLabel(tr("Width"), "dv___22", right), HPos::Left(0, 76), VPos::Top(128, 26));
   AddPos(RollingRad = MakeLabel(tr("Rolling Radius"), "RollingRad", Qt::AlignLeft),
-         HPos::Left(4, 140), VPos::Top(428, 26));
+         HPos::Left(4, 140), VPos::Top(428, 20));
   AddPos(btnAScript = Named(new QPushButton(tr("Save as AutoCAD Script")), "btnAScript"),
          HPos::Left(4, 140), VPos::Top(380, 24));
   btnAScript->setToolTip(tr("Save to autocad script"));

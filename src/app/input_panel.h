@@ -17,7 +17,10 @@ class InputPanel : public PosPanel {
 
  public:
   static constexpr int kDesignWidth = 150;
-  static constexpr int kDesignHeight = 456;
+  // The slot the window leaves it at its smallest: 460 less 5 above and
+  // below. The curve types end inside the "Input Data" frame and the read-out
+  // at this height, so that nothing is cut off.
+  static constexpr int kDesignHeight = 450;
 
   explicit InputPanel(QWidget* parent = nullptr);
 

@@ -46,7 +46,12 @@ Orbiloq::Orbiloq() : commandUi_(&DesktopUi()) {
   setWindowIcon(QIcon(QStringLiteral(":/orbiloq/icon.png")));
 
   AddPos(canvas_, HPos::LeftRight(5, 160), VPos::TopBottom(5, 5));
-  AddPos(panel_, HPos::Right(5, InputPanel::kDesignWidth), VPos::TopBottom(5, 5));
+  const HPos panelH = HPos::Right(5, InputPanel::kDesignWidth);
+  const VPos panelV = VPos::TopBottom(5, 5);
+  // Rounding of the zoom can leave the slot a pixel short of the panel's
+  // design size; the panel then gives way, so it never overhangs the window.
+  panel_->setMinimumSize(panel_->minimumSize().boundedTo(PlaceRect(panelH, panelV, design, Zoom()).size()));
+  AddPos(panel_, panelH, panelV);
 
   ThePlotModel().Clear();
   SetDefaults();

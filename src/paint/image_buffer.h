@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// Straight RGBA pixels, 8 bits a channel, rows top to bottom without padding.
+// RGBA pixels, 8 bits a channel, rows top to bottom without padding.
+// BufferPainter writes them premultiplied by alpha; where every pixel is
+// opaque, as after RenderPlot, they read the same as straight RGBA.
 class ImageBuffer {
  public:
   ImageBuffer() = default;

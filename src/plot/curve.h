@@ -57,8 +57,6 @@ struct ParamCorrections {
   std::optional<int32_t> penWidth;
   std::optional<double> baseRadius;
   std::optional<double> drawRadius;
-
-  bool Any() const { return valueP || valueQ || penWidth || baseRadius || drawRadius; }
 };
 
 struct NormalisedParams {

@@ -17,8 +17,6 @@ int ExportImageSide(const PlotModel& model) {
 
 void RenderPlot(Painter& painter, const PlotModel& model, int width, int height) {
   painter.Clear(Color(255, 255, 255));
-  // The stroke of the first curve uses the painter's initial settings.
-  painter.EvenOdd(false);
 
   const double cx = double(width / 2);
   const double cy = double(height / 2);

@@ -7,8 +7,6 @@
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
-enum class PlotTarget { Screen, Export };
-
 // Side of the square export image: trunc(extent * 2 + 20).
 int ExportImageSide(const PlotModel& model);
 

@@ -44,7 +44,6 @@ class SettingsStream {
   void SetThrowingReading();
   bool IsWriting() const { return mode_ == Mode::Writing; }
   bool IsReading() const { return mode_ != Mode::Writing; }
-  bool IsThrowing() const { return mode_ == Mode::ThrowingReading; }
 
   bool IsError() const { return error_; }
   // Marks the stream failed; raises LoadingError in throwing reading mode.

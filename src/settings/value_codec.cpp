@@ -6,102 +6,15 @@ constexpr uint8_t kLongLength = 0xFF;
 constexpr uint32_t kReservedFlag32 = 0x80000000u;
 constexpr uint8_t kReservedFlag8 = 0x80;
 
-void WriteValue(SettingsStream& stream, Value& value) {
-  uint32_t tag = uint32_t(value.Kind()) + 1;
-  SerializePackedCount(stream, tag);
-  switch (value.Kind()) {
-    case ValueKind::Void:
-    case ValueKind::Error:
-      return;
-    case ValueKind::Int: {
-      int32_t v = value.Int();
-      stream.TransferInt32(v);
-      return;
-    }
-    case ValueKind::Double: {
-      double v = value.Double();
-      stream.TransferDouble(v);
-      return;
-    }
-    case ValueKind::String: {
-      std::string v = value.String();
-      SerializeString(stream, v);
-      return;
-    }
-    case ValueKind::Int64: {
-      int64_t v = value.Int64();
-      stream.TransferInt64(v);
-      return;
-    }
-    case ValueKind::Bool: {
-      uint8_t v = value.Bool() ? 1 : 0;
-      stream.TransferByte(v);
-      return;
-    }
-    case ValueKind::Color: {
-      uint32_t v = value.GetColor().word;
-      stream.TransferUint32(v);
-      return;
-    }
-  }
-}
-
-Value ReadValue(SettingsStream& stream) {
-  uint32_t tag = 0;
-  SerializePackedCount(stream, tag);
-  if (stream.IsError()) return Value();
-  const int32_t kind = int32_t(tag - 1);
-  if (kind < 0) {
-    stream.Fail("negative value kind");
-    return Value();
-  }
-  if (!IsReadableKind(kind)) {
-    stream.Fail("value kind not accepted");
-    return Value();
-  }
-  Value value;
-  switch (ValueKind(kind)) {
-    case ValueKind::Void:
-    case ValueKind::Error:
-      break;
-    case ValueKind::Int: {
-      int32_t v = 0;
-      stream.TransferInt32(v);
-      value = Value::FromInt(v);
-      break;
-    }
-    case ValueKind::Double: {
-      double v = 0;
-      stream.TransferDouble(v);
-      value = Value::FromDouble(v);
-      break;
-    }
-    case ValueKind::String: {
-      std::string v;
-      SerializeString(stream, v);
-      value = Value::FromString(std::move(v));
-      break;
-    }
-    case ValueKind::Int64: {
-      int64_t v = 0;
-      stream.TransferInt64(v);
-      value = Value::FromInt64(v);
-      break;
-    }
-    case ValueKind::Bool: {
-      uint8_t v = 0;
-      stream.TransferByte(v);
-      value = Value::FromBool(v != 0);
-      break;
-    }
-    case ValueKind::Color: {
-      uint32_t v = 0;
-      stream.TransferUint32(v);
-      value = Value::FromColor(Color::FromWord(v));
-      break;
-    }
-  }
-  return stream.IsError() ? Value() : value;
+// One payload in either direction: written from the value, or read and made
+// into a new value. `get` and `make` convert between the value and the bytes'
+// type, `transfer` moves those bytes.
+template <typename T, typename Get, typename Make, typename Transfer>
+void SerializePayload(SettingsStream& stream, Value& value, Get get, Make make, Transfer transfer) {
+  T v{};
+  if (stream.IsWriting()) v = get(value);
+  transfer(stream, v);
+  if (stream.IsReading()) value = make(std::move(v));
 }
 
 }  // namespace
@@ -168,8 +81,57 @@ void SerializeString(SettingsStream& stream, std::string& text) {
 }
 
 void SerializeValue(SettingsStream& stream, Value& value) {
-  if (stream.IsWriting())
-    WriteValue(stream, value);
-  else
-    value = ReadValue(stream);
+  uint32_t tag = stream.IsWriting() ? uint32_t(value.Kind()) + 1 : 0;
+  SerializePackedCount(stream, tag);
+  const int32_t kind = int32_t(tag - 1);
+  if (stream.IsReading()) {
+    value = Value();
+    if (stream.IsError()) return;
+    if (kind < 0) {
+      stream.Fail("negative value kind");
+      return;
+    }
+    if (!IsReadableKind(kind)) {
+      stream.Fail("value kind not accepted");
+      return;
+    }
+  }
+  switch (ValueKind(kind)) {
+    case ValueKind::Void:
+    case ValueKind::Error:  // read back as void
+      break;
+    case ValueKind::Int:
+      SerializePayload<int32_t>(
+          stream, value, [](const Value& v) { return v.Int(); }, Value::FromInt,
+          [](SettingsStream& s, int32_t& v) { s.TransferInt32(v); });
+      break;
+    case ValueKind::Double:
+      SerializePayload<double>(
+          stream, value, [](const Value& v) { return v.Double(); }, Value::FromDouble,
+          [](SettingsStream& s, double& v) { s.TransferDouble(v); });
+      break;
+    case ValueKind::String:
+      SerializePayload<std::string>(
+          stream, value, [](const Value& v) { return v.String(); }, Value::FromString,
+          [](SettingsStream& s, std::string& v) { SerializeString(s, v); });
+      break;
+    case ValueKind::Int64:
+      SerializePayload<int64_t>(
+          stream, value, [](const Value& v) { return v.Int64(); }, Value::FromInt64,
+          [](SettingsStream& s, int64_t& v) { s.TransferInt64(v); });
+      break;
+    case ValueKind::Bool:
+      SerializePayload<uint8_t>(
+          stream, value, [](const Value& v) { return uint8_t(v.Bool() ? 1 : 0); },
+          [](uint8_t b) { return Value::FromBool(b != 0); },
+          [](SettingsStream& s, uint8_t& v) { s.TransferByte(v); });
+      break;
+    case ValueKind::Color:
+      SerializePayload<uint32_t>(
+          stream, value, [](const Value& v) { return v.GetColor().word; },
+          [](uint32_t word) { return Value::FromColor(Color::FromWord(word)); },
+          [](SettingsStream& s, uint32_t& v) { s.TransferUint32(v); });
+      break;
+  }
+  if (stream.IsReading() && stream.IsError()) value = Value();
 }

@@ -1,11 +1,17 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <clocale>
+#include <cstdio>
+#include <string>
 
 #include "app/orbiloq.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "toolkit/pos_layout.h"
+#include "close_enough.h"
 
 namespace {
 
@@ -33,6 +39,36 @@ struct Shown {
 };
 
 size_t PointCount() { return ThePlotModel().curves.at(0).points.size(); }
+
+// The C library's and Qt's number locale for one test, put back on leaving
+// whatever way the test ends.
+class NumericLocale {
+ public:
+  NumericLocale(const char* name, QLocale::Language language) {
+    const char* current = setlocale(LC_NUMERIC, nullptr);
+    oldName_ = current ? current : "C";
+    isSet_ = setlocale(LC_NUMERIC, name) != nullptr;
+    if (isSet_) QLocale::setDefault(QLocale(language));
+  }
+  ~NumericLocale() {
+    setlocale(LC_NUMERIC, oldName_.c_str());
+    QLocale::setDefault(oldQt_);
+  }
+  NumericLocale(const NumericLocale&) = delete;
+  NumericLocale& operator=(const NumericLocale&) = delete;
+  bool IsSet() const { return isSet_; }
+
+ private:
+  std::string oldName_;
+  QLocale oldQt_;
+  bool isSet_ = false;
+};
+
+std::string PrintfFixed2(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%0.2f", v);
+  return buf;
+}
 
 }  // namespace
 
@@ -72,16 +108,27 @@ class TestWindow : public QObject {
     QCOMPARE(m.curves[0].lineColor.word, 0x800000u);
     QVERIFY(m.gradientFill);
     QCOMPARE(m.fillBack2.word, 0xFFFF00u);
-    QVERIFY(std::abs(m.extent - 317.41666666666669) < 1e-9);
+    QCOMPARE_NEAR(m.extent, 317.41666666666669, 1e-9);
   }
 
   void ReadOutIgnoresTheLocale() {
-    QLocale::setDefault(QLocale(QLocale::German));
-    const char* old = setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    Shown s;
-    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
-    setlocale(LC_NUMERIC, old ? old : "C");
-    QLocale::setDefault(QLocale::c());
+    const std::string before = setlocale(LC_NUMERIC, nullptr);
+    const QLocale qtBefore;
+    {
+      NumericLocale german("de_DE.UTF-8", QLocale::German);
+      if (!german.IsSet())
+        QSKIP("locale de_DE.UTF-8 missing; tools/install-deps.sh generates it");
+      // The locale is in force: printf and Qt would write a decimal comma.
+      QCOMPARE(PrintfFixed2(60.4166), std::string("60,42"));
+      QCOMPARE(QLocale().toString(60.4166, 'f', 2), QString("60,42"));
+
+      Shown s;
+      QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
+      s.Type(s.p.edBaseCircleRad, "2");  // corrected to 10
+      QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 4.17"));
+    }
+    QCOMPARE(std::string(setlocale(LC_NUMERIC, nullptr)), before);
+    QCOMPARE(QLocale(), qtBefore);
   }
 
   void Layout() {
@@ -105,6 +152,50 @@ class TestWindow : public QObject {
     QCOMPARE(w.Panel().geometry().right() + 1, w.width() - Zoomed(5, z.x));
     QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(5, z.x) - Zoomed(160, z.x));
     QCOMPARE(w.Canvas().height(), design.height() + 200 - 2 * Zoomed(5, z.y));
+  }
+
+  // The panel keeps 5 units from the window's top and bottom, and every item
+  // stays inside the panel, at the smallest window and larger ones, whatever
+  // the font's zoom. The curve types stay clear of their frame's bottom line.
+  void PanelFitsItsSlot_data() {
+    QTest::addColumn<qreal>("pointSize");  // 0: the application's own font
+    QTest::addColumn<QSize>("grow");
+    QTest::newRow("smallest window") << 0.0 << QSize(0, 0);
+    QTest::newRow("larger window") << 0.0 << QSize(120, 200);
+    QTest::newRow("small font") << 6.5 << QSize(0, 0);
+    QTest::newRow("font a bit larger") << 10.0 << QSize(0, 0);
+    QTest::newRow("large font") << 13.0 << QSize(0, 0);
+    QTest::newRow("large font, larger window") << 13.0 << QSize(50, 80);
+  }
+
+  void PanelFitsItsSlot() {
+    QFETCH(qreal, pointSize);
+    QFETCH(QSize, grow);
+    const QFont appFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(appFont); });
+    if (pointSize > 0) {
+      QFont f = appFont;
+      f.setPointSizeF(pointSize);
+      QApplication::setFont(f);
+    }
+    Orbiloq w;
+    w.resize(w.minimumSize() + grow);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.size(), w.minimumSize() + grow);
+
+    const LayoutScale z = w.Zoom();
+    InputPanel& p = w.Panel();
+    QCOMPARE(p.geometry().top(), Zoomed(5, z.y));
+    QCOMPARE(w.height() - p.geometry().bottom() - 1, Zoomed(5, z.y));
+    for (QWidget* item : p.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      QVERIFY2(p.rect().contains(item->geometry()), qPrintable(item->objectName()));
+    const int frameBottom = p.InputData->geometry().bottom();
+    for (int i = 0; i < 4; ++i) {
+      QAbstractButton* choice = p.CurveType->Case(i);
+      const QRect r(choice->mapTo(&p, QPoint(0, 0)), choice->size());
+      QVERIFY2(r.bottom() < frameBottom - 1, qPrintable(choice->text()));
+    }
   }
 
   void PositionRules() {
@@ -146,14 +237,24 @@ class TestWindow : public QObject {
     QCOMPARE(p.childAt(inField)->parentWidget(), static_cast<QWidget*>(p.edValP));
   }
 
+  // Once round the whole focus chain: every item of the panel that takes
+  // focus with Tab, by the table's order.
   void FocusOrderFollowsTheTable() {
     Orbiloq w;
     InputPanel& p = w.Panel();
-    QList<QWidget*> chain;
-    for (QWidget* at = p.edBaseCircleRad; chain.size() < 8; at = at->nextInFocusChain())
-      if (at->parentWidget() == &p && (at->focusPolicy() & Qt::TabFocus)) chain << at;
-    QCOMPARE(chain.mid(0, 5), (QList<QWidget*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
-                                               p.edValQ, p.edPenWidth}));
+    QList<QWidget*> items;
+    QWidget* at = &w;
+    do {
+      at = at->nextInFocusChain();
+      if (!(at->focusPolicy() & Qt::TabFocus) || !p.isAncestorOf(at)) continue;
+      QWidget* item = at;  // the panel's own child that holds it
+      while (item->parentWidget() != &p) item = item->parentWidget();
+      if (items.isEmpty() || items.back() != item) items << item;
+    } while (at != &w);
+    QCOMPARE(items, (QList<QWidget*>{p.edBaseCircleRad, p.edArmLength, p.edValP, p.edValQ,
+                                     p.edPenWidth, p.CurveType, p.optZoom, p.optGradient,
+                                     p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1,
+                                     p.FillColorB2, p.btnAScript, p.btnImg, p.btnPrint}));
   }
 
   void TypingRebuildsAndCorrectsAtTheEnd() {
@@ -193,7 +294,11 @@ class TestWindow : public QObject {
     QCOMPARE(PointCount(), size_t(360002));
     QTest::keyClick(s.p.edValP, Qt::Key_Return);
     QCOMPARE(Text(s.p.edValP), QString("1000"));
-    s.p.edPenWidth->stepBy(1);  // not typing: corrected at once
+    // A step is no typing: its correction shows at once, focus or not.
+    s.p.edValP->stepBy(1);
+    QVERIFY(s.p.edValP->hasFocus());
+    QCOMPARE(Text(s.p.edValP), QString("1000"));
+    QCOMPARE(PointCount(), size_t(360002));
     s.p.edPenWidth->SetData(Value::FromInt(5000));
     s.p.edPenWidth->stepBy(1);
     QCOMPARE(Text(s.p.edPenWidth), QString("1000"));
@@ -227,9 +332,9 @@ class TestWindow : public QObject {
     auto expected = [&] {
       return (std::min(s.window.Canvas().width(), s.window.Canvas().height()) - 10) / 2.0;
     };
-    QVERIFY(std::abs(ThePlotModel().extent - expected()) < 1e-9);
+    QCOMPARE_NEAR(ThePlotModel().extent, expected(), 1e-9);
     s.window.resize(s.window.size() + QSize(200, 300));
-    QVERIFY(std::abs(ThePlotModel().extent - expected()) < 1e-9);
+    QCOMPARE_NEAR(ThePlotModel().extent, expected(), 1e-9);
   }
 };
 

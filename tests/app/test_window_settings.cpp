@@ -11,6 +11,7 @@
 #include "plot/plot_model.h"
 #include "settings/settings_file.h"
 #include "settings/settings_stream.h"
+#include "close_enough.h"
 #include "test_files.h"
 
 namespace {
@@ -133,7 +134,11 @@ class TestWindowSettings : public QObject {
     QFETCH(int, cut);
     Orbiloq source;
     ChangeEverything(source);
+    // Maximized, so that a placement applied before the failure has
+    // something for the rollback to undo.
+    source.setWindowState(Qt::WindowMaximized);
     std::string bytes = Store(source);
+    QCOMPARE(uint8_t(bytes[120]), uint8_t(WindowPlacement::kMaximized));
     if (cut == 0)
       bytes[125] += 1;
     else
@@ -142,9 +147,11 @@ class TestWindowSettings : public QObject {
     Orbiloq w;
     w.Panel().edValP->SetData(Value::FromInt(9));
     const std::vector<Value> before = Values(w);
+    const QSize sizeBefore = w.size();
     QVERIFY(!Load(w, bytes));
     QCOMPARE(Values(w), before);
     QVERIFY(!w.isMaximized());
+    QCOMPARE(w.size(), sizeBefore);
   }
 
   void ValuesOfAnotherKindAreConverted() {
@@ -192,13 +199,53 @@ class TestWindowSettings : public QObject {
     QCOMPARE(w.geometry(), QRect(40, 50, 745, 470));
   }
 
+  // At its design size in the middle of the work area.
   void NeverShownPlacementOpensWhereANewWindowWould() {
     Orbiloq w;
+    const QSize design = w.size();
     WindowPlacement p = w.GetPlacement();
     QCOMPARE(p.normal, Rect());
-    w.move(3, 4);
+    w.setGeometry(3, 4, design.width() + 50, design.height() + 30);
     w.ApplyPlacement(p);
-    QVERIFY(w.pos() != QPoint(3, 4));
+    QCOMPARE(w.size(), design);
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QCOMPARE_NEAR(w.frameGeometry().center().x(), middle.x(), 1);
+    QCOMPARE_NEAR(w.frameGeometry().center().y(), middle.y(), 1);
+    QCOMPARE(w.GetPlacement().normal, Rect());
+  }
+
+  // A shown window keeps the rectangle it last had in the normal state, and
+  // the next window opens there, maximized if this one was.
+  void ShownWindowsPlacementCarriesOver() {
+    Orbiloq a;
+    a.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    // Room left for a frame on the test screen, so nothing is clamped.
+    const QRect normal(20, 40, a.width() + 8, a.height() + 10);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().adjusted(4, 30, -4, -4).contains(normal));
+    a.setGeometry(normal);
+    QTRY_COMPARE(a.geometry(), normal);
+    QCOMPARE(a.GetPlacement().normal, (Rect{20, 40, 20 + normal.width(), 40 + normal.height()}));
+    QVERIFY(!a.GetPlacement().IsMaximized());
+
+    a.showMaximized();
+    QTRY_VERIFY(a.isMaximized());
+    QTRY_VERIFY(a.geometry() != normal);
+    const WindowPlacement p = a.GetPlacement();
+    QVERIFY(p.IsMaximized());
+    QCOMPARE(p.normal, (Rect{20, 40, 20 + normal.width(), 40 + normal.height()}));
+    const QRect now = a.geometry();
+    QCOMPARE(p.current, (Rect{now.left(), now.top(), now.left() + now.width(), now.top() + now.height()}));
+
+    Orbiloq b;
+    QVERIFY(Load(b, Store(a)));
+    QVERIFY(b.isMaximized());
+    QCOMPARE(b.GetPlacement().normal, p.normal);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QTRY_COMPARE(b.geometry(), a.geometry());
+    b.showNormal();
+    QTRY_COMPARE(b.geometry(), normal);
   }
 
   // The main routine in a folder of its own: the first run writes the file,

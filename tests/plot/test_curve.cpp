@@ -108,7 +108,7 @@ class TestCurve : public QObject {
   void DegenerateShapes() {
     const CurveGeometry segment = GenerateCurve(Params(Hypocycloid, 3, 6, 80), 0, 0);
     for (const Pointf& pt : segment.points) {
-      QVERIFY(std::abs(pt.y) < 1e-9);
+      QCOMPARE_NEAR(pt.y, 0.0, 1e-9);
       QVERIFY(std::abs(pt.x) <= 80 + 1e-9);
     }
     const CurveGeometry point = GenerateCurve(Params(Hypocycloid, 2, 2, 60), 0, 0);
