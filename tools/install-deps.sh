@@ -4,7 +4,7 @@
 # names on the command line are installed too.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libagg-dev libpng-dev libjpeg-dev
-      libbenchmark-dev fonts-dejavu-core locales pngcheck libjpeg-turbo-progs "$@")
+      libbenchmark-dev fonts-dejavu-core locales pngcheck libjpeg-turbo-progs poppler-utils "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -37,6 +37,8 @@ class Orbiloq : public PosPanel {
   // Where the commands' dialogs and boxes go; tests put a scripted one here.
   void SetCommandUi(CommandUi* ui) { commandUi_ = ui; }
   void SetPrintUi(PrintUi* ui) { printUi_ = ui; }
+  // The image of the last print; none before the first.
+  const PrintObject* LastPrint() const { return printObject.get(); }
 
   // Puts the window at its design size in the middle of its screen's work
   // area, shrunk to fit; for a start without a stored placement.

@@ -8,6 +8,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
 
 #include "print/report.h"
 
@@ -25,32 +26,10 @@ class Desktop : public PrintUi {
     QPrinter printer(QPrinter::HighResolution);
     Report::SetUpPreviewPage(printer);
     QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QCoreApplication::translate("Orbiloq", "Report"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&report](QPrinter* target) { report.Print(*target); });
-
-    for (QAction* action : dialog.findChildren<QAction*>()) {
-      const QString text = action->text();
-      if (text == PreviewText("Print")) {
-        // Always the system's print dialog, never the preview's own PDF
-        // export, which it falls back to when no printer is installed.
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, &dialog, [&dialog, &print] {
-          print(&dialog);
-          dialog.accept();
-        });
-      } else if (text == PreviewText("Export to PDF") || text == PreviewText("Page setup")) {
-        // The page is the report's; the paper is chosen in the print dialog.
-        action->setVisible(false);
-      }
-    }
-
-    if (QPrintPreviewWidget* view = dialog.findChild<QPrintPreviewWidget*>()) {
-      view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-      view->setZoomFactor(1.0);
-    }
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) dialog.resize(screen->availableGeometry().size() * 4 / 5);
+    SetUpPreview(dialog, screen, [&dialog, &print] { print(&dialog); });
     dialog.exec();
   }
 
@@ -62,6 +41,38 @@ class Desktop : public PrintUi {
 };
 
 }  // namespace
+
+void SetUpPreview(QPrintPreviewDialog& dialog, const QScreen* screen,
+                  const std::function<void()>& print) {
+  dialog.setWindowTitle(QCoreApplication::translate("Orbiloq", "Report"));
+  QToolBar* bar = dialog.findChild<QToolBar*>();
+  for (QAction* action : dialog.findChildren<QAction*>()) {
+    const QString text = action->text();
+    if (text == PreviewText("Print")) {
+      // Always the system's print dialog, never the preview's own PDF
+      // export, which it falls back to when no printer is installed.
+      QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+      QObject::connect(action, &QAction::triggered, &dialog, [&dialog, print] {
+        print();
+        dialog.accept();
+      });
+      action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+    } else if (text == PreviewText("Export to PDF") || text == PreviewText("Page setup")) {
+      // The page is the report's; the paper is chosen in the print dialog.
+      action->setVisible(false);
+    }
+  }
+  if (bar) {
+    QAction* cancel = bar->addAction(QCoreApplication::translate("Orbiloq", "Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelAction"));
+    QObject::connect(cancel, &QAction::triggered, &dialog, &QDialog::reject);
+  }
+  if (QPrintPreviewWidget* view = dialog.findChild<QPrintPreviewWidget*>()) {
+    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    view->setZoomFactor(1.0);
+  }
+  if (screen) dialog.resize(screen->availableGeometry().size() * 4 / 5);
+}
 
 PrintUi& DesktopPrintUi() {
   static Desktop ui;

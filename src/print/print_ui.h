@@ -2,7 +2,9 @@
 
 #include <functional>
 
+class QPrintPreviewDialog;
 class QPrinter;
+class QScreen;
 class QWidget;
 class Report;
 
@@ -23,3 +25,9 @@ class PrintUi {
 
 // Qt's print preview and print dialog.
 PrintUi& DesktopPrintUi();
+
+// Makes Qt's preview the report's: titled "Report", four fifths of the
+// screen's work area at 100 %, its Print running `print` and then closing,
+// no PDF export or page set-up, and a Cancel.
+void SetUpPreview(QPrintPreviewDialog& dialog, const QScreen* screen,
+                  const std::function<void()>& print);

@@ -22,6 +22,9 @@ void Report::SetUpPrintJob(QPrinter& printer) {
 
 void Report::PaintPage(QPainter& painter, PageOrigin origin) const {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // PDF output (and so the print path) would otherwise store JPEG, whose
+  // ringing blurs the very edges printed at full resolution.
+  painter.setRenderHint(QPainter::LosslessImageRendering);
   const QRectF target(origin.x + kReportPlotLeft, origin.y + kReportPlotTop, kReportPlotDots,
                       kReportPlotDots);
   painter.drawImage(target, plot_);
@@ -39,6 +42,8 @@ bool Report::Print(QPrinter& printer) const {
   const PageOrigin origin = CenterOnPrintable(printer.width() / pixelsPerDot,
                                               printer.height() / pixelsPerDot, kReportPageDots,
                                               kReportPageDots);
+  // What lies beyond the printable area is cut off, not drawn into the margins.
+  painter.setClipRect(QRect(0, 0, printer.width(), printer.height()));
   painter.scale(pixelsPerDot, pixelsPerDot);
   bool started = false;
   bool written = true;
