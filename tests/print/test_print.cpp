@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <QToolBar>
 #include <cmath>
 #include <sys/resource.h>
@@ -227,6 +229,10 @@ class TestPrint : public QObject {
     QVERIFY2(info.contains(QRegularExpression("Page size:\\s+528 x 528 pts")), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Title:\\s+Report\\n")), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
+    // Stored lossless at one pixel per dot.
+    const QString images = Run(QStringLiteral("pdfimages"), {"-list", Pdf("preview")});
+    QVERIFY2(images.contains(QRegularExpression("\\n\\s*1\\s+0\\s+image\\s+4200\\s+4200\\s+rgb\\s+3\\s+8\\s+image\\s")),
+             qPrintable(images));
     const QImage page = Rasterise(Pdf("preview"), 100);
     QCOMPARE_NEAR(page.width(), 733.3, 1);
     QCOMPARE_NEAR(page.height(), 733.3, 1);
@@ -445,7 +451,20 @@ class TestPrint : public QObject {
       if (a->text() == "Cancel") cancel = a;
     }
     QVERIFY(print && cancel);
+    // Only our print path runs: no dialog of the preview's own opens.
+    QStringList strays;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &dialog, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal != &dialog) {
+        strays << modal->metaObject()->className();
+        modal->close();
+      }
+    });
+    watch.start(50);
     print->trigger();
+    QTest::qWait(300);
+    QCOMPARE(strays, QStringList());
     QCOMPARE(printed, 1);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
