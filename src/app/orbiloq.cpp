@@ -10,6 +10,7 @@
 #include "export/save_commands.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
+#include "print/print_ui.h"
 #include "settings/settings_control.h"
 #include "settings/settings_stream.h"
 
@@ -33,7 +34,7 @@ QString FormatFixed2(double v) {
 
 }  // namespace
 
-Orbiloq::Orbiloq() : commandUi_(&DesktopUi()) {
+Orbiloq::Orbiloq() : commandUi_(&DesktopUi()), printUi_(&DesktopPrintUi()) {
   setObjectName(QStringLiteral("OrbiloqLayout"));
   canvas_ = new DrawCanvas;
   panel_ = new InputPanel;
@@ -68,6 +69,7 @@ Orbiloq::Orbiloq() : commandUi_(&DesktopUi()) {
 
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
+  connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
 
   QTimer::singleShot(kStartupDelayMs, this, &Orbiloq::InputChanged);
 }
@@ -140,6 +142,8 @@ void Orbiloq::SaveAsScript(const QString& fileName) {
 void Orbiloq::SaveAsImage(const QString& fileName) {
   ::SaveAsImage(this, *commandUi_, ThePlotModel(), fileName);
 }
+
+void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, ThePlotModel(), printObject); }
 
 void Orbiloq::resizeEvent(QResizeEvent*) {
   TrackNormalRect();

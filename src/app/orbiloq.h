@@ -4,9 +4,11 @@
 #include "app/input_panel.h"
 #include "app/draw_canvas.h"
 #include "plot/curve.h"
+#include "print/print_plot.h"
 #include "settings/window_placement.h"
 
 class CommandUi;
+class PrintUi;
 class SettingsStream;
 
 // The main window: the plot view at the left, the input panel at the right.
@@ -33,8 +35,13 @@ class Orbiloq : public PosPanel {
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
+  // Shows the plot in a print preview, from which the user prints it.
+  void PrintPlot();
   // Where the commands' dialogs and boxes go; tests put a scripted one here.
   void SetCommandUi(CommandUi* ui) { commandUi_ = ui; }
+  void SetPrintUi(PrintUi* ui) { printUi_ = ui; }
+  // The image of the last print; none before the first.
+  const PrintObject* LastPrint() const { return printObject.get(); }
 
   // Puts the window at its design size in the middle of its screen's work
   // area, shrunk to fit; for a start without a stored placement.
@@ -58,6 +65,9 @@ class Orbiloq : public PosPanel {
   Rect normalRect_;  // client area last seen in the normal state; empty until shown
 
   CommandUi* commandUi_;
+  PrintUi* printUi_;
+  // The plot image of the last print; made by the first one.
+  std::unique_ptr<PrintObject> printObject;
   DrawCanvas* canvas_;
   InputPanel* panel_;
 };
