@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFileInfo>
+#include <QXmlStreamReader>
 #include <unistd.h>
 
 #include "app/orbiloq.h"
@@ -57,6 +59,8 @@ class TestCommandLine : public QObject {
     QTest::newRow("png") << "plot.png";
     QTest::newRow("jpg") << "plot.jpg";
     QTest::newRow("scr") << "plot.scr";
+    QTest::newRow("svg") << "plot.svg";
+    QTest::newRow("dxf") << "plot.dxf";
   }
   // The defaults, as the buttons write them.
   void Formats() {
@@ -75,6 +79,26 @@ class TestCommandLine : public QObject {
       const DecodedJpeg jpeg = DecodeJpeg(bytes);
       QVERIFY(jpeg.ok);
       QCOMPARE(jpeg.width, 654);
+    } else if (file.endsWith(".svg")) {
+      QXmlStreamReader xml(bytes);
+      while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
+      }
+      QCOMPARE(xml.name(), QStringLiteral("svg"));
+      QCOMPARE(xml.attributes().value("width"), QStringLiteral("654"));
+      QCOMPARE(xml.attributes().value("viewBox"), QStringLiteral("0 0 654 654"));
+    } else if (file.endsWith(".dxf")) {
+      // Read and audited by ezdxf: one closed polyline through the points.
+      QProcess ezdxf;
+      ezdxf.start(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                  {"-c",
+                   "import ezdxf, sys\n"
+                   "d = ezdxf.readfile(sys.argv[1])\n"
+                   "p = [e for e in d.modelspace()]\n"
+                   "v = list(p[0].vertices)\n"
+                   "print(len(d.audit().errors), len(p), p[0].is_closed, len(v), v[0].dxf.location.x)",
+                   program.Path(file)});
+      QVERIFY(ezdxf.waitForFinished(60000));
+      QCOMPARE(QString(ezdxf.readAllStandardOutput()).trimmed(), QString("0 1 True 1801 317.416666666667"));
     } else {
       QVERIFY(bytes.startsWith("PLINE\n317.416666666667,0\n317.188494970258,10.2216548300164\n"));
       QCOMPARE(bytes.count('\n'), 1804);
