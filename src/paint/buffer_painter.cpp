@@ -479,6 +479,45 @@ class RadialSpan {
   bool valid_;
 };
 
+// The renderer of a radial gradient fill. A span covered fully by an opaque
+// gradient is generated straight into the row: AGG's blend would copy each
+// colour there unchanged. Every other span is generated and blended by AGG.
+class RadialRenderer {
+ public:
+  RadialRenderer(RendererBase& base, SpanAllocator& spans, RadialSpan& gradient, bool opaque)
+      : base_(base), spans_(spans), gradient_(gradient), opaque_(opaque) {}
+
+  void prepare() {}
+
+  template <class Scanline>
+  void render(const Scanline& sl) {
+    const int y = sl.y();
+    if (y < base_.ymin() || y > base_.ymax()) return;
+    unsigned n = sl.num_spans();
+    for (auto span = sl.begin();; ++span) {
+      const int x = span->x;
+      const int len = span->len < 0 ? -span->len : span->len;
+      if (opaque_ && span->len < 0 && *span->covers == agg::cover_full && x >= base_.xmin() &&
+          x + len - 1 <= base_.xmax()) {
+        agg::rgba8* row = reinterpret_cast<agg::rgba8*>(base_.ren().pix_ptr(x, y));
+        gradient_.generate(row, x, y, unsigned(len));
+      } else {
+        agg::rgba8* colors = spans_.allocate(unsigned(len));
+        gradient_.generate(colors, x, y, unsigned(len));
+        base_.blend_color_hspan(x, y, len, colors, span->len < 0 ? nullptr : span->covers,
+                                *span->covers);
+      }
+      if (--n == 0) break;
+    }
+  }
+
+ private:
+  RendererBase& base_;
+  SpanAllocator& spans_;
+  RadialSpan& gradient_;
+  bool opaque_;
+};
+
 struct SubPath {
   size_t begin;  // the subpath ends where the next one begins
   bool closed;
@@ -844,7 +883,7 @@ void BufferPainter::FillRadial(double cx, double cy, double radius, Color center
   if (!center.IsNull() || !edge.IsNull()) {
     m.BuildGradient(center, edge);
     RadialSpan gradient(cx * m.scale, cy * m.scale, radius * m.scale, style, m.lut.data());
-    agg::renderer_scanline_aa<RendererBase, SpanAllocator, RadialSpan> ren(m.base, m.spans, gradient);
+    RadialRenderer ren(m.base, m.spans, gradient, !center.IsNull() && !edge.IsNull());
     m.Draw([&](const Box&) { m.FillShape(); }, ren, m.evenOdd, 1.0);
   }
   m.painted = true;
