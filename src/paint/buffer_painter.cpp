@@ -442,33 +442,36 @@ class RadialSpan {
     const double dy = y + 0.5 - cy_;
     const double dy2 = dy * dy;
     const double dx0 = x + 0.5 - cx_;
-    // The distances of a chunk first, in a loop the compiler vectorises
-    // (clamped: past the radius pad is constant, and past 1e9 radii a
-    // reflected period is far below a pixel), then the table look-ups.
+    // The table indices of a chunk first, in loops the compiler vectorises
+    // (distances clamped: past the radius pad is constant, and past 1e9 radii
+    // a reflected period is far below a pixel), then the table look-ups.
     // Single precision from the squared distance on is ample for a
     // 1024-entry table.
-    const float limit = style_ == GradientStyle::Pad ? 1.0f : 1e9f;
     const float inverse = float(inverse_);
     constexpr unsigned kChunk = 256;
-    float t[kChunk];
+    int32_t index[kChunk];
     for (unsigned done = 0; done < len; done += kChunk) {
       const int n = int(std::min(kChunk, len - done));
       const double from = dx0 + double(done);
-      for (int i = 0; i < n; ++i) {
-        const double dx = from + double(i);
-        const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
-        t[i] = d < limit ? d : limit;
-      }
-      agg::rgba8* out = span + done;
       if (style_ == GradientStyle::Pad) {
-        for (int i = 0; i < n; ++i) out[i] = lut_[int(t[i] * kGradientLast + 0.5f)];
+        for (int i = 0; i < n; ++i) {
+          const double dx = from + double(i);
+          const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
+          const float t = d < 1.0f ? d : 1.0f;
+          index[i] = int(t * kGradientLast + 0.5f);
+        }
       } else {
         for (int i = 0; i < n; ++i) {
+          const double dx = from + double(i);
+          const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
+          const float t = d < 1e9f ? d : 1e9f;
           // Period 2: up from the centre colour to the edge colour, then back.
-          const float u = t[i] - 2.0f * float(int(t[i] * 0.5f));
-          out[i] = lut_[int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f)];
+          const float u = t - 2.0f * float(int(t * 0.5f));
+          index[i] = int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f);
         }
       }
+      agg::rgba8* out = span + done;
+      for (int i = 0; i < n; ++i) out[i] = lut_[index[i]];
     }
   }
 
