@@ -351,18 +351,20 @@ class CoverageRasterizer {
       Add(r, ex1, delta, (fx1 + fx2) * delta);
       return;
     }
-    int64_t p = int64_t(kScale - fx1) * (y2 - y1);
+    // 32-bit division is exact here: |dx| < 2^22 (line splits wider edges)
+    // and |p| <= 2^16.
+    int p = (kScale - fx1) * (y2 - y1);
     int first = kScale;
     int incr = 1;
-    int64_t dx = int64_t(x2) - x1;
+    int dx = x2 - x1;
     if (dx < 0) {
-      p = int64_t(fx1) * (y2 - y1);
+      p = fx1 * (y2 - y1);
       first = 0;
       incr = -1;
       dx = -dx;
     }
-    int delta = int(p / dx);
-    int64_t mod = p % dx;
+    int delta = p / dx;
+    int mod = p % dx;
     if (mod < 0) {
       --delta;
       mod += dx;
@@ -371,9 +373,9 @@ class CoverageRasterizer {
     ex1 += incr;
     y1 += delta;
     if (ex1 != ex2) {
-      p = int64_t(kScale) * (y2 - y1 + delta);
-      int lift = int(p / dx);
-      int64_t rem = p % dx;
+      p = kScale * (y2 - y1 + delta);
+      int lift = p / dx;
+      int rem = p % dx;
       if (rem < 0) {
         --lift;
         rem += dx;
