@@ -351,18 +351,20 @@ class CoverageRasterizer {
       Add(r, ex1, delta, (fx1 + fx2) * delta);
       return;
     }
-    int64_t p = int64_t(kScale - fx1) * (y2 - y1);
+    // 32-bit division is exact here: |dx| < 2^22 (line splits wider edges)
+    // and |p| <= 2^16.
+    int p = (kScale - fx1) * (y2 - y1);
     int first = kScale;
     int incr = 1;
-    int64_t dx = int64_t(x2) - x1;
+    int dx = x2 - x1;
     if (dx < 0) {
-      p = int64_t(fx1) * (y2 - y1);
+      p = fx1 * (y2 - y1);
       first = 0;
       incr = -1;
       dx = -dx;
     }
-    int delta = int(p / dx);
-    int64_t mod = p % dx;
+    int delta = p / dx;
+    int mod = p % dx;
     if (mod < 0) {
       --delta;
       mod += dx;
@@ -371,9 +373,9 @@ class CoverageRasterizer {
     ex1 += incr;
     y1 += delta;
     if (ex1 != ex2) {
-      p = int64_t(kScale) * (y2 - y1 + delta);
-      int lift = int(p / dx);
-      int64_t rem = p % dx;
+      p = kScale * (y2 - y1 + delta);
+      int lift = p / dx;
+      int rem = p % dx;
       if (rem < 0) {
         --lift;
         rem += dx;
@@ -442,33 +444,36 @@ class RadialSpan {
     const double dy = y + 0.5 - cy_;
     const double dy2 = dy * dy;
     const double dx0 = x + 0.5 - cx_;
-    // The distances of a chunk first, in a loop the compiler vectorises
-    // (clamped: past the radius pad is constant, and past 1e9 radii a
-    // reflected period is far below a pixel), then the table look-ups.
+    // The table indices of a chunk first, in loops the compiler vectorises
+    // (distances clamped: past the radius pad is constant, and past 1e9 radii
+    // a reflected period is far below a pixel), then the table look-ups.
     // Single precision from the squared distance on is ample for a
     // 1024-entry table.
-    const float limit = style_ == GradientStyle::Pad ? 1.0f : 1e9f;
     const float inverse = float(inverse_);
     constexpr unsigned kChunk = 256;
-    float t[kChunk];
+    int32_t index[kChunk];
     for (unsigned done = 0; done < len; done += kChunk) {
       const int n = int(std::min(kChunk, len - done));
       const double from = dx0 + double(done);
-      for (int i = 0; i < n; ++i) {
-        const double dx = from + double(i);
-        const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
-        t[i] = d < limit ? d : limit;
-      }
-      agg::rgba8* out = span + done;
       if (style_ == GradientStyle::Pad) {
-        for (int i = 0; i < n; ++i) out[i] = lut_[int(t[i] * kGradientLast + 0.5f)];
+        for (int i = 0; i < n; ++i) {
+          const double dx = from + double(i);
+          const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
+          const float t = d < 1.0f ? d : 1.0f;
+          index[i] = int(t * kGradientLast + 0.5f);
+        }
       } else {
         for (int i = 0; i < n; ++i) {
+          const double dx = from + double(i);
+          const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
+          const float t = d < 1e9f ? d : 1e9f;
           // Period 2: up from the centre colour to the edge colour, then back.
-          const float u = t[i] - 2.0f * float(int(t[i] * 0.5f));
-          out[i] = lut_[int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f)];
+          const float u = t - 2.0f * float(int(t * 0.5f));
+          index[i] = int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f);
         }
       }
+      agg::rgba8* out = span + done;
+      for (int i = 0; i < n; ++i) out[i] = lut_[index[i]];
     }
   }
 
@@ -477,6 +482,45 @@ class RadialSpan {
   GradientStyle style_;
   const agg::rgba8* lut_;
   bool valid_;
+};
+
+// The renderer of a radial gradient fill. A span covered fully by an opaque
+// gradient is generated straight into the row: AGG's blend would copy each
+// colour there unchanged. Every other span is generated and blended by AGG.
+class RadialRenderer {
+ public:
+  RadialRenderer(RendererBase& base, SpanAllocator& spans, RadialSpan& gradient, bool opaque)
+      : base_(base), spans_(spans), gradient_(gradient), opaque_(opaque) {}
+
+  void prepare() {}
+
+  template <class Scanline>
+  void render(const Scanline& sl) {
+    const int y = sl.y();
+    if (y < base_.ymin() || y > base_.ymax()) return;
+    unsigned n = sl.num_spans();
+    for (auto span = sl.begin();; ++span) {
+      const int x = span->x;
+      const int len = span->len < 0 ? -span->len : span->len;
+      if (opaque_ && span->len < 0 && *span->covers == agg::cover_full && x >= base_.xmin() &&
+          x + len - 1 <= base_.xmax()) {
+        agg::rgba8* row = reinterpret_cast<agg::rgba8*>(base_.ren().pix_ptr(x, y));
+        gradient_.generate(row, x, y, unsigned(len));
+      } else {
+        agg::rgba8* colors = spans_.allocate(unsigned(len));
+        gradient_.generate(colors, x, y, unsigned(len));
+        base_.blend_color_hspan(x, y, len, colors, span->len < 0 ? nullptr : span->covers,
+                                *span->covers);
+      }
+      if (--n == 0) break;
+    }
+  }
+
+ private:
+  RendererBase& base_;
+  SpanAllocator& spans_;
+  RadialSpan& gradient_;
+  bool opaque_;
 };
 
 struct SubPath {
@@ -844,7 +888,7 @@ void BufferPainter::FillRadial(double cx, double cy, double radius, Color center
   if (!center.IsNull() || !edge.IsNull()) {
     m.BuildGradient(center, edge);
     RadialSpan gradient(cx * m.scale, cy * m.scale, radius * m.scale, style, m.lut.data());
-    agg::renderer_scanline_aa<RendererBase, SpanAllocator, RadialSpan> ren(m.base, m.spans, gradient);
+    RadialRenderer ren(m.base, m.spans, gradient, !center.IsNull() && !edge.IsNull());
     m.Draw([&](const Box&) { m.FillShape(); }, ren, m.evenOdd, 1.0);
   }
   m.painted = true;

@@ -209,6 +209,36 @@ class TestRender : public QObject {
     VERIFY_PIXEL(image, x, 10, Mix(kRed, kBlue, t), 1);
   }
 
+  // Inside a shape an opaque gradient is written straight into the rows; at
+  // its partly covered rim it is blended. Every pixel of both must be the
+  // gradient's colour at its centre, the rim's mixed with the white below.
+  void RadialGradientEveryPixel_data() {
+    QTest::addColumn<GradientStyle>("style");
+    QTest::newRow("pad") << GradientStyle::Pad;
+    QTest::newRow("reflect") << GradientStyle::Reflect;
+  }
+  void RadialGradientEveryPixel() {
+    QFETCH(GradientStyle, style);
+    ImageBuffer image = WhiteImage(160, 90);
+    BufferPainter painter(image);
+    // Half a pixel in on the left and right: those columns are half covered.
+    AddRectangle(painter, 0.5, 0, 159.5, 90);
+    painter.FillRadial(70.25, 40.75, 33, kRed, kBlue, style);
+    for (int y = 0; y < 90; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        double t = std::hypot(x + 0.5 - 70.25, y + 0.5 - 40.75) / 33;
+        if (style == GradientStyle::Pad) {
+          t = std::min(t, 1.0);
+        } else {
+          t = 1 - std::abs(1 - std::fmod(t, 2.0));
+        }
+        Color expected = Mix(kRed, kBlue, t);
+        if (x == 0 || x == 159) expected = Mix(expected, kWhite, 0.5);
+        VERIFY_PIXEL(image, x, y, expected, 1);
+      }
+    }
+  }
+
   void StrokeCapsAndJoins() {
     ImageBuffer image = WhiteImage(120, 100);
     BufferPainter painter(image);
