@@ -8,16 +8,10 @@
 #include "export/png_encoder.h"
 #include "export/script_text.h"
 #include "image_decode.h"
+#include "plot_models.h"
 #include "plot/render_plot.h"
 
 namespace {
-
-PlotModel DefaultModel() {
-  const NormalisedParams n = NormaliseParams(CurveParams());
-  PlotModel model;
-  model.Replace(n.params, GenerateCurve(n.params, 0, 0));
-  return model;
-}
 
 QByteArray Bytes(const std::vector<uint8_t>& v) {
   return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
@@ -74,12 +68,12 @@ class TestExportCore : public QObject {
     QCOMPARE(std::localeconv()->decimal_point, ",");
     QCOMPARE(FormatDouble(-2.5), std::string("-2.5"));
     QCOMPARE(FormatDouble(1.2345678901234568e17), std::string("1.23456789012346e17"));
-    const std::string script = *BuildScript(DefaultModel());
+    const std::string script = *BuildScript(BuiltModel());
     QVERIFY(script.find("317.188494970258,10.2216548300164\n") != std::string::npos);
   }
 
   void DefaultScript() {
-    const std::optional<std::string> script = BuildScript(DefaultModel());
+    const std::optional<std::string> script = BuildScript(BuiltModel());
     QVERIFY(script);
     const QByteArray text = QByteArray::fromStdString(*script);
     for (const char c : text) QVERIFY2(c == '\n' || (c >= 0x20 && c < 0x7F), "ASCII lines only");
@@ -109,14 +103,14 @@ class TestExportCore : public QObject {
   }
   void ScriptRefusesNonFinite() {
     QFETCH(double, x);
-    PlotModel model = DefaultModel();
+    PlotModel model = BuiltModel();
     model.curves[0].points[7].x = x;
     QVERIFY(!BuildScript(model));
   }
 
   // The PNG holds exactly the rendered pixels, with the stated header.
   void PngReadsBack() {
-    const std::optional<ImageBuffer> image = RenderPlotImage(DefaultModel());
+    const std::optional<ImageBuffer> image = RenderPlotImage(BuiltModel());
     QVERIFY(image);
     std::vector<uint8_t> out;
     QVERIFY(PNGEncoder().Encode(*image, out));
@@ -158,7 +152,7 @@ class TestExportCore : public QObject {
   }
 
   void JpegReadsBack() {
-    const std::optional<ImageBuffer> image = RenderPlotImage(DefaultModel());
+    const std::optional<ImageBuffer> image = RenderPlotImage(BuiltModel());
     QVERIFY(image);
     std::vector<uint8_t> out;
     QVERIFY(JPGEncoder(90).Encode(*image, out));

@@ -21,17 +21,11 @@
 #include "export/save_commands.h"
 #include "fake_command_ui.h"
 #include "image_decode.h"
+#include "plot_models.h"
 #include "plot/render_plot.h"
 #include "test_files.h"
 
 namespace {
-
-PlotModel DefaultModel() {
-  const NormalisedParams n = NormaliseParams(CurveParams());
-  PlotModel model;
-  model.Replace(n.params, GenerateCurve(n.params, 0, 0));
-  return model;
-}
 
 QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -101,6 +95,16 @@ QList<QPointF> ScriptPoints(const QByteArray& text) {
 
 Q_DECLARE_METATYPE(Command)
 
+namespace {
+
+void AddCommandRows() {
+  QTest::addColumn<Command>("command");
+  QTest::newRow("script") << Command::Script;
+  QTest::newRow("image") << Command::Image;
+}
+
+}  // namespace
+
 class TestSaveCommands : public QObject {
   Q_OBJECT
 
@@ -158,7 +162,7 @@ class TestSaveCommands : public QObject {
     QVERIFY(QDir(dir.path()).mkdir("plots.old"));
     FakeCommandUi ui;
     ui.Type(dir.path(), typed, type);
-    Run(command, ui, DefaultModel(), given.isEmpty() ? QString() : dir.filePath(given));
+    Run(command, ui, BuiltModel(), given.isEmpty() ? QString() : dir.filePath(given));
 
     QCOMPARE(ui.selectorRuns, given.isEmpty() ? 1 : 0);
     QCOMPARE(ui.messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -178,14 +182,14 @@ class TestSaveCommands : public QObject {
 
   void Selectors() {
     FakeCommandUi ui;
-    Run(Command::Script, ui, DefaultModel());
+    Run(Command::Script, ui, BuiltModel());
     QCOMPARE(ui.title, QString("Saving plot to Polyline -- AutoCAD Script "));
     QCOMPARE(ui.types.size(), 2);
     QCOMPARE(ui.types[0].name, QString("SCR file"));
     QCOMPARE(ui.types[0].extension, QString(".scr"));
     QCOMPARE(ui.types[1].name, QString("DXF file"));
     QCOMPARE(ui.types[1].extension, QString(".dxf"));
-    Run(Command::Image, ui, DefaultModel());
+    Run(Command::Image, ui, BuiltModel());
     QCOMPARE(ui.title, QString("Saving plot to PNG or JPEG file"));
     QCOMPARE(ui.types.size(), 3);
     QCOMPARE(ui.types[0].name, QString("PNG file"));
@@ -196,15 +200,11 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ui.types[2].extension, QString(".svg"));
   }
 
-  void CancelSaysNotSaved_data() {
-    QTest::addColumn<Command>("command");
-    QTest::newRow("script") << Command::Script;
-    QTest::newRow("image") << Command::Image;
-  }
+  void CancelSaysNotSaved_data() { AddCommandRows(); }
   void CancelSaysNotSaved() {
     QFETCH(Command, command);
     FakeCommandUi ui;
-    Run(command, ui, DefaultModel());
+    Run(command, ui, BuiltModel());
     QCOMPARE(ui.messages, QStringList{"Plot has not been saved"});
   }
 
@@ -212,7 +212,7 @@ class TestSaveCommands : public QObject {
   void FilesOpenElsewhere() {
     QTemporaryDir dir;
     FakeCommandUi ui;
-    const PlotModel model = DefaultModel();
+    const PlotModel model = BuiltModel();
     Run(Command::Image, ui, model, dir.filePath("plot.png"));
     Run(Command::Image, ui, model, dir.filePath("plot.jpg"));
     QVERIFY(ui.messages.isEmpty());
@@ -248,9 +248,9 @@ class TestSaveCommands : public QObject {
     const QString path = dir.filePath("plot.scr");
     QVERIFY(WriteAll(path, QByteArray(200000, 'x')));
     FakeCommandUi ui;
-    Run(Command::Script, ui, DefaultModel(), path);
+    Run(Command::Script, ui, BuiltModel(), path);
     const QByteArray first = ReadAll(path);
-    Run(Command::Script, ui, DefaultModel(), path);
+    Run(Command::Script, ui, BuiltModel(), path);
     QCOMPARE(ReadAll(path), first);
     QVERIFY(!first.contains('x'));
     QCOMPARE(first.count('\n'), 1804);
@@ -282,7 +282,7 @@ class TestSaveCommands : public QObject {
       QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), fault == "read-only" ? 0555 : 0755) == 0);
       WithoutDacOverride user;
       FileSizeLimit limit(fault == "full" ? 4096 : RLIM_INFINITY);
-      Run(command, ui, DefaultModel(), path);
+      Run(command, ui, BuiltModel(), path);
     }
     chmod(QFile::encodeName(dir.path()).constData(), 0755);
     QCOMPARE(ui.messages, QStringList{"Plot has not been saved\n" + reason});
@@ -295,7 +295,7 @@ class TestSaveCommands : public QObject {
   // Refused before anything is rendered or written, with the way out.
   void TooLargeImage() {
     QTemporaryDir dir;
-    PlotModel model = DefaultModel();
+    PlotModel model = BuiltModel();
     model.extent = 9000;  // a side of 18020 pixels
     FakeCommandUi ui;
     Run(Command::Image, ui, model, dir.filePath("big.png"));
@@ -319,7 +319,7 @@ class TestSaveCommands : public QObject {
     QFETCH(Command, command);
     QFETCH(QString, name);
     QTemporaryDir dir;
-    PlotModel model = DefaultModel();
+    PlotModel model = BuiltModel();
     model.curves[0].points[3].y = std::nan("");
     FakeCommandUi ui;
     Run(command, ui, model, dir.filePath(name));

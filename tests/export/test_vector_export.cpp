@@ -18,19 +18,10 @@
 #include "image_decode.h"
 #include "paint/svg_painter.h"
 #include "plot/render_plot.h"
+#include "plot_models.h"
 #include "test_files.h"
 
 namespace {
-
-// The plot of one rebuild; a view size other than 0 x 0 turns on Zoom to Fit.
-PlotModel Model(const CurveParams& raw, int viewW = 0, int viewH = 0) {
-  CurveParams p = raw;
-  p.zoomToFit = viewW > 0;
-  const NormalisedParams n = NormaliseParams(p);
-  PlotModel model;
-  model.Replace(n.params, GenerateCurve(n.params, viewW, viewH));
-  return model;
-}
 
 // The cases of the vector files: the defaults, flat colours, Null colours
 // flat and in gradients, Zoom to Fit, a wide pen on a curve traced twice.
@@ -260,7 +251,7 @@ class TestVectorExport : public QObject {
     QFETCH(CurveParams, params);
     QFETCH(int, viewW);
     QFETCH(int, viewH);
-    const PlotModel model = Model(params, viewW, viewH);
+    const PlotModel model = BuiltModel(params, viewW, viewH);
     const PlotCurve& curve = model.curves[0];
     const std::optional<std::string> text = BuildSvg(model);
     QVERIFY(text);
@@ -350,7 +341,7 @@ class TestVectorExport : public QObject {
     QFETCH(CurveParams, params);
     QFETCH(int, viewW);
     QFETCH(int, viewH);
-    const PlotModel model = Model(params, viewW, viewH);
+    const PlotModel model = BuiltModel(params, viewW, viewH);
     QTemporaryDir dir;
     QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(*BuildSvg(model))));
     QString err;
@@ -402,7 +393,7 @@ class TestVectorExport : public QObject {
     QFETCH(CurveParams, params);
     QFETCH(int, viewW);
     QFETCH(int, viewH);
-    const PlotModel model = Model(params, viewW, viewH);
+    const PlotModel model = BuiltModel(params, viewW, viewH);
     QTemporaryDir dir;
     QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(*BuildDxf(model))));
     QString err;
@@ -447,7 +438,7 @@ class TestVectorExport : public QObject {
   // and a curve whose last point is not its first (drawn open, every point).
   void DxfOfUnusualModels() {
     PlotModel empty;
-    PlotModel open = Model(CurveParams());
+    PlotModel open = BuiltModel(CurveParams());
     open.curves[0].points.pop_back();
     open.curves.push_back(open.curves[0]);
     QTemporaryDir dir;
@@ -473,7 +464,7 @@ class TestVectorExport : public QObject {
   }
 
   void DxfText() {
-    const PlotModel model = Model(CurveParams());
+    const PlotModel model = BuiltModel(CurveParams());
     const QByteArray dxf = QByteArray::fromStdString(*BuildDxf(model));
     QVERIFY(dxf.startsWith("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n"));
     QVERIFY(dxf.endsWith("  0\nENDSEC\n  0\nEOF\n"));
