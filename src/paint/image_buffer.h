@@ -84,9 +84,13 @@ class ImageBuffer {
   // std::bad_alloc, leaving the buffer as it was.
   void Reserve(size_t bytes) {
     if (bytes <= capacity_) return;
-    pixels_.reset(new uint8_t[bytes]);
+    pixels_.reset(Allocate(bytes));
     capacity_ = bytes;
   }
+  static uint8_t* Allocate(size_t bytes);
+  struct Free {
+    void operator()(uint8_t* p) const noexcept;
+  };
   void Swap(ImageBuffer& other) noexcept {
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
@@ -99,5 +103,5 @@ class ImageBuffer {
   int height_ = 0;
   PixelOrder order_ = PixelOrder::Rgba;
   size_t capacity_ = 0;
-  std::unique_ptr<uint8_t[]> pixels_;
+  std::unique_ptr<uint8_t[], Free> pixels_;
 };
