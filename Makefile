@@ -36,12 +36,17 @@ install: deps
 	@cmake --build $(BUILD)-install -j $(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)-install
 
-# tsan     the rendering and plot view tests under ThreadSanitizer
-TSAN_TESTS = test_render test_band_renderer test_render_worker test_curve test_draw_canvas test_window
+# tsan     the rendering, plot view and print tests under ThreadSanitizer;
+#          die_after_fork=0: the print tests run poppler's tools through
+#          QProcess, whose child shares the parent's memory until it execs,
+#          so ThreadSanitizer takes the parent for a forked child;
+#          allocator_may_return_null=1: a print test runs out of memory on
+#          purpose and must see the allocation fail, not the process end
+TSAN_TESTS = test_render test_band_renderer test_render_worker test_curve test_draw_canvas test_window test_print
 tsan: deps
 	@cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILOQ_TSAN=ON >/dev/null
 	@cmake --build $(BUILD)-tsan -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
+	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 allocator_may_return_null=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
 
 # fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for
