@@ -1,6 +1,6 @@
 # make run    installs what is missing, builds and starts Orbiloq
 # make test   the same set-up, then the whole suite headless
-# make bench  builds and runs the benchmarks
+# make bench  builds and runs the benchmarks (and builds print_latency)
 # make install PREFIX=/usr/local DESTDIR=   builds without tests and installs
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -26,7 +26,7 @@ test: build
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DORBILOQ_BUILD_BENCH=ON -DORBILOQ_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench print_latency
 	./$(BUILD)-bench/bench/orbiloq_bench --benchmark_repetitions=9 \
 	  --benchmark_report_aggregates_only=true
 
@@ -36,12 +36,17 @@ install: deps
 	@cmake --build $(BUILD)-install -j $(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)-install
 
-# tsan     the rendering and plot view tests under ThreadSanitizer
-TSAN_TESTS = test_render test_band_renderer test_render_worker test_curve test_draw_canvas test_window
+# tsan     the rendering, plot view and print tests under ThreadSanitizer;
+#          die_after_fork=0: the print tests run poppler's tools through
+#          QProcess, whose child shares the parent's memory until it execs,
+#          so ThreadSanitizer takes the parent for a forked child;
+#          allocator_may_return_null=1: a print test runs out of memory on
+#          purpose and must see the allocation fail, not the process end
+TSAN_TESTS = test_render test_band_renderer test_render_worker test_curve test_draw_canvas test_window test_print
 tsan: deps
 	@cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILOQ_TSAN=ON >/dev/null
 	@cmake --build $(BUILD)-tsan -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
+	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 allocator_may_return_null=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
 
 # fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for

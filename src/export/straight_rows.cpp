@@ -15,7 +15,8 @@ std::vector<const uint8_t*> StraightRows(const ImageBuffer& image, std::vector<u
         break;
       }
   }
-  if (opaque) {
+  const bool bgra = image.Order() == PixelOrder::Bgra;
+  if (opaque && !bgra) {
     for (int y = 0; y < h; ++y) rows[size_t(y)] = image.Row(y);
     return rows;
   }
@@ -25,8 +26,10 @@ std::vector<const uint8_t*> StraightRows(const ImageBuffer& image, std::vector<u
     uint8_t* dst = scratch.data() + size_t(y) * size_t(w) * 4;
     for (int x = 0; x < w * 4; x += 4) {
       const unsigned a = src[x + 3];
-      for (int c = 0; c < 3; ++c)
-        dst[x + c] = a == 0 ? 0 : uint8_t(std::min(255u, (src[x + c] * 255u + a / 2) / a));
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = src[x + (bgra ? 2 - c : c)];
+        dst[x + c] = a == 0 ? 0 : uint8_t(std::min(255u, (v * 255u + a / 2) / a));
+      }
       dst[x + 3] = uint8_t(a);
     }
     rows[size_t(y)] = dst;

@@ -43,9 +43,11 @@ using SolidRenderer = agg::renderer_scanline_aa_solid<RendererBase>;
 using SpanAllocator = agg::span_allocator<agg::rgba8>;
 
 // Null is transparent; every other colour is opaque, so plain and
-// premultiplied are the same.
-agg::rgba8 ToRgba(Color c) {
+// premultiplied are the same. Blending treats the channels alike, so a
+// buffer in BGRA order is painted with red and blue exchanged on the way in.
+agg::rgba8 ToRgba(Color c, PixelOrder order) {
   if (c.IsNull()) return agg::rgba8(0, 0, 0, 0);
+  if (order == PixelOrder::Bgra) return agg::rgba8(c.Blue(), c.Green(), c.Red(), 255);
   return agg::rgba8(c.Red(), c.Green(), c.Blue(), 255);
 }
 
@@ -791,8 +793,8 @@ struct BufferPainter::Impl {
   }
 
   void BuildGradient(Color center, Color edge) {
-    const agg::rgba8 a = ToRgba(center);
-    const agg::rgba8 b = ToRgba(edge);
+    const agg::rgba8 a = ToRgba(center, target.Order());
+    const agg::rgba8 b = ToRgba(edge, target.Order());
     auto mix = [](int from, int to, int i) {
       return agg::int8u((from * (kGradientLast - i) + to * i + kGradientLast / 2) / kGradientLast);
     };
@@ -817,9 +819,9 @@ void BufferPainter::Clear(Color c) {
   Impl& m = *impl_;
   if (m.target.IsEmpty() || m.rowTop >= m.rowBottom) return;
   if (m.rowTop == 0 && m.rowBottom == m.target.Height()) {
-    m.base.clear(ToRgba(c));
+    m.base.clear(ToRgba(c, m.target.Order()));
   } else {
-    m.base.copy_bar(0, m.rowTop, m.target.Width() - 1, m.rowBottom - 1, ToRgba(c));
+    m.base.copy_bar(0, m.rowTop, m.target.Width() - 1, m.rowBottom - 1, ToRgba(c, m.target.Order()));
   }
 }
 
@@ -876,7 +878,7 @@ void BufferPainter::Fill(Color c) {
   Impl& m = *impl_;
   if (!c.IsNull()) {
     SolidRenderer ren(m.base);
-    ren.color(ToRgba(c));
+    ren.color(ToRgba(c, m.target.Order()));
     m.Draw([&](const Box&) { m.FillShape(); }, ren, m.evenOdd, 1.0);
   }
   m.painted = true;
@@ -900,7 +902,7 @@ void BufferPainter::Stroke(double width, Color c) {
   if (!c.IsNull() && w > 0 && std::isfinite(w)) {
     m.stroker.width(w);
     SolidRenderer ren(m.base);
-    ren.color(ToRgba(c));
+    ren.color(ToRgba(c, m.target.Order()));
     const double margin = w * kMiterLimit + 1.0;
     m.Draw([&](const Box& band) { m.StrokeShape(band, margin); }, ren, false, margin);
   }

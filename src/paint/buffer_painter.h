@@ -13,8 +13,9 @@
 // A path lasts until the next Move that follows a Fill or Stroke, so one path
 // can be stroked and then filled. Null colours paint nothing.
 //
-// Pixels are written premultiplied (Qt's QImage::Format_RGBA8888_Premultiplied
-// over the same bytes). A Clear with an opaque colour makes every pixel opaque,
+// Pixels are written premultiplied in the target's byte order (Qt's
+// QImage::Format_RGBA8888_Premultiplied over the same bytes, or
+// Format_ARGB32_Premultiplied for a BGRA buffer). A Clear with an opaque colour makes every pixel opaque,
 // and every other colour is opaque or paints nothing, so after RenderPlot's
 // white clear the bytes are equally valid as straight Format_RGBA8888 and as
 // the straight RGBA that the image encoders expect.

@@ -37,20 +37,15 @@ void PrintPlot(QWidget* parent, PrintUi& printUi, CommandUi& ui, const PlotModel
     return;
   }
   if (!printObject) printObject = std::make_unique<PrintObject>();
-  // The last image goes first, so at most one is held.
-  printObject->plot = ImageBuffer();
-  std::optional<ImageBuffer> plot = RenderReportPlot(model);
-  if (!plot) {
+  // Painted over the last print's image: at most one is held, and its
+  // memory is already mapped.
+  if (!RenderReportPlot(model, printObject->plot)) {
     ui.Exclaim(parent, NotPrinted(Tr("There is not enough memory for the plot image of %1 × %1 "
                                      "pixels.")
                                       .arg(kReportPlotDots)));
     return;
   }
-  printObject->plot = std::move(*plot);
-  const ImageBuffer& pixels = printObject->plot;
-  // RenderPlot leaves every pixel opaque: the bytes read as they are.
-  const Report report(QImage(pixels.Data(), pixels.Width(), pixels.Height(), pixels.Stride(),
-                             QImage::Format_RGBA8888_Premultiplied));
+  const Report report(printObject->plot);
   printUi.Preview(parent, report,
                   [&](QWidget* dialogParent) { PrintReport(dialogParent, printUi, ui, report); });
 }

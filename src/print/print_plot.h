@@ -10,8 +10,9 @@ class PrintUi;
 class QWidget;
 
 // The plot image of the last print, kept for the report that refers to it.
+// In Qt's byte order, so the page's QImage shares its pixels.
 struct PrintObject {
-  ImageBuffer plot;
+  ImageBuffer plot{PixelOrder::Bgra};
 };
 
 // "Print": the plot on a square page of 7 1/3 inches in a preview, from which

@@ -6,6 +6,11 @@
 #include <QPrinter>
 #include <algorithm>
 
+Report::Report(const ImageBuffer& plot)
+    : plot_(plot.Data(), plot.Width(), plot.Height(), plot.Stride(),
+            plot.Order() == PixelOrder::Bgra ? QImage::Format_RGB32
+                                             : QImage::Format_RGBA8888_Premultiplied) {}
+
 void Report::SetUpPreviewPage(QPrinter& printer) {
   const QPageSize page(QSizeF(kReportPageDots, kReportPageDots) / double(kReportDpi),
                        QPageSize::Inch, QStringLiteral("Report"), QPageSize::ExactMatch);

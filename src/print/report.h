@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "paint/image_buffer.h"
 #include "print/report_layout.h"
 
 class QPainter;
@@ -12,6 +13,10 @@ class QPrinter;
 class Report {
  public:
   explicit Report(QImage plot) : plot_(std::move(plot)) {}
+  // Shares the pixels of `plot`, opaque as RenderPlot leaves them. In BGRA
+  // order they are Qt's RGB32, which the preview's and the printers' paint
+  // engines take as they are, with no converted copy of the whole image.
+  explicit Report(const ImageBuffer& plot);
 
   static constexpr int PageCount() { return 1; }
 

@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <new>
+#include <system_error>
 
 #include "export/script_text.h"
-#include "paint/buffer_painter.h"
+#include "plot/band_renderer.h"
 #include "plot/render_plot.h"
 
 PageOrigin CenterOnPrintable(double printableWidth, double printableHeight, double pageWidth,
@@ -12,17 +13,30 @@ PageOrigin CenterOnPrintable(double printableWidth, double printableHeight, doub
   return {(printableWidth - pageWidth) / 2.0, (printableHeight - pageHeight) / 2.0};
 }
 
-std::optional<ImageBuffer> RenderReportPlot(const PlotModel& model, int pixels) {
-  if (pixels < 1 || !std::isfinite(model.extent) || !HasFinitePoints(model)) return std::nullopt;
+bool RenderReportPlot(const PlotModel& model, ImageBuffer& target, int pixels) {
+  if (pixels < 1 || !std::isfinite(model.extent) || !HasFinitePoints(model)) return false;
   // The square the export image would have; painted here at pixels / side.
   const int side = ExportImageSide(model);
-  if (side < 1) return std::nullopt;
+  if (side < 1) return false;
   try {
-    std::optional<ImageBuffer> image(std::in_place, pixels, pixels);
-    BufferPainter painter(*image, double(pixels) / double(side));
-    RenderPlot(painter, model, side, side);
-    return image;
+    target.Resize(pixels, pixels);
+    // The print waits for it: every core paints its share of the rows.
+    std::optional<BandRenderer> bands;
+    try {
+      bands.emplace();
+    } catch (const std::system_error&) {
+      bands.emplace(1);  // no helper threads to be had: this one alone
+    }
+    bands->Render(target, double(pixels) / double(side), model, side, side);
+    return true;
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    target = ImageBuffer(target.Order());
+    return false;
   }
+}
+
+std::optional<ImageBuffer> RenderReportPlot(const PlotModel& model, int pixels) {
+  std::optional<ImageBuffer> image(std::in_place);
+  if (!RenderReportPlot(model, *image, pixels)) return std::nullopt;
+  return image;
 }

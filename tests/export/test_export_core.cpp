@@ -139,16 +139,30 @@ class TestExportCore : public QObject {
     QCOMPARE(at(327, 327), (QList<int>{0, 255, 0, 255}));
   }
 
-  // Translucent pixels (which a plot never has) are written straight.
-  void PngUnpremultiplies() {
-    ImageBuffer image(2, 1);
-    const uint8_t pixels[] = {64, 32, 0, 128, 0, 0, 0, 0};
-    std::copy(std::begin(pixels), std::end(pixels), image.Data());
+  // Translucent pixels (which a plot never has) are written straight, and
+  // every buffer in RGBA order, whatever its own.
+  void PngStraightRgba_data() {
+    QTest::addColumn<bool>("bgra");
+    QTest::addColumn<QList<int>>("pixels");
+    QTest::addColumn<QList<int>>("written");
+    QTest::newRow("translucent, RGBA") << false << QList<int>{64, 32, 0, 128, 0, 0, 0, 0}
+                                       << QList<int>{128, 64, 0, 128, 0, 0, 0, 0};
+    QTest::newRow("translucent, BGRA") << true << QList<int>{0, 32, 64, 128, 0, 0, 0, 0}
+                                       << QList<int>{128, 64, 0, 128, 0, 0, 0, 0};
+    QTest::newRow("opaque, BGRA") << true << QList<int>{10, 20, 30, 255, 40, 50, 60, 255}
+                                  << QList<int>{30, 20, 10, 255, 60, 50, 40, 255};
+  }
+  void PngStraightRgba() {
+    QFETCH(bool, bgra);
+    QFETCH(QList<int>, pixels);
+    QFETCH(QList<int>, written);
+    ImageBuffer image(2, 1, bgra ? PixelOrder::Bgra : PixelOrder::Rgba);
+    std::copy(pixels.begin(), pixels.end(), image.Data());
     std::vector<uint8_t> out;
     QVERIFY(PNGEncoder().Encode(image, out));
     const DecodedPng png = DecodePng(Bytes(out));
     QVERIFY(png.ok);
-    QCOMPARE(png.rgba, (std::vector<uint8_t>{128, 64, 0, 128, 0, 0, 0, 0}));
+    QCOMPARE(QList<int>(png.rgba.begin(), png.rgba.end()), written);
   }
 
   void JpegReadsBack() {

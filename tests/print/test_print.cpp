@@ -19,6 +19,7 @@
 #include "export/command_ui.h"
 #include "fake_print_ui.h"
 #include "../export/fake_command_ui.h"
+#include "paint/buffer_painter.h"
 #include "plot/render_plot.h"
 #include "print/print_plot.h"
 #include "print/report.h"
@@ -105,14 +106,34 @@ void CheckDisc(const QImage& page, int dpi, const QRectF& area, const PlotModel&
   QCOMPARE_NEAR(top, std::max(cy - d.r, area.top()) * k, tolerance);
   QCOMPARE_NEAR(bottom + 1, std::min(cy + d.r, area.bottom()) * k, tolerance);
 
-  // The centre shows what the export image shows there.
+  // Across the disc's middle, where the export image is flat, the page
+  // shows its colours, red and blue in their places.
   const std::optional<ImageBuffer> image = RenderPlotImage(model);
   QVERIFY(image);
-  const ImageBuffer::Rgba want = image->Pixel(image->Width() / 2, image->Height() / 2);
-  const QRgb got = page.pixel(int(cx * k), int(cy * k));
-  QCOMPARE_NEAR(qRed(got), want.r, 10);
-  QCOMPARE_NEAR(qGreen(got), want.g, 10);
-  QCOMPARE_NEAR(qBlue(got), want.b, 10);
+  const int mid = image->Width() / 2;
+  int compared = 0;
+  bool redNotBlue = false;
+  for (int i = -6; i <= 6; ++i) {
+    const int x = mid + int(i / 10.0 * model.extent);
+    bool flat = true;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const ImageBuffer::Rgba n = image->Pixel(x + dx, mid + dy);
+        const ImageBuffer::Rgba c = image->Pixel(x, mid);
+        flat = flat && std::abs(n.r - c.r) + std::abs(n.g - c.g) + std::abs(n.b - c.b) < 12;
+      }
+    const double px = cx + (x - mid) * double(kReportPlotDots) / image->Width();
+    if (!flat || px < area.left() || px >= area.right()) continue;
+    const ImageBuffer::Rgba want = image->Pixel(x, mid);
+    const QRgb got = page.pixel(int(px * k), int(cy * k));
+    QCOMPARE_NEAR(qRed(got), want.r, 10);
+    QCOMPARE_NEAR(qGreen(got), want.g, 10);
+    QCOMPARE_NEAR(qBlue(got), want.b, 10);
+    redNotBlue = redNotBlue || std::abs(want.r - want.b) > 60;
+    ++compared;
+  }
+  QVERIFY(compared >= 5);
+  QVERIFY(redNotBlue);
 }
 
 QString PdfInfo(const QString& pdf) { return Run(QStringLiteral("pdfinfo"), {pdf}); }
@@ -211,14 +232,44 @@ class TestPrint : public QObject {
     QVERIFY(compared > side * side / 49 / 2);
   }
 
+  // The plot the print paints on every core, in Qt's byte order and over
+  // the image of the last print, is exactly one painting of the whole
+  // square on one thread.
+  void PlotPaintedOnEveryCoreIsOnePainting_data() { PlotIsTheExportPictureAtSevenInches_data(); }
+  void PlotPaintedOnEveryCoreIsOnePainting() {
+    QFETCH(PlotModel, model);
+    const int side = ExportImageSide(model);
+    ImageBuffer whole(kReportPlotDots, kReportPlotDots);
+    {
+      BufferPainter painter(whole, double(kReportPlotDots) / side);
+      RenderPlot(painter, model, side, side);
+    }
+    ImageBuffer plot(PixelOrder::Bgra);
+    QVERIFY(RenderReportPlot(ThinModel(), plot));
+    const uint8_t* last = plot.Data();
+    QVERIFY(RenderReportPlot(model, plot));
+    QCOMPARE(plot.Data(), last);
+    QCOMPARE(plot.Order(), PixelOrder::Bgra);
+    QCOMPARE(plot.Width(), kReportPlotDots);
+    QCOMPARE(plot.Height(), kReportPlotDots);
+    for (int y = 0; y < kReportPlotDots; ++y) {
+      const uint8_t* want = whole.Row(y);
+      const uint8_t* got = plot.Row(y);
+      for (int x = 0; x < kReportPlotDots * 4; x += 4) {
+        if (got[x] != want[x + 2] || got[x + 1] != want[x + 1] || got[x + 2] != want[x] ||
+            got[x + 3] != want[x + 3])
+          QFAIL(qPrintable(QString("differs at %1,%2").arg(x / 4).arg(y)));
+      }
+    }
+  }
+
   // The preview's page: 7 1/3 inches square, the job "Report", the plot 7
   // inches at the top, centred across.
   void ThePageAsPreviewed() {
     const PlotModel model = ThinModel();
-    const std::optional<ImageBuffer> plot = RenderReportPlot(model);
-    QVERIFY(plot);
-    const Report report(QImage(plot->Data(), plot->Width(), plot->Height(), plot->Stride(),
-                               QImage::Format_RGBA8888_Premultiplied));
+    ImageBuffer plot(PixelOrder::Bgra);
+    QVERIFY(RenderReportPlot(model, plot));
+    const Report report(plot);
     QPrinter printer(QPrinter::HighResolution);
     Report::SetUpPreviewPage(printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -416,10 +467,9 @@ class TestPrint : public QObject {
     QPrinter printer(QPrinter::HighResolution);
     Report::SetUpPreviewPage(printer);
     QPrintPreviewDialog dialog(&printer);
-    const std::optional<ImageBuffer> plot = RenderReportPlot(ThinModel());
-    QVERIFY(plot);
-    const Report report(QImage(plot->Data(), plot->Width(), plot->Height(), plot->Stride(),
-                               QImage::Format_RGBA8888_Premultiplied));
+    ImageBuffer plot(PixelOrder::Bgra);
+    QVERIFY(RenderReportPlot(ThinModel(), plot));
+    const Report report(plot);
     int painted = 0;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
       ++painted;
