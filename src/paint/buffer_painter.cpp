@@ -19,6 +19,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kMiterLimit = 4.0;
@@ -155,8 +159,13 @@ class CoverageRasterizer {
         sum += r[x];
         r[x] = 0;
         int next = x + 1;
-        // Runs of untouched pixels (inside or outside the shape) are long.
-        while (next + 3 <= end && (r[next] | r[next + 1] | r[next + 2] | r[next + 3]) == 0) next += 4;
+        // Runs of untouched pixels (inside or outside the shape) are long:
+        // once one has begun it is skipped 16 entries at a time.
+        if (next + 3 <= end && Zero4(r + next)) {
+          next += 4;
+          while (next + 15 <= end && Zero16(r + next)) next += 16;
+          while (next + 3 <= end && Zero4(r + next)) next += 4;
+        }
         while (next <= end && r[next] == 0) ++next;
         if (const unsigned alpha = Alpha(sum, evenOdd)) {
           if (next - x == 1) {
@@ -299,6 +308,20 @@ class CoverageRasterizer {
     double x = 0, y = 0;
     unsigned code = 0;
   };
+
+  static bool Zero4(const int32_t* p) { return (p[0] | p[1] | p[2] | p[3]) == 0; }
+
+  static bool Zero16(const int32_t* p) {
+#if defined(__SSE2__)
+    auto load = [p](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    int32_t any = 0;
+    for (int i = 0; i < 16; ++i) any |= p[i];
+    return any == 0;
+#endif
+  }
 
   // AGG's coverage of a pixel from the running sum (no gamma).
   static unsigned Alpha(int64_t sum, bool evenOdd) {
