@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -839,11 +840,14 @@ void BufferPainter::SetRows(int top, int bottom) {
 void BufferPainter::Clear(Color c) {
   Impl& m = *impl_;
   if (m.target.IsEmpty() || m.rowTop >= m.rowBottom) return;
-  if (m.rowTop == 0 && m.rowBottom == m.target.Height()) {
-    m.base.clear(ToRgba(c));
-  } else {
-    m.base.copy_bar(0, m.rowTop, m.target.Width() - 1, m.rowBottom - 1, ToRgba(c));
-  }
+  // The first row pixel by pixel (stores the compiler widens), the others
+  // copied from it: AGG's clear stores one pixel at a time.
+  const agg::rgba8 color = ToRgba(c);
+  const agg::int8u bytes[4] = {color.r, color.g, color.b, color.a};  // RGBA order
+  const size_t rowBytes = size_t(m.target.Width()) * 4;
+  uint8_t* first = m.target.Row(m.rowTop);
+  for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(first + i, bytes, 4);
+  for (int y = m.rowTop + 1; y < m.rowBottom; ++y) std::memcpy(m.target.Row(y), first, rowBytes);
 }
 
 void BufferPainter::Move(double x, double y) {
