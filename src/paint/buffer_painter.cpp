@@ -15,9 +15,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -157,8 +162,13 @@ class CoverageRasterizer {
         sum += r[x];
         r[x] = 0;
         int next = x + 1;
-        // Runs of untouched pixels (inside or outside the shape) are long.
-        while (next + 3 <= end && (r[next] | r[next + 1] | r[next + 2] | r[next + 3]) == 0) next += 4;
+        // Runs of untouched pixels (inside or outside the shape) are long:
+        // once one has begun it is skipped 16 entries at a time.
+        if (next + 3 <= end && Zero4(r + next)) {
+          next += 4;
+          while (next + 15 <= end && Zero16(r + next)) next += 16;
+          while (next + 3 <= end && Zero4(r + next)) next += 4;
+        }
         while (next <= end && r[next] == 0) ++next;
         if (const unsigned alpha = Alpha(sum, evenOdd)) {
           if (next - x == 1) {
@@ -301,6 +311,20 @@ class CoverageRasterizer {
     double x = 0, y = 0;
     unsigned code = 0;
   };
+
+  static bool Zero4(const int32_t* p) { return (p[0] | p[1] | p[2] | p[3]) == 0; }
+
+  static bool Zero16(const int32_t* p) {
+#if defined(__SSE2__)
+    auto load = [p](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    int32_t any = 0;
+    for (int i = 0; i < 16; ++i) any |= p[i];
+    return any == 0;
+#endif
+  }
 
   // AGG's coverage of a pixel from the running sum (no gamma).
   static unsigned Alpha(int64_t sum, bool evenOdd) {
@@ -818,11 +842,14 @@ void BufferPainter::SetRows(int top, int bottom) {
 void BufferPainter::Clear(Color c) {
   Impl& m = *impl_;
   if (m.target.IsEmpty() || m.rowTop >= m.rowBottom) return;
-  if (m.rowTop == 0 && m.rowBottom == m.target.Height()) {
-    m.base.clear(ToRgba(c, m.target.Order()));
-  } else {
-    m.base.copy_bar(0, m.rowTop, m.target.Width() - 1, m.rowBottom - 1, ToRgba(c, m.target.Order()));
-  }
+  // The first row pixel by pixel (stores the compiler widens), the others
+  // copied from it: AGG's clear stores one pixel at a time.
+  const agg::rgba8 color = ToRgba(c, m.target.Order());
+  const agg::int8u bytes[4] = {color.r, color.g, color.b, color.a};  // the buffer's byte order
+  const size_t rowBytes = size_t(m.target.Width()) * 4;
+  uint8_t* first = m.target.Row(m.rowTop);
+  for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(first + i, bytes, 4);
+  for (int y = m.rowTop + 1; y < m.rowBottom; ++y) std::memcpy(m.target.Row(y), first, rowBytes);
 }
 
 void BufferPainter::Move(double x, double y) {

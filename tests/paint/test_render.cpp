@@ -155,6 +155,49 @@ class TestRender : public QObject {
     VERIFY_PIXEL(image, 3, 25, Color(128, 128, 255), 1);
   }
 
+  // Every pixel of the rows a Clear covers gets the colour's exact bytes,
+  // and no pixel of the other rows changes.
+  void ClearSetsItsRowsExactly_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<bool>("bgra");
+    QTest::newRow("whole buffer") << 37 << 0 << 23 << false;
+    QTest::newRow("middle rows") << 37 << 5 << 17 << false;
+    QTest::newRow("last row only") << 37 << 22 << 23 << false;
+    QTest::newRow("one pixel wide") << 1 << 3 << 9 << false;
+    QTest::newRow("middle rows, BGRA buffer") << 37 << 5 << 17 << true;
+  }
+
+  void ClearSetsItsRowsExactly() {
+    QFETCH(int, width);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(bool, bgra);
+    constexpr int kHeight = 23;
+    ImageBuffer image(width, kHeight, bgra ? PixelOrder::Bgra : PixelOrder::Rgba);
+    BufferPainter(image).Clear(Color(1, 2, 3));
+    BufferPainter painter(image);
+    painter.SetRows(top, bottom);
+    painter.Clear(Color(200, 100, 50));
+    // Pixel() reads either byte order as red, green, blue, alpha.
+    for (int y = 0; y < kHeight; ++y) {
+      const bool inside = y >= top && y < bottom;
+      const ImageBuffer::Rgba want =
+          inside ? ImageBuffer::Rgba{200, 100, 50, 255} : ImageBuffer::Rgba{1, 2, 3, 255};
+      for (int x = 0; x < width; ++x) {
+        if (image.Pixel(x, y) != want) {
+          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3").arg(x).arg(y).arg(Describe(image.Pixel(x, y)))));
+        }
+      }
+    }
+    painter.Clear(Color::Null());
+    for (int x = 0; x < width; ++x) {
+      QCOMPARE(image.Pixel(x, top), (ImageBuffer::Rgba{0, 0, 0, 0}));
+      QCOMPARE(image.Pixel(x, bottom - 1), (ImageBuffer::Rgba{0, 0, 0, 0}));
+    }
+  }
+
   void NullColoursPaintNothing() {
     ImageBuffer image = WhiteImage(40, 30);
     BufferPainter painter(image);
