@@ -1,7 +1,6 @@
 #include "export/save_commands.h"
 
 #include <QCoreApplication>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -87,7 +86,7 @@ void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString
     ReportUnknownFormat(parent, ui, extension);
     return;
   }
-  if (!std::isfinite(model.extent) || !HasFinitePoints(model)) {
+  if (!model.IsFinite()) {
     ui.Exclaim(parent, NotSaved(Tr("The curve has coordinates that are not finite numbers.")));
     return;
   }

@@ -1,18 +1,10 @@
 #include "export/script_text.h"
 
-#include <cmath>
 
 #include "export/number_format.h"
 
-bool HasFinitePoints(const PlotModel& model) {
-  for (const PlotCurve& curve : model.curves)
-    for (const Pointf& p : curve.points)
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-  return true;
-}
-
 std::optional<std::string> BuildScript(const PlotModel& model) {
-  if (!HasFinitePoints(model)) return std::nullopt;
+  if (!model.IsFinite()) return std::nullopt;
   size_t points = 0;
   for (const PlotCurve& curve : model.curves) points += curve.points.size();
   std::string text;

@@ -10,6 +10,3 @@
 // command. ASCII with line feeds only. Nothing when a coordinate is not a
 // finite number: such a script would not draw.
 std::optional<std::string> BuildScript(const PlotModel& model);
-
-// Whether every point of every curve is finite.
-bool HasFinitePoints(const PlotModel& model);

@@ -5,12 +5,11 @@
 #include <limits>
 
 #include "export/number_format.h"
-#include "export/script_text.h"
 #include "paint/svg_painter.h"
 #include "plot/render_plot.h"
 
 std::optional<std::string> BuildSvg(const PlotModel& model) {
-  if (!std::isfinite(model.extent) || !HasFinitePoints(model)) return std::nullopt;
+  if (!model.IsFinite()) return std::nullopt;
   const int side = ExportImageSide(model);
   // ExportImageSide saturates at the int range; such a side is no size.
   if (side < 1 || side == std::numeric_limits<int>::max()) return std::nullopt;
@@ -49,7 +48,7 @@ void Point(std::string& out, int code, double x, double y) {
 }  // namespace
 
 std::optional<std::string> BuildDxf(const PlotModel& model) {
-  if (!HasFinitePoints(model)) return std::nullopt;
+  if (!model.IsFinite()) return std::nullopt;
   size_t points = 0;
   // AutoCAD's extents of an empty drawing.
   double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;

@@ -1,5 +1,15 @@
 #include "plot/plot_model.h"
 
+#include <cmath>
+
+bool PlotModel::IsFinite() const {
+  if (!std::isfinite(extent)) return false;
+  for (const PlotCurve& curve : curves)
+    for (const Pointf& p : curve.points)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
 PlotModel& ThePlotModel() {
   static PlotModel model;
   return model;

@@ -25,6 +25,9 @@ struct PlotModel {
   Color fillBack2;
 
   void Clear() { *this = PlotModel(); }
+  // Whether the extent and every point of every curve are finite numbers;
+  // a plot that is not cannot be drawn or written.
+  bool IsFinite() const;
   // The whole content of one rebuild: its single curve and the back disc.
   void Replace(const CurveParams& params, CurveGeometry geometry);
 };

@@ -4,7 +4,6 @@
 #include <QPrinter>
 
 #include "export/command_ui.h"
-#include "export/script_text.h"
 #include "print/print_ui.h"
 #include "print/report.h"
 #include "print/report_layout.h"
@@ -32,7 +31,7 @@ void PrintReport(QWidget* parent, PrintUi& printUi, CommandUi& ui, const Report&
 
 void PrintPlot(QWidget* parent, PrintUi& printUi, CommandUi& ui, const PlotModel& model,
                std::unique_ptr<PrintObject>& printObject) {
-  if (!std::isfinite(model.extent) || !HasFinitePoints(model)) {
+  if (!model.IsFinite()) {
     ui.Exclaim(parent, NotPrinted(Tr("The curve has coordinates that are not finite numbers.")));
     return;
   }

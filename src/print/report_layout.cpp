@@ -1,10 +1,8 @@
 #include "print/report_layout.h"
 
-#include <cmath>
 #include <new>
 #include <system_error>
 
-#include "export/script_text.h"
 #include "plot/band_renderer.h"
 #include "plot/render_plot.h"
 
@@ -14,7 +12,7 @@ PageOrigin CenterOnPrintable(double printableWidth, double printableHeight, doub
 }
 
 bool RenderReportPlot(const PlotModel& model, ImageBuffer& target, int pixels) {
-  if (pixels < 1 || !std::isfinite(model.extent) || !HasFinitePoints(model)) return false;
+  if (pixels < 1 || !model.IsFinite()) return false;
   // The square the export image would have; painted here at pixels / side.
   const int side = ExportImageSide(model);
   if (side < 1) return false;
