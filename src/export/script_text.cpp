@@ -1,7 +1,7 @@
 #include "export/script_text.h"
 
 
-#include "export/number_format.h"
+#include "base/number_format.h"
 
 std::optional<std::string> BuildScript(const PlotModel& model) {
   if (!model.IsFinite()) return std::nullopt;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "export/number_format.h"
+#include "base/number_format.h"
 #include "paint/svg_painter.h"
 #include "plot/render_plot.h"
 

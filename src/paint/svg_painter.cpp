@@ -6,7 +6,7 @@
 
 // The script's number format: plot points read back exactly as the script
 // writes them, and the text never depends on the locale.
-#include "export/number_format.h"
+#include "base/number_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "export/jpg_encoder.h"
-#include "export/number_format.h"
+#include "base/number_format.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
 #include "image_decode.h"
