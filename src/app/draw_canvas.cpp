@@ -8,13 +8,17 @@
 DrawCanvas::DrawCanvas(QWidget* parent) : QWidget(parent) {
   // Every paint covers every pixel: nothing needs erasing first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  worker_ = std::make_unique<RenderWorker>([this](std::shared_ptr<RenderedFrame> frame) {
-    // On the worker thread: hand the frame to the UI thread. Events still
-    // queued when the canvas is gone are dropped with it.
-    QMetaObject::invokeMethod(
-        this, [this, frame = std::move(frame)]() mutable { Show(std::move(frame)); },
-        Qt::QueuedConnection);
-  });
+  // Frames in Qt's own byte order (ARGB32 on this little-endian machine),
+  // which the window draws without a conversion on every paint.
+  worker_ = std::make_unique<RenderWorker>(
+      [this](std::shared_ptr<RenderedFrame> frame) {
+        // On the worker thread: hand the frame to the UI thread. Events still
+        // queued when the canvas is gone are dropped with it.
+        QMetaObject::invokeMethod(
+            this, [this, frame = std::move(frame)]() mutable { Show(std::move(frame)); },
+            Qt::QueuedConnection);
+      },
+      0, PixelOrder::Bgra);
 }
 
 // The worker goes first: no frame can be posted once the canvas starts
@@ -62,7 +66,8 @@ void DrawCanvas::paintEvent(QPaintEvent*) {
   // premultiplied bytes are the same; the premultiplied form draws fastest.
   const ImageBuffer& buffer = frame_->image;
   QImage image(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
-               QImage::Format_RGBA8888_Premultiplied);
+               buffer.Order() == PixelOrder::Bgra ? QImage::Format_ARGB32_Premultiplied
+                                                  : QImage::Format_RGBA8888_Premultiplied);
   image.setDevicePixelRatio(frame_->scale);
   painter.drawImage(at, image);
 }

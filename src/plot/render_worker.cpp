@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-RenderWorker::RenderWorker(FrameReady onFrame, int threads)
-    : onFrame_(std::move(onFrame)), bands_(threads), thread_([this] { Loop(); }) {}
+RenderWorker::RenderWorker(FrameReady onFrame, int threads, PixelOrder order)
+    : onFrame_(std::move(onFrame)), order_(order), bands_(threads), thread_([this] { Loop(); }) {}
 
 RenderWorker::~RenderWorker() {
   {
@@ -44,6 +44,7 @@ void RenderWorker::Loop() {
     lock.unlock();
 
     auto frame = std::make_shared<RenderedFrame>();
+    frame->image = ImageBuffer(order_);
     frame->serial = job.serial;
     frame->width = std::max(job.width, 0);
     frame->height = std::max(job.height, 0);

@@ -32,8 +32,9 @@ class RenderWorker {
   // Runs on the worker thread for each finished frame.
   using FrameReady = std::function<void(std::shared_ptr<RenderedFrame>)>;
 
-  // `threads` renders the bands of a frame; 0 means one per core.
-  explicit RenderWorker(FrameReady onFrame, int threads = 0);
+  // `threads` renders the bands of a frame; 0 means one per core. Frames
+  // come in `order`, so that whoever shows them need not convert them.
+  explicit RenderWorker(FrameReady onFrame, int threads = 0, PixelOrder order = PixelOrder::Rgba);
   // Abandons the render in progress at its next band and ends the thread.
   ~RenderWorker();
   RenderWorker(const RenderWorker&) = delete;
@@ -63,6 +64,7 @@ class RenderWorker {
   void Loop();
 
   FrameReady onFrame_;
+  PixelOrder order_;
   std::function<void(uint64_t)> bandHook_;
   BandRenderer bands_;
 
