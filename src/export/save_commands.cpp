@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -46,6 +48,27 @@ void WriteOrReport(QWidget* parent, CommandUi& ui, const QString& fileName, cons
   if (error != 0) ui.Exclaim(parent, NotSaved(SystemReason(error)));
 }
 
+// Builds a text file whole in memory, then writes it. `build` gives nothing
+// for a plot it cannot write; then `refused` is said.
+template <typename Build>
+void WriteTextOrReport(QWidget* parent, CommandUi& ui, const QString& fileName, Build build,
+                       const QString& what, const QString& refused) {
+  std::optional<std::string> text;
+  try {
+    text = build();
+  } catch (const std::bad_alloc&) {
+    ui.Exclaim(parent, NotSaved(Tr("There is not enough memory for the %1.").arg(what)));
+    return;
+  }
+  if (!text) {
+    ui.Exclaim(parent, NotSaved(refused));
+    return;
+  }
+  WriteOrReport(parent, ui, fileName, text->data(), text->size());
+}
+
+QString NotFinite() { return Tr("The curve has coordinates that are not finite numbers."); }
+
 }  // namespace
 
 void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
@@ -59,19 +82,9 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QStrin
     ReportUnknownFormat(parent, ui, extension);
     return;
   }
-  std::optional<std::string> text;
-  try {
-    text = dxf ? BuildDxf(model) : BuildScript(model);
-  } catch (const std::bad_alloc&) {
-    ui.Exclaim(parent, NotSaved(dxf ? Tr("There is not enough memory for the DXF file.")
-                                    : Tr("There is not enough memory for the script.")));
-    return;
-  }
-  if (!text) {
-    ui.Exclaim(parent, NotSaved(Tr("The curve has coordinates that are not finite numbers.")));
-    return;
-  }
-  WriteOrReport(parent, ui, fileName, text->data(), text->size());
+  WriteTextOrReport(
+      parent, ui, fileName, [&] { return dxf ? BuildDxf(model) : BuildScript(model); },
+      dxf ? Tr("DXF file") : Tr("script"), NotFinite());
 }
 
 void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
@@ -87,24 +100,14 @@ void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString
     return;
   }
   if (!model.IsFinite()) {
-    ui.Exclaim(parent, NotSaved(Tr("The curve has coordinates that are not finite numbers.")));
+    ui.Exclaim(parent, NotSaved(NotFinite()));
     return;
   }
   if (svg) {
     // A vector picture needs no pixel buffer: only the side must be a number.
-    std::optional<std::string> text;
-    try {
-      text = BuildSvg(model);
-    } catch (const std::bad_alloc&) {
-      ui.Exclaim(parent, NotSaved(Tr("There is not enough memory for the SVG file.")));
-      return;
-    }
-    if (!text) {
-      ui.Exclaim(parent, NotSaved(Tr("The picture is too large for an SVG file.\n"
-                                     "Turn on \"Zoom to Fit\" or use smaller radii.")));
-      return;
-    }
-    WriteOrReport(parent, ui, fileName, text->data(), text->size());
+    WriteTextOrReport(parent, ui, fileName, [&] { return BuildSvg(model); }, Tr("SVG file"),
+                      Tr("The picture is too large for an SVG file.\n"
+                         "Turn on \"Zoom to Fit\" or use smaller radii."));
     return;
   }
   // Refused before anything large is allocated.
