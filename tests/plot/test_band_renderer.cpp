@@ -9,17 +9,11 @@
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "plot_models.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
 namespace {
-
-PlotModel BuildModel(const CurveParams& raw, int viewWidth, int viewHeight) {
-  const CurveParams params = NormaliseParams(raw).params;
-  PlotModel model;
-  model.Replace(params, GenerateCurve(params, viewWidth, viewHeight));
-  return model;
-}
 
 ImageBuffer Sized(int width, int height, double scale) {
   return ImageBuffer(int(std::ceil(width * scale)), int(std::ceil(height * scale)));
@@ -106,7 +100,7 @@ class TestBandRenderer : public QObject {
     QFETCH(int, height);
     QFETCH(double, scale);
     QFETCH(int, threads);
-    const PlotModel model = BuildModel(params, width, height);
+    const PlotModel model = RebuiltModel(params, width, height);
     const ImageBuffer expected = Reference(model, width, height, scale);
 
     BandRenderer renderer(threads);
@@ -134,7 +128,7 @@ class TestBandRenderer : public QObject {
     QFETCH(int, top);
     QFETCH(int, bottom);
     const int width = 420, height = 400;
-    const PlotModel model = BuildModel(WithPen(5, 12, 30, true), width, height);
+    const PlotModel model = RebuiltModel(WithPen(5, 12, 30, true), width, height);
     const ImageBuffer expected = Reference(model, width, height, 1.0);
     ImageBuffer image(width, height);
     Fill(image, 0x5A);
@@ -170,7 +164,7 @@ class TestBandRenderer : public QObject {
     QFETCH(int, threads);
     QFETCH(int, answersBeforeAbandon);
     const int width = 400, height = 600;
-    const PlotModel model = BuildModel(CurveParams(), width, height);
+    const PlotModel model = RebuiltModel(CurveParams(), width, height);
     BandRenderer renderer(threads);
     ImageBuffer image(width, height);
     Fill(image, 0x5A);

@@ -9,6 +9,7 @@
 #include "plot/curve.h"
 #include "plot/render_plot.h"
 #include "plot/render_worker.h"
+#include "plot_models.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ std::shared_ptr<const PlotModel> BuildModel(int p, int q, int pen, bool zoom, in
   raw.valueQ = q;
   raw.penWidth = pen;
   raw.zoomToFit = zoom;
-  const CurveParams params = NormaliseParams(raw).params;
-  auto model = std::make_shared<PlotModel>();
-  model->Replace(params, GenerateCurve(params, width, height));
-  return model;
+  return std::make_shared<const PlotModel>(RebuiltModel(raw, width, height));
 }
 
 ImageBuffer Reference(const PlotModel& model, int width, int height) {

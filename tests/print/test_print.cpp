@@ -23,21 +23,15 @@
 #include "plot/render_plot.h"
 #include "print/print_plot.h"
 #include "print/report.h"
+#include "plot_models.h"
 
 namespace {
-
-PlotModel ModelOf(const CurveParams& raw) {
-  const NormalisedParams n = NormaliseParams(raw);
-  PlotModel model;
-  model.Replace(n.params, GenerateCurve(n.params, 0, 0));
-  return model;
-}
 
 // The first-start plot with a hairline, so the back disc's edge is the ink's.
 PlotModel ThinModel() {
   CurveParams p;
   p.penWidth = 1;
-  return ModelOf(p);
+  return RebuiltModel(p);
 }
 
 // Where the back disc lies on the report page, in dots.
@@ -194,13 +188,13 @@ class TestPrint : public QObject {
   // The page's plot is the export image's picture at 600 dpi, whatever its size.
   void PlotIsTheExportPictureAtSevenInches_data() {
     QTest::addColumn<PlotModel>("model");
-    QTest::newRow("first start") << ModelOf(CurveParams());
+    QTest::newRow("first start") << RebuiltModel(CurveParams());
     CurveParams flat;
     flat.family = Hypocycloid;
     flat.gradientFill = false;
     flat.valueP = 3;
     flat.baseRadius = 40;
-    QTest::newRow("small flat hypocycloid") << ModelOf(flat);
+    QTest::newRow("small flat hypocycloid") << RebuiltModel(flat);
   }
   void PlotIsTheExportPictureAtSevenInches() {
     QFETCH(PlotModel, model);
