@@ -282,20 +282,18 @@ class CoverageRasterizer {
         mod = m % dy - dy;
         ey1 += int(incr * k);
       }
-      while (ey1 != ey2) {
-        // The rest lies beyond the drawn rows.
-        if (incr > 0 ? ey1 >= y0_ + rows_ : ey1 < y0_) return;
-        delta = lift;
-        mod += rem;
-        if (mod >= 0) {
-          mod -= dy;
-          ++delta;
-        }
-        const int xTo = xFrom + delta;
-        HLine(ey1, xFrom, kScale - first, xTo, first);
-        xFrom = xTo;
-        ey1 += incr;
+      // The rows in between as far as they are drawn; the rest lies beyond.
+      // dy < 2^31 and dx < 2^22, so the walk fits 32 bits.
+      if (incr > 0) {
+        const int end = std::min(ey2, y0_ + rows_);
+        FullRows<1>(ey1, end, xFrom, int(mod), lift, int(rem), int(dy));
+        if (end != ey2) return;
+      } else {
+        const int end = std::max(ey2, y0_ - 1);
+        FullRows<-1>(ey1, end, xFrom, int(mod), lift, int(rem), int(dy));
+        if (end != ey2) return;
       }
+      ey1 = ey2;
     }
     if (ey1 < y0_ || ey1 >= y0_ + rows_) return;
     HLine(ey1, xFrom, kScale - first, x2, fy2);
@@ -362,16 +360,57 @@ class CoverageRasterizer {
     if (int32_t* r = Row(y, x, x)) Add(r, x, cover, area);
   }
 
+  // The rows [ey, end) (end beyond ey in the direction kIncr, all of them
+  // drawn) that an edge crosses from border to border, continuing the walk
+  // of `line`: each row is the HLine from y 0 to kScale (or back), written
+  // out so that what is the same for every row is done once.
+  template <int kIncr>
+  void FullRows(int ey, int end, int& xFrom, int mod, int lift, int rem, int dy) {
+    constexpr int kFrom = kIncr > 0 ? 0 : kScale;
+    constexpr int kRise = kIncr > 0 ? kScale : -kScale;
+    int row = ey - y0_;
+    int32_t* r = &grid_[size_t(row) * stride_];
+    const ptrdiff_t step = kIncr * ptrdiff_t(stride_);
+    for (; kIncr > 0 ? ey < end : ey > end; ey += kIncr, row += kIncr, r += step) {
+      int delta = lift;
+      mod += rem;
+      if (mod >= 0) {
+        mod -= dy;
+        ++delta;
+      }
+      const int x1 = xFrom;
+      const int x2 = xFrom + delta;
+      xFrom = x2;
+      const int ex1 = x1 >> kShift;
+      const int ex2 = x2 >> kShift;
+      const int lo = std::min(ex1, ex2);
+      const int hi = std::max(ex1, ex2);
+      if (lo < 0 || hi > width_) continue;
+      if (lo < minX_[row]) minX_[row] = lo;
+      if (hi > maxX_[row]) maxX_[row] = hi;
+      if (ex1 == ex2) {
+        Add(r, ex1, kRise, ((x1 & kMask) + (x2 & kMask)) * kRise);
+      } else {
+        Cells(r, x1, kFrom, x2, kFrom + kRise);
+      }
+    }
+  }
+
   // The cells of one row (AGG's render_hline), from (x1, y1) to (x2, y2)
   // with the y inside the row.
   void HLine(int ey, int x1, int y1, int x2, int y2) {
     if (y1 == y2) return;
+    const int ex1 = x1 >> kShift;
+    const int ex2 = x2 >> kShift;
+    if (int32_t* r = Row(ey, std::min(ex1, ex2), std::max(ex1, ex2))) Cells(r, x1, y1, x2, y2);
+  }
+
+  // HLine's cells in the row `r`, already marked as touched.
+  void Cells(int32_t* r, int x1, int y1, int x2, int y2) {
     int ex1 = x1 >> kShift;
     const int ex2 = x2 >> kShift;
     const int fx1 = x1 & kMask;
     const int fx2 = x2 & kMask;
-    int32_t* r = Row(ey, std::min(ex1, ex2), std::max(ex1, ex2));
-    if (!r) return;
     if (ex1 == ex2) {
       const int delta = y2 - y1;
       Add(r, ex1, delta, (fx1 + fx2) * delta);
@@ -447,6 +486,36 @@ class CoverageRasterizer {
   agg::scanline32_p8 sl_;
 };
 
+// The gradient table indices of `n` pixels of a row, from `dx0` (the first
+// pixel centre's offset from the centre) on, in loops the compiler
+// vectorises (distances clamped: past the radius pad is constant, and past
+// 1e9 radii a reflected period is far below a pixel). Single precision from
+// the squared distance on is ample for a 1024-entry table. Processors with
+// AVX2 take twice the pixels per step; the arithmetic, and so every index,
+// is the same (no fused multiply-add: -ffp-contract=off).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void GradientIndices(int32_t* index, int n, double dx0, double dy2, float inverse, bool pad) {
+  if (pad) {
+    for (int i = 0; i < n; ++i) {
+      const double dx = dx0 + double(i);
+      const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
+      const float t = d < 1.0f ? d : 1.0f;
+      index[i] = int(t * kGradientLast + 0.5f);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const double dx = dx0 + double(i);
+      const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
+      const float t = d < 1e9f ? d : 1e9f;
+      // Period 2: up from the centre colour to the edge colour, then back.
+      const float u = t - 2.0f * float(int(t * 0.5f));
+      index[i] = int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f);
+    }
+  }
+}
+
 // Radial gradient spans with centre = focus, computed in double at pixel
 // centres (no fixed-point distance to overflow for any radius).
 class RadialSpan {
@@ -470,34 +539,13 @@ class RadialSpan {
     const double dy = y + 0.5 - cy_;
     const double dy2 = dy * dy;
     const double dx0 = x + 0.5 - cx_;
-    // The table indices of a chunk first, in loops the compiler vectorises
-    // (distances clamped: past the radius pad is constant, and past 1e9 radii
-    // a reflected period is far below a pixel), then the table look-ups.
-    // Single precision from the squared distance on is ample for a
-    // 1024-entry table.
+    // The table indices of a chunk first, then the table look-ups.
     const float inverse = float(inverse_);
     constexpr unsigned kChunk = 256;
     int32_t index[kChunk];
     for (unsigned done = 0; done < len; done += kChunk) {
       const int n = int(std::min(kChunk, len - done));
-      const double from = dx0 + double(done);
-      if (style_ == GradientStyle::Pad) {
-        for (int i = 0; i < n; ++i) {
-          const double dx = from + double(i);
-          const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
-          const float t = d < 1.0f ? d : 1.0f;
-          index[i] = int(t * kGradientLast + 0.5f);
-        }
-      } else {
-        for (int i = 0; i < n; ++i) {
-          const double dx = from + double(i);
-          const float d = std::sqrt(float(dx * dx + dy2)) * inverse;
-          const float t = d < 1e9f ? d : 1e9f;
-          // Period 2: up from the centre colour to the edge colour, then back.
-          const float u = t - 2.0f * float(int(t * 0.5f));
-          index[i] = int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f);
-        }
-      }
+      GradientIndices(index, n, dx0 + double(done), dy2, inverse, style_ == GradientStyle::Pad);
       agg::rgba8* out = span + done;
       for (int i = 0; i < n; ++i) out[i] = lut_[index[i]];
     }

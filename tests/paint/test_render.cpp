@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
+
+#include <QPointF>
 
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
@@ -12,6 +16,7 @@
 
 Q_DECLARE_METATYPE(Color)
 Q_DECLARE_METATYPE(GradientStyle)
+Q_DECLARE_METATYPE(std::vector<QPointF>)
 
 namespace {
 
@@ -121,6 +126,39 @@ bool PixelNear(const ImageBuffer& image, int x, int y, Color expected, int toler
         VERIFY_PIXEL(image, x_, y_, expected, tolerance);                 \
   } while (false)
 
+// The exact area of the convex polygon `poly` inside the pixel at (px, py),
+// by clipping it to the pixel's square (Sutherland-Hodgman).
+double AreaInPixel(std::vector<QPointF> poly, int px, int py) {
+  // Keeps the part where inside(p) holds; cut(a, b) is where ab crosses.
+  auto clip = [&poly](auto inside, auto cut) {
+    std::vector<QPointF> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const QPointF a = poly[i];
+      const QPointF b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) out.push_back(cut(a, b));
+    }
+    poly = std::move(out);
+  };
+  auto atX = [](double x) {
+    return [x](QPointF a, QPointF b) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+  };
+  auto atY = [](double y) {
+    return [y](QPointF a, QPointF b) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+  };
+  clip([px](QPointF p) { return p.x() >= px; }, atX(px));
+  clip([px](QPointF p) { return p.x() <= px + 1; }, atX(px + 1));
+  clip([py](QPointF p) { return p.y() >= py; }, atY(py));
+  clip([py](QPointF p) { return p.y() <= py + 1; }, atY(py + 1));
+  double twice = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const QPointF a = poly[i];
+    const QPointF b = poly[(i + 1) % poly.size()];
+    twice += a.x() * b.y() - b.x() * a.y();
+  }
+  return std::abs(twice) / 2;
+}
+
 void AddRectangle(BufferPainter& painter, double x1, double y1, double x2, double y2) {
   painter.Move(x1, y1);
   painter.Line(x2, y1);
@@ -225,6 +263,45 @@ class TestRender : public QObject {
     painter.Fill(kRed);
     VERIFY_PIXEL(image, 20, 20, kRed, 0);
     VERIFY_PIXEL(image, 50, 50, inner, 0);
+  }
+
+  // Each pixel's coverage is the area of the shape inside it, whichever way
+  // the edges run, however steep and across however many rows and columns.
+  void CoverageIsTheAreaInsideEachPixel_data() {
+    QTest::addColumn<std::vector<QPointF>>("triangle");
+    const std::vector<std::pair<const char*, std::vector<QPointF>>> shapes = {
+        {"shallow, many cells a row", {{2.3, 5.1}, {97.6, 40.8}, {4.2, 60.7}}},
+        {"steep, one or two cells a row", {{20.1, 1.3}, {23.9, 98.6}, {18.4, 97.2}}},
+        {"thin needle across the diagonal", {{5.5, 3.25}, {94.75, 96.5}, {93.0, 97.9}}},
+        {"wide, edges leaning both ways", {{50.2, 0.6}, {99.4, 99.1}, {0.7, 80.3}}},
+        {"vertical and horizontal edges", {{10.5, 10.5}, {10.5, 90.25}, {80.75, 90.25}}},
+    };
+    for (const auto& [name, points] : shapes) {
+      QTest::addRow("%s, clockwise", name) << points;
+      QTest::addRow("%s, anticlockwise", name) << std::vector<QPointF>(points.rbegin(), points.rend());
+    }
+  }
+  void CoverageIsTheAreaInsideEachPixel() {
+    QFETCH(std::vector<QPointF>, triangle);
+    ImageBuffer image(100, 100);
+    BufferPainter painter(image);
+    painter.Clear(Color::Null());
+    painter.Move(triangle[0].x(), triangle[0].y());
+    for (size_t i = 1; i < triangle.size(); ++i) painter.Line(triangle[i].x(), triangle[i].y());
+    painter.Close();
+    painter.Fill(Color(0, 0, 0));
+    // Coverage is counted in 1/256 (full at 255), of corners rounded to
+    // 1/256 of a pixel: within 2 levels.
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const double expected = std::min(255.0, 256 * AreaInPixel(triangle, x, y));
+        const int alpha = image.Pixel(x, y).a;
+        if (std::abs(alpha - expected) > 2) {
+          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) has coverage %3, the area gives %4")
+                               .arg(x).arg(y).arg(alpha).arg(expected)));
+        }
+      }
+    }
   }
 
   void RadialGradient_data() {
