@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -58,6 +60,11 @@ agg::rgba8 ToRgba(Color c, PixelOrder order) {
 
 struct Box {
   double x1, y1, x2, y2;
+};
+
+// A clipped edge in 24.8 fixed point.
+struct FixedEdge {
+  int x1, y1, x2, y2;
 };
 
 // Which sides of the box the point lies beyond (left 1, right 2, above 4,
@@ -108,6 +115,29 @@ class CoverageRasterizer {
     box_ = Box{0, double(y0), double(width), double(y1)};
     clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
     open_ = false;
+  }
+
+  // Starts a shape like Begin, but its clipped edges that reach rows
+  // [y0, y1) are appended to `out` instead of being drawn, until
+  // EndRecording.
+  void BeginRecording(int width, int clipY0, int clipY1, int y0, int y1, std::vector<FixedEdge>& out) {
+    width_ = width;
+    y0_ = y0;
+    rows_ = y1 - y0;
+    recording_ = &out;
+    box_ = Box{0, double(y0), double(width), double(y1)};
+    clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
+    open_ = false;
+  }
+
+  void EndRecording() {
+    ClosePolygon();
+    recording_ = nullptr;
+  }
+
+  // Adds recorded edges (of a shape with the same clip box) to the shape.
+  void Replay(const std::vector<FixedEdge>& edges) {
+    for (const FixedEdge& e : edges) Walk(e.x1, e.y1, e.x2, e.y2);
   }
 
   void MoveTo(double x, double y) {
@@ -190,16 +220,28 @@ class CoverageRasterizer {
     dirty_ = false;
   }
 
-  // One clipped edge in 24.8 fixed point (AGG's line); called by the clipper.
+  // Called by the clipper with each clipped edge.
   void line(int x1, int y1, int x2, int y2) {
+    if (recording_) {
+      const int top = y0_ << kShift;
+      const int bottom = (y0_ + rows_) << kShift;
+      if ((y1 <= top && y2 <= top) || (y1 >= bottom && y2 >= bottom)) return;
+      recording_->push_back(FixedEdge{x1, y1, x2, y2});
+      return;
+    }
+    Walk(x1, y1, x2, y2);
+  }
+
+  // The cells of one edge in 24.8 fixed point (AGG's line) in the drawn rows.
+  void Walk(int x1, int y1, int x2, int y2) {
     // Keeps the products below in range; the halves are exact.
     constexpr int64_t kDxLimit = int64_t(16384) << kShift;
     const int64_t dx = int64_t(x2) - x1;
     if (dx >= kDxLimit || dx <= -kDxLimit) {
       const int cx = int((int64_t(x1) + x2) >> 1);
       const int cy = int((int64_t(y1) + y2) >> 1);
-      line(x1, y1, cx, cy);
-      line(cx, cy, x2, y2);
+      Walk(x1, y1, cx, cy);
+      Walk(cx, cy, x2, y2);
       return;
     }
     // An edge wholly above or below the drawn rows adds nothing to them.
@@ -476,6 +518,7 @@ class CoverageRasterizer {
   std::vector<int32_t> grid_;  // all zero between shapes
   std::vector<int> minX_, maxX_;
   bool dirty_ = false;  // a shape was begun and not rendered
+  std::vector<FixedEdge>* recording_ = nullptr;
 
   Box box_{};
   agg::rasterizer_sl_clip_dbl clip_;
@@ -630,6 +673,56 @@ void GiveBackWorkspace(std::unique_ptr<Workspace> work) {
 
 }  // namespace
 
+struct SharedShapes::Impl {
+  struct Entry {
+    std::once_flag once;
+    std::vector<FixedEdge> edges;
+  };
+
+  // The edges of the painters' `key`th shape, computed by `compute` in the
+  // first painter that asks.
+  template <class Compute>
+  const std::vector<FixedEdge>& Edges(size_t key, Compute&& compute) {
+    Entry* entry;
+    {
+      std::lock_guard lock(mutex);
+      while (entries.size() <= key) entries.emplace_back();
+      entry = &entries[key];
+    }
+    std::call_once(entry->once, [&] {
+      {
+        std::lock_guard lock(mutex);
+        if (!spare.empty()) {
+          entry->edges = std::move(spare.back());
+          spare.pop_back();
+        }
+      }
+      compute(entry->edges);
+    });
+    return entry->edges;
+  }
+
+  std::mutex mutex;
+  std::deque<Entry> entries;  // a deque does not move its entries
+  // Emptied edge lists of an earlier drawing: a dense curve's are tens of
+  // megabytes, which are not allocated and faulted in again every frame.
+  std::vector<std::vector<FixedEdge>> spare;
+};
+
+SharedShapes::SharedShapes() : impl_(std::make_unique<Impl>()) {}
+SharedShapes::~SharedShapes() = default;
+
+void SharedShapes::Clear() {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.mutex);
+  for (Impl::Entry& entry : m.entries) {
+    if (entry.edges.capacity() == 0) continue;
+    entry.edges.clear();
+    m.spare.push_back(std::move(entry.edges));
+  }
+  m.entries.clear();
+}
+
 struct BufferPainter::Impl {
   ImageBuffer& target;
   double scale;
@@ -646,6 +739,8 @@ struct BufferPainter::Impl {
 
   int rowTop = 0;  // the rows drawn: [rowTop, rowBottom)
   int rowBottom;
+  SharedShapes::Impl* shared = nullptr;
+  size_t shapeSerial = 0;  // the shapes drawn so far, the key into `shared`
   bool painted = false;  // the next Move starts a new path
   bool evenOdd = false;
   bool boundsValid = false;
@@ -752,9 +847,25 @@ struct BufferPainter::Impl {
       const int y1 = std::min(bottom, y0 + bandRows);
       const int from = std::max(y0, rowTop);
       const int to = std::min(y1, rowBottom);
+      const size_t key = shapeSerial++;
       if (from >= to) continue;
-      ras.Begin(w, y0, y1, from, to);
-      shape(Box{0, double(from), double(w), double(to)});
+      // A stroke whose joins may reach farther than this painter's rows
+      // costs each painter nearly the whole stroke: its edges over all rows
+      // are worked out once for all the painters, and this painter's rows
+      // come out the same as from its own edges. Other shapes cost each
+      // painter little beyond its rows, and are left to run in parallel.
+      if (shared && margin > double(rowBottom - rowTop)) {
+        const std::vector<FixedEdge>& edges = shared->Edges(key, [&](std::vector<FixedEdge>& out) {
+          ras.BeginRecording(w, y0, y1, y0, y1, out);
+          shape(Box{0, double(y0), double(w), double(y1)});
+          ras.EndRecording();
+        });
+        ras.Begin(w, y0, y1, from, to);
+        ras.Replay(edges);
+      } else {
+        ras.Begin(w, y0, y1, from, to);
+        shape(Box{0, double(from), double(w), double(to)});
+      }
       ras.Render(ren, evenOddRule);
     }
   }
@@ -885,6 +996,11 @@ void BufferPainter::SetRows(int top, int bottom) {
   Impl& m = *impl_;
   m.rowTop = std::clamp(top, 0, std::max(m.target.Height(), 0));
   m.rowBottom = std::clamp(bottom, m.rowTop, std::max(m.target.Height(), 0));
+}
+
+void BufferPainter::ShareShapes(SharedShapes* shared) {
+  impl_->shared = shared ? shared->impl_.get() : nullptr;
+  impl_->shapeSerial = 0;
 }
 
 void BufferPainter::Clear(Color c) {

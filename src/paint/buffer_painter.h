@@ -24,6 +24,28 @@
 // clipped to the buffer in double precision, so coordinates far outside it
 // (up to 1e12 pixels; farther ones are clamped there) and segments crossing it
 // draw correctly; non-finite coordinates are ignored.
+class BufferPainter;
+
+// What painters of one drawing, each over rows of its own (SetRows), share:
+// each shape's edges over every row, worked out once by the first painter
+// that needs them instead of by each painter for its rows. It lasts for one
+// drawing, by painters that make the same calls in the same order.
+class SharedShapes {
+ public:
+  SharedShapes();
+  ~SharedShapes();
+  SharedShapes(const SharedShapes&) = delete;
+  SharedShapes& operator=(const SharedShapes&) = delete;
+
+  // Forgets the shapes for the next drawing, keeping their memory.
+  void Clear();
+
+ private:
+  friend class BufferPainter;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 class BufferPainter final : public Painter {
  public:
   explicit BufferPainter(ImageBuffer& target, double scale = 1.0);
@@ -36,6 +58,10 @@ class BufferPainter final : public Painter {
   // come out exactly as in a painting of the whole target, so painters on
   // several threads can share one target, each with rows of its own.
   void SetRows(int top, int bottom);
+
+  // Shares the shapes' edges with the other painters of `shared` (null:
+  // none), from the next shape on; the pixels are the same either way.
+  void ShareShapes(SharedShapes* shared);
 
   // Sets every pixel to `c`, without blending; Null sets them transparent.
   void Clear(Color c) override;

@@ -27,6 +27,7 @@ struct BandRenderer::Job {
   std::atomic<int> next{0};
   std::atomic<bool> abandoned{false};
   std::exception_ptr error;  // the first failure, under the mutex
+  SharedShapes& shapes;  // the bands' painters work out each shape once
 };
 
 BandRenderer::BandRenderer(int threads) {
@@ -73,6 +74,7 @@ void BandRenderer::RunBands(Job& job) {
       const int top = band * job.bandRows;
       BufferPainter painter(job.target, job.scale);
       painter.SetRows(top, std::min(job.target.Height(), top + job.bandRows));
+      if (job.bands > 1) painter.ShareShapes(&job.shapes);
       RenderPlot(painter, job.model, job.width, job.height);
     }
   } catch (...) {
@@ -92,7 +94,8 @@ bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& mo
     bandRows = std::max(kMinBandRows, (rows + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
   }
   bandRows = std::max(bandRows, 1);
-  Job job{target, scale, model, width, height, abandon, (rows + bandRows - 1) / bandRows, bandRows, {}, {}, {}};
+  Job job{target, scale, model, width, height, abandon, (rows + bandRows - 1) / bandRows, bandRows, {}, {}, {}, shapes_};
+  shapes_.Clear();
   if (job.bands <= 1 || threads == 1) {
     RunBands(job);
   } else {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
@@ -37,6 +38,7 @@ class BandRenderer {
   void HelperLoop();
   void RunBands(Job& job);
 
+  SharedShapes shapes_;
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable wake_;  // a job was posted, or the helpers stop

@@ -93,6 +93,11 @@ class TestBandRenderer : public QObject {
     hypo.family = Hypotrochoid;
     hypo.drawRadius = 300;
     QTest::newRow("hypotrochoid pen 40, 6 threads") << hypo << 410 << 390 << 1.5 << 6;
+    // Wide enough that a shape is walked in several parts of rows, each
+    // shared by bands that its pen's joins can reach beyond.
+    CurveParams tall = WithPen(7, 3, 60, true);
+    tall.family = Hypocycloid;
+    QTest::newRow("wide view, shapes in parts, 3 threads") << tall << 4000 << 2300 << 1.0 << 3;
   }
   void SameAsOnePainter() {
     QFETCH(CurveParams, params);
