@@ -536,7 +536,10 @@ class CoverageRasterizer {
 // the squared distance on is ample for a 1024-entry table. Processors with
 // AVX2 take twice the pixels per step; the arithmetic, and so every index,
 // is the same (no fused multiply-add: -ffp-contract=off).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (The choice is made while the program loads, before a sanitizer's
+// run-time is ready, so sanitized builds keep one copy.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void GradientIndices(int32_t* index, int n, double dx0, double dy2, float inverse, bool pad) {
