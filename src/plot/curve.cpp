@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -72,13 +75,29 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
 
   const int32_t n = std::abs(int32_t(std::trunc(double(p) * 2.0 * 180.0))) + 1;
   const double k = b / r;
-  g.points.reserve(size_t(n) + 1);
-  for (int32_t i = 0; i < n; ++i) {
-    const double theta = (double(i) / double(n)) * sweep;
-    const double x = std::cos(theta) * b + std::cos(k * theta) * d;
-    const double y = std::sin(theta) * b + std::sin(k * theta) * d;
-    g.points.push_back({x, y});
+  g.points.resize(size_t(n) + 1);
+  // Each point depends on its index alone, so a dense curve's second half
+  // is worked out on a second thread (the window rebuilds on its UI thread).
+  Pointf* points = g.points.data();
+  auto sample = [=](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
+      const double theta = (double(i) / double(n)) * sweep;
+      const double x = std::cos(theta) * b + std::cos(k * theta) * d;
+      const double y = std::sin(theta) * b + std::sin(k * theta) * d;
+      points[i] = Pointf{x, y};
+    }
+  };
+  constexpr int32_t kSplitPoints = 65536;
+  std::optional<std::thread> helper;
+  if (n >= kSplitPoints && std::thread::hardware_concurrency() > 1) {
+    try {
+      helper.emplace(sample, n / 2, n);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one does it all.
+    }
   }
-  g.points.push_back(g.points.front());
+  sample(0, helper ? n / 2 : n);
+  if (helper) helper->join();
+  points[n] = points[0];
   return g;
 }

@@ -49,6 +49,18 @@ class TestCurve : public QObject {
     QCOMPARE(h.points[7], (Pointf{0x1.e6d9354c15546p+6, 0x1.cdbb6a3356a92p+1}));
     QCOMPARE(h.points[500], (Pointf{-0x1.3c014735f4dd2p+5, 0x1.5871047286bdap+6}));
     QCOMPARE(h.points[1000], (Pointf{0x1.8c7e45252671p-1, -0x1.5e0cd035cfb6ap+5}));
+
+    // A dense curve is worked out in two halves; both, and the seam between
+    // them, are the same to the bit.
+    const CurveGeometry dense = GenerateCurve(NormaliseParams(Params(Epitrochoid, 1000, 1007, 145, 112)).params, 0, 0);
+    QCOMPARE(dense.points.size(), size_t(360002));
+    QCOMPARE(dense.points[1], (Pointf{0x1.90e11c23358eap+8, 0x1.1ee97a013cc74p+3}));
+    QCOMPARE(dense.points[179999], (Pointf{0x1.62185e205c566p+7, -0x1.aecc13cb082ap+0}));
+    QCOMPARE(dense.points[180000], (Pointf{0x1.61ff17ec8497p+7, -0x1.1eeb23474d69ap-1}));
+    QCOMPARE(dense.points[180001], (Pointf{0x1.61ff17ec84994p+7, 0x1.1eeb2345feb74p-1}));
+    QCOMPARE(dense.points[270000], (Pointf{0x1.23e8cc383c8p+8, 0x1.b0b6dbced336ep+6}));
+    QCOMPARE(dense.points[360000], (Pointf{0x1.90e11c233586cp+8, -0x1.1ee97a0165d4ap+3}));
+    QCOMPARE(dense.points.back(), dense.points.front());
   }
 
   void ZoomToFit() {
