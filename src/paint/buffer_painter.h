@@ -8,22 +8,6 @@
 #include "paint/image_buffer.h"
 #include "paint/painter.h"
 
-// Anti-aliased vector painting into an ImageBuffer. Coordinates are plot
-// units; `scale` maps them to pixels (the screen's device pixel ratio).
-// A path lasts until the next Move that follows a Fill or Stroke, so one path
-// can be stroked and then filled. Null colours paint nothing.
-//
-// Pixels are written premultiplied in the target's byte order (Qt's
-// QImage::Format_RGBA8888_Premultiplied over the same bytes, or
-// Format_ARGB32_Premultiplied for a BGRA buffer). A Clear with an opaque colour makes every pixel opaque,
-// and every other colour is opaque or paints nothing, so after RenderPlot's
-// white clear the bytes are equally valid as straight Format_RGBA8888 and as
-// the straight RGBA that the image encoders expect.
-//
-// Coverage is linear (no gamma); colours are plain 8-bit values. Geometry is
-// clipped to the buffer in double precision, so coordinates far outside it
-// (up to 1e12 pixels; farther ones are clamped there) and segments crossing it
-// draw correctly; non-finite coordinates are ignored.
 class BufferPainter;
 
 // What painters of one drawing, each over rows of its own (SetRows), share:
@@ -46,6 +30,22 @@ class SharedShapes {
   std::unique_ptr<Impl> impl_;
 };
 
+// Anti-aliased vector painting into an ImageBuffer. Coordinates are plot
+// units; `scale` maps them to pixels (the screen's device pixel ratio).
+// A path lasts until the next Move that follows a Fill or Stroke, so one path
+// can be stroked and then filled. Null colours paint nothing.
+//
+// Pixels are written premultiplied in the target's byte order (Qt's
+// QImage::Format_RGBA8888_Premultiplied over the same bytes, or
+// Format_ARGB32_Premultiplied for a BGRA buffer). A Clear with an opaque colour makes every pixel opaque,
+// and every other colour is opaque or paints nothing, so after RenderPlot's
+// white clear the bytes are equally valid as straight Format_RGBA8888 and as
+// the straight RGBA that the image encoders expect.
+//
+// Coverage is linear (no gamma); colours are plain 8-bit values. Geometry is
+// clipped to the buffer in double precision, so coordinates far outside it
+// (up to 1e12 pixels; farther ones are clamped there) and segments crossing it
+// draw correctly; non-finite coordinates are ignored.
 class BufferPainter final : public Painter {
  public:
   explicit BufferPainter(ImageBuffer& target, double scale = 1.0);
