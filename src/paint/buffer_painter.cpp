@@ -43,6 +43,9 @@ constexpr double kMaxArcSteps = 65536;
 // Cells of one band of the coverage grid (4 bytes each): taller buffers are
 // drawn in bands of rows, which bounds the memory of a fill or stroke.
 constexpr size_t kMaxGridCells = size_t(1) << 22;
+// Points, outline vertices or edges between two looks at the cancel flag:
+// a few milliseconds of work at most.
+constexpr size_t kCancelStep = 4096;
 
 using PixFmt = agg::pixfmt_rgba32_pre;
 using RendererBase = agg::renderer_base<PixFmt>;
@@ -136,8 +139,8 @@ class CoverageRasterizer {
   }
 
   // Adds recorded edges (of a shape with the same clip box) to the shape.
-  void Replay(const std::vector<FixedEdge>& edges) {
-    for (const FixedEdge& e : edges) Walk(e.x1, e.y1, e.x2, e.y2);
+  void Replay(const FixedEdge* begin, const FixedEdge* end) {
+    for (const FixedEdge* e = begin; e != end; ++e) Walk(e->x1, e->y1, e->x2, e->y2);
   }
 
   void MoveTo(double x, double y) {
@@ -744,6 +747,8 @@ struct BufferPainter::Impl {
   int rowBottom;
   SharedShapes::Impl* shared = nullptr;
   size_t shapeSerial = 0;  // the shapes drawn so far, the key into `shared`
+  std::function<bool()> cancel;
+  bool cut = false;  // painting stopped on `cancel`
   bool painted = false;  // the next Move starts a new path
   bool evenOdd = false;
   bool boundsValid = false;
@@ -852,6 +857,7 @@ struct BufferPainter::Impl {
       const int to = std::min(y1, rowBottom);
       const size_t key = shapeSerial++;
       if (from >= to) continue;
+      if (Cancelled()) return;
       // A stroke whose joins may reach farther than this painter's rows
       // costs each painter nearly the whole stroke: its edges over all rows
       // are worked out once for all the painters, and this painter's rows
@@ -864,13 +870,24 @@ struct BufferPainter::Impl {
           ras.EndRecording();
         });
         ras.Begin(w, y0, y1, from, to);
-        ras.Replay(edges);
+        for (size_t i = 0; i < edges.size(); i += kCancelStep) {
+          if (Cancelled()) break;
+          ras.Replay(edges.data() + i, edges.data() + std::min(edges.size(), i + kCancelStep));
+        }
       } else {
         ras.Begin(w, y0, y1, from, to);
         shape(Box{0, double(from), double(w), double(to)});
       }
+      // A shape cut short is not drawn; the next one clears what it left.
+      if (Cancelled()) return;
       ras.Render(ren, evenOddRule);
     }
+  }
+
+  // Whether painting is to stop; once it has, it stays stopped.
+  bool Cancelled() {
+    if (!cut && cancel && cancel()) cut = true;
+    return cut;
   }
 
   void FillShape() {
@@ -879,7 +896,10 @@ struct BufferPainter::Impl {
       const size_t end = i + 1 < subpaths.size() ? subpaths[i + 1].begin : points.size();
       if (end - begin < 2) continue;
       ras.MoveTo(points[begin].x, points[begin].y);
-      for (size_t k = begin + 1; k < end; ++k) ras.LineTo(points[k].x, points[k].y);
+      for (size_t k = begin + 1; k < end; ++k) {
+        if (k % kCancelStep == 0 && Cancelled()) return;
+        ras.LineTo(points[k].x, points[k].y);
+      }
     }
   }
 
@@ -887,7 +907,9 @@ struct BufferPainter::Impl {
     stroker.rewind(0);
     double x, y;
     unsigned cmd;
+    size_t count = 0;
     while (!agg::is_stop(cmd = stroker.vertex(&x, &y))) {
+      if (++count % kCancelStep == 0 && Cancelled()) return;
       if (agg::is_move_to(cmd)) {
         ras.MoveTo(x, y);
       } else if (agg::is_vertex(cmd)) {
@@ -955,6 +977,7 @@ struct BufferPainter::Impl {
           stroker.add_vertex(0, 0, unsigned(agg::path_cmd_end_poly) | unsigned(agg::path_flags_close));
         }
         FeedStroker();
+        if (cut) return;
         continue;
       }
       // A ring is walked from its first left-out segment, so the piece
@@ -965,6 +988,7 @@ struct BufferPainter::Impl {
         const size_t s = ring ? (first + j) % segments : j;
         if (outside(s)) {
           if (open) FeedStroker();
+          if (cut) return;
           open = false;
           continue;
         }
@@ -1001,6 +1025,10 @@ void BufferPainter::SetRows(int top, int bottom) {
   m.rowBottom = std::clamp(bottom, m.rowTop, std::max(m.target.Height(), 0));
 }
 
+void BufferPainter::SetCancel(std::function<bool()> cancel) { impl_->cancel = std::move(cancel); }
+
+bool BufferPainter::Cut() const { return impl_->cut; }
+
 void BufferPainter::ShareShapes(SharedShapes* shared) {
   impl_->shared = shared ? shared->impl_.get() : nullptr;
   impl_->shapeSerial = 0;
@@ -1008,7 +1036,7 @@ void BufferPainter::ShareShapes(SharedShapes* shared) {
 
 void BufferPainter::Clear(Color c) {
   Impl& m = *impl_;
-  if (m.target.IsEmpty() || m.rowTop >= m.rowBottom) return;
+  if (m.target.IsEmpty() || m.rowTop >= m.rowBottom || m.Cancelled()) return;
   // The first row pixel by pixel (stores the compiler widens), the others
   // copied from it: AGG's clear stores one pixel at a time.
   const agg::rgba8 color = ToRgba(c, m.target.Order());

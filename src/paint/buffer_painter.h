@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -62,6 +63,12 @@ class BufferPainter final : public Painter {
   // Shares the shapes' edges with the other painters of `shared` (null:
   // none), from the next shape on; the pixels are the same either way.
   void ShareShapes(SharedShapes* shared);
+
+  // `cancel` is asked every few milliseconds of work; once it answers true,
+  // painting stops: the rest of the picture is left as it was, and Cut()
+  // says so. Empty: never.
+  void SetCancel(std::function<bool()> cancel);
+  bool Cut() const;
 
   // Sets every pixel to `c`, without blending; Null sets them transparent.
   void Clear(Color c) override;

@@ -13,6 +13,16 @@ namespace {
 // thread that finishes early help with the heavy middle of the disc.
 constexpr int kMinBandRows = 24;
 constexpr int kBandsPerThread = 4;
+// A curve of this many points costs each band milliseconds of path work
+// before it draws a pixel: it gets one band per thread (the plot is
+// symmetric about its middle row, so halves cost the same).
+constexpr size_t kDensePoints = 20000;
+
+bool Dense(const PlotModel& model) {
+  size_t points = 0;
+  for (const PlotCurve& curve : model.curves) points += curve.points.size();
+  return points >= kDensePoints;
+}
 
 }  // namespace
 
@@ -22,6 +32,7 @@ struct BandRenderer::Job {
   const PlotModel& model;
   int width, height;
   const std::function<bool()>& abandon;
+  const std::atomic<bool>* cancel;
   int bands;
   int bandRows;
   std::atomic<int> next{0};
@@ -67,7 +78,7 @@ void BandRenderer::RunBands(Job& job) {
       if (job.abandoned.load(std::memory_order_relaxed)) return;
       const int band = job.next.fetch_add(1, std::memory_order_relaxed);
       if (band >= job.bands) return;
-      if (job.abandon && job.abandon()) {
+      if ((job.abandon && job.abandon()) || (job.cancel && job.cancel->load())) {
         job.abandoned.store(true, std::memory_order_relaxed);
         return;
       }
@@ -75,7 +86,14 @@ void BandRenderer::RunBands(Job& job) {
       BufferPainter painter(job.target, job.scale);
       painter.SetRows(top, std::min(job.target.Height(), top + job.bandRows));
       if (job.bands > 1) painter.ShareShapes(&job.shapes);
+      if (job.cancel) {
+        painter.SetCancel([cancel = job.cancel] { return cancel->load(std::memory_order_relaxed); });
+      }
       RenderPlot(painter, job.model, job.width, job.height);
+      if (painter.Cut()) {
+        job.abandoned.store(true, std::memory_order_relaxed);
+        return;
+      }
     }
   } catch (...) {
     std::lock_guard lock(mutex_);
@@ -85,16 +103,20 @@ void BandRenderer::RunBands(Job& job) {
 }
 
 bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& model, int width,
-                          int height, const std::function<bool()>& abandon) {
+                          int height, const std::function<bool()>& abandon,
+                          const std::atomic<bool>* cancel) {
   const int rows = target.Height();
   const int threads = Threads();
+  // A dense curve needs no more bands than threads, unless only the check
+  // before each band could stop it part way.
+  const int perThread = Dense(model) && (cancel || !abandon) ? 1 : kBandsPerThread;
   int bandRows = rows;
   // With one thread, bands only serve to let a frame be abandoned part way.
   if (threads > 1 || abandon) {
-    bandRows = std::max(kMinBandRows, (rows + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
+    bandRows = std::max(kMinBandRows, (rows + threads * perThread - 1) / (threads * perThread));
   }
   bandRows = std::max(bandRows, 1);
-  Job job{target, scale, model, width, height, abandon, (rows + bandRows - 1) / bandRows, bandRows, {}, {}, {}, shapes_};
+  Job job{target, scale, model, width, height, abandon, cancel, (rows + bandRows - 1) / bandRows, bandRows, {}, {}, {}, shapes_};
   shapes_.Clear();
   if (job.bands <= 1 || threads == 1) {
     RunBands(job);

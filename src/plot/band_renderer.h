@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -28,10 +29,11 @@ class BandRenderer {
   // Renders `model` into `target` (already sized) at `scale` pixels per plot
   // unit over an area of width x height plot units. `abandon` is asked
   // before each band; once it answers true no further band is started and
-  // Render returns false, leaving the target partly painted. One Render at
-  // a time.
+  // Render returns false, leaving the target partly painted. Once *cancel
+  // is true, the bands being painted stop too, within milliseconds, and
+  // Render returns false. One Render at a time.
   bool Render(ImageBuffer& target, double scale, const PlotModel& model, int width, int height,
-              const std::function<bool()>& abandon = {});
+              const std::function<bool()>& abandon = {}, const std::atomic<bool>* cancel = nullptr);
 
  private:
   struct Job;

@@ -10,6 +10,7 @@ RenderWorker::~RenderWorker() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
+    cancel_.store(true);
   }
   wake_.notify_all();
   thread_.join();
@@ -23,6 +24,7 @@ uint64_t RenderWorker::Request(std::shared_ptr<const PlotModel> model, int width
     serial = ++nextSerial_;
     pending_ = Pending{serial, std::move(model), width, height, scale};
     newest_.store(serial);
+    cancel_.store(true);  // the frame in progress, if any, is stale
   }
   wake_.notify_all();
   return serial;
@@ -40,6 +42,7 @@ void RenderWorker::Loop() {
     if (stop_) return;
     Pending job = std::move(*pending_);
     pending_.reset();
+    cancel_.store(false);
     rendering_ = true;
     lock.unlock();
 
@@ -57,7 +60,8 @@ void RenderWorker::Loop() {
                                [&] {
                                  if (bandHook_) bandHook_(job.serial);
                                  return stop_.load() || newest_.load() != job.serial;
-                               });
+                               },
+                               &cancel_);
     } catch (const std::bad_alloc&) {
       // No memory for this frame: the last one stays shown.
     }

@@ -24,9 +24,10 @@ struct RenderedFrame {
 
 // Renders the plot on a thread of its own (and the bands of each frame on
 // every core), so that whoever asks never waits for a picture. A request
-// supersedes all earlier ones: a render in progress is abandoned at its next
-// band, and only the newest request is rendered next, so frames come out in
-// request order and never for older inputs than a frame before them.
+// supersedes all earlier ones: a render in progress stops within
+// milliseconds and is never delivered, and only the newest request is
+// rendered next, so frames come out in request order and never for older
+// inputs than a frame before them.
 class RenderWorker {
  public:
   // Runs on the worker thread for each finished frame.
@@ -35,7 +36,7 @@ class RenderWorker {
   // `threads` renders the bands of a frame; 0 means one per core. Frames
   // come in `order`, so that whoever shows them need not convert them.
   explicit RenderWorker(FrameReady onFrame, int threads = 0, PixelOrder order = PixelOrder::Rgba);
-  // Abandons the render in progress at its next band and ends the thread.
+  // Stops the render in progress and ends the thread.
   ~RenderWorker();
   RenderWorker(const RenderWorker&) = delete;
   RenderWorker& operator=(const RenderWorker&) = delete;
@@ -75,5 +76,8 @@ class RenderWorker {
   uint64_t nextSerial_ = 0;
   std::atomic<uint64_t> newest_{0};  // serial of the newest request
   std::atomic<bool> stop_{false};
+  // Set under the mutex by a newer request or the end: the frame being
+  // painted stops at once, not at its next band.
+  std::atomic<bool> cancel_{false};
   std::thread thread_;  // last: starts once everything above exists
 };

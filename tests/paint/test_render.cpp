@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -642,6 +643,54 @@ class TestRender : public QObject {
   }
 
   // A device pixel ratio of 2 draws the same plot with twice the pixels.
+  // A painter told to stop at any of its checks stops there and says so,
+  // and a painter after it on the same thread (which takes over its working
+  // memory) paints the whole picture exactly.
+  void CancelStopsAtEveryCheck() {
+    CurveParams params = DefaultParams();
+    params.valueP = 100;  // dense enough to be checked inside its shapes
+    params.valueQ = 107;
+    params.penWidth = 30;
+    const PlotModel model = BuildModel(params, 300, 240);
+    const ImageBuffer whole = Render(model, 300, 240);
+
+    int checks = 0;
+    {
+      ImageBuffer image(300, 240);
+      BufferPainter painter(image);
+      painter.SetCancel([&] { return ++checks < 0; });
+      RenderPlot(painter, model, 300, 240);
+      QVERIFY(!painter.Cut());
+      QVERIFY(memcmp(image.Data(), whole.Data(), size_t(image.Stride()) * 240) == 0);
+    }
+    QVERIFY2(checks > 10, qPrintable(QString::number(checks)));
+    for (const int stopAt : {1, 2, checks / 4, checks / 2, checks - 1, checks}) {
+      ImageBuffer image(300, 240);
+      {
+        BufferPainter painter(image);
+        int asked = 0;
+        painter.SetCancel([&] { return ++asked >= stopAt; });
+        RenderPlot(painter, model, 300, 240);
+        QVERIFY(painter.Cut());
+        QCOMPARE(asked, stopAt);
+      }
+      // Any cell left behind would flip the parity of an even-odd fill
+      // over the whole buffer.
+      {
+        BufferPainter next(image);
+        next.Clear(kWhite);
+        AddRectangle(next, 0, 0, 300, 240);
+        next.EvenOdd(true);
+        next.Fill(kRed);
+      }
+      VERIFY_ALL_PIXELS(image, kRed, 0);
+      BufferPainter next(image);
+      RenderPlot(next, model, 300, 240);
+      QVERIFY2(memcmp(image.Data(), whole.Data(), size_t(image.Stride()) * 240) == 0,
+               qPrintable(QStringLiteral("after a stop at check %1").arg(stopAt)));
+    }
+  }
+
   void ScaleTwoIsTheSamePicture() {
     CurveParams params = DefaultParams();
     params.zoomToFit = true;

@@ -198,6 +198,35 @@ class TestBandRenderer : public QObject {
         FirstDifference(image, Reference(model, width, height, 1.0), 0, height);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
+
+  // The cancel flag stops a frame, here raised as the first band is about
+  // to start; the frame is given up and the next one is whole. A dense
+  // curve runs one band per thread, so the flag is what stops it part way.
+  void CancelGivesUpTheFrame_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("one thread, dense") << 1 << WithPen(1000, 1007, 100, true);
+    QTest::newRow("two threads, dense") << 2 << WithPen(1000, 1007, 100, true);
+    QTest::newRow("two threads, light") << 2 << CurveParams();
+  }
+  void CancelGivesUpTheFrame() {
+    QFETCH(int, threads);
+    QFETCH(CurveParams, params);
+    const int width = 300, height = 240;
+    const PlotModel model = RebuiltModel(params, width, height);
+    BandRenderer renderer(threads);
+    ImageBuffer image(width, height);
+    std::atomic<bool> cancel{false};
+    QVERIFY(!renderer.Render(image, 1.0, model, width, height, [&] {
+      cancel = true;
+      return false;
+    }, &cancel));
+    cancel = false;
+    QVERIFY(renderer.Render(image, 1.0, model, width, height, [] { return false; }, &cancel));
+    const QString difference =
+        FirstDifference(image, Reference(model, width, height, 1.0), 0, height);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestBandRenderer)
