@@ -865,6 +865,7 @@ struct BufferPainter::Impl {
       // painter little beyond its rows, and are left to run in parallel.
       if (shared && margin > double(rowBottom - rowTop)) {
         const std::vector<FixedEdge>& edges = shared->Edges(key, [&](std::vector<FixedEdge>& out) {
+          out.clear();  // what an earlier attempt that failed left
           ras.BeginRecording(w, y0, y1, y0, y1, out);
           shape(Box{0, double(y0), double(w), double(y1)});
           ras.EndRecording();
