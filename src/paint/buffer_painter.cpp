@@ -118,6 +118,7 @@ class CoverageRasterizer {
     box_ = Box{0, double(y0), double(width), double(y1)};
     clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
     open_ = false;
+    inside_ = false;
   }
 
   // Starts a shape like Begin, but its clipped edges that reach rows
@@ -131,6 +132,7 @@ class CoverageRasterizer {
     box_ = Box{0, double(y0), double(width), double(y1)};
     clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
     open_ = false;
+    inside_ = false;
   }
 
   void EndRecording() {
@@ -143,8 +145,19 @@ class CoverageRasterizer {
     for (const FixedEdge* e = begin; e != end; ++e) Walk(e->x1, e->y1, e->x2, e->y2);
   }
 
+  // Every vertex of the shape begun lies inside the clip box, so the
+  // clipper and the dropping of vertices would pass every edge as it is:
+  // the vertices go straight to fixed point, as the clipper converts them.
+  void SetInside(bool inside) { inside_ = inside; }
+
   void MoveTo(double x, double y) {
     ClosePolygon();
+    if (inside_) {
+      startX_ = curX_ = Fixed(x);
+      startY_ = curY_ = Fixed(y);
+      open_ = true;
+      return;
+    }
     start_ = Vertex{x, y, OutCode(x, y, box_)};
     last_ = start_;
     held_ = false;
@@ -157,6 +170,14 @@ class CoverageRasterizer {
       MoveTo(x, y);
       return;
     }
+    if (inside_) {
+      const int fx = Fixed(x);
+      const int fy = Fixed(y);
+      line(curX_, curY_, fx, fy);
+      curX_ = fx;
+      curY_ = fy;
+      return;
+    }
     const Vertex v{x, y, OutCode(x, y, box_)};
     if (held_ && !(last_.code & hold_.code & v.code)) Emit(hold_);
     hold_ = v;
@@ -165,6 +186,11 @@ class CoverageRasterizer {
 
   void ClosePolygon() {
     if (!open_) return;
+    if (inside_) {
+      line(curX_, curY_, startX_, startY_);
+      open_ = false;
+      return;
+    }
     if (held_ && !(last_.code & hold_.code & start_.code)) Emit(hold_);
     Emit(start_);
     open_ = false;
@@ -355,6 +381,8 @@ class CoverageRasterizer {
     unsigned code = 0;
   };
 
+  static int Fixed(double v) { return agg::iround(v * kScale); }
+
   static bool Zero4(const int32_t* p) { return (p[0] | p[1] | p[2] | p[3]) == 0; }
 
   static bool Zero16(const int32_t* p) {
@@ -528,6 +556,8 @@ class CoverageRasterizer {
   Vertex start_, last_, hold_;
   bool held_ = false;
   bool open_ = false;
+  bool inside_ = false;
+  int startX_ = 0, startY_ = 0, curX_ = 0, curY_ = 0;  // fixed point, when inside_
 
   agg::scanline32_p8 sl_;
 };
@@ -858,6 +888,8 @@ struct BufferPainter::Impl {
       const size_t key = shapeSerial++;
       if (from >= to) continue;
       if (Cancelled()) return;
+      const bool inside = b.x1 - margin >= 0 && b.x2 + margin <= w && b.y1 - margin >= y0 &&
+                          b.y2 + margin <= y1;
       // A stroke whose joins may reach farther than this painter's rows
       // costs each painter nearly the whole stroke: its edges over all rows
       // are worked out once for all the painters, and this painter's rows
@@ -867,6 +899,7 @@ struct BufferPainter::Impl {
         const std::vector<FixedEdge>& edges = shared->Edges(key, [&](std::vector<FixedEdge>& out) {
           out.clear();  // what an earlier attempt that failed left
           ras.BeginRecording(w, y0, y1, y0, y1, out);
+          ras.SetInside(inside);
           shape(Box{0, double(y0), double(w), double(y1)});
           ras.EndRecording();
         });
@@ -877,6 +910,7 @@ struct BufferPainter::Impl {
         }
       } else {
         ras.Begin(w, y0, y1, from, to);
+        ras.SetInside(inside);
         shape(Box{0, double(from), double(w), double(to)});
       }
       // A shape cut short is not drawn; the next one clears what it left.

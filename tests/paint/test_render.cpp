@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QPointF>
+#include <QRectF>
 
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
@@ -412,6 +413,44 @@ class TestRender : public QObject {
     VERIFY_PIXEL(image, 15, 15, kRed, 0);
     VERIFY_PIXEL(image, 84, 15, kRed, 0);
     VERIFY_PIXEL(image, 50, 50, kWhite, 0);
+  }
+
+  // A shape over one border only: the part beyond it is clipped away and
+  // the part inside drawn, whatever fits inside on the other sides.
+  void ShapeAcrossOneBorder_data() {
+    QTest::addColumn<QRectF>("shape");
+    QTest::newRow("left") << QRectF(-10, 20, 30, 40);
+    QTest::newRow("right") << QRectF(80, 20, 30, 40);
+    QTest::newRow("top") << QRectF(30, -10, 40, 30);
+    QTest::newRow("bottom") << QRectF(30, 70, 40, 30);
+    QTest::newRow("far above") << QRectF(30, -1e9, 40, 1e9 + 40);
+    QTest::newRow("far below") << QRectF(30, 40, 40, 1e9);
+  }
+  void ShapeAcrossOneBorder() {
+    QFETCH(QRectF, shape);
+    for (const bool stroke : {false, true}) {
+      ImageBuffer image = WhiteImage(100, 80);
+      BufferPainter painter(image);
+      AddRectangle(painter, shape.left(), shape.top(), shape.right(), shape.bottom());
+      if (stroke) {
+        painter.Stroke(2, kRed);  // the outline, a pixel either side of the border
+      } else {
+        painter.Fill(kRed);
+      }
+      const QRectF inside = stroke ? shape.adjusted(2, 2, -2, -2) : shape;
+      for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 100; ++x) {
+          const QRectF pixel(x, y, 1, 1);
+          if (!inside.intersects(pixel) && !shape.adjusted(-1, -1, 1, 1).intersects(pixel)) {
+            VERIFY_PIXEL(image, x, y, kWhite, 0);
+          } else if (!stroke && shape.contains(pixel)) {
+            VERIFY_PIXEL(image, x, y, kRed, 0);
+          } else if (stroke && inside.contains(pixel)) {
+            VERIFY_PIXEL(image, x, y, kWhite, 0);
+          }
+        }
+      }
+    }
   }
 
   void FarCoordinatesAreClipped() {
