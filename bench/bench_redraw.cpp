@@ -14,6 +14,13 @@
 
 namespace {
 
+// The window's rebuild for one input change: normalise the inputs, generate
+// the curve, refill the plot model.
+void Rebuild(PlotModel& model, const CurveParams& raw, int width, int height) {
+  const CurveParams params = NormaliseParams(raw).params;
+  model.Replace(params, GenerateCurve(params, width, height));
+}
+
 // One redraw as the window does it: normalise the inputs, generate the
 // curve, fill the plot model, render it into the view's buffer.
 void BM_Redraw(benchmark::State& state) {
@@ -29,9 +36,7 @@ void BM_Redraw(benchmark::State& state) {
   ImageBuffer buffer(width, height);
   PlotModel model;
   for (auto _ : state) {
-    const CurveParams params = NormaliseParams(raw).params;
-    CurveGeometry geometry = GenerateCurve(params, width, height);
-    model.Replace(params, std::move(geometry));
+    Rebuild(model, raw, width, height);
 
     BufferPainter painter(buffer);
     RenderPlot(painter, model, width, height);
@@ -54,8 +59,7 @@ void BM_RedrawWide(benchmark::State& state) {
   ImageBuffer buffer(width, height);
   PlotModel model;
   for (auto _ : state) {
-    const CurveParams params = NormaliseParams(raw).params;
-    model.Replace(params, GenerateCurve(params, width, height));
+    Rebuild(model, raw, width, height);
     BufferPainter painter(buffer);
     RenderPlot(painter, model, width, height);
     benchmark::DoNotOptimize(buffer.Data());
@@ -95,8 +99,7 @@ void BM_RedrawThreads(benchmark::State& state) {
   ImageBuffer buffer(width, height);
   PlotModel model;
   for (auto _ : state) {
-    const CurveParams params = NormaliseParams(raw).params;
-    model.Replace(params, GenerateCurve(params, width, height));
+    Rebuild(model, raw, width, height);
     renderer.Render(buffer, 1.0, model, width, height);
     benchmark::DoNotOptimize(buffer.Data());
     benchmark::ClobberMemory();
@@ -131,8 +134,7 @@ void BM_RedrawLatency(benchmark::State& state) {
   });
   PlotModel model;
   for (auto _ : state) {
-    const CurveParams params = NormaliseParams(raw).params;
-    model.Replace(params, GenerateCurve(params, width, height));
+    Rebuild(model, raw, width, height);
     const uint64_t serial =
         worker.Request(std::make_shared<const PlotModel>(model), width, height, 1.0);
     std::unique_lock lock(mutex);
@@ -158,8 +160,7 @@ void BM_InputUiThread(benchmark::State& state) {
   RenderWorker worker([](std::shared_ptr<RenderedFrame>) {});
   PlotModel model;
   for (auto _ : state) {
-    const CurveParams params = NormaliseParams(raw).params;
-    model.Replace(params, GenerateCurve(params, width, height));
+    Rebuild(model, raw, width, height);
     worker.Request(std::make_shared<const PlotModel>(model), width, height, 1.0);
   }
 }

@@ -103,9 +103,7 @@ class CoverageRasterizer {
   void Begin(int width, int clipY0, int clipY1, int y0, int y1) {
     if (dirty_) ClearGrid();
     dirty_ = true;
-    width_ = width;
-    y0_ = y0;
-    rows_ = y1 - y0;
+    Start(width, clipY0, clipY1, y0, y1);
     stride_ = size_t(width) + 2;
     const size_t cells = stride_ * size_t(rows_);
     if (grid_.size() < cells) grid_.resize(cells, 0);
@@ -113,26 +111,14 @@ class CoverageRasterizer {
       minX_.resize(size_t(rows_), kNoX);
       maxX_.resize(size_t(rows_), -1);
     }
-    // Vertices are dropped against the drawn rows: what that removes lies
-    // beyond them.
-    box_ = Box{0, double(y0), double(width), double(y1)};
-    clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
-    open_ = false;
-    inside_ = false;
   }
 
   // Starts a shape like Begin, but its clipped edges that reach rows
   // [y0, y1) are appended to `out` instead of being drawn, until
   // EndRecording.
   void BeginRecording(int width, int clipY0, int clipY1, int y0, int y1, std::vector<FixedEdge>& out) {
-    width_ = width;
-    y0_ = y0;
-    rows_ = y1 - y0;
+    Start(width, clipY0, clipY1, y0, y1);
     recording_ = &out;
-    box_ = Box{0, double(y0), double(width), double(y1)};
-    clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
-    open_ = false;
-    inside_ = false;
   }
 
   void EndRecording() {
@@ -382,6 +368,19 @@ class CoverageRasterizer {
   };
 
   static int Fixed(double v) { return agg::iround(v * kScale); }
+
+  // What Begin and BeginRecording share: the rows, the boxes, no path.
+  void Start(int width, int clipY0, int clipY1, int y0, int y1) {
+    width_ = width;
+    y0_ = y0;
+    rows_ = y1 - y0;
+    // Vertices are dropped against the drawn rows: what that removes lies
+    // beyond them.
+    box_ = Box{0, double(y0), double(width), double(y1)};
+    clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
+    open_ = false;
+    inside_ = false;
+  }
 
   static bool Zero4(const int32_t* p) { return (p[0] | p[1] | p[2] | p[3]) == 0; }
 

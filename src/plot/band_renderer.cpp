@@ -78,7 +78,7 @@ void BandRenderer::RunBands(Job& job) {
       if (job.abandoned.load(std::memory_order_relaxed)) return;
       const int band = job.next.fetch_add(1, std::memory_order_relaxed);
       if (band >= job.bands) return;
-      if ((job.abandon && job.abandon()) || (job.cancel && job.cancel->load())) {
+      if ((job.cancel && job.cancel->load()) || (job.abandon && job.abandon())) {
         job.abandoned.store(true, std::memory_order_relaxed);
         return;
       }

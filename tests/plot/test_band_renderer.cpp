@@ -199,9 +199,10 @@ class TestBandRenderer : public QObject {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
-  // The cancel flag stops a frame, here raised as the first band is about
-  // to start; the frame is given up and the next one is whole. A dense
-  // curve runs one band per thread, so the flag is what stops it part way.
+  // The cancel flag stops a frame: here it is raised as a band starts,
+  // after the flag was looked at, so the band's painter must stop by itself.
+  // The frame is given up and the next one is whole. A dense curve runs one
+  // band per thread, so the flag is what stops it part way.
   void CancelGivesUpTheFrame_data() {
     QTest::addColumn<int>("threads");
     QTest::addColumn<CurveParams>("params");
