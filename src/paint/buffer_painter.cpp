@@ -110,7 +110,23 @@ class CoverageRasterizer {
     if (minX_.size() < size_t(rows_)) {
       minX_.resize(size_t(rows_), kNoX);
       maxX_.resize(size_t(rows_), -1);
+      carry_.resize(size_t(rows_), 0);
     }
+  }
+
+  // Declares, for each drawn row, pixels [lo, hi] that come out fully
+  // covered whatever crosses them (lo > hi: none; lo 0 and hi width + 1, the
+  // border's cells included: the whole row), and `whole`, the count of whole
+  // rows before each drawn row (one entry more than the rows). A row of an
+  // edge whose cells lie within those pixels adds only its cover, carried to
+  // the pixels right of them: their running sums are the same, even when the
+  // row's last cell passes area on to the first pixel after them. An edge
+  // within whole rows adds nothing. Null: no such rows. Lasts until the next
+  // Begin; non-zero rule only.
+  void SetCovered(const int* lo, const int* hi, const int* whole) {
+    covLo_ = lo;
+    covHi_ = hi;
+    whole_ = whole;
   }
 
   // Starts a shape like Begin, but its clipped edges that reach rows
@@ -118,6 +134,7 @@ class CoverageRasterizer {
   // EndRecording.
   void BeginRecording(int width, int clipY0, int clipY1, int y0, int y1, std::vector<FixedEdge>& out) {
     Start(width, clipY0, clipY1, y0, y1);
+    covLo_ = covHi_ = whole_ = nullptr;  // every edge is recorded
     recording_ = &out;
   }
 
@@ -189,9 +206,11 @@ class CoverageRasterizer {
     ClosePolygon();
     bool prepared = false;
     for (int row = 0; row < rows_; ++row) {
-      int x = minX_[row];
+      const int x = minX_[row];
       const int maxX = maxX_[row];
-      if (x > maxX) continue;
+      const bool touched = x <= maxX;
+      const bool covered = covLo_ && covLo_[row] <= covHi_[row];
+      if (!touched && !covered) continue;
       if (!prepared) {
         ren.prepare();
         sl_.reset(0, width_);
@@ -202,29 +221,23 @@ class CoverageRasterizer {
       // reset.
       const int end = std::min(maxX + 1, width_ - 1);
       sl_.reset_spans();
-      int64_t sum = 0;
-      while (x <= end) {
-        sum += r[x];
-        r[x] = 0;
-        int next = x + 1;
-        // Runs of untouched pixels (inside or outside the shape) are long:
-        // once one has begun it is skipped 16 entries at a time.
-        if (next + 3 <= end && Zero4(r + next)) {
-          next += 4;
-          while (next + 15 <= end && Zero16(r + next)) next += 16;
-          while (next + 3 <= end && Zero4(r + next)) next += 4;
+      if (!covered) {
+        Sweep(r, x, end, 0, evenOdd);
+      } else {
+        const int lo = covLo_[row];
+        const int hi = std::min(covHi_[row], width_ - 1);
+        int64_t sum = 0;
+        if (touched && x < lo) sum = Sweep(r, x, std::min(end, lo - 1), 0, evenOdd);
+        for (int i = lo; i <= hi; ++i) {
+          sum += r[i];
+          r[i] = 0;
         }
-        while (next <= end && r[next] == 0) ++next;
-        if (const unsigned alpha = Alpha(sum, evenOdd)) {
-          if (next - x == 1) {
-            sl_.add_cell(x, alpha);
-          } else {
-            sl_.add_span(x, unsigned(next - x), alpha);
-          }
-        }
-        x = next;
+        sum += carry_[row] * 512;
+        carry_[row] = 0;
+        sl_.add_span(lo, unsigned(hi - lo + 1), agg::cover_full);
+        if (touched && hi < end) Sweep(r, hi + 1, end, sum, evenOdd);
       }
-      std::fill(r + std::max(end + 1, minX_[row]), r + maxX + 2, 0);
+      if (touched) std::fill(r + std::max(end + 1, x), r + maxX + 2, 0);
       minX_[row] = kNoX;
       maxX_[row] = -1;
       if (sl_.num_spans()) {
@@ -249,14 +262,30 @@ class CoverageRasterizer {
 
   // The cells of one edge in 24.8 fixed point (AGG's line) in the drawn rows.
   void Walk(int x1, int y1, int x2, int y2) {
+    if (covLo_) {
+      Walk<true>(x1, y1, x2, y2);
+    } else {
+      Walk<false>(x1, y1, x2, y2);
+    }
+  }
+
+ private:
+  static constexpr int kShift = agg::poly_subpixel_shift;
+  static constexpr int kScale = agg::poly_subpixel_scale;
+  static constexpr int kMask = agg::poly_subpixel_mask;
+  static constexpr int kNoX = std::numeric_limits<int>::max();
+
+  // Walk, with or without covered rows.
+  template <bool kCovered>
+  void Walk(int x1, int y1, int x2, int y2) {
     // Keeps the products below in range; the halves are exact.
     constexpr int64_t kDxLimit = int64_t(16384) << kShift;
     const int64_t dx = int64_t(x2) - x1;
     if (dx >= kDxLimit || dx <= -kDxLimit) {
       const int cx = int((int64_t(x1) + x2) >> 1);
       const int cy = int((int64_t(y1) + y2) >> 1);
-      Walk(x1, y1, cx, cy);
-      Walk(cx, cy, x2, y2);
+      Walk<kCovered>(x1, y1, cx, cy);
+      Walk<kCovered>(cx, cy, x2, y2);
       return;
     }
     // An edge wholly above or below the drawn rows adds nothing to them.
@@ -266,11 +295,16 @@ class CoverageRasterizer {
     int64_t dy = int64_t(y2) - y1;
     int ey1 = y1 >> kShift;
     const int ey2 = y2 >> kShift;
+    if (kCovered) {
+      const int from = std::max(std::min(ey1, ey2), y0_) - y0_;
+      const int to = std::min(std::max(ey1, ey2), y0_ + rows_ - 1) - y0_;
+      if (whole_[to + 1] - whole_[from] == to - from + 1) return;
+    }
     const int fy1 = y1 & kMask;
     const int fy2 = y2 & kMask;
 
     if (ey1 == ey2) {
-      HLine(ey1, x1, fy1, x2, fy2);
+      HLine<kCovered>(ey1, x1, fy1, x2, fy2);
       return;
     }
 
@@ -285,7 +319,7 @@ class CoverageRasterizer {
         incr = -1;
       }
       int delta = first - fy1;
-      Add(ex, ey1, delta, twoFx * delta);
+      Add<kCovered>(ex, ey1, delta, twoFx * delta);
       delta = first + first - kScale;
       const int area = twoFx * delta;
       // The rows in between, as far as they are drawn.
@@ -293,13 +327,14 @@ class CoverageRasterizer {
       const int to = std::min(std::max(ey1, ey2) - 1, y0_ + rows_ - 1);
       if (from <= to && ex >= 0 && ex <= width_) {
         for (int row = from - y0_; row <= to - y0_; ++row) {
+          if (kCovered && Carried(row, ex, ex, delta)) continue;
           if (ex < minX_[row]) minX_[row] = ex;
           if (ex > maxX_[row]) maxX_[row] = ex;
           Add(&grid_[size_t(row) * stride_], ex, delta, area);
         }
       }
       delta = fy2 - kScale + first;
-      Add(ex, ey2, delta, twoFx * delta);
+      Add<kCovered>(ex, ey2, delta, twoFx * delta);
       return;
     }
 
@@ -318,7 +353,7 @@ class CoverageRasterizer {
       mod += dy;
     }
     int xFrom = x1 + delta;
-    HLine(ey1, x1, fy1, xFrom, first);
+    HLine<kCovered>(ey1, x1, fy1, xFrom, first);
     ey1 += incr;
     if (ey1 != ey2) {
       p = kScale * dx;
@@ -343,24 +378,18 @@ class CoverageRasterizer {
       // dy < 2^31 and dx < 2^22, so the walk fits 32 bits.
       if (incr > 0) {
         const int end = std::min(ey2, y0_ + rows_);
-        FullRows<1>(ey1, end, xFrom, int(mod), lift, int(rem), int(dy));
+        FullRows<1, kCovered>(ey1, end, xFrom, int(mod), lift, int(rem), int(dy));
         if (end != ey2) return;
       } else {
         const int end = std::max(ey2, y0_ - 1);
-        FullRows<-1>(ey1, end, xFrom, int(mod), lift, int(rem), int(dy));
+        FullRows<-1, kCovered>(ey1, end, xFrom, int(mod), lift, int(rem), int(dy));
         if (end != ey2) return;
       }
       ey1 = ey2;
     }
     if (ey1 < y0_ || ey1 >= y0_ + rows_) return;
-    HLine(ey1, xFrom, kScale - first, x2, fy2);
+    HLine<kCovered>(ey1, xFrom, kScale - first, x2, fy2);
   }
-
- private:
-  static constexpr int kShift = agg::poly_subpixel_shift;
-  static constexpr int kScale = agg::poly_subpixel_scale;
-  static constexpr int kMask = agg::poly_subpixel_mask;
-  static constexpr int kNoX = std::numeric_limits<int>::max();
 
   struct Vertex {
     double x = 0, y = 0;
@@ -380,6 +409,7 @@ class CoverageRasterizer {
     clip_.clip_box(0, double(clipY0), double(width), double(clipY1));
     open_ = false;
     inside_ = false;
+    covLo_ = covHi_ = whole_ = nullptr;
   }
 
   static bool Zero4(const int32_t* p) { return (p[0] | p[1] | p[2] | p[3]) == 0; }
@@ -394,6 +424,33 @@ class CoverageRasterizer {
     for (int i = 0; i < 16; ++i) any |= p[i];
     return any == 0;
 #endif
+  }
+
+  // Adds the spans of entries [x, end] of row `r` to the scanline, going on
+  // from the running sum `sum`, and clears them; returns the sum after them.
+  [[gnu::always_inline]] int64_t Sweep(int32_t* r, int x, int end, int64_t sum, bool evenOdd) {
+    while (x <= end) {
+      sum += r[x];
+      r[x] = 0;
+      int next = x + 1;
+      // Runs of untouched pixels (inside or outside the shape) are long:
+      // once one has begun it is skipped 16 entries at a time.
+      if (next + 3 <= end && Zero4(r + next)) {
+        next += 4;
+        while (next + 15 <= end && Zero16(r + next)) next += 16;
+        while (next + 3 <= end && Zero4(r + next)) next += 4;
+      }
+      while (next <= end && r[next] == 0) ++next;
+      if (const unsigned alpha = Alpha(sum, evenOdd)) {
+        if (next - x == 1) {
+          sl_.add_cell(x, alpha);
+        } else {
+          sl_.add_span(x, unsigned(next - x), alpha);
+        }
+      }
+      x = next;
+    }
+    return sum;
   }
 
   // AGG's coverage of a pixel from the running sum (no gamma).
@@ -428,15 +485,25 @@ class CoverageRasterizer {
     r[x + 1] = int32_t(uint32_t(r[x + 1]) + uint32_t(area));
   }
 
+  template <bool kCovered>
   void Add(int x, int y, int cover, int area) {
+    if (kCovered && Carried(y - y0_, x, x, cover)) return;
     if (int32_t* r = Row(y, x, x)) Add(r, x, cover, area);
+  }
+
+  // Whether the cells [lo, hi] of drawn row `row` lie within its fully
+  // covered pixels; if so, `cover` is carried for the pixels right of them.
+  bool Carried(int row, int lo, int hi, int cover) {
+    if (row < 0 || row >= rows_ || lo < covLo_[row] || hi > covHi_[row]) return false;
+    carry_[row] += cover;
+    return true;
   }
 
   // The rows [ey, end) (end beyond ey in the direction kIncr, all of them
   // drawn) that an edge crosses from border to border, continuing the walk
   // of `line`: each row is the HLine from y 0 to kScale (or back), written
   // out so that what is the same for every row is done once.
-  template <int kIncr>
+  template <int kIncr, bool kCovered>
   void FullRows(int ey, int end, int& xFrom, int mod, int lift, int rem, int dy) {
     constexpr int kFrom = kIncr > 0 ? 0 : kScale;
     constexpr int kRise = kIncr > 0 ? kScale : -kScale;
@@ -457,6 +524,12 @@ class CoverageRasterizer {
       const int ex2 = x2 >> kShift;
       const int lo = std::min(ex1, ex2);
       const int hi = std::max(ex1, ex2);
+      if constexpr (kCovered) {
+        if (lo >= covLo_[row] && hi <= covHi_[row]) {
+          carry_[row] += kRise;
+          continue;
+        }
+      }
       if (lo < 0 || hi > width_) continue;
       if (lo < minX_[row]) minX_[row] = lo;
       if (hi > maxX_[row]) maxX_[row] = hi;
@@ -470,15 +543,17 @@ class CoverageRasterizer {
 
   // The cells of one row (AGG's render_hline), from (x1, y1) to (x2, y2)
   // with the y inside the row.
-  void HLine(int ey, int x1, int y1, int x2, int y2) {
+  template <bool kCovered>
+  [[gnu::always_inline]] void HLine(int ey, int x1, int y1, int x2, int y2) {
     if (y1 == y2) return;
     const int ex1 = x1 >> kShift;
     const int ex2 = x2 >> kShift;
+    if (kCovered && Carried(ey - y0_, std::min(ex1, ex2), std::max(ex1, ex2), y2 - y1)) return;
     if (int32_t* r = Row(ey, std::min(ex1, ex2), std::max(ex1, ex2))) Cells(r, x1, y1, x2, y2);
   }
 
   // HLine's cells in the row `r`, already marked as touched.
-  void Cells(int32_t* r, int x1, int y1, int x2, int y2) {
+  [[gnu::always_inline]] void Cells(int32_t* r, int x1, int y1, int x2, int y2) {
     int ex1 = x1 >> kShift;
     const int ex2 = x2 >> kShift;
     const int fx1 = x1 & kMask;
@@ -536,6 +611,7 @@ class CoverageRasterizer {
 
   void ClearGrid() {
     std::fill(grid_.begin(), grid_.end(), 0);
+    std::fill(carry_.begin(), carry_.end(), 0);
     std::fill(minX_.begin(), minX_.end(), kNoX);
     std::fill(maxX_.begin(), maxX_.end(), -1);
     dirty_ = false;
@@ -547,6 +623,10 @@ class CoverageRasterizer {
   size_t stride_ = 0;
   std::vector<int32_t> grid_;  // all zero between shapes
   std::vector<int> minX_, maxX_;
+  std::vector<int64_t> carry_;  // cover carried over fully covered pixels
+  const int* covLo_ = nullptr;
+  const int* covHi_ = nullptr;
+  const int* whole_ = nullptr;
   bool dirty_ = false;  // a shape was begun and not rendered
   std::vector<FixedEdge>* recording_ = nullptr;
 
@@ -680,6 +760,62 @@ struct SubPath {
   bool closed;
 };
 
+// Points this close are one to the stroker: far below a pixel and far above
+// rounding noise (a full Arc ends 1e-14 off its start), where AGG's joins
+// would meet a segment without a usable direction.
+bool SamePoint(const agg::point_d& a, const agg::point_d& b) {
+  constexpr double kSame = 1e-6;
+  return std::abs(a.x - b.x) <= kSame && std::abs(a.y - b.y) <= kSame;
+}
+
+// The pixels of rows [top, top + lo.size()) that a stroke comes out fully
+// covering, whatever its edges: see FindCovered.
+struct CoveredRows {
+  int top = 0;
+  std::vector<int> lo, hi;  // CoverageRasterizer::SetCovered's, per row
+  std::vector<int> whole;   // whole rows before each row, one entry more
+  bool any = false;
+
+  bool AllWhole(int from, int to) const {
+    return whole[size_t(to - top)] - whole[size_t(from - top)] == to - from;
+  }
+};
+
+// Squared distances along one line of `n` entries `stride` apart, in place:
+// each entry becomes the least of f(j) + (i - j)^2 over the line (the lower
+// envelope of parabolas, Felzenszwalb and Huttenlocher).
+void DistanceLine(float* f, int n, ptrdiff_t stride, std::vector<float>& line,
+                  std::vector<int>& v, std::vector<float>& z) {
+  constexpr float kFar = 1e20f;
+  line.resize(size_t(n));
+  v.resize(size_t(n));
+  z.resize(size_t(n) + 1);
+  for (int i = 0; i < n; ++i) line[size_t(i)] = f[i * stride];
+  int k = -1;
+  for (int q = 0; q < n; ++q) {
+    if (line[size_t(q)] >= kFar) continue;
+    float cross = -kFar;
+    while (k >= 0) {
+      const int p = v[size_t(k)];
+      cross = ((line[size_t(q)] + float(q) * float(q)) - (line[size_t(p)] + float(p) * float(p))) /
+              (2.0f * float(q - p));
+      if (cross > z[size_t(k)]) break;
+      --k;
+    }
+    ++k;
+    v[size_t(k)] = q;
+    z[size_t(k)] = k == 0 ? -kFar : cross;
+    z[size_t(k) + 1] = kFar;
+  }
+  if (k < 0) return;  // nothing on this line: all stay far
+  int j = 0;
+  for (int q = 0; q < n; ++q) {
+    while (z[size_t(j) + 1] < float(q)) ++j;
+    const float d = float(q - v[size_t(j)]);
+    f[q * stride] = d * d + line[size_t(v[size_t(j)])];
+  }
+}
+
 // The working memory of painting, megabytes for a dense curve (the grid at
 // most 16 MB). The window makes a painter for every paint, so a painter's
 // workspace is kept for the next one on the same thread instead of being
@@ -690,6 +826,11 @@ struct Workspace {
   CoverageRasterizer ras;
   agg::vcgen_stroke stroker;
   SpanAllocator spans;
+  CoveredRows covered;
+  std::vector<float> blocks;  // FindCovered's distances
+  std::vector<agg::point_d> ring;
+  std::vector<float> line, envelopeZ;
+  std::vector<int> envelopeV;
 };
 
 thread_local std::unique_ptr<Workspace> spareWorkspace;
@@ -777,6 +918,7 @@ struct BufferPainter::Impl {
   SharedShapes::Impl* shared = nullptr;
   size_t shapeSerial = 0;  // the shapes drawn so far, the key into `shared`
   std::function<bool()> cancel;
+  const CoveredRows* covered = nullptr;  // of the stroke being drawn
   bool cut = false;  // painting stopped on `cancel`
   bool painted = false;  // the next Move starts a new path
   bool evenOdd = false;
@@ -887,6 +1029,13 @@ struct BufferPainter::Impl {
       const size_t key = shapeSerial++;
       if (from >= to) continue;
       if (Cancelled()) return;
+      if (covered && covered->AllWhole(from, to)) {
+        // Nothing of the shape can change these rows.
+        ras.Begin(w, y0, y1, from, to);
+        SetCovered(from);
+        ras.Render(ren, evenOddRule);
+        continue;
+      }
       const bool inside = b.x1 - margin >= 0 && b.x2 + margin <= w && b.y1 - margin >= y0 &&
                           b.y2 + margin <= y1;
       // A stroke whose joins may reach farther than this painter's rows
@@ -903,12 +1052,14 @@ struct BufferPainter::Impl {
           ras.EndRecording();
         });
         ras.Begin(w, y0, y1, from, to);
+        SetCovered(from);
         for (size_t i = 0; i < edges.size(); i += kCancelStep) {
           if (Cancelled()) break;
           ras.Replay(edges.data() + i, edges.data() + std::min(edges.size(), i + kCancelStep));
         }
       } else {
         ras.Begin(w, y0, y1, from, to);
+        SetCovered(from);
         ras.SetInside(inside);
         shape(Box{0, double(from), double(w), double(to)});
       }
@@ -916,6 +1067,157 @@ struct BufferPainter::Impl {
       if (Cancelled()) return;
       ras.Render(ren, evenOddRule);
     }
+  }
+
+  // Hands the rasterizer, begun at row `from`, the covered rows if any.
+  void SetCovered(int from) {
+    if (!covered) return;
+    const size_t i = size_t(from - covered->top);
+    ras.SetCovered(covered->lo.data() + i, covered->hi.data() + i, covered->whole.data() + i);
+  }
+
+  // How far from the stroked vertices a stroke of half width `half` is sure
+  // to have a non-zero winding; 0 when that is not known.
+  //
+  // Each segment of a ring adds the rectangle it sweeps, and each outer join
+  // its miter, or past the limit its bevel, between two of them, all with the
+  // same winding. An inner join either goes through the pivot, adding
+  // nothing, or takes away a corner that lies inside both rectangles beside
+  // it: AGG takes the inner miter or bevel only where the two segments'
+  // offsets lie closer together than either segment is long. So the winding
+  // is non-zero on every rectangle and outer join, and so within the half
+  // width of every point of the line, except next to a join that turned by t
+  // and bevels: there only within half * cos(t / 2). Beyond a butt cap
+  // nothing is covered, so pieces with ends are left out.
+  double CoverReach(double half) {
+    constexpr double kShort = 1e-4;  // shorter segments turn by rounding noise
+    double least = 1.0;  // cos(t / 2) of the sharpest join that may bevel
+    std::vector<agg::point_d>& ring = work->ring;
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+      const size_t begin = subpaths[i].begin;
+      const size_t end = i + 1 < subpaths.size() ? subpaths[i + 1].begin : points.size();
+      const size_t n = end - begin;
+      if (n < 2) continue;
+      const agg::point_d* v = &points[begin];
+      const bool closing = subpaths[i].closed && !SamePoint(v[n - 1], v[0]);
+      const size_t segments = n - 1 + (closing ? 1 : 0);
+      auto at = [&](size_t k) -> const agg::point_d& { return k < n ? v[k] : v[0]; };
+      if (segments < 3 || !SamePoint(at(segments), v[0])) return 0;
+      // The vertices StrokeShape gives the stroker.
+      ring.clear();
+      ring.push_back(v[0]);
+      for (size_t k = 1; k < segments; ++k) {
+        if (!SamePoint(at(k), ring.back())) ring.push_back(at(k));
+      }
+      const size_t m = ring.size();
+      if (m < 3) return 0;
+      for (size_t k = 0; k < m; ++k) {
+        const agg::point_d& a = ring[(k + m - 1) % m];
+        const agg::point_d& b = ring[k];
+        const agg::point_d& c = ring[(k + 1) % m];
+        const double x1 = b.x - a.x, y1 = b.y - a.y, x2 = c.x - b.x, y2 = c.y - b.y;
+        const double l1 = std::sqrt(x1 * x1 + y1 * y1);
+        const double l2 = std::sqrt(x2 * x2 + y2 * y2);
+        if (l1 < kShort || l2 < kShort) return 0;
+        // AGG bevels past a turn of 151 degrees (miter limit 4); any turn past
+        // 120 is taken to bevel.
+        const double cosTurn = (x1 * x2 + y1 * y2) / (l1 * l2);
+        if (cosTurn < -0.5) least = std::min(least, std::sqrt(std::max(0.0, (1.0 + cosTurn) / 2)));
+      }
+    }
+    return half * least;
+  }
+
+  // Works out `work->covered` for this painter's rows, when a stroke of
+  // width `w` is costly enough: each join's pivot edges cross about w rows.
+  // A pixel is sure to come out fully covered when all of it lies within
+  // CoverReach of a vertex, less a margin for AGG's rounding to 1/256 pixel.
+  // Distances are taken between square blocks of pixels, by a distance
+  // transform of the blocks that hold a vertex.
+  bool FindCovered(double w) {
+    constexpr double kMargin = 0.25;
+    const int width = target.Width();
+    const int top = rowTop;
+    const int bottom = rowBottom;
+    const double half = w / 2;
+    if (width <= 0 || top >= bottom || !(half >= 4) || !(half <= 1e5)) return false;
+    const double area = (double(width) + w) * (double(bottom - top) + w);
+    if (double(points.size()) * w < area / 4) return false;
+    const double reach = CoverReach(half);
+    const int grow = int(std::ceil(reach));
+    int block = 4;
+    int cols, rows;
+    for (;;) {
+      cols = (width + 2 * grow) / block + 2;
+      rows = (bottom - top + 2 * grow) / block + 2;
+      if (size_t(cols) * size_t(rows) <= (size_t(1) << 20)) break;
+      block *= 2;
+    }
+    // Between a pixel and a vertex: the pixel to its block's centre, the
+    // blocks' centres, and the vertex's block centre to the vertex.
+    const double sure = (reach - kMargin - block * std::numbers::sqrt2) / block;
+    if (sure < 2) return false;
+    // Vertices farther out than the reach cover nothing of these rows.
+    const double x0 = -double(grow) - block;
+    const double y0 = double(top - grow) - block;
+    std::vector<float>& d = work->blocks;
+    d.assign(size_t(cols) * size_t(rows), 1e20f);
+    for (const agg::point_d& p : points) {
+      const double bx = std::floor((p.x - x0) / block);
+      const double by = std::floor((p.y - y0) / block);
+      if (bx >= 0 && bx < cols && by >= 0 && by < rows) d[size_t(by) * size_t(cols) + size_t(bx)] = 0;
+    }
+    for (int x = 0; x < cols; ++x) {
+      DistanceLine(&d[size_t(x)], rows, cols, work->line, work->envelopeV, work->envelopeZ);
+    }
+    for (int y = 0; y < rows; ++y) {
+      DistanceLine(&d[size_t(y) * size_t(cols)], cols, 1, work->line, work->envelopeV, work->envelopeZ);
+    }
+    const float limit = float(sure * sure * (1 - 1e-6));
+    CoveredRows& c = work->covered;
+    c.top = top;
+    c.any = false;
+    c.lo.assign(size_t(bottom - top), std::numeric_limits<int>::max());
+    c.hi.assign(size_t(bottom - top), -1);
+    c.whole.assign(size_t(bottom - top) + 1, 0);
+    const int firstCol = int(std::floor((0 - x0) / block));
+    const int lastCol = int(std::floor((width - 1 - x0) / block));
+    for (int y = top; y < bottom;) {
+      const int by = int(std::floor((y - y0) / block));
+      const int next = std::min(bottom, int(y0) + (by + 1) * block);
+      // The longest run of covered blocks over the columns.
+      const float* line = &d[size_t(by) * size_t(cols)];
+      int best = -1, bestEnd = -1;
+      for (int bx = firstCol; bx <= lastCol;) {
+        if (!(line[bx] <= limit)) {
+          ++bx;
+          continue;
+        }
+        int e = bx;
+        while (e + 1 <= lastCol && line[e + 1] <= limit) ++e;
+        if (e - bx > bestEnd - best) {
+          best = bx;
+          bestEnd = e;
+        }
+        bx = e + 1;
+      }
+      if (best >= 0) {
+        const int lo = std::max(0, int(x0) + best * block);
+        int hi = std::min(width - 1, int(x0) + (bestEnd + 1) * block - 1);
+        if (lo == 0 && hi == width - 1) hi = width + 1;
+        for (int r = y; r < next; ++r) {
+          c.lo[size_t(r - top)] = lo;
+          c.hi[size_t(r - top)] = hi;
+        }
+        c.any = true;
+      }
+      y = next;
+    }
+    for (int r = top; r < bottom; ++r) {
+      const size_t i = size_t(r - top);
+      c.whole[i + 1] = c.whole[i] + (c.lo[i] == 0 && c.hi[i] == width + 1 ? 1 : 0);
+    }
+    return c.any;
   }
 
   // Whether painting is to stop; once it has, it stays stopped.
@@ -952,14 +1254,6 @@ struct BufferPainter::Impl {
         ras.ClosePolygon();
       }
     }
-  }
-
-  // Points this close are one to the stroker: far below a pixel and far
-  // above rounding noise (a full Arc ends 1e-14 off its start), where AGG's
-  // joins would meet a segment without a usable direction.
-  static bool SamePoint(const agg::point_d& a, const agg::point_d& b) {
-    constexpr double kSame = 1e-6;
-    return std::abs(a.x - b.x) <= kSame && std::abs(a.y - b.y) <= kSame;
   }
 
   void StrokerMoveTo(const agg::point_d& p) {
@@ -1160,7 +1454,9 @@ void BufferPainter::Stroke(double width, Color c) {
     SolidRenderer ren(m.base);
     ren.color(ToRgba(c, m.target.Order()));
     const double margin = w * kMiterLimit + 1.0;
+    m.covered = m.FindCovered(w) ? &m.work->covered : nullptr;
     m.Draw([&](const Box& band) { m.StrokeShape(band, margin); }, ren, false, margin);
+    m.covered = nullptr;
   }
   m.painted = true;
 }
