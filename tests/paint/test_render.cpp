@@ -15,8 +15,10 @@
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "first_difference.h"
 
 Q_DECLARE_METATYPE(Color)
+Q_DECLARE_METATYPE(CurveParams)
 Q_DECLARE_METATYPE(GradientStyle)
 Q_DECLARE_METATYPE(std::vector<QPointF>)
 
@@ -649,6 +651,78 @@ class TestRender : public QObject {
     // The circle is a polygon: its sides graze some of these pixels.
     VERIFY_PIXEL(image, 250 + k, 250, expected, 2);
     VERIFY_PIXEL(image, 249 - k, 250, expected, 2);
+  }
+
+  // A stroke wide enough to cover whole rows and parts of rows is drawn
+  // with those pixels taken as covered; an open piece in the path turns that
+  // off. The piece lies so far away that nothing of it is stroked, so both
+  // ways must give the same picture to the byte.
+  void WideStrokeSameEitherWay_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<double>("scale");
+    auto curve = [](int family, int p, int q) {
+      CurveParams c = DefaultParams();
+      c.family = family;
+      c.valueP = p;
+      c.valueQ = q;
+      c.zoomToFit = true;
+      return c;
+    };
+    QTest::newRow("dense ring, whole rows") << curve(Epitrochoid, 100, 101) << 600 << 1.0;
+    QTest::newRow("dense ring, pen short of its hole") << curve(Epitrochoid, 100, 101) << 40 << 1.0;
+    QTest::newRow("dense ring at scale 1.5") << curve(Epitrochoid, 100, 101) << 90 << 1.5;
+    QTest::newRow("cusps, bevelled joins") << curve(Hypocycloid, 3, 12) << 60 << 1.0;
+    QTest::newRow("cusps and loops") << curve(Epicycloid, 7, 3) << 50 << 1.0;
+    QTest::newRow("loops without cusps") << curve(Hypotrochoid, 13, 29) << 40 << 1.0;
+    QTest::newRow("square, mitred corners") << CurveParams() << 60 << 1.0;
+    // Cases found to catch one fault each: a cusp taken for a mitred join,
+    // and rows of edges that start one pixel before their covered pixels.
+    QTest::newRow("cusps past the miter limit") << curve(Epicycloid, 3, 35) << 49 << 1.0;
+    QTest::newRow("edges just left of covered pixels") << curve(Hypotrochoid, 6, 19) << 46 << 1.0;
+    QTest::newRow("full rows just left of covered pixels") << curve(Epitrochoid, 16, 33) << 20 << 1.5;
+  }
+  void WideStrokeSameEitherWay() {
+    QFETCH(CurveParams, params);
+    QFETCH(int, pen);
+    QFETCH(double, scale);
+    constexpr int kSide = 240;
+    std::vector<Pointf> points;
+    if (params.valueP == CurveParams().valueP) {
+      // A square of side 120, a point every pixel.
+      for (int side = 0; side < 4; ++side) {
+        for (int i = 0; i < 120; ++i) {
+          const double t = i - 60.0;
+          const Pointf corners[4] = {{t, -60}, {60, t}, {-t, 60}, {-60, -t}};
+          points.push_back(corners[side]);
+        }
+      }
+      points.push_back(points.front());
+    } else {
+      points = BuildModel(params, kSide, kSide).curves.front().points;
+    }
+    auto draw = [&](bool farPiece) {
+      ImageBuffer image(int(kSide * scale), int(kSide * scale));
+      BufferPainter painter(image, scale);
+      painter.Clear(kWhite);
+      painter.Polyline(points, kSide / 2, kSide / 2);
+      if (farPiece) {
+        painter.Move(-1e6, -1e6);
+        painter.Line(-1e6 + 10, -1e6);
+      }
+      painter.Stroke(pen, kNavy);
+      return image;
+    };
+    const ImageBuffer shortcut = draw(false);
+    const ImageBuffer plain = draw(true);
+    const QString difference = FirstDifference(shortcut, plain, 0, plain.Height());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Most of the picture is the line's, fully covered.
+    int covered = 0;
+    for (int y = 0; y < plain.Height(); ++y) {
+      for (int x = 0; x < plain.Width(); ++x) covered += plain.Pixel(x, y) == ImageBuffer::Rgba{0, 0, 128, 255};
+    }
+    QVERIFY(covered > plain.Width() * plain.Height() / 3);
   }
 
   void DefaultExportImage() {

@@ -9,6 +9,7 @@
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "first_difference.h"
 #include "plot_models.h"
 
 Q_DECLARE_METATYPE(CurveParams)
@@ -29,21 +30,6 @@ ImageBuffer Reference(const PlotModel& model, int width, int height, double scal
 
 void Fill(ImageBuffer& image, uint8_t byte) {
   std::fill(image.Data(), image.Data() + size_t(image.Stride()) * size_t(image.Height()), byte);
-}
-
-// The first pixel of rows [top, bottom) where the two differ, or an empty
-// string.
-QString FirstDifference(const ImageBuffer& a, const ImageBuffer& b, int top, int bottom) {
-  for (int y = top; y < bottom; ++y) {
-    for (int x = 0; x < a.Width(); ++x) {
-      const ImageBuffer::Rgba p = a.Pixel(x, y), q = b.Pixel(x, y);
-      if (!(p == q)) {
-        return QStringLiteral("pixel (%1, %2): %3 %4 %5 %6 against %7 %8 %9 %10")
-            .arg(x).arg(y).arg(p.r).arg(p.g).arg(p.b).arg(p.a).arg(q.r).arg(q.g).arg(q.b).arg(q.a);
-      }
-    }
-  }
-  return {};
 }
 
 CurveParams WithPen(int p, int q, int pen, bool zoom) {
