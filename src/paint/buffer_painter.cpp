@@ -1269,8 +1269,11 @@ struct BufferPainter::Impl {
   }
 
   // Strokes every subpath, leaving out the segments that lie beyond one side
-  // of `band` grown by `margin`: nothing of their line, caps or joins can
-  // reach the band, so the pieces between them are stroked on their own.
+  // of `band` grown by `margin`, as do both their neighbours: nothing of
+  // their line, caps or joins can reach the band, so the pieces between them
+  // are stroked on their own. (A join's inner miter can reach back along a
+  // segment as far as the shorter one is long, so a kept segment's joins must
+  // see the same neighbours as in the whole line.)
   void StrokeShape(const Box& band, double margin) {
     const Box grown{band.x1 - margin, band.y1 - margin, band.x2 + margin, band.y2 + margin};
     for (size_t i = 0; i < subpaths.size(); ++i) {
@@ -1290,10 +1293,15 @@ struct BufferPainter::Impl {
       };
       // Ending on its own start, the line is joined there instead of capped.
       const bool ring = segments >= 3 && SamePoint(at(segments), v[0]);
+      auto leftOut = [&](size_t s) {
+        if (!outside(s)) return false;
+        const bool before = !(ring || s > 0) || outside((s + segments - 1) % segments);
+        return before && (!(ring || s + 1 < segments) || outside((s + 1) % segments));
+      };
 
       size_t firstOut = segments;
       for (size_t s = 0; s < segments; ++s) {
-        if (outside(s)) {
+        if (leftOut(s)) {
           firstOut = s;
           break;
         }
@@ -1314,7 +1322,7 @@ struct BufferPainter::Impl {
       const size_t first = ring ? firstOut + 1 : 0;
       for (size_t j = 0; j < segments; ++j) {
         const size_t s = ring ? (first + j) % segments : j;
-        if (outside(s)) {
+        if (leftOut(s)) {
           if (open) FeedStroker();
           if (cut) return;
           open = false;

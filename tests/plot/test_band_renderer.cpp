@@ -84,6 +84,17 @@ class TestBandRenderer : public QObject {
     CurveParams tall = WithPen(7, 3, 60, true);
     tall.family = Hypocycloid;
     QTest::newRow("wide view, shapes in parts, 3 threads") << tall << 4000 << 2300 << 1.0 << 3;
+    // Long segments and thin pens: bands stroke pieces of the curve, whose
+    // joins next to the segments left out must be the whole curve's.
+    CurveParams sparse = WithPen(1, 44, 3, true);
+    sparse.family = Hypotrochoid;
+    sparse.baseRadius = 119;
+    sparse.drawRadius = 159;
+    QTest::newRow("pieces of a sparse curve, 4 threads") << sparse << 427 << 193 << 1.0 << 4;
+    CurveParams loops = WithPen(7, 26, 1, false);
+    loops.baseRadius = 51;
+    loops.drawRadius = 234;
+    QTest::newRow("pieces of long loops, 4 threads") << loops << 410 << 299 << 1.0 << 4;
   }
   void SameAsOnePainter() {
     QFETCH(CurveParams, params);
