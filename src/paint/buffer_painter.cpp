@@ -1076,6 +1076,32 @@ struct BufferPainter::Impl {
     ras.SetCovered(covered->lo.data() + i, covered->hi.data() + i, covered->whole.data() + i);
   }
 
+  // A subpath as it is stroked: its points v[0, n) and `segments` segments
+  // from v[0], a closed subpath's segment back to its start included (0:
+  // nothing to stroke); a ring ends on its own start and is joined there
+  // instead of capped.
+  struct StrokedLine {
+    const agg::point_d* v = nullptr;
+    size_t n = 0;
+    size_t segments = 0;
+    bool ring = false;
+
+    const agg::point_d& At(size_t k) const { return k < n ? v[k] : v[0]; }
+  };
+
+  StrokedLine Stroked(size_t i) const {
+    StrokedLine line;
+    const size_t begin = subpaths[i].begin;
+    const size_t end = i + 1 < subpaths.size() ? subpaths[i + 1].begin : points.size();
+    line.n = end - begin;
+    if (line.n < 2) return line;
+    line.v = &points[begin];
+    const bool closing = subpaths[i].closed && !SamePoint(line.v[line.n - 1], line.v[0]);
+    line.segments = line.n - 1 + (closing ? 1 : 0);
+    line.ring = line.segments >= 3 && SamePoint(line.At(line.segments), line.v[0]);
+    return line;
+  }
+
   // How far from the stroked vertices a stroke of half width `half` is sure
   // to have a non-zero winding; 0 when that is not known.
   //
@@ -1094,20 +1120,14 @@ struct BufferPainter::Impl {
     double least = 1.0;  // cos(t / 2) of the sharpest join that may bevel
     std::vector<agg::point_d>& ring = work->ring;
     for (size_t i = 0; i < subpaths.size(); ++i) {
-      const size_t begin = subpaths[i].begin;
-      const size_t end = i + 1 < subpaths.size() ? subpaths[i + 1].begin : points.size();
-      const size_t n = end - begin;
-      if (n < 2) continue;
-      const agg::point_d* v = &points[begin];
-      const bool closing = subpaths[i].closed && !SamePoint(v[n - 1], v[0]);
-      const size_t segments = n - 1 + (closing ? 1 : 0);
-      auto at = [&](size_t k) -> const agg::point_d& { return k < n ? v[k] : v[0]; };
-      if (segments < 3 || !SamePoint(at(segments), v[0])) return 0;
+      const StrokedLine line = Stroked(i);
+      if (line.segments == 0) continue;
+      if (!line.ring) return 0;
       // The vertices StrokeShape gives the stroker.
       ring.clear();
-      ring.push_back(v[0]);
-      for (size_t k = 1; k < segments; ++k) {
-        if (!SamePoint(at(k), ring.back())) ring.push_back(at(k));
+      ring.push_back(line.At(0));
+      for (size_t k = 1; k < line.segments; ++k) {
+        if (!SamePoint(line.At(k), ring.back())) ring.push_back(line.At(k));
       }
       const size_t m = ring.size();
       if (m < 3) return 0;
@@ -1277,22 +1297,17 @@ struct BufferPainter::Impl {
   void StrokeShape(const Box& band, double margin) {
     const Box grown{band.x1 - margin, band.y1 - margin, band.x2 + margin, band.y2 + margin};
     for (size_t i = 0; i < subpaths.size(); ++i) {
-      const size_t begin = subpaths[i].begin;
-      const size_t end = i + 1 < subpaths.size() ? subpaths[i + 1].begin : points.size();
-      const size_t n = end - begin;
-      if (n < 2) continue;
-      const agg::point_d* v = &points[begin];
-      // A closed subpath gets its closing segment back to the start.
-      const bool closing = subpaths[i].closed && !SamePoint(v[n - 1], v[0]);
-      const size_t segments = n - 1 + (closing ? 1 : 0);
-      auto at = [&](size_t k) -> const agg::point_d& { return k < n ? v[k] : v[0]; };
+      const StrokedLine line = Stroked(i);
+      const size_t segments = line.segments;
+      if (segments == 0) continue;
+      const agg::point_d* v = line.v;
+      const bool ring = line.ring;
+      auto at = [&line](size_t k) -> const agg::point_d& { return line.At(k); };
       auto outside = [&](size_t s) {
         const agg::point_d& a = at(s);
         const agg::point_d& b = at(s + 1);
         return (OutCode(a.x, a.y, grown) & OutCode(b.x, b.y, grown)) != 0;
       };
-      // Ending on its own start, the line is joined there instead of capped.
-      const bool ring = segments >= 3 && SamePoint(at(segments), v[0]);
       auto leftOut = [&](size_t s) {
         if (!outside(s)) return false;
         const bool before = !(ring || s > 0) || outside((s + segments - 1) % segments);
