@@ -18,7 +18,7 @@
 #include "first_difference.h"
 
 Q_DECLARE_METATYPE(Color)
-Q_DECLARE_METATYPE(CurveParams)
+Q_DECLARE_METATYPE(std::vector<Pointf>)
 Q_DECLARE_METATYPE(GradientStyle)
 Q_DECLARE_METATYPE(std::vector<QPointF>)
 
@@ -31,6 +31,9 @@ constexpr Color kBlue(0, 0, 255);
 constexpr Color kNavy(0, 0, 128);
 constexpr Color kYellow(255, 255, 0);
 constexpr Color kCyan(0, 255, 255);
+
+// The side of the view in WideStrokeSameEitherWay.
+constexpr int kWideView = 240;
 
 // The inputs of a first start.
 CurveParams DefaultParams() {
@@ -658,24 +661,35 @@ class TestRender : public QObject {
   // off. The piece lies so far away that nothing of it is stroked, so both
   // ways must give the same picture to the byte.
   void WideStrokeSameEitherWay_data() {
-    QTest::addColumn<CurveParams>("params");
+    QTest::addColumn<std::vector<Pointf>>("points");
     QTest::addColumn<int>("pen");
     QTest::addColumn<double>("scale");
+    // The points of a curve zoomed to the test's view.
     auto curve = [](int family, int p, int q) {
       CurveParams c = DefaultParams();
       c.family = family;
       c.valueP = p;
       c.valueQ = q;
       c.zoomToFit = true;
-      return c;
+      return BuildModel(c, kWideView, kWideView).curves.front().points;
     };
+    // A square of side 120 about the centre, a point every pixel.
+    std::vector<Pointf> square;
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < 120; ++i) {
+        const double t = i - 60.0;
+        const Pointf corners[4] = {{t, -60}, {60, t}, {-t, 60}, {-60, -t}};
+        square.push_back(corners[side]);
+      }
+    }
+    square.push_back(square.front());
     QTest::newRow("dense ring, whole rows") << curve(Epitrochoid, 100, 101) << 600 << 1.0;
     QTest::newRow("dense ring, pen short of its hole") << curve(Epitrochoid, 100, 101) << 40 << 1.0;
     QTest::newRow("dense ring at scale 1.5") << curve(Epitrochoid, 100, 101) << 90 << 1.5;
     QTest::newRow("cusps, bevelled joins") << curve(Hypocycloid, 3, 12) << 60 << 1.0;
     QTest::newRow("cusps and loops") << curve(Epicycloid, 7, 3) << 50 << 1.0;
     QTest::newRow("loops without cusps") << curve(Hypotrochoid, 13, 29) << 40 << 1.0;
-    QTest::newRow("square, mitred corners") << CurveParams() << 60 << 1.0;
+    QTest::newRow("square, mitred corners") << square << 60 << 1.0;
     // Cases found to catch one fault each: a cusp taken for a mitred join,
     // and rows of edges that start one pixel before their covered pixels.
     QTest::newRow("cusps past the miter limit") << curve(Epicycloid, 3, 35) << 49 << 1.0;
@@ -683,29 +697,14 @@ class TestRender : public QObject {
     QTest::newRow("full rows just left of covered pixels") << curve(Epitrochoid, 16, 33) << 20 << 1.5;
   }
   void WideStrokeSameEitherWay() {
-    QFETCH(CurveParams, params);
+    QFETCH(std::vector<Pointf>, points);
     QFETCH(int, pen);
     QFETCH(double, scale);
-    constexpr int kSide = 240;
-    std::vector<Pointf> points;
-    if (params.valueP == CurveParams().valueP) {
-      // A square of side 120, a point every pixel.
-      for (int side = 0; side < 4; ++side) {
-        for (int i = 0; i < 120; ++i) {
-          const double t = i - 60.0;
-          const Pointf corners[4] = {{t, -60}, {60, t}, {-t, 60}, {-60, -t}};
-          points.push_back(corners[side]);
-        }
-      }
-      points.push_back(points.front());
-    } else {
-      points = BuildModel(params, kSide, kSide).curves.front().points;
-    }
     auto draw = [&](bool farPiece) {
-      ImageBuffer image(int(kSide * scale), int(kSide * scale));
+      ImageBuffer image(int(kWideView * scale), int(kWideView * scale));
       BufferPainter painter(image, scale);
       painter.Clear(kWhite);
-      painter.Polyline(points, kSide / 2, kSide / 2);
+      painter.Polyline(points, kWideView / 2, kWideView / 2);
       if (farPiece) {
         painter.Move(-1e6, -1e6);
         painter.Line(-1e6 + 10, -1e6);
