@@ -166,6 +166,7 @@ class CoverageRasterizer {
     held_ = false;
     open_ = true;
     clip_.move_to(x, y);
+    clipBehind_ = false;
   }
 
   void LineTo(double x, double y) {
@@ -464,8 +465,19 @@ class CoverageRasterizer {
     return cover > 255 ? 255u : unsigned(cover);
   }
 
+  // An edge with both ends inside the drawn rows is one that the clipper
+  // passes on unchanged, its ends rounded as Fixed rounds them: it goes
+  // straight to the cells, and the clipper is told where the path is only
+  // when an edge needs it again.
   void Emit(const Vertex& v) {
-    clip_.line_to(*this, v.x, v.y);
+    if ((last_.code | v.code) == 0) {
+      line(Fixed(last_.x), Fixed(last_.y), Fixed(v.x), Fixed(v.y));
+      clipBehind_ = true;
+    } else {
+      if (clipBehind_) clip_.move_to(last_.x, last_.y);
+      clipBehind_ = false;
+      clip_.line_to(*this, v.x, v.y);
+    }
     last_ = v;
   }
 
@@ -634,6 +646,7 @@ class CoverageRasterizer {
   agg::rasterizer_sl_clip_dbl clip_;
   Vertex start_, last_, hold_;
   bool held_ = false;
+  bool clipBehind_ = false;  // the clipper's point is not last_ yet
   bool open_ = false;
   bool inside_ = false;
   int startX_ = 0, startY_ = 0, curX_ = 0, curY_ = 0;  // fixed point, when inside_
