@@ -787,7 +787,6 @@ struct CoveredRows {
   int top = 0;
   std::vector<int> lo, hi;  // CoverageRasterizer::SetCovered's, per row
   std::vector<int> whole;   // whole rows before each row, one entry more
-  bool any = false;
 
   bool AllWhole(int from, int to) const {
     return whole[size_t(to - top)] - whole[size_t(from - top)] == to - from;
@@ -1209,7 +1208,7 @@ struct BufferPainter::Impl {
     const float limit = float(sure * sure * (1 - 1e-6));
     CoveredRows& c = work->covered;
     c.top = top;
-    c.any = false;
+    bool any = false;
     c.lo.assign(size_t(bottom - top), std::numeric_limits<int>::max());
     c.hi.assign(size_t(bottom - top), -1);
     c.whole.assign(size_t(bottom - top) + 1, 0);
@@ -1242,7 +1241,7 @@ struct BufferPainter::Impl {
           c.lo[size_t(r - top)] = lo;
           c.hi[size_t(r - top)] = hi;
         }
-        c.any = true;
+        any = true;
       }
       y = next;
     }
@@ -1250,7 +1249,7 @@ struct BufferPainter::Impl {
       const size_t i = size_t(r - top);
       c.whole[i + 1] = c.whole[i] + (c.lo[i] == 0 && c.hi[i] == width + 1 ? 1 : 0);
     }
-    return c.any;
+    return any;
   }
 
   // Whether painting is to stop; once it has, it stays stopped.
@@ -1313,12 +1312,10 @@ struct BufferPainter::Impl {
       const StrokedLine line = Stroked(i);
       const size_t segments = line.segments;
       if (segments == 0) continue;
-      const agg::point_d* v = line.v;
       const bool ring = line.ring;
-      auto at = [&line](size_t k) -> const agg::point_d& { return line.At(k); };
       auto outside = [&](size_t s) {
-        const agg::point_d& a = at(s);
-        const agg::point_d& b = at(s + 1);
+        const agg::point_d& a = line.At(s);
+        const agg::point_d& b = line.At(s + 1);
         return (OutCode(a.x, a.y, grown) & OutCode(b.x, b.y, grown)) != 0;
       };
       auto leftOut = [&](size_t s) {
@@ -1335,8 +1332,8 @@ struct BufferPainter::Impl {
         }
       }
       if (firstOut == segments) {
-        StrokerMoveTo(v[0]);
-        for (size_t k = 1; k < (ring ? segments : segments + 1); ++k) StrokerLineTo(at(k));
+        StrokerMoveTo(line.At(0));
+        for (size_t k = 1; k < (ring ? segments : segments + 1); ++k) StrokerLineTo(line.At(k));
         if (ring) {
           stroker.add_vertex(0, 0, unsigned(agg::path_cmd_end_poly) | unsigned(agg::path_flags_close));
         }
@@ -1357,10 +1354,10 @@ struct BufferPainter::Impl {
           continue;
         }
         if (!open) {
-          StrokerMoveTo(at(s));
+          StrokerMoveTo(line.At(s));
           open = true;
         }
-        StrokerLineTo(at(s + 1));
+        StrokerLineTo(line.At(s + 1));
       }
       if (open) FeedStroker();
     }

@@ -38,10 +38,11 @@ class SharedShapes {
 //
 // Pixels are written premultiplied in the target's byte order (Qt's
 // QImage::Format_RGBA8888_Premultiplied over the same bytes, or
-// Format_ARGB32_Premultiplied for a BGRA buffer). A Clear with an opaque colour makes every pixel opaque,
-// and every other colour is opaque or paints nothing, so after RenderPlot's
-// white clear the bytes are equally valid as straight Format_RGBA8888 and as
-// the straight RGBA that the image encoders expect.
+// Format_ARGB32_Premultiplied for a BGRA buffer). A Clear with an opaque
+// colour makes every pixel opaque, and every other colour is opaque or
+// paints nothing, so after RenderPlot's white clear the bytes are equally
+// valid as straight Format_RGBA8888 and as the straight RGBA that the image
+// encoders expect.
 //
 // Coverage is linear (no gamma); colours are plain 8-bit values. Geometry is
 // clipped to the buffer in double precision, so coordinates far outside it
