@@ -5,17 +5,51 @@
 #include <limits>
 
 #include "base/number_format.h"
+#include "export/plotter_drawing.h"
+#include "export/plotter_text.h"
 #include "paint/svg_painter.h"
 #include "plot/render_plot.h"
 
-std::optional<std::string> BuildSvg(const PlotModel& model) {
+namespace {
+
+// The tolerance in plot units: millimetres over the width the file has, or
+// would have printed.
+double ToleranceInPlotUnits(const PlotterOptions& options, double side) {
+  return options.ToleranceMm(false) * side / options.WidthMm();
+}
+
+std::string ToleranceNote(double toleranceMm) {
+  return "Simplified: no point moved more than " + FormatDouble(toleranceMm) + " mm";
+}
+
+}  // namespace
+
+std::optional<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options) {
   if (!model.IsFinite()) return std::nullopt;
+  if (options.linesOnly) {
+    const auto drawing =
+        MakePlotterDrawing(model, options.WidthMm(), options.ToleranceMm(false), false);
+    if (!drawing) return std::nullopt;
+    return BuildLinesSvg(*drawing, options.penMm);
+  }
   const int side = ExportImageSide(model);
   // ExportImageSide saturates at the int range; such a side is no size.
   if (side < 1 || side == std::numeric_limits<int>::max()) return std::nullopt;
+  const double tolerance = ToleranceInPlotUnits(options, side);
   SvgPainter painter(side, side);
-  RenderPlot(painter, model, side, side);
-  return painter.Document();
+  if (options.InMillimetres()) painter.SetPhysicalWidth(options.WidthMm());
+  if (!(tolerance > 0)) {
+    RenderPlot(painter, model, side, side);
+    return painter.Document();
+  }
+  RenderPlot(painter, SimplifiedModel(model, tolerance), side, side);
+  std::string doc = painter.Document();
+  // The note goes right inside the root element.
+  const size_t root = doc.find("<svg");
+  const size_t open = root == std::string::npos ? root : doc.find(">\n", root);
+  if (open != std::string::npos)
+    doc.insert(open + 2, "<!-- " + ToleranceNote(options.ToleranceMm(false)) + " -->\n");
+  return doc;
 }
 
 namespace {
@@ -47,8 +81,19 @@ void Point(std::string& out, int code, double x, double y) {
 
 }  // namespace
 
-std::optional<std::string> BuildDxf(const PlotModel& model) {
-  if (!model.IsFinite()) return std::nullopt;
+std::optional<std::string> BuildDxf(const PlotModel& source, const PlotterOptions& options) {
+  if (!source.IsFinite()) return std::nullopt;
+  // Millimetres: the picture's square scaled to the width asked for.
+  const std::optional<double> side = PlotBoxSide(source);
+  const bool mm = options.InMillimetres();
+  if ((mm || options.ToleranceMm(false) > 0) && !side) return std::nullopt;
+  const double tolerance = side ? ToleranceInPlotUnits(options, *side) : 0;
+  const PlotModel simplified = tolerance > 0 ? SimplifiedModel(source, tolerance) : PlotModel();
+  const PlotModel& model = tolerance > 0 ? simplified : source;
+  const double scale = mm ? options.WidthMm() / *side : 1.0;
+  const auto point = [&](std::string& out, int code, double x, double y) {
+    Point(out, code, x * scale, y * scale);
+  };
   size_t points = 0;
   // AutoCAD's extents of an empty drawing.
   double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;
@@ -63,14 +108,27 @@ std::optional<std::string> BuildDxf(const PlotModel& model) {
   }
   std::string out;
   out.reserve(points * 90 + 1024);
+  if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)).c_str());
   Group(out, 0, "SECTION");
   Group(out, 2, "HEADER");
   Group(out, 9, "$ACADVER");
   Group(out, 1, "AC1009");
   Group(out, 9, "$EXTMIN");
-  Point(out, 10, minX, minY);
-  Group(out, 9, "$EXTMAX");
-  Point(out, 10, maxX, maxY);
+  if (points == 0) {
+    Point(out, 10, minX, minY);
+    Group(out, 9, "$EXTMAX");
+    Point(out, 10, maxX, maxY);
+  } else {
+    point(out, 10, minX, minY);
+    Group(out, 9, "$EXTMAX");
+    point(out, 10, maxX, maxY);
+  }
+  if (mm) {
+    Group(out, 9, "$INSUNITS");
+    Group(out, 70, "4");  // millimetres
+    Group(out, 9, "$MEASUREMENT");
+    Group(out, 70, "1");  // metric
+  }
   Group(out, 0, "ENDSEC");
 
   // The tables readers expect even of a drawing that uses only layer 0.
@@ -113,7 +171,7 @@ std::optional<std::string> BuildDxf(const PlotModel& model) {
     for (size_t i = 0; i < count; ++i) {
       Group(out, 0, "VERTEX");
       Group(out, 8, "0");
-      Point(out, 10, curve.points[i].x, curve.points[i].y);
+      point(out, 10, curve.points[i].x, curve.points[i].y);
     }
     Group(out, 0, "SEQEND");
     Group(out, 8, "0");

@@ -3,12 +3,17 @@
 #include <optional>
 #include <string>
 
+#include "export/plotter_options.h"
 #include "plot/plot_model.h"
 
 // The plot as an SVG document of exactly the picture RenderPlotImage paints:
 // a x a user units (a = ExportImageSide), one unit a pixel. Nothing when the
 // extent or a point is not finite, or the side does not fit the image range.
-std::optional<std::string> BuildSvg(const PlotModel& model);
+// With options in millimetres (a size or lines only) the document is
+// options.WidthMm() wide on paper, one user unit a millimetre; lines only,
+// it is the curves' strokes alone (BuildLinesSvg). A tolerance simplifies
+// each curve first and is stated in a comment.
+std::optional<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options = {});
 
 // The plot's curves as an ASCII DXF (R12): a header with the drawing's
 // extents, then per curve one POLYLINE of VERTEX entities through the
@@ -16,4 +21,8 @@ std::optional<std::string> BuildSvg(const PlotModel& model);
 // repeats its first is written without the repeat and marked closed.
 // Numbers in the script's format; line feeds only. Nothing when a
 // coordinate is not finite.
-std::optional<std::string> BuildDxf(const PlotModel& model);
+// In millimetres (a size or lines only) the header says so ($INSUNITS 4,
+// $MEASUREMENT 1) and every coordinate is scaled from the picture's square
+// to options.WidthMm(), still centred on the plot's origin. A tolerance
+// simplifies each curve first and is stated in a comment (group 999).
+std::optional<std::string> BuildDxf(const PlotModel& model, const PlotterOptions& options = {});

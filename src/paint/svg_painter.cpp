@@ -298,12 +298,28 @@ void SvgPainter::Painted() { painted_ = true; }
 
 std::string SvgPainter::Document() {
   FlushPaints();
-  const std::string w = std::to_string(width_), h = std::to_string(height_);
+  std::string w = std::to_string(width_), h = std::to_string(height_);
+  std::string unit;
+  const bool physical = widthMm_ > 0 && std::isfinite(widthMm_) && width_ > 0;
+  const double scale = physical ? widthMm_ / double(width_) : 1.0;
+  if (physical) {
+    w.clear();
+    h.clear();
+    AppendDouble(w, widthMm_);
+    AppendDouble(h, double(height_) * scale);
+    unit = "mm";
+  }
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h +
-      "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + unit +
+      "\" height=\"" + h + unit + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+  if (physical) {
+    doc += "<g transform=\"scale(";
+    AppendDouble(doc, scale);
+    doc += ")\">\n";
+  }
   doc += body_;
+  if (physical) doc += "</g>\n";
   doc += "</svg>\n";
   return doc;
 }

@@ -33,6 +33,10 @@ class SvgPainter final : public Painter {
 
   // The whole document with everything painted so far.
   std::string Document();
+  // Makes the document widthMm wide on paper: width and height in
+  // millimetres, a viewBox of one unit a millimetre, and what was painted
+  // scaled into it. Not finite or not positive: plot units, as without it.
+  void SetPhysicalWidth(double widthMm) { widthMm_ = widthMm; }
 
  private:
   // One paint of the current path, as attributes of its element.
@@ -55,6 +59,7 @@ class SvgPainter final : public Painter {
   void Painted();
 
   int width_, height_;
+  double widthMm_ = 0;
   std::string body_;
   int nextId_ = 1;
 

@@ -1,0 +1,86 @@
+#include "export/plotter_drawing.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "export/simplify.h"
+
+std::optional<double> PlotBoxSide(const PlotModel& model) {
+  if (!model.IsFinite()) return std::nullopt;
+  const double side = std::trunc(model.extent * 2.0 + 20.0);
+  if (!std::isfinite(side) || side < 1) return std::nullopt;
+  return side;
+}
+
+std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> layers,
+                                                 double widthMm, double toleranceMm, bool yUp) {
+  if (!(widthMm > 0) || !std::isfinite(widthMm)) return std::nullopt;
+  double side = 0;
+  for (const PlotterLayer& layer : layers) {
+    const std::optional<double> s = PlotBoxSide(*layer.model);
+    if (!s) return std::nullopt;
+    side = std::max(side, *s);
+  }
+  if (side < 1) return std::nullopt;
+  PlotterDrawing drawing;
+  drawing.widthMm = widthMm;
+  drawing.toleranceMm = toleranceMm > 0 ? toleranceMm : 0;
+  const double scale = widthMm / side;
+  // The picture's centre, where RenderPlot puts the plot's origin.
+  const double centre = std::floor(side / 2);
+  std::vector<Pointf> mm;
+  for (const PlotterLayer& layer : layers) {
+    PlotterPen& pen = drawing.pens.emplace_back();
+    pen.name = layer.name;
+    for (const PlotCurve& curve : layer.model->curves) {
+      if (curve.points.empty()) continue;
+      if (pen.color.IsNull()) pen.color = curve.lineColor;
+      mm.clear();
+      mm.reserve(curve.points.size());
+      for (const Pointf& p : curve.points) {
+        const double y = p.y + centre;
+        mm.push_back({(p.x + centre) * scale, (yUp ? side - y : y) * scale});
+      }
+      drawing.pointsBefore += mm.size();
+      pen.paths.push_back(SimplifyPolyline(mm, drawing.toleranceMm));
+      drawing.pointsAfter += pen.paths.back().size();
+    }
+    if (pen.color.IsNull()) pen.color = Color(0, 0, 0);
+  }
+  return drawing;
+}
+
+std::optional<PlotterDrawing> MakePlotterDrawing(const PlotModel& model, double widthMm,
+                                                 double toleranceMm, bool yUp) {
+  const PlotterLayer layer{std::string(), &model};
+  return MakePlotterDrawing(std::span(&layer, 1), widthMm, toleranceMm, yUp);
+}
+
+void AppendFixed(std::string& out, double v, int decimals) {
+  char text[64];
+  auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) {
+    out += '0';
+    return;
+  }
+  char* end = r.ptr;
+  if (decimals > 0) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  const std::string_view s(text, size_t(end - text));
+  out += s == "-0" ? std::string_view("0") : s;
+}
+
+PlotModel SimplifiedModel(const PlotModel& model, double tolerance, size_t* before, size_t* after) {
+  PlotModel out = model;
+  size_t b = 0, a = 0;
+  for (PlotCurve& curve : out.curves) {
+    b += curve.points.size();
+    curve.points = SimplifyPolyline(curve.points, tolerance);
+    a += curve.points.size();
+  }
+  if (before) *before = b;
+  if (after) *after = a;
+  return out;
+}

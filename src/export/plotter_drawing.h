@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/color.h"
+#include "base/pointf.h"
+#include "plot/plot_model.h"
+
+// One layer of a design as the plotter formats see it: one pen (G-code: one
+// block, HPGL: one pen number), its curves drawn in order.
+struct PlotterLayer {
+  std::string name;  // empty: the plot has no layers to tell apart
+  const PlotModel* model = nullptr;
+};
+
+struct PlotterPen {
+  std::string name;
+  Color color;  // the curves' line colour; black where that is Null
+  std::vector<std::vector<Pointf>> paths;  // one per curve, in millimetres
+};
+
+// The curves in millimetres inside a square box of widthMm, its corner at
+// (0, 0): the picture's square (ExportImageSide) scaled to widthMm, Y
+// upwards or downwards as asked. Each closed curve still ends on its seam.
+struct PlotterDrawing {
+  double widthMm = 0;
+  double toleranceMm = 0;  // 0: every point kept
+  size_t pointsBefore = 0;
+  size_t pointsAfter = 0;
+  std::vector<PlotterPen> pens;
+};
+
+// The box's side in plot units, the picture's trunc(extent * 2 + 20);
+// nothing when it is not a finite size of at least one unit.
+std::optional<double> PlotBoxSide(const PlotModel& model);
+
+// Nothing when a model is not finite or its box is no size. The box is the
+// largest of the layers' boxes, all centred on one point. Each curve is
+// simplified to toleranceMm (0: not at all).
+std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> layers,
+                                                 double widthMm, double toleranceMm, bool yUp);
+// A plot without layers: one unnamed pen.
+std::optional<PlotterDrawing> MakePlotterDrawing(const PlotModel& model, double widthMm,
+                                                 double toleranceMm, bool yUp);
+
+// A length in millimetres as text: at most `decimals` decimals, trailing
+// zeros dropped, never "-0"; a full stop whatever the locale.
+void AppendFixed(std::string& out, double v, int decimals);
+
+// The plot's curves simplified in place to a tolerance in plot units; each
+// curve keeps its first and last point.
+PlotModel SimplifiedModel(const PlotModel& model, double tolerance, size_t* before = nullptr,
+                          size_t* after = nullptr);

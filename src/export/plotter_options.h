@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The printed plot's width, 7 inches: files sized by default match the printout.
+inline constexpr double kPrintedWidthMm = 177.8;
+inline constexpr double kDefaultPenMm = 0.3;
+// What the plotter formats are simplified to unless told otherwise.
+inline constexpr double kPlotterToleranceMm = 0.01;
+inline constexpr double kDefaultFeed = 3000;
+inline constexpr const char* kDefaultPenUp = "M5";
+inline constexpr const char* kDefaultPenDown = "M3 S1000";
+
+// Bounds of the options: past them a file describes no machine's work.
+inline constexpr double kMaxSizeMm = 100000;  // 100 m
+inline constexpr double kMaxPenMm = 1000;
+inline constexpr double kMaxToleranceMm = 1000;
+inline constexpr double kMaxFeed = 1e6;
+inline constexpr size_t kMaxPenCommand = 200;
+
+enum class PlotOrigin { LowerLeft, Centre };
+
+// How a plot becomes a drawing for a pen plotter or a laser cutter.
+// Default-constructed, SVG and DXF come out as they always did: in plot
+// units, with fills.
+struct PlotterOptions {
+  std::optional<double> sizeMm;       // the plot's width; the square box around the curves
+  bool linesOnly = false;             // strokes only, no fills, no background (SVG)
+  double penMm = kDefaultPenMm;       // stroke width of lines-only files
+  std::optional<double> toleranceMm;  // nothing: the format's default
+  // G-code only. The commands are written into the file as given, one line each.
+  std::string penUp = kDefaultPenUp;
+  std::string penDown = kDefaultPenDown;
+  double feed = kDefaultFeed;  // mm per minute
+  PlotOrigin origin = PlotOrigin::LowerLeft;
+  bool pauseForPens = false;  // M0 before each layer after the first
+
+  // SVG and DXF switch to millimetres once a size or lines only is asked for.
+  bool InMillimetres() const { return sizeMm.has_value() || linesOnly; }
+  double WidthMm() const { return sizeMm.value_or(kPrintedWidthMm); }
+  // SVG and DXF: off unless given; G-code and HPGL: kPlotterToleranceMm.
+  double ToleranceMm(bool plotterFormat) const {
+    return toleranceMm.value_or(plotterFormat ? kPlotterToleranceMm : 0.0);
+  }
+};
+
+// Whether a pen command can stand as one line of a G-code file: not empty,
+// not too long, printable ASCII only (no line break or other control
+// character could add a line of its own).
+bool IsOneLineCommand(std::string_view command);
+
+// Whether every number lies in its bounds and the pen commands are one line
+// each.
+bool PlotterOptionsValid(const PlotterOptions& options);

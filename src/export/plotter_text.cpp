@@ -1,0 +1,183 @@
+#include "export/plotter_text.h"
+
+#include <cmath>
+
+#include "base/number_format.h"
+
+namespace {
+
+// Micrometres: finer than any pen or beam, and a file that stays short.
+constexpr int kDecimals = 3;
+
+// A layer's name inside a one-line comment: control characters become blanks.
+std::string OneLine(const std::string& text) {
+  std::string s = text;
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return s;
+}
+
+std::string Xy(double x, double y) {
+  std::string s = "X";
+  AppendFixed(s, x, kDecimals);
+  s += " Y";
+  AppendFixed(s, y, kDecimals);
+  return s;
+}
+
+void AppendTolerance(std::string& out, const char* prefix, const PlotterDrawing& d, const char* suffix) {
+  if (d.toleranceMm <= 0) return;
+  out += prefix;
+  out += "Simplified: no point moved more than ";
+  out += FormatDouble(d.toleranceMm);
+  out += " mm";
+  out += suffix;
+}
+
+}  // namespace
+
+std::optional<std::string> BuildGcode(const PlotterDrawing& drawing, const PlotterOptions& options) {
+  if (!PlotterOptionsValid(options)) return std::nullopt;
+  const double shift = options.origin == PlotOrigin::Centre ? drawing.widthMm / 2 : 0.0;
+  std::string out;
+  size_t points = 0;
+  for (const PlotterPen& pen : drawing.pens)
+    for (const auto& path : pen.paths) points += path.size();
+  out.reserve(points * 24 + 1024);
+  out += "; Orbiloq plot, ";
+  AppendFixed(out, drawing.widthMm, kDecimals);
+  out += " x ";
+  AppendFixed(out, drawing.widthMm, kDecimals);
+  out += options.origin == PlotOrigin::Centre ? " mm, origin at the centre, Y up\n"
+                                               : " mm, origin at the lower-left corner, Y up\n";
+  AppendTolerance(out, "; ", drawing, "\n");
+  out += "G21\nG90\n";
+  out += options.penUp;
+  out += '\n';
+  std::string feed = " F";
+  AppendFixed(feed, options.feed, kDecimals);
+  for (size_t i = 0; i < drawing.pens.size(); ++i) {
+    const PlotterPen& pen = drawing.pens[i];
+    if (!pen.name.empty()) out += "; Layer: " + OneLine(pen.name) + '\n';
+    if (options.pauseForPens && i > 0) out += "M0 ; change the pen\n";
+    for (const auto& path : pen.paths) {
+      if (path.empty()) continue;
+      std::string last = Xy(path[0].x - shift, path[0].y - shift);
+      out += "G0 " + last + '\n';
+      out += options.penDown;
+      out += '\n';
+      bool first = true;
+      for (size_t k = 1; k < path.size(); ++k) {
+        std::string xy = Xy(path[k].x - shift, path[k].y - shift);
+        if (xy == last) continue;  // no move at this precision
+        out += "G1 ";
+        out += xy;
+        if (first) out += feed;
+        first = false;
+        out += '\n';
+        last = std::move(xy);
+      }
+      out += options.penUp;
+      out += '\n';
+    }
+  }
+  out += "G0 X0 Y0\nM2\n";
+  return out;
+}
+
+std::string BuildHpgl(const PlotterDrawing& drawing) {
+  // Some plotters take only so many numbers in one instruction.
+  constexpr int kPairsPerInstruction = 64;
+  std::string out = "IN;";
+  auto unit = [](double mm) { return std::llround(mm * kHpglUnitsPerMm); };
+  for (size_t i = 0; i < drawing.pens.size(); ++i) {
+    out += "SP" + std::to_string(i + 1) + ";\n";
+    for (const auto& path : drawing.pens[i].paths) {
+      if (path.empty()) continue;
+      long long lx = unit(path[0].x), ly = unit(path[0].y);
+      out += "PU" + std::to_string(lx) + ',' + std::to_string(ly) + ";\n";
+      int pairs = 0;
+      bool moved = false;
+      for (size_t k = 1; k < path.size(); ++k) {
+        const long long x = unit(path[k].x), y = unit(path[k].y);
+        if (x == lx && y == ly) continue;
+        moved = true;
+        out += pairs == 0 ? "PD" : ",";
+        out += std::to_string(x) + ',' + std::to_string(y);
+        if (++pairs == kPairsPerInstruction) {
+          out += ";\n";
+          pairs = 0;
+        }
+        lx = x;
+        ly = y;
+      }
+      if (pairs > 0) out += ";\n";
+      if (!moved) out += "PD;\n";  // a path that never leaves its point is a dot
+      out += "PU;\n";
+    }
+  }
+  out += "SP0;\n";
+  return out;
+}
+
+namespace {
+
+void AppendHex(std::string& out, Color c) {
+  static const char kDigits[] = "0123456789abcdef";
+  out += '#';
+  for (const int v : {c.Red(), c.Green(), c.Blue()}) {
+    out += kDigits[v >> 4];
+    out += kDigits[v & 15];
+  }
+}
+
+// Text as XML character data: the markup characters escaped, control
+// characters (which XML 1.0 forbids) blanked.
+std::string XmlText(const std::string& text) {
+  std::string s;
+  for (const char c : text) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      default: s += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
+  std::string w;
+  AppendFixed(w, drawing.widthMm, kDecimals);
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "mm\" height=\"" +
+      w + "mm\" viewBox=\"0 0 " + w + " " + w + "\">\n";
+  AppendTolerance(out, "<!-- ", drawing, " -->\n");
+  for (const PlotterPen& pen : drawing.pens) {
+    const bool group = !pen.name.empty();
+    if (group) out += "<g>\n<title>" + XmlText(pen.name) + "</title>\n";
+    for (const auto& path : pen.paths) {
+      if (path.empty()) continue;
+      out += "<path fill=\"none\" stroke=\"";
+      AppendHex(out, pen.color);
+      out += "\" stroke-width=\"";
+      AppendFixed(out, penMm, kDecimals);
+      out += "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"M";
+      for (size_t k = 0; k < path.size(); ++k) {
+        if (k == 1) out += " L";
+        if (k > 0) out += ' ';
+        AppendFixed(out, path[k].x, kDecimals);
+        out += ',';
+        AppendFixed(out, path[k].y, kDecimals);
+      }
+      if (path.size() > 2 && path.front() == path.back()) out += 'Z';
+      out += "\"/>\n";
+    }
+    if (group) out += "</g>\n";
+  }
+  out += "</svg>\n";
+  return out;
+}

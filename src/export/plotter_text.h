@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "export/plotter_drawing.h"
+#include "export/plotter_options.h"
+
+// G-code for a pen plotter or a laser: millimetres (G21), absolute (G90),
+// Y up, the origin at the box's lower-left corner or its centre. Per pen a
+// block (its name in a comment, M0 before it when pens are changed by hand),
+// per path: a travel with the pen up, the pen down, G1 moves at the feed
+// rate back to the start, the pen up. Nothing when the options are not
+// valid (a pen command of more than one line above all). Expects a drawing
+// made with Y up.
+std::optional<std::string> BuildGcode(const PlotterDrawing& drawing, const PlotterOptions& options);
+
+// HP-GL: IN, per pen SP1, SP2, ..., PU to each path's start and PD through
+// it, 40 plotter units a millimetre, whole numbers, the origin at the box's
+// lower-left corner; SP0 at the end puts the pen away. Expects a drawing
+// made with Y up.
+std::string BuildHpgl(const PlotterDrawing& drawing);
+
+// An SVG of strokes only: width and height in millimetres, one user unit a
+// millimetre, each path a stroke of its pen's colour `penMm` wide with
+// fill="none", no background. Expects a drawing made with Y down.
+std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm);
+
+// Plotter units in a millimetre.
+inline constexpr int kHpglUnitsPerMm = 40;

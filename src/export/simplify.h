@@ -1,0 +1,14 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "base/pointf.h"
+
+// Ramer-Douglas-Peucker: the fewest of the given points that the polyline
+// keeps so that every point left out, and every piece of the line between
+// them, lies within `tolerance` of the result (distance to the kept
+// segment, not to its infinite line, so a line that turns back is kept).
+// The first and the last point always stay: on a closed curve that is the
+// seam. A tolerance of 0 or less keeps every point; so does a non-finite one.
+std::vector<Pointf> SimplifyPolyline(std::span<const Pointf> points, double tolerance);
