@@ -1,0 +1,637 @@
+// Files for pen plotters and laser cutters: the simplification, G-code and
+// HP-GL read back by a reader here and by hp2xx, SVG and DXF in millimetres
+// read back by rsvg-convert and ezdxf.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "close_enough.h"
+#include "export/plotter_drawing.h"
+#include "export/plotter_text.h"
+#include "export/simplify.h"
+#include "export/vector_text.h"
+#include "image_decode.h"
+#include "plot_models.h"
+#include "test_files.h"
+
+namespace {
+
+double SegmentDistance(const Pointf& p, const Pointf& a, const Pointf& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// The exact roulette of these inputs at angle theta, in plot units.
+Pointf Roulette(const CurveParams& params, double theta) {
+  const int p = IsInner(params.family) ? -params.valueP : params.valueP;
+  const double r = double(p) * params.baseRadius / double(params.valueQ);
+  const double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
+  const double b = r + params.baseRadius;
+  return {std::cos(theta) * b + std::cos(b / r * theta) * d, std::sin(theta) * b + std::sin(b / r * theta) * d};
+}
+
+// A model of one curve through `samples` exact points of the roulette (the
+// last the first again), with the extent the window gives it.
+PlotModel DenseModel(const CurveParams& params, int samples) {
+  PlotModel model = BuiltModel(params);
+  std::vector<Pointf>& points = model.curves[0].points;
+  points.resize(size_t(samples) + 1);
+  const double sweep = 2 * std::numbers::pi * params.valueP;
+  for (int i = 0; i < samples; ++i) points[size_t(i)] = Roulette(params, sweep * i / samples);
+  points.back() = points.front();
+  return model;
+}
+
+// Runs a program; its standard output, or nothing when it is missing or fails.
+std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* err) {
+  QProcess process;
+  process.start(program, args);
+  if (!process.waitForStarted()) {
+    *err = program + " is missing (tools/install-deps.sh installs it)";
+    return std::nullopt;
+  }
+  process.closeWriteChannel();
+  process.waitForFinished(120000);
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    *err = program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
+    return std::nullopt;
+  }
+  return process.readAllStandardOutput();
+}
+
+QString SystemPython() {
+  return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+// What a plotter does with a G-code file: where the pen goes, up or down.
+struct GcodeRun {
+  QString error;  // the first thing no plotter should be asked to do
+  std::vector<std::vector<Pointf>> strokes;  // the pen's path while down
+  QStringList comments;
+  int pauses = 0;
+};
+
+GcodeRun RunGcode(const QString& text, const QString& penUp, const QString& penDown, double feed) {
+  GcodeRun run;
+  bool millimetres = false, absolute = false, down = false, feedSet = false, ended = false;
+  Pointf at;
+  const auto fail = [&](const QString& what, int line) {
+    if (run.error.isEmpty()) run.error = QString("line %1: %2").arg(line + 1).arg(what);
+  };
+  const QStringList lines = text.split('\n');
+  if (!text.endsWith('\n')) fail("no line feed at the end", int(lines.size()));
+  for (int n = 0; n < lines.size(); ++n) {
+    QString line = lines[n];
+    if (line.isEmpty()) continue;
+    if (ended) fail("text after M2", n);
+    const qsizetype semicolon = line.indexOf(';');
+    if (semicolon >= 0) {
+      run.comments << line.mid(semicolon + 1).trimmed();
+      line = line.left(semicolon).trimmed();
+      if (line.isEmpty()) continue;
+    }
+    if (line == penUp) {
+      down = false;
+      continue;
+    }
+    if (line == penDown) {
+      if (!millimetres || !absolute) fail("pen down before G21 and G90", n);
+      down = true;
+      run.strokes.push_back({at});
+      continue;
+    }
+    const QStringList words = line.split(' ');
+    const QString& code = words[0];
+    if (code == "G21") millimetres = true;
+    else if (code == "G90") absolute = true;
+    else if (code == "M0") ++run.pauses;
+    else if (code == "M2") ended = true;
+    else if (code == "G0" || code == "G1") {
+      Pointf to = at;
+      for (qsizetype i = 1; i < words.size(); ++i) {
+        bool ok = false;
+        const double v = words[i].mid(1).toDouble(&ok);
+        if (!ok) fail("no number in " + words[i], n);
+        if (words[i][0] == 'X') to.x = v;
+        else if (words[i][0] == 'Y') to.y = v;
+        else if (words[i][0] == 'F') {
+          if (v != feed) fail("feed " + words[i], n);
+          feedSet = true;
+        } else fail("unknown word " + words[i], n);
+      }
+      if (code == "G0" && down) fail("travel with the pen down", n);
+      if (code == "G1") {
+        if (!down) fail("draw move with the pen up", n);
+        if (!feedSet) fail("draw move without a feed rate", n);
+        if (down) run.strokes.back().push_back(to);
+      }
+      at = to;
+    } else {
+      fail("unknown command " + line, n);
+    }
+  }
+  if (!ended) fail("no M2", int(lines.size()));
+  if (down) fail("the pen stays down", int(lines.size()));
+  return run;
+}
+
+// An HP-GL file's strokes in plotter units, read as a plotter does.
+std::vector<std::vector<Pointf>> RunHpgl(const QString& text, QString* error, QList<int>* pens) {
+  std::vector<std::vector<Pointf>> strokes;
+  bool down = false, initialised = false;
+  Pointf at;
+  for (QString instruction : text.split(';')) {
+    instruction = instruction.trimmed();
+    if (instruction.isEmpty()) continue;
+    const QString code = instruction.left(2);
+    const QStringList numbers = instruction.mid(2).split(',', Qt::SkipEmptyParts);
+    std::vector<Pointf> points;
+    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) {
+      bool okX = false, okY = false;
+      points.push_back({double(numbers[i].toInt(&okX)), double(numbers[i + 1].toInt(&okY))});
+      if (!okX || !okY) *error = "not whole numbers: " + instruction;
+    }
+    if (numbers.size() % 2 != 0 && code != "SP") *error = "odd count of numbers: " + instruction;
+    if (code == "IN") initialised = true;
+    else if (!initialised) *error = "no IN first";
+    if (code == "SP") pens->append(numbers.value(0).toInt());
+    else if (code == "PU") {
+      down = false;
+      if (!points.empty()) at = points.back();
+    } else if (code == "PD") {
+      if (!down) strokes.push_back({at});
+      down = true;
+      for (const Pointf& p : points) strokes.back().push_back(p);
+      if (!points.empty()) at = points.back();
+    } else if (code != "IN") {
+      *error = "unknown instruction " + instruction;
+    }
+  }
+  if (down) *error = "the pen stays down";
+  return strokes;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CurveParams)
+
+class TestPlotterExport : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The simplified line keeps to the exact curve: every point of a finer
+  // evaluation lies within T of it, every point along it within T of the
+  // curve, the seam is its first and last vertex, and it has fewer points.
+  void SimplifiedStaysOnTheCurve_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<double>("toleranceMm");
+    CurveParams circle;  // an epicycloid with P = Q rolls a circle: a cardioid
+    circle.family = Epicycloid;
+    circle.valueP = 1;
+    circle.valueQ = 1;
+    QTest::newRow("cardioid, 0.01 mm") << circle << 100000 << 0.01;
+    QTest::newRow("defaults, 0.01 mm") << CurveParams() << 200000 << 0.01;
+    QTest::newRow("defaults, 0.5 mm") << CurveParams() << 200000 << 0.5;
+    CurveParams dense;
+    dense.valueP = 1000;
+    dense.valueQ = 997;
+    QTest::newRow("P=1000, 0.01 mm") << dense << 2000000 << 0.01;
+  }
+  void SimplifiedStaysOnTheCurve() {
+    QFETCH(CurveParams, params);
+    QFETCH(int, samples);
+    QFETCH(double, toleranceMm);
+    const PlotModel model = DenseModel(params, samples);
+    const double width = 150;
+    const auto simplified = MakePlotterDrawing(model, width, toleranceMm, false);
+    const auto exact = MakePlotterDrawing(model, width, 0, false);
+    QVERIFY(simplified && exact);
+    const std::vector<Pointf>& line = simplified->pens[0].paths[0];
+    const std::vector<Pointf>& curve = exact->pens[0].paths[0];
+    QCOMPARE(curve.size(), size_t(samples) + 1);
+    QVERIFY2(line.size() * 4 < curve.size(), qPrintable(QString("%1 of %2 points").arg(line.size()).arg(curve.size())));
+    QCOMPARE(simplified->pointsBefore, curve.size());
+    QCOMPARE(simplified->pointsAfter, line.size());
+    QVERIFY(line.front() == curve.front());
+    QVERIFY(line.back() == curve.back());
+    // The dense samples' own chords stray from the curve by `sampling`.
+    double sampling = 0;
+    // Walk both lines together: the kept vertices are curve samples, in order.
+    size_t k = 0;
+    double worstOff = 0, worstBack = 0;
+    const double side = *PlotBoxSide(model), scale = width / side, centre = std::floor(side / 2);
+    const double sweep = 2 * std::numbers::pi * params.valueP;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      const size_t from = k;
+      while (k < curve.size() && !(curve[k] == line[i + 1] && k > from)) ++k;
+      QVERIFY2(k < curve.size(), "a kept vertex is not on the curve");
+      // Between two samples, the curve itself at a finer step.
+      for (size_t j = from; j < k; ++j)
+        for (int f = 0; f < 4; ++f) {
+          const Pointf p = Roulette(params, sweep * (double(j) + f / 4.0) / samples);
+          const Pointf mm{(p.x + centre) * scale, (p.y + centre) * scale};
+          worstOff = std::max(worstOff, SegmentDistance(mm, line[i], line[i + 1]));
+          sampling = std::max(sampling, SegmentDistance(mm, curve[j], curve[j + 1]));
+        }
+      // Along the kept segment, the nearest of the curve's samples it stands for.
+      for (int f = 1; f < 8; ++f) {
+        const Pointf q{line[i].x + (line[i + 1].x - line[i].x) * f / 8, line[i].y + (line[i + 1].y - line[i].y) * f / 8};
+        double nearest = 1e300;
+        for (size_t j = from; j < k; ++j) nearest = std::min(nearest, SegmentDistance(q, curve[j], curve[j + 1]));
+        worstBack = std::max(worstBack, nearest);
+      }
+    }
+    QCOMPARE(k, curve.size() - 1);
+    QVERIFY2(sampling < toleranceMm / 5, qPrintable(QString("samples %1 mm apart from the curve").arg(sampling)));
+    const double slack = sampling + 1e-12;
+    QVERIFY2(worstOff <= toleranceMm + slack, qPrintable(QString("the curve strays %1 mm from the line").arg(worstOff)));
+    QVERIFY2(worstBack <= toleranceMm + slack, qPrintable(QString("the line strays %1 mm from the curve").arg(worstBack)));
+    // And it uses what it is allowed: a simplification to nothing would pass the rest.
+    QVERIFY2(worstOff > toleranceMm / 4, qPrintable(QString("only %1 mm used").arg(worstOff)));
+  }
+
+  // A line that turns back on itself keeps its turning points: measured
+  // against the infinite line through the ends, they would all be dropped.
+  void SimplifyKeepsTurningPoints() {
+    const std::vector<Pointf> points = {{0, 0}, {10, 0}, {-5, 0}, {-2, 0.001}, {0, 0}};
+    const std::vector<Pointf> kept = SimplifyPolyline(points, 0.01);
+    QCOMPARE(kept.size(), size_t(4));
+    QVERIFY(kept[1] == points[1]);
+    QVERIFY(kept[2] == points[2]);
+    QCOMPARE(SimplifyPolyline(points, 0).size(), points.size());
+    QCOMPARE(SimplifyPolyline(points, std::nan("")).size(), points.size());
+  }
+
+  // G-code read back as a plotter runs it: millimetres and absolute first,
+  // the pen up before every travel and down for every draw move, every
+  // draw move inside the box, each path back at its start, and the points
+  // the drawing's.
+  void GcodeRunsAsAPlotter_data() {
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<QString>("penUp");
+    QTest::addColumn<QString>("penDown");
+    QTest::addColumn<double>("feed");
+    QTest::addColumn<bool>("layers");
+    QTest::newRow("defaults") << int(PlotOrigin::LowerLeft) << "M5" << "M3 S1000" << 3000.0 << false;
+    QTest::newRow("centre origin, Z pair") << int(PlotOrigin::Centre) << "G0 Z5" << "G1 Z0 F500" << 1200.0 << false;
+    QTest::newRow("two layers with a pause") << int(PlotOrigin::LowerLeft) << "M5" << "M3 S1000" << 3000.0 << true;
+  }
+  void GcodeRunsAsAPlotter() {
+    QFETCH(int, origin);
+    QFETCH(QString, penUp);
+    QFETCH(QString, penDown);
+    QFETCH(double, feed);
+    QFETCH(bool, layers);
+    const PlotModel first = BuiltModel();
+    CurveParams hypo;
+    hypo.family = Hypotrochoid;
+    hypo.valueP = 3;
+    hypo.valueQ = 7;
+    const PlotModel second = BuiltModel(hypo);
+    std::vector<PlotterLayer> list = {{layers ? "Rosette" : "", &first}};
+    if (layers) list.push_back({"Star\nline", &second});
+    const double width = 150;
+    const auto drawing = MakePlotterDrawing(list, width, kPlotterToleranceMm, true);
+    QVERIFY(drawing);
+    PlotterOptions options;
+    options.origin = PlotOrigin(origin);
+    options.penUp = penUp.toStdString();
+    options.penDown = penDown.toStdString();
+    options.feed = feed;
+    options.pauseForPens = layers;
+    const std::optional<std::string> text = BuildGcode(*drawing, options);
+    QVERIFY(text);
+    const GcodeRun run = RunGcode(QString::fromStdString(*text), penUp, penDown, feed);
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    QCOMPARE(run.strokes.size(), list.size());
+    QCOMPARE(run.pauses, layers ? 1 : 0);
+    QVERIFY(run.comments.join('|').contains("Simplified: no point moved more than 0.01 mm"));
+    if (layers) {
+      QVERIFY(run.comments.contains("Layer: Rosette"));
+      QVERIFY(run.comments.contains("Layer: Star line"));  // the line break cannot start a line
+    }
+    const double low = origin == int(PlotOrigin::Centre) ? -width / 2 : 0;
+    for (size_t s = 0; s < run.strokes.size(); ++s) {
+      const std::vector<Pointf>& stroke = run.strokes[s];
+      const std::vector<Pointf>& path = drawing->pens[s].paths[0];
+      QVERIFY(stroke.size() > 100);
+      QCOMPARE_NEAR(stroke.front().x, stroke.back().x, 1e-9);
+      QCOMPARE_NEAR(stroke.front().y, stroke.back().y, 1e-9);
+      for (const Pointf& p : stroke) {
+        QVERIFY2(p.x >= low && p.x <= low + width && p.y >= low && p.y <= low + width,
+                 qPrintable(QString("(%1, %2) is outside the box").arg(p.x).arg(p.y)));
+      }
+      // The drawing's points to the micrometre, none left out.
+      QCOMPARE(stroke.size(), path.size());
+      for (size_t i = 0; i < path.size(); ++i) {
+        QCOMPARE_NEAR(stroke[i].x, path[i].x + low, 0.0005 + 1e-12);
+        QCOMPARE_NEAR(stroke[i].y, path[i].y + low, 0.0005 + 1e-12);
+      }
+    }
+    // Y up: the curve's topmost point on screen is its highest here.
+    const auto onScreen = MakePlotterDrawing(list, width, 0, false);
+    const std::vector<Pointf>& screen = onScreen->pens[0].paths[0];
+    const auto top = std::min_element(screen.begin(), screen.end(), [](const Pointf& a, const Pointf& b) { return a.y < b.y; });
+    const auto high = std::max_element(drawing->pens[0].paths[0].begin(), drawing->pens[0].paths[0].end(), [](const Pointf& a, const Pointf& b) { return a.y < b.y; });
+    QCOMPARE_NEAR(high->y, width - top->y, 0.02);
+  }
+
+  // A pen command is written as given, so it must stay one line: anything
+  // that would add a line of its own is refused, and no file is made.
+  void GcodeRefusesCommandsOfMoreThanOneLine_data() {
+    QTest::addColumn<QString>("penUp");
+    QTest::addColumn<QString>("penDown");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("defaults") << "M5" << "M3 S1000" << true;
+    QTest::newRow("line feed") << "M5\nG28" << "M3 S1000" << false;
+    QTest::newRow("carriage return") << "M5" << "M3 S1000\rM30" << false;
+    QTest::newRow("tab") << "M5\tX" << "M3" << false;
+    QTest::newRow("escape") << "M5" << "M3\x1b" << false;
+    QTest::newRow("empty") << "" << "M3" << false;
+    QTest::newRow("not ASCII") << "M5" << QString::fromUtf8("M3 S1000 \xc3\xa9") << false;
+  }
+  void GcodeRefusesCommandsOfMoreThanOneLine() {
+    QFETCH(QString, penUp);
+    QFETCH(QString, penDown);
+    QFETCH(bool, accepted);
+    PlotterOptions options;
+    options.penUp = penUp.toStdString();
+    options.penDown = penDown.toStdString();
+    const auto drawing = MakePlotterDrawing(BuiltModel(), 100, 0.01, true);
+    QCOMPARE(BuildGcode(*drawing, options).has_value(), accepted);
+  }
+
+  // HP-GL read back here (pens, whole numbers, the pen up between paths)
+  // and drawn by hp2xx: its drawn pixels follow the curve, and the curve
+  // is drawn wherever it runs.
+  void HpglDrawnByHp2xx() {
+    CurveParams hypo;
+    hypo.family = Hypotrochoid;
+    hypo.valueP = 3;
+    hypo.valueQ = 7;
+    const PlotModel first = BuiltModel(), second = BuiltModel(hypo);
+    const std::vector<PlotterLayer> list = {{"a", &first}, {"b", &second}};
+    const double width = 100;
+    const auto drawing = MakePlotterDrawing(list, width, kPlotterToleranceMm, true);
+    QVERIFY(drawing);
+    const std::string text = BuildHpgl(*drawing);
+    QVERIFY(text.starts_with("IN;"));
+    QString error;
+    QList<int> pens;
+    const auto strokes = RunHpgl(QString::fromStdString(text), &error, &pens);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(pens, QList<int>({1, 2, 0}));
+    QCOMPARE(strokes.size(), size_t(2));
+    for (size_t s = 0; s < strokes.size(); ++s) {
+      QCOMPARE(strokes[s].front().x, strokes[s].back().x);
+      QCOMPARE(strokes[s].front().y, strokes[s].back().y);
+      const std::vector<Pointf>& path = drawing->pens[s].paths[0];
+      for (const Pointf& p : path) {
+        const double d = std::hypot(p.x * kHpglUnitsPerMm - std::round(p.x * kHpglUnitsPerMm),
+                                    p.y * kHpglUnitsPerMm - std::round(p.y * kHpglUnitsPerMm));
+        QVERIFY(d <= 0.71);
+      }
+      QVERIFY(strokes[s].size() > path.size() / 2);
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.hpgl"), QByteArray::fromStdString(text)));
+    // True size at 10 pixels a millimetre, the box's corners as the range.
+    const QString units = QString::number(width * kHpglUnitsPerMm);
+    QString err;
+    const std::optional<QByteArray> ran =
+        RunTool("hp2xx", {"-q", "-m", "png", "-t", "-d", "254", "-x", "0", "-X", units, "-y", "0", "-Y", units,
+                          "-f", dir.filePath("plot.png"), dir.filePath("plot.hpgl")}, &err);
+    QVERIFY2(ran, qPrintable(err + " (hp2xx is installed by tools/install-deps.sh)"));
+    const DecodedPng png = DecodePng(ReadAll(dir.filePath("plot.png")));
+    QVERIFY(png.ok);
+    QVERIFY(std::abs(png.width - 1000) <= 8 && std::abs(png.height - 1000) <= 8);
+    // hp2xx puts plotter unit (u, v) at pixel (1 + u / 4, height - 2 - v / 4).
+    const auto pixel = [&](const Pointf& mm) {
+      return Pointf{1 + mm.x * 10, double(png.height - 2) - mm.y * 10};
+    };
+    std::vector<char> dark(size_t(png.width) * png.height);
+    int drawn = 0;
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x) {
+        const uint8_t* p = &png.rgba[(size_t(y) * png.width + x) * 4];
+        dark[size_t(y) * png.width + x] = p[0] + p[1] + p[2] < 3 * 128;
+        drawn += dark[size_t(y) * png.width + x];
+      }
+    QVERIFY(drawn > 1000);
+    // Every drawn pixel lies on some curve, within the pen's few pixels (0.35 mm).
+    int astray = 0;
+    QString firstAstray;
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x) {
+        if (!dark[size_t(y) * png.width + x]) continue;
+        double nearest = 1e300;
+        for (const PlotterPen& pen : drawing->pens)
+          for (size_t i = 0; i + 1 < pen.paths[0].size() && nearest > 3.5; ++i)
+            nearest = std::min(nearest, SegmentDistance({x + 0.5, y + 0.5}, pixel(pen.paths[0][i]), pixel(pen.paths[0][i + 1])));
+        if (nearest > 3.5 && astray++ == 0) firstAstray = QString("(%1, %2) %3 px away").arg(x).arg(y).arg(nearest);
+      }
+    QVERIFY2(astray == 0, qPrintable(QString("%1 drawn pixels off the curves, first %2").arg(astray).arg(firstAstray)));
+    // Every vertex of the curves has a drawn pixel near it.
+    for (const PlotterPen& pen : drawing->pens)
+      for (const Pointf& p : pen.paths[0]) {
+        const Pointf c = pixel(p);
+        bool found = false;
+        for (int y = int(c.y) - 2; y <= int(c.y) + 2 && !found; ++y)
+          for (int x = int(c.x) - 2; x <= int(c.x) + 2 && !found; ++x)
+            found = x >= 0 && y >= 0 && x < png.width && y < png.height && dark[size_t(y) * png.width + x];
+        QVERIFY2(found, qPrintable(QString("nothing drawn at (%1, %2)").arg(c.x).arg(c.y)));
+      }
+  }
+
+  // rsvg-convert at 96 dpi makes W mm into W / 25.4 * 96 pixels, for the
+  // whole picture and for lines only.
+  void SvgInMillimetres_data() {
+    QTest::addColumn<double>("sizeMm");
+    QTest::addColumn<bool>("linesOnly");
+    QTest::newRow("150 mm, picture") << 150.0 << false;
+    QTest::newRow("150 mm, lines only") << 150.0 << true;
+    QTest::newRow("lines only at the printed size") << 0.0 << true;
+    QTest::newRow("33.3 mm, picture") << 33.3 << false;
+  }
+  void SvgInMillimetres() {
+    QFETCH(double, sizeMm);
+    QFETCH(bool, linesOnly);
+    PlotterOptions options;
+    if (sizeMm > 0) options.sizeMm = sizeMm;
+    options.linesOnly = linesOnly;
+    const double width = sizeMm > 0 ? sizeMm : kPrintedWidthMm;
+    const std::optional<std::string> svg = BuildSvg(BuiltModel(), options);
+    QVERIFY(svg);
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(*svg)));
+    QString err;
+    const std::optional<QByteArray> png =
+        RunTool("rsvg-convert", {"--format", "png", "--dpi-x", "96", "--dpi-y", "96", dir.filePath("plot.svg")}, &err);
+    QVERIFY2(png, qPrintable(err));
+    const DecodedPng image = DecodePng(*png);
+    QVERIFY(image.ok);
+    const double expected = width / 25.4 * 96;
+    QVERIFY2(std::abs(image.width - expected) <= 1 && std::abs(image.height - expected) <= 1,
+             qPrintable(QString("%1 x %2 pixels, expected %3").arg(image.width).arg(image.height).arg(expected)));
+    // The root's user unit is a millimetre.
+    QXmlStreamReader xml(QByteArray::fromStdString(*svg));
+    QVERIFY(xml.readNextStartElement());
+    const QString w = QString::number(width, 'g', 15);
+    QCOMPARE(xml.attributes().value("width").toString(), w + "mm");
+    QCOMPARE(xml.attributes().value("height").toString(), w + "mm");
+    QCOMPARE(xml.attributes().value("viewBox").toString(), "0 0 " + w + " " + w);
+    // The curve fills the same share of the picture at any size: its
+    // drawn rows and columns span what the plot's do, scaled.
+    const PlotModel model = BuiltModel();
+    const double side = *PlotBoxSide(model);
+    int minX = image.width, maxX = -1;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        // The line colour, navy: drawn where it is opaque and dark blue.
+        if (p[3] > 128 && p[0] < 80 && p[1] < 80 && p[2] > 60) {
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+        }
+      }
+    const double curveSpan = 2 * (model.extent) / side * expected;
+    // Lines only to the pixel; the picture's thin navy line fades where it is antialiased.
+    QCOMPARE_NEAR(maxX - minX + 1, curveSpan, linesOnly ? 3.0 : 3.0 + curveSpan / 50);
+  }
+
+  // Lines only: no fill and no background anywhere; every curve a stroke of
+  // its line colour, the pen's width in millimetres. rsvg leaves the
+  // inside of the curve and the corners transparent.
+  void LinesOnlyHasNoFill_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("defaults") << CurveParams();
+    CurveParams flat;
+    flat.gradientFill = false;
+    flat.lineColor = Color::Null();
+    QTest::newRow("flat fills, no line colour") << flat;
+  }
+  void LinesOnlyHasNoFill() {
+    QFETCH(CurveParams, params);
+    PlotterOptions options;
+    options.linesOnly = true;
+    options.penMm = 0.25;
+    options.toleranceMm = 0.05;
+    const std::string svg = *BuildSvg(BuiltModel(params), options);
+    QXmlStreamReader xml(QByteArray::fromStdString(svg));
+    int paths = 0;
+    bool comment = false;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isComment()) comment = xml.text().contains(QLatin1String("no point moved more than 0.05 mm"));
+      if (!xml.isStartElement()) continue;
+      QVERIFY2(xml.name() == QLatin1String("svg") || xml.name() == QLatin1String("path"),
+               qPrintable("unexpected element " + xml.name().toString()));
+      if (xml.name() != QLatin1String("path")) continue;
+      ++paths;
+      const QXmlStreamAttributes a = xml.attributes();
+      QCOMPARE(a.value("fill").toString(), QString("none"));
+      const Color line = params.lineColor.IsNull() ? Color(0, 0, 0) : params.lineColor;
+      QCOMPARE(a.value("stroke").toString(), QString::asprintf("#%02x%02x%02x", line.Red(), line.Green(), line.Blue()));
+      QCOMPARE(a.value("stroke-width").toString(), QString("0.25"));
+      QVERIFY(!a.hasAttribute("style"));
+    }
+    QVERIFY(!xml.hasError());
+    QCOMPARE(paths, 1);
+    QVERIFY(comment);
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(svg)));
+    QString err;
+    const std::optional<QByteArray> png = RunTool("rsvg-convert", {"--format", "png", dir.filePath("plot.svg")}, &err);
+    QVERIFY2(png, qPrintable(err));
+    const DecodedPng image = DecodePng(*png);
+    QVERIFY(image.ok);
+    int opaque = 0;
+    for (size_t i = 3; i < image.rgba.size(); i += 4) opaque += image.rgba[i] > 0;
+    QCOMPARE(int(image.rgba[3]), 0);  // a corner
+    const size_t middle = (size_t(image.height / 2) * image.width + image.width / 2) * 4 + 3;
+    QCOMPARE(int(image.rgba[middle]), 0);  // inside the rosette, where the fill was
+    QVERIFY2(opaque > 1000 && opaque < image.width * image.height / 8,
+             qPrintable(QString("%1 of %2 pixels painted").arg(opaque).arg(image.width * image.height)));
+  }
+
+  // ezdxf reads the units and the extents in millimetres, the seam's vertex
+  // scaled, the tolerance's comment ignored.
+  void DxfInMillimetres() {
+    const PlotModel model = BuiltModel();
+    PlotterOptions options;
+    options.sizeMm = 150;
+    options.toleranceMm = 0.1;
+    const std::string dxf = *BuildDxf(model, options);
+    QVERIFY(QByteArray::fromStdString(dxf).startsWith("999\nSimplified: no point moved more than 0.1 mm\n"));
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(dxf)));
+    const char* report = R"(
+import ezdxf, json, sys
+doc = ezdxf.readfile(sys.argv[1])
+p = next(iter(doc.modelspace()))
+print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get("$INSUNITS", -1),
+                  "measurement": doc.header.get("$MEASUREMENT", -1),
+                  "extmin": list(doc.header["$EXTMIN"]), "extmax": list(doc.header["$EXTMAX"]),
+                  "closed": p.is_closed, "count": len(p.vertices),
+                  "first": list(p.vertices[0].dxf.location)}))
+)";
+    QString err;
+    const std::optional<QByteArray> out = RunTool(SystemPython(), {"-c", report, dir.filePath("plot.dxf")}, &err);
+    QVERIFY2(out, qPrintable(err + " (python3-ezdxf is installed by tools/install-deps.sh)"));
+    const QJsonObject r = QJsonDocument::fromJson(*out).object();
+    QCOMPARE(r["errors"].toInt(), 0);
+    QCOMPARE(r["insunits"].toInt(), 4);
+    QCOMPARE(r["measurement"].toInt(), 1);
+    QVERIFY(r["closed"].toBool());
+    const double scale = 150 / *PlotBoxSide(model);
+    const std::vector<Pointf>& points = model.curves[0].points;
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (const Pointf& p : points) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    // Simplified to 0.1 mm the extremes move no more than that.
+    const QJsonArray lo = r["extmin"].toArray(), hi = r["extmax"].toArray();
+    QCOMPARE_NEAR(lo[0].toDouble(), minX * scale, 0.1);
+    QCOMPARE_NEAR(lo[1].toDouble(), minY * scale, 0.1);
+    QCOMPARE_NEAR(hi[0].toDouble(), maxX * scale, 0.1);
+    QCOMPARE_NEAR(hi[1].toDouble(), maxY * scale, 0.1);
+    QVERIFY(r["count"].toInt() < int(points.size()) - 1);
+    const QJsonArray first = r["first"].toArray();
+    QCOMPARE_NEAR(first[0].toDouble(), points[0].x * scale, 1e-9);
+    QCOMPARE_NEAR(first[1].toDouble(), points[0].y * scale, 1e-9);
+  }
+
+  // Without the options the files are today's: plot units, no comment, no units.
+  void DefaultsKeepTodaysFiles() {
+    const PlotModel model = BuiltModel();
+    PlotterOptions plotterOnly;  // options of G-code alone change neither
+    plotterOnly.penUp = "G0 Z5";
+    plotterOnly.feed = 100;
+    plotterOnly.origin = PlotOrigin::Centre;
+    QCOMPARE(*BuildSvg(model, plotterOnly), *BuildSvg(model));
+    QCOMPARE(*BuildDxf(model, plotterOnly), *BuildDxf(model));
+    const QByteArray svg = QByteArray::fromStdString(*BuildSvg(model));
+    QVERIFY(svg.contains("width=\"654\" height=\"654\" viewBox=\"0 0 654 654\""));
+    QVERIFY(!svg.contains("<!--"));
+    const QByteArray dxf = QByteArray::fromStdString(*BuildDxf(model));
+    QVERIFY(!dxf.contains("$INSUNITS"));
+    QVERIFY(dxf.startsWith("  0\nSECTION\n"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestPlotterExport)
+#include "test_plotter_export.moc"
