@@ -338,12 +338,16 @@ class TestPlotterExport : public QObject {
         QCOMPARE_NEAR(stroke[i].y, path[i].y + low, 0.0005 + 1e-12);
       }
     }
-    // Y up: the curve's topmost point on screen is its highest here.
-    const auto onScreen = MakePlotterDrawing(list, width, 0, false);
-    const std::vector<Pointf>& screen = onScreen->pens[0].paths[0];
-    const auto top = std::min_element(screen.begin(), screen.end(), [](const Pointf& a, const Pointf& b) { return a.y < b.y; });
-    const auto high = std::max_element(drawing->pens[0].paths[0].begin(), drawing->pens[0].paths[0].end(), [](const Pointf& a, const Pointf& b) { return a.y < b.y; });
-    QCOMPARE_NEAR(high->y, width - top->y, 0.02);
+    // Y up: a triangle pointing up on screen points up here too.
+    PlotModel triangle;
+    triangle.extent = 100;
+    triangle.curves.push_back({{{0, -100}, {50, 50}, {-50, 50}, {0, -100}}});
+    const auto up = MakePlotterDrawing(triangle, 220, 0, true);
+    const GcodeRun apex = RunGcode(QString::fromStdString(*BuildGcode(*up, options)), penUp, penDown, feed);
+    QCOMPARE(apex.strokes.size(), size_t(1));
+    QCOMPARE_NEAR(apex.strokes[0][0].x, 110 + (low ? -110 : 0), 1e-9);
+    QCOMPARE_NEAR(apex.strokes[0][0].y, 210 + (low ? -110 : 0), 1e-9);
+    QCOMPARE_NEAR(apex.strokes[0][1].y, 60 + (low ? -110 : 0), 1e-9);
   }
 
   // A pen command is written as given, so it must stay one line: anything
