@@ -23,14 +23,25 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Writing through a symbolic link replaces the file it points to, not the
-// link, so a linked settings file stays linked.
-std::string ResolveLink(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+// Follows symbolic links to the file they name, which need not exist yet:
+// writing through a link replaces that file, not the link, so a linked
+// settings file stays linked and a dangling link gets its target. Sets
+// `error` on a loop or an unreadable link.
+std::string ResolveLinks(std::string path, int& error) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || n >= PATH_MAX) {
+      error = n < 0 ? errno : ENAMETOOLONG;
+      return path;
+    }
+    target.resize(std::size_t(n));
+    path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  error = ELOOP;
+  return path;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -57,9 +68,21 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(ResolveLink(path)) {
+AtomicFile::AtomicFile(std::string path, Access access) : access_(access) {
+  int linkError = 0;
+  path_ = ResolveLinks(std::move(path), linkError);
+  if (linkError != 0) {
+    Fail(linkError);
+    return;
+  }
+  // A device or a FIFO is refused before anything is made beside it (in
+  // /dev, say); Commit() looks at the target again.
+  struct stat st;
+  if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    Fail(kNotRegularFile);
+    return;
+  }
   const auto slash = path_.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
   const std::string prefix = path_.substr(0, slash == std::string::npos ? 0 : slash + 1);
   std::random_device seed;
   std::mt19937 random(seed());
@@ -68,7 +91,9 @@ AtomicFile::AtomicFile(std::string path) : path_(ResolveLink(path)) {
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
-    std::string candidate = prefix + "." + name + ".tmp-" + suffix;
+    // Short and of fixed length: a target name of up to 255 bytes still
+    // leaves room for it.
+    std::string candidate = prefix + ".orbiloq-" + suffix + ".tmp";
     fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       tempPath_ = std::move(candidate);
@@ -80,9 +105,6 @@ AtomicFile::AtomicFile(std::string path) : path_(ResolveLink(path)) {
     Fail(errno);
     return;
   }
-  // Replacing a file keeps its permissions.
-  struct stat st;
-  if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
   buffer_.reserve(kBufferSize);
 }
 
@@ -113,8 +135,41 @@ bool AtomicFile::Flush() {
   return !failed_;
 }
 
+bool AtomicFile::MayReplace() {
+  struct stat st;
+  if (::lstat(path_.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;  // a new file: the umask sets its mode
+    Fail(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Fail(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Fail(kNotRegularFile);
+    return false;
+  }
+  mode_t mode = st.st_mode & 07777;
+  if (access_ == Access::Owner && st.st_uid == ::geteuid()) {
+    mode |= S_IRUSR | S_IWUSR;
+  } else {
+    // The test the user's own write would pass; no truncation, and a
+    // regular file does not block.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+      Fail(EACCES);
+      return false;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  // Replacing a file keeps its permissions.
+  ::fchmod(fd_, mode);
+  return true;
+}
+
 bool AtomicFile::Commit() {
-  if (failed_ || fd_ < 0 || !Flush() || ::fsync(fd_) != 0) {
+  if (failed_ || fd_ < 0 || !MayReplace() || !Flush() || ::fsync(fd_) != 0) {
     Fail(errno);
     Abandon();
     return false;

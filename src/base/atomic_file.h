@@ -5,14 +5,29 @@
 #include <string_view>
 #include <vector>
 
+// Error() of a target that exists but is no regular file (a device, a FIFO,
+// a socket): such a thing is never replaced. Outside errno's range.
+inline constexpr int kNotRegularFile = -1;
+
 // Writes a file so that, whatever happens, the target holds either its old
 // content or the complete new one. Writes go to a temporary file in the
 // target's folder; Commit() flushes, syncs and renames it over the target.
 // Destroyed without a successful Commit(), the temporary is removed and the
 // target is left as it was.
+//
+// Symbolic links are followed, also to a target that does not exist yet.
+// Only a regular file is replaced, and only one the user could open for
+// writing (EACCES otherwise): a rename would replace a read-only file or
+// another user's file in a shared folder without asking.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::string path);
+  // How an existing target's permissions carry over.
+  enum class Access {
+    Keep,   // the new file gets the old one's mode
+    Owner,  // the program's own file: its owner may replace it whatever its
+            // mode, and the new one is readable and writable by its owner
+  };
+  explicit AtomicFile(std::string path, Access access = Access::Keep);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -40,7 +55,11 @@ class AtomicFile {
   // Marks the file failed, keeping the first reason.
   void Fail(int error);
 
+  // Whether the target, as it is now, may be replaced; sets the new mode.
+  bool MayReplace();
+
   std::string path_;      // what the rename replaces
+  Access access_;
   std::string tempPath_;  // empty once removed or renamed
   int fd_ = -1;
   bool failed_ = false;

@@ -45,7 +45,12 @@ void ReportUnknownFormat(QWidget* parent, CommandUi& ui, const QString& extensio
 void WriteOrReport(QWidget* parent, CommandUi& ui, const QString& fileName, const void* data,
                    size_t size) {
   const int error = WriteFileAtomically(fileName.toStdString(), data, size);
-  if (error != 0) ui.Exclaim(parent, NotSaved(SystemReason(error)));
+  if (error == kNotRegularFile)
+    ui.Exclaim(parent, NotSaved(Tr("\"%1\" is not a regular file (a device or a pipe, say); only a "
+                                   "regular file is replaced.")
+                                    .arg(fileName)));
+  else if (error != 0)
+    ui.Exclaim(parent, NotSaved(SystemReason(error)));
 }
 
 // Builds a text file whole in memory, then writes it. `build` gives nothing

@@ -112,7 +112,9 @@ class FileInBacking final : public SettingsStream::Backing {
 
 class FileOutBacking final : public SettingsStream::Backing {
  public:
-  explicit FileOutBacking(const std::string& path) : file_(path) {}
+  // The settings file is the program's own: a mode its owner left it in
+  // (000, say) does not stop it from being stored, readable again.
+  explicit FileOutBacking(const std::string& path) : file_(path, AtomicFile::Access::Owner) {}
   bool IsOpen() const { return file_.IsOpen(); }
   uint64_t Position() const override { return pos_; }
   uint64_t Size() const override { return pos_; }

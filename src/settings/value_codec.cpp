@@ -45,8 +45,8 @@ void SerializePackedCount(SettingsStream& stream, uint32_t& count) {
 
 void SerializeString(SettingsStream& stream, std::string& text) {
   if (stream.IsWriting()) {
-    // A 4-byte length with bit 31 set would read back as a different one.
-    if (text.size() >= kReservedFlag32) {
+    // Longer would not read back.
+    if (text.size() > kLongestString) {
       stream.Fail("string too long to store");
       return;
     }
@@ -75,6 +75,11 @@ void SerializeString(SettingsStream& stream, std::string& text) {
   }
   if (stream.IsError()) {
     text.clear();
+    return;
+  }
+  if (length > kLongestString) {
+    text.clear();
+    stream.Fail("string longer than any field holds");
     return;
   }
   stream.GetString(text, length);

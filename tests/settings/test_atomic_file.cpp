@@ -5,9 +5,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "test_files.h"
 #include "base/atomic_file.h"
@@ -21,6 +24,32 @@ QStringList Entries(const QString& folder) {
 mode_t ModeOf(const QString& path) {
   struct stat st;
   return stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+QByteArray Local(const QString& path) { return path.toLocal8Bit(); }
+
+// Writes "new" to path; 0 when committed, else the file's error.
+int WriteNew(const QString& path, AtomicFile::Access access = AtomicFile::Access::Keep) {
+  AtomicFile file(path.toStdString(), access);
+  if (file.Write("new") && file.Commit()) return 0;
+  return file.Error();
+}
+
+// Runs `attempt` as a user other than root: root passes every permission
+// check, so as root it runs in a child that has become "nobody" (65534).
+// Returns the attempt's result; -1000 when the child could not change users.
+int AsPlainUser(const std::function<int()>& attempt) {
+  if (geteuid() != 0) return attempt();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(254);
+    const int result = attempt();
+    _exit(result == kNotRegularFile ? 253 : result);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1000;
+  const int code = WEXITSTATUS(status);
+  return code == 254 ? -1000 : code == 253 ? kNotRegularFile : code;
 }
 
 }  // namespace
@@ -141,6 +170,100 @@ class TestAtomicFile : public QObject {
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(ReadAll(target), QByteArray("new"));
     QCOMPARE(Entries(dir.path()), (QStringList{"link.bin", "real.bin"}));
+  }
+
+  // Only a regular file is replaced, and only one the user could write;
+  // the refused target, and its folder, stay as they were.
+  void RefusesTarget_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("fifo") << "fifo" << kNotRegularFile;
+    QTest::newRow("link to a fifo") << "link to fifo" << kNotRegularFile;
+    QTest::newRow("link to a device") << "link to device" << kNotRegularFile;
+    QTest::newRow("read-only file") << "read-only" << EACCES;
+    QTest::newRow("another user's file in a shared folder") << "other user" << EACCES;
+  }
+  void RefusesTarget() {
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    // Shared, as /tmp is: anyone may create files, each removes only their own.
+    QCOMPARE(chmod(Local(dir.path()).constData(), 01777), 0);
+    const QString path = dir.filePath("out.svg");
+    const QString fifo = dir.filePath("pipe");
+    if (kind == "fifo") QCOMPARE(mkfifo(Local(path).constData(), 0666), 0);
+    if (kind == "link to fifo") {
+      QCOMPARE(mkfifo(Local(fifo).constData(), 0666), 0);
+      QVERIFY(QFile::link(fifo, path));
+    }
+    if (kind == "link to device") QVERIFY(QFile::link("/dev/null", path));
+    if (kind == "read-only" || kind == "other user") {
+      QVERIFY(WriteAll(path, "old"));
+      QCOMPARE(chmod(Local(path).constData(), kind == "read-only" ? 0444 : 0644), 0);
+      // As a plain user the file is our own: no other user's file can be made.
+      if (kind == "other user" && geteuid() != 0) QSKIP("making another user's file needs root");
+    }
+    const QStringList entries = Entries(dir.path());
+    const int result = AsPlainUser([&] { return WriteNew(path); });
+    QCOMPARE(result, error);
+    QCOMPARE(Entries(dir.path()), entries);
+    if (kind == "read-only" || kind == "other user") QCOMPARE(ReadAll(path), QByteArray("old"));
+    struct stat st;
+    if (kind.contains("fifo")) {
+      QCOMPARE(lstat(Local(kind == "fifo" ? path : fifo).constData(), &st), 0);
+      QVERIFY(S_ISFIFO(st.st_mode));
+    }
+  }
+
+  // What may be written is written: through a link that points nowhere yet,
+  // and under the longest names a folder takes.
+  void WritesWhereAllowed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("name of 242 bytes") << "242";
+    QTest::newRow("name of 255 bytes") << "255";
+  }
+  void WritesWhereAllowed() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("out.png");
+    QString written = path;
+    if (kind == "dangling") {
+      written = dir.filePath("sub/../target.png");
+      QVERIFY(QDir(dir.path()).mkdir("sub"));
+      QVERIFY(QFile::link("sub/../target.png", path));
+    } else {
+      const int length = kind.toInt();
+      path = written = dir.filePath(QString(length - 4, QLatin1Char('n')) + ".png");
+    }
+    QCOMPARE(WriteNew(path), 0);
+    QCOMPARE(ReadAll(written), QByteArray("new"));
+    if (kind == "dangling") QVERIFY(QFileInfo(path).isSymLink());
+  }
+
+  // The program's own file is stored whatever mode its owner left it in, and
+  // can be read again; another file keeps its mode.
+  void OwnerAccess_data() {
+    QTest::addColumn<int>("oldMode");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<int>("newMode");
+    const int own = int(AtomicFile::Access::Owner), keep = int(AtomicFile::Access::Keep);
+    QTest::newRow("own file, mode 000") << 0000 << own << 0600;
+    QTest::newRow("own file, mode 400") << 0400 << own << 0600;
+    QTest::newRow("own file, mode 640") << 0640 << own << 0640;
+    QTest::newRow("other file, mode 640") << 0640 << keep << 0640;
+  }
+  void OwnerAccess() {
+    QFETCH(int, oldMode);
+    QFETCH(int, access);
+    QFETCH(int, newMode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("orbiloq.cfg");
+    QVERIFY(WriteAll(path, "old"));
+    QCOMPARE(chmod(Local(path).constData(), mode_t(oldMode)), 0);
+    QCOMPARE(WriteNew(path, AtomicFile::Access(access)), 0);
+    QCOMPARE(ModeOf(path), mode_t(newMode));
+    QCOMPARE(ReadAll(path), QByteArray("new"));
   }
 };
 

@@ -252,12 +252,51 @@ class TestSettingsFile : public QObject {
     QCOMPARE(ReadAll(dir.filePath("orbiloq.cfg")), oldBytes);
   }
 
+  // The file at exit replaces only a regular file, and comes out readable
+  // by its owner whatever mode the old one had.
+  void StoreTargets_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("link to a pipe") << "link to pipe";
+    QTest::newRow("file of mode 000") << "mode 000";
+  }
+  void StoreTargets() {
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("orbiloq.cfg");
+    const QString pipe = dir.filePath("pipe");
+    FakeWindow window;
+    window.Alter();
+    if (what == "link to pipe") {
+      QCOMPARE(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+      QVERIFY(QFile::link(pipe, path));
+      const QStringList entries = Entries(dir.path());
+      QVERIFY(!StoreSettings(path.toStdString(), window.Serializer()));
+      QCOMPARE(Entries(dir.path()), entries);
+      struct stat st;
+      QCOMPARE(stat(pipe.toLocal8Bit().constData(), &st), 0);
+      QVERIFY(S_ISFIFO(st.st_mode));
+    } else {
+      QVERIFY(StoreSettings(path.toStdString(), FakeWindow().Serializer()));
+      QCOMPARE(chmod(path.toLocal8Bit().constData(), 0), 0);
+      QVERIFY(StoreSettings(path.toStdString(), window.Serializer()));
+      struct stat st;
+      QCOMPARE(stat(path.toLocal8Bit().constData(), &st), 0);
+      QCOMPARE(st.st_mode & 0600, mode_t(0600));
+      FakeWindow reloaded;
+      QVERIFY(LoadSettings(path.toStdString(), reloaded.Serializer()));
+      COMPARE_VALUES(reloaded.Values(), window.Values());
+    }
+  }
+
   // Loading reads what the frame needs, never the whole file.
   void HugeFiles_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<bool>("loads");
     QTest::newRow("zeros after the start marker") << QByteArray("data") << false;
     QTest::newRow("good file followed by zeros") << AlteredFile() << true;
+    // A string of 2 GiB whose bytes are all there, in Value P's place.
+    QTest::newRow("string of 2 GiB in a spin field")
+        << AlteredFile().left(kValPAt) + Hex("04 ff ff ff ff 7f") << false;
   }
   void HugeFiles() {
     QFETCH(QByteArray, head);

@@ -20,6 +20,13 @@ QByteArray Written(Value value) {
 
 std::string Repeat(char c, int n) { return std::string(std::size_t(n), c); }
 
+// A String value of `length` bytes 's', its length in the 4-byte form.
+QByteArray LongString(uint32_t length) {
+  QByteArray bytes = Hex("04 ff");
+  for (int i = 0; i < 4; ++i) bytes += char(length >> (8 * i));
+  return bytes + QByteArray(int(length), 's');
+}
+
 }  // namespace
 
 class TestSettingsStream : public QObject {
@@ -99,6 +106,9 @@ class TestSettingsStream : public QObject {
         << Hex("04 ff 02 00 00 80 ee 61 62") << true << Value::FromString("ab") << 9;
     QTest::newRow("1-byte length 127") << Hex("04 7f") + QByteArray(127, 'y') << true
                                        << Value::FromString(Repeat('y', 127)) << 129;
+    QTest::newRow("longest string a field holds")
+        << LongString(kLongestString) << true << Value::FromString(Repeat('s', int(kLongestString)))
+        << int(kLongestString) + 6;
     QTest::newRow("bool from 2") << Hex("0c 02") << true << Value::FromBool(true) << 2;
     QTest::newRow("data after the value") << Hex("02 01 00 00 00 ff") << true << Value::FromInt(1) << 5;
 
@@ -114,6 +124,9 @@ class TestSettingsStream : public QObject {
     QTest::newRow("Color cut") << Hex("28 00 ff") << false << Value() << 1;
     QTest::newRow("string past the end") << Hex("04 05 61 62 63 64") << false << Value() << 2;
     QTest::newRow("FF length 0x7FFFFFFF") << Hex("04 ff ff ff ff 7f 61") << false << Value() << 6;
+    // All its bytes are there, but no field holds so much: damaged.
+    QTest::newRow("string longer than a field holds")
+        << LongString(kLongestString + 1) << false << Value() << 6;
     QTest::newRow("reserved byte missing") << Hex("04 80") << false << Value() << 2;
     QTest::newRow("length cut") << Hex("04 ff 01 00") << false << Value() << 2;
   }
