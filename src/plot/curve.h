@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -72,6 +73,14 @@ struct CurveGeometry {
   double rollingRadius = 0;    // signed, before zoom
 };
 
+// Room left on each side of a curve for its line: the outermost point lies
+// half a pen width inside the line's outer edge, and one more pixel holds
+// its anti-aliased rim. `least` is the margin thinner pens keep.
+inline double PenMargin(int32_t penWidth, double least) {
+  const double pen = std::ceil(double(penWidth) / 2.0) + 1.0;
+  return pen > least ? pen : least;
+}
+
 // Samples the curve of normalised parameters. The view size is used only for
-// zoom to fit.
+// zoom to fit, which leaves 5 pixels, or PenMargin, on each side.
 CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHeight);

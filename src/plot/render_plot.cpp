@@ -1,12 +1,16 @@
 #include "plot/render_plot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <numbers>
 
 int ExportImageSide(const PlotModel& model) {
-  const double side = std::trunc(model.extent * 2.0 + 20.0);
+  // 10 pixels around the disc, or room for the widest line.
+  double margin = 10.0;
+  for (const PlotCurve& curve : model.curves) margin = std::max(margin, PenMargin(curve.penWidth, 10.0));
+  const double side = std::trunc(model.extent * 2.0 + 2.0 * margin);
   // Out of the int range the side is meaningless; callers refuse it anyway.
   if (!std::isfinite(side)) return 0;
   constexpr double kLow = std::numeric_limits<int>::min();

@@ -7,7 +7,8 @@
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
-// Side of the square export image: trunc(extent * 2 + 20).
+// Side of the square export image: trunc(extent * 2 + 20), wider by what a
+// pen of more than 18 pixels needs on each side (PenMargin).
 int ExportImageSide(const PlotModel& model);
 
 // Largest side RenderPlotImage makes; past it the image would not fit in memory.

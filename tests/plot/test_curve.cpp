@@ -4,6 +4,8 @@
 #include "base/null.h"
 #include "close_enough.h"
 #include "plot/curve.h"
+#include "plot/render_plot.h"
+#include "plot_models.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
@@ -17,6 +19,21 @@ CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double dr
   c.baseRadius = baseR;
   c.drawRadius = drawR;
   return c;
+}
+
+// Where a pixel of the outermost ring is wholly the line's colour (navy, the
+// first start's), which only a line cut by the border paints; else empty.
+// The anti-aliased edge of a line that ends inside may tint the ring.
+QString RimPainted(const ImageBuffer& image) {
+  const int w = image.Width(), h = image.Height();
+  for (int i = 0; i < std::max(w, h); ++i) {
+    for (const auto& [x, y] : {std::pair{i, 0}, {i, h - 1}, {0, i}, {w - 1, i}}) {
+      if (x >= w || y >= h) continue;
+      const ImageBuffer::Rgba p = image.Pixel(x, y);
+      if (p == ImageBuffer::Rgba{0, 0, 128, 255}) return QStringLiteral("painted at (%1, %2)").arg(x).arg(y);
+    }
+  }
+  return QString();
 }
 
 }  // namespace
@@ -72,6 +89,41 @@ class TestCurve : public QObject {
     double far = 0;
     for (const Pointf& pt : g.points) far = std::max(far, std::hypot(pt.x, pt.y));
     QVERIFY(far <= 220.0 + 1e-9);
+  }
+
+  // The whole line, however wide its pen, lies inside the saved image and
+  // inside the view Zoom to Fit fills; pens of up to 18 pixels keep the
+  // image of a 10-pixel margin.
+  void WidePenStaysInside_data() {
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<int>("fit");
+    QTest::addColumn<int>("side");  // of the image, -1: not looked at
+    QTest::newRow("pen 5") << 5 << 0 << 654;
+    QTest::newRow("pen 18") << 18 << 0 << 654;
+    QTest::newRow("pen 5, fit 450") << 5 << 450 << 460;
+    QTest::newRow("pen 8, fit 450") << 8 << 450 << 460;
+    QTest::newRow("pen 40") << 40 << 0 << 676;
+    QTest::newRow("pen 40, fit 400") << 40 << 400 << -1;
+    QTest::newRow("pen 1000") << 1000 << 0 << -1;
+    QTest::newRow("pen 1000, fit 3000") << 1000 << 3000 << -1;
+  }
+  void WidePenStaysInside() {
+    QFETCH(int, pen);
+    QFETCH(int, fit);
+    QFETCH(int, side);
+    CurveParams c;
+    c.penWidth = pen;
+    const PlotModel model = BuiltModel(c, fit, fit);
+    const std::optional<ImageBuffer> image = RenderPlotImage(model);
+    QVERIFY(image);
+    if (side >= 0) QCOMPARE(image->Width(), side);
+    QCOMPARE(RimPainted(*image), QString());
+    if (fit > 0) {
+      ImageBuffer view(fit, fit);
+      BufferPainter painter(view, 1.0);
+      RenderPlot(painter, model, fit, fit);
+      QCOMPARE(RimPainted(view), QString());
+    }
   }
 
   void Families_data() {
