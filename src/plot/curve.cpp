@@ -63,11 +63,10 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
 
   if (params.zoomToFit) {
     const double m = double(std::min(viewWidth, viewHeight));
-    // A wide pen's line keeps inside the view too. When the pen alone is
-    // wider than the view, the curve shrinks to a pixel rather than grow.
-    const double margin = PenMargin(params.penWidth, 5.0);
-    double room = m - 2.0 * margin;
-    if (margin > 5.0 && room < 1.0) room = 1.0;
+    // A wide pen's line keeps inside the view too. A pen wider than the
+    // view cannot: the curve then fills the view as a thin pen's would.
+    double room = m - 2.0 * PenMargin(params.penWidth, 5.0);
+    if (room < 1.0) room = m - 10.0;
     // A curve of extent 0 is a single point; it keeps scale 1.
     const double s = extent > 0 ? std::abs(room / (extent * 2.0)) : 1.0;
     baseR = baseR * s;
