@@ -1,0 +1,341 @@
+#include "plot/curve_facts.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+#include "plot/plot_model.h"
+#include "plot/render_plot.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Typed radii are decimals: a Draw Radius "equal" to a derived one is equal
+// to this relative tolerance.
+constexpr double kSameRadius = 1e-9;
+
+bool Same(double a, double b) {
+  return std::abs(a - b) <= kSameRadius * std::max({std::abs(a), std::abs(b), 1e-300});
+}
+
+std::string Plural(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* FeatureWord(FeatureKind kind, int32_t n) {
+  switch (kind) {
+    case FeatureKind::Cusps: return n == 1 ? "cusp" : "cusps";
+    case FeatureKind::Loops: return n == 1 ? "loop" : "loops";
+    case FeatureKind::Lobes: return n == 1 ? "lobe" : "lobes";
+    case FeatureKind::Petals: return n == 1 ? "petal" : "petals";
+    case FeatureKind::None: break;
+  }
+  return "";
+}
+
+// The name of a cycloid of the reduced ratio (cusp on the rolling circle),
+// or empty. A hypocycloid is the same line as the hypocycloid of R - r and,
+// when its rolling circle is the larger, as the epicycloid of r - R.
+std::string CycloidName(bool inner, int32_t p, int32_t q) {
+  auto epi = [](int32_t rp, int32_t rq) -> std::string {
+    if (rp != 1) return {};
+    if (rq == 1) return "cardioid";
+    if (rq == 2) return "nephroid";
+    if (rq == 5) return "ranunculoid";
+    return {};
+  };
+  if (!inner) return epi(p, q);
+  if (p < q) {
+    if (q == 2) return "straight line";
+    if (q == 3) return "deltoid";
+    if (q == 4) return "astroid";
+    return {};
+  }
+  return epi(p - q, q);
+}
+
+}  // namespace
+
+const char* FamilyName(int32_t family) {
+  switch (family) {
+    case Hypocycloid: return "hypocycloid";
+    case Epitrochoid: return "epitrochoid";
+    case Hypotrochoid: return "hypotrochoid";
+    default: return "epicycloid";  // an empty selector draws an epicycloid
+  }
+}
+
+const char* FeatureKindName(FeatureKind kind) {
+  switch (kind) {
+    case FeatureKind::Cusps: return "cusps";
+    case FeatureKind::Loops: return "loops";
+    case FeatureKind::Lobes: return "lobes";
+    case FeatureKind::Petals: return "petals";
+    case FeatureKind::None: break;
+  }
+  return "none";
+}
+
+double CurveScale(const CurveParams& params, int viewWidth, int viewHeight) {
+  if (!params.zoomToFit) return 1.0;
+  const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
+  const double r = (double(p) * params.baseRadius) / double(params.valueQ);
+  const double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
+  const double extent = std::abs(r + params.baseRadius) + d;
+  const double m = double(std::min(viewWidth, viewHeight));
+  return extent > 0 ? std::abs((m - 10.0) / (extent * 2.0)) : 1.0;
+}
+
+double IntegrateGaussKronrod(const std::function<double(double)>& f, double a, double b,
+                             double relTol) {
+  // Kronrod 15-point nodes and weights with the embedded 7-point Gauss rule.
+  static constexpr double xk[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+                                   0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+                                   0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+                                   0.207784955007898467600689403773245, 0.0};
+  static constexpr double wk[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+                                   0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+                                   0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+                                   0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+  static constexpr double wg[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                   0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+  struct Piece {
+    double a, b, k, err;
+  };
+  auto rule = [&](double lo, double hi) {
+    const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
+    const double fc = f(c);
+    double k = fc * wk[7], g = fc * wg[3];
+    for (int i = 0; i < 7; ++i) {
+      const double s = f(c - h * xk[i]) + f(c + h * xk[i]);
+      k += wk[i] * s;
+      if (i % 2 == 1) g += wg[i / 2] * s;
+    }
+    return Piece{lo, hi, k * h, std::abs((k - g) * h)};
+  };
+  std::vector<Piece> pieces{rule(a, b)};
+  // Bisect the worst piece until the summed error estimate is small enough;
+  // the cap keeps a pathological integrand from running away.
+  for (int step = 0; step < 2000; ++step) {
+    double total = 0, err = 0;
+    for (const Piece& p : pieces) {
+      total += p.k;
+      err += p.err;
+    }
+    if (err <= relTol * std::abs(total) || err < 1e-300) break;
+    auto worst = std::max_element(pieces.begin(), pieces.end(),
+                                  [](const Piece& x, const Piece& y) { return x.err < y.err; });
+    const Piece w = *worst;
+    const double mid = 0.5 * (w.a + w.b);
+    *worst = rule(w.a, mid);
+    pieces.push_back(rule(mid, w.b));
+  }
+  double total = 0;
+  for (const Piece& p : pieces) total += p.k;
+  return total;
+}
+
+CurveFacts ComputeCurveFacts(const CurveParams& params, double scale) {
+  CurveFacts f;
+  const int32_t gcd = std::gcd(params.valueP, params.valueQ);
+  const int32_t p = params.valueP / gcd, q = params.valueQ / gcd;
+  f.ratioP = p;
+  f.ratioQ = q;
+  f.tracings = gcd;
+  f.turns = p;
+  f.symmetry = q;
+
+  const bool inner = IsInner(params.family), trochoid = IsTrochoid(params.family);
+  const double bigR = params.baseRadius * scale;
+  const double rho = bigR * double(p) / double(q);
+  const double r = inner ? -rho : rho;
+  const double b = r + bigR;  // signed distance of the rolling centre
+  const double d = trochoid ? params.drawRadius * scale : rho;
+  const bool cusp = !trochoid || Same(d, rho);
+  const std::string family = FamilyName(params.family);
+
+  if (inner && p == q) {
+    // The rolling circle fills the base circle and does not move.
+    f.name = "point";
+    f.degenerate = true;
+    f.turns = 1;
+    f.symmetry = d == 0 ? 0 : 1;
+    return f;
+  }
+  if (d == 0) {
+    // The pen at the rolling centre: one circle, however often it is gone round.
+    f.name = "circle";
+    f.turns = 1;
+    f.symmetry = 0;
+    f.length = 2 * kPi * std::abs(b);
+    f.signedArea = kPi * b * b;
+    return f;
+  }
+
+  // z(t) = b e^{it} + d e^{ikt}: the relative phase (k - 1) t makes q turns
+  // while the centre makes p, once per cusp, loop or lobe.
+  const double k = b / r;
+  f.features = q;
+  f.featureKind = cusp ? FeatureKind::Cusps : d > rho ? FeatureKind::Loops : FeatureKind::Lobes;
+  const double period = 2 * kPi * double(p);
+  f.signedArea = 0.5 * period * (b * b + k * d * d);
+  if (cusp) {
+    // |z'| = 2|b| |cos((k - 1) t / 2)|: each arch is 8 |b| / |k - 1| long.
+    f.length = 8.0 * double(p) * std::abs(b);
+    f.lengthClosedForm = true;
+  } else {
+    const double c0 = b * b + k * k * d * d, c1 = 2 * b * k * d;
+    auto speed = [=](double u) { return std::sqrt(std::max(0.0, c0 + c1 * std::cos(u))); };
+    f.length = 2.0 * double(p) * IntegrateGaussKronrod(speed, 0, kPi, 1e-12);
+    f.lengthClosedForm = false;
+  }
+
+  std::string name = cusp ? CycloidName(inner, p, q) : std::string();
+  if (inner && p == 1 && q == 2) {
+    // k = -1: x = (b + d) cos t, y = (b - d) sin t.
+    if (!cusp) name = "ellipse";
+    f.featureKind = FeatureKind::None;
+    f.features = 0;
+    f.symmetry = 2;
+    f.degenerate = cusp;
+    if (cusp) {
+      f.featureKind = FeatureKind::Cusps;
+      f.features = 2;
+    }
+  } else if (inner && trochoid && q >= 2 && Same(d, std::abs(b))) {
+    // A rose r = cos(n phi) with n = q / (2p - q); reduced, it always has q petals.
+    name = "rose";
+    f.featureKind = FeatureKind::Petals;
+  } else if (!inner && p == 1 && q == 1 && !cusp) {
+    name = "limaçon";
+  }
+  f.name = name.empty() ? family + " with " + Plural(q, FeatureWord(f.featureKind, 1),
+                                                      FeatureWord(f.featureKind, 2))
+         : name == "rose" ? "rose with " + Plural(q, "petal", "petals")
+                          : name;
+  return f;
+}
+
+std::string FactsHeadline(const CurveFacts& f) {
+  if (f.featureKind == FeatureKind::None || f.name.find(" with ") != std::string::npos) return f.name;
+  return f.name + ", " + Plural(f.features, FeatureWord(f.featureKind, 1), FeatureWord(f.featureKind, 2));
+}
+
+double ShoelaceArea(const std::vector<Pointf>& points) {
+  double twice = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    twice += points[i].x * points[i + 1].y - points[i + 1].x * points[i].y;
+  if (!points.empty()) twice += points.back().x * points.front().y - points.front().x * points.back().y;
+  return 0.5 * twice;
+}
+
+double PolylineLength(const std::vector<Pointf>& points) {
+  double sum = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    sum += std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
+  return sum;
+}
+
+double EvenOddArea(const std::vector<Pointf>& points) {
+  if (points.size() < 3) return 0;
+  double reach = 0;
+  for (const Pointf& pt : points) {
+    if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) return std::nan("");
+    reach = std::max({reach, std::abs(pt.x), std::abs(pt.y)});
+  }
+  if (reach == 0) return 0;
+  // Clipper works on integers: the largest coordinate becomes 2^40, well
+  // inside its 62-bit range and fine enough for 12 significant digits.
+  const double toInt = std::ldexp(1.0, 40) / reach;
+  ClipperLib::Path path;
+  path.reserve(points.size());
+  for (const Pointf& pt : points)
+    path.emplace_back(ClipperLib::cInt(std::llround(pt.x * toInt)), ClipperLib::cInt(std::llround(pt.y * toInt)));
+  ClipperLib::Clipper clipper;
+  clipper.AddPath(path, ClipperLib::ptSubject, true);
+  ClipperLib::Paths painted;
+  clipper.Execute(ClipperLib::ctUnion, painted, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  double area = 0;  // outer rings count positive, holes negative
+  for (const ClipperLib::Path& ring : painted) area += ClipperLib::Area(ring);
+  return std::abs(area) / (toInt * toInt);
+}
+
+double PrintedMillimetresPerUnit(double extent) {
+  PlotModel model;
+  model.extent = extent;
+  const int side = ExportImageSide(model);
+  return side > 0 ? 177.8 / double(side) : 0.0;
+}
+
+namespace {
+
+void AppendNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
+void AppendString(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
+                           const std::vector<Pointf>& points, double extent) {
+  const double evenOdd = EvenOddArea(points);
+  const double mm = PrintedMillimetresPerUnit(extent);
+  std::string o = "{";
+  auto key = [&](const char* k) {
+    if (o.size() > 1 && o.back() != '{') o += ",";
+    o += "\n  ";
+    AppendString(o, k);
+    o += ": ";
+  };
+  key("name"), AppendString(o, f.name);
+  key("family"), AppendString(o, FamilyName(params.family));
+  key("P"), o += std::to_string(params.valueP);
+  key("Q"), o += std::to_string(params.valueQ);
+  key("baseRadius"), AppendNumber(o, params.baseRadius);
+  key("drawRadius"), AppendNumber(o, IsTrochoid(params.family) ? params.drawRadius
+                                                              : params.baseRadius * params.valueP / params.valueQ);
+  key("reducedRatio"), AppendString(o, std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ));
+  key("tracings"), o += std::to_string(f.tracings);
+  key("featureKind"), AppendString(o, FeatureKindName(f.featureKind));
+  key("features"), o += std::to_string(f.features);
+  key("turns"), o += std::to_string(f.turns);
+  key("symmetry"), o += std::to_string(f.symmetry);
+  key("length"), AppendNumber(o, f.length);
+  key("lengthMethod"), AppendString(o, f.lengthClosedForm ? "closed form" : "adaptive Gauss-Kronrod 7-15");
+  key("signedArea"), AppendNumber(o, f.signedArea);
+  key("evenOddArea"), AppendNumber(o, evenOdd);
+  key("evenOddAreaMethod"), AppendString(o, "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)");
+  key("extent"), AppendNumber(o, extent);
+  key("millimetresPerUnit"), AppendNumber(o, mm);
+  key("lengthMm"), AppendNumber(o, f.length * mm);
+  key("signedAreaMm2"), AppendNumber(o, f.signedArea * mm * mm);
+  key("evenOddAreaMm2"), AppendNumber(o, evenOdd * mm * mm);
+  o += "\n}\n";
+  return o;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/pointf.h"
+#include "plot/curve.h"
+
+// What the tracing point makes once per turn of the relative phase.
+enum class FeatureKind { None, Cusps, Loops, Lobes, Petals };
+
+// What can be said of one curve from its normalised inputs alone. Lengths
+// and areas are in the curve's plot units and for one tracing of the line
+// (the drawn line goes `tracings` times over itself when P and Q share a
+// factor).
+struct CurveFacts {
+  std::string name;  // "cardioid", "epitrochoid with 5 loops", ...
+  int32_t ratioP = 1;  // the reduced ratio: r = R * ratioP / ratioQ
+  int32_t ratioQ = 1;
+  int32_t tracings = 1;  // gcd(P, Q)
+  FeatureKind featureKind = FeatureKind::None;
+  int32_t features = 0;
+  int32_t turns = 1;     // turns of the rolling circle's centre before the line closes
+  int32_t symmetry = 1;  // n-fold rotational symmetry about the base centre; 0: every angle
+  bool degenerate = false;  // a point or a straight line: nothing to fill
+  double length = 0;
+  bool lengthClosedForm = true;  // false: adaptive Gauss-Kronrod quadrature
+  double signedArea = 0;         // winding-weighted, positive counter-clockwise (y up)
+};
+
+// Facts of normalised parameters, scaled by `scale` (the zoom-to-fit factor,
+// 1 without it).
+CurveFacts ComputeCurveFacts(const CurveParams& params, double scale = 1.0);
+
+// The zoom-to-fit factor GenerateCurve applies for this view, 1 without zoom.
+double CurveScale(const CurveParams& params, int viewWidth, int viewHeight);
+
+// The area the even-odd fill of the closed polyline paints, in the square of
+// its units; worked out exactly (to the polygon) by Clipper's even-odd union.
+double EvenOddArea(const std::vector<Pointf>& points);
+// Twice the signed shoelace area of the closed polyline, halved.
+double ShoelaceArea(const std::vector<Pointf>& points);
+// The summed length of the polyline's segments.
+double PolylineLength(const std::vector<Pointf>& points);
+
+// Millimetres on the printed page per plot unit for a plot of this extent:
+// the export square (2E + 20 units) is printed 7 inches wide.
+double PrintedMillimetresPerUnit(double extent);
+
+// Integral of f over [a, b] by adaptive Gauss-Kronrod (7-15) bisection until
+// the estimated error is below relTol of the result. Exposed for its tests.
+double IntegrateGaussKronrod(const std::function<double(double)>& f, double a, double b,
+                             double relTol);
+
+// The family's name as the read-out and the command line spell it.
+const char* FamilyName(int32_t family);
+const char* FeatureKindName(FeatureKind kind);
+// One line: "cardioid, 1 cusp" / "epitrochoid with 12 loops".
+std::string FactsHeadline(const CurveFacts& facts);
+
+// The facts as one JSON object: the curve's inputs, the facts, the lengths
+// and areas in plot units and in millimetres on the printed page. `points`
+// is the polyline as drawn (for the even-odd area), `extent` the plot's.
+std::string CurveFactsJson(const CurveParams& params, const CurveFacts& facts,
+                           const std::vector<Pointf>& points, double extent);
