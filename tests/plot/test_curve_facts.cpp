@@ -118,6 +118,9 @@ class TestCurveFacts : public QObject {
                              << 16 * R / 3 << 2 * kPi * R * R / 9;
     QTest::newRow("astroid") << Params(Hypocycloid, 1, 4, R) << "astroid" << "cusps" << 4 << 1 << 4
                              << 6 * R << 3 * kPi * R * R / 8;
+    // Traced twice: the facts are those of one tracing.
+    QTest::newRow("astroid traced twice") << Params(Hypocycloid, 2, 8, R) << "astroid" << "cusps" << 4 << 1 << 4
+                                          << 6 * R << 3 * kPi * R * R / 8;
     QTest::newRow("line") << Params(Hypocycloid, 1, 2, R) << "straight line" << "cusps" << 2 << 1 << 2
                           << 4 * R << 0.0;
     // An epicycloid of q/p cusps: 8 (R + r) r / R each arch, area pi (R + r)(R + 2r) per turn.
@@ -169,17 +172,18 @@ class TestCurveFacts : public QObject {
     // polylines converges on it, the shoelace area matches, and the pen
     // stands still exactly at the cusps.
     const int per = 2000 * params.valueP;
+    const double times = f.tracings;
     double lastError = 0;
     for (int n : {per, 2 * per, 4 * per}) {
-      const double error = std::abs(PolylineLength(Sample(params, n)) - length);
+      const double error = std::abs(PolylineLength(Sample(params, n)) / times - length);
       if (n > per && lastError > 1e-9 * length) QVERIFY2(error < 0.3 * lastError, qPrintable(QString::number(n)));
       lastError = error;
     }
     QVERIFY(lastError <= 1e-5 * length);
     const std::vector<Pointf> fine = Sample(params, 4 * per);
-    QCOMPARE_NEAR(ShoelaceArea(fine), area, 1e-5 * std::abs(area) + 1e-6);
+    QCOMPARE_NEAR(ShoelaceArea(fine) / times, area, 1e-5 * std::abs(area) + 1e-6);
     if (f.name != "circle")
-      QCOMPARE(StandStills(fine), f.featureKind == FeatureKind::Cusps ? features : 0);
+      QCOMPARE(StandStills(fine), f.featureKind == FeatureKind::Cusps ? features * f.tracings : 0);
   }
 
   // Scaled facts: lengths grow with the scale, areas with its square.
