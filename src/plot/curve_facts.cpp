@@ -240,7 +240,7 @@ double PolylineLength(const std::vector<Pointf>& points) {
   return sum;
 }
 
-double EvenOddArea(const std::vector<Pointf>& points) {
+double EvenOddAreaExact(const std::vector<Pointf>& points) {
   if (points.size() < 3) return 0;
   double reach = 0;
   for (const Pointf& pt : points) {
@@ -262,6 +262,55 @@ double EvenOddArea(const std::vector<Pointf>& points) {
   double area = 0;  // outer rings count positive, holes negative
   for (const ClipperLib::Path& ring : painted) area += ClipperLib::Area(ring);
   return std::abs(area) / (toInt * toInt);
+}
+
+double EvenOddAreaByRows(const std::vector<Pointf>& points, int rows) {
+  if (points.size() < 3 || rows < 1) return 0;
+  double lo = points[0].y, hi = points[0].y;
+  for (const Pointf& pt : points) {
+    if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) return std::nan("");
+    lo = std::min(lo, pt.y);
+    hi = std::max(hi, pt.y);
+  }
+  if (!(hi > lo)) return 0;
+  const double h = (hi - lo) / rows;
+  // Edges by their lowest row; the active ones are walked row by row.
+  struct Edge {
+    double y0, y1, x0, slope;
+  };
+  std::vector<Edge> edges;
+  const size_t n = points.size();
+  for (size_t i = 0; i < n; ++i) {
+    Pointf a = points[i], b = points[(i + 1) % n];
+    if (a.y == b.y) continue;
+    if (a.y > b.y) std::swap(a, b);
+    edges.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  std::vector<const Edge*> active;
+  std::vector<double> xs;
+  size_t next = 0;
+  double area = 0;
+  for (int row = 0; row < rows; ++row) {
+    const double y = lo + (row + 0.5) * h;
+    while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
+    xs.clear();
+    size_t keep = 0;
+    for (const Edge* e : active) {
+      if (e->y1 <= y) continue;  // ended below this row: dropped
+      active[keep++] = e;
+      xs.push_back(e->x0 + (y - e->y0) * e->slope);
+    }
+    active.resize(keep);
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) area += xs[i + 1] - xs[i];
+  }
+  return area * h;
+}
+
+PaintedArea EvenOddArea(const std::vector<Pointf>& points) {
+  if (points.size() <= kExactEvenOddPoints) return {EvenOddAreaExact(points), true};
+  return {EvenOddAreaByRows(points, kEvenOddRows), false};
 }
 
 double PrintedMillimetresPerUnit(double extent) {
@@ -304,7 +353,8 @@ void AppendString(std::string& out, const std::string& s) {
 
 std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
                            const std::vector<Pointf>& points, double extent) {
-  const double evenOdd = EvenOddArea(points);
+  const PaintedArea painted = EvenOddArea(points);
+  const double evenOdd = painted.area;
   const double mm = PrintedMillimetresPerUnit(extent);
   std::string o = "{";
   auto key = [&](const char* k) {
@@ -330,7 +380,8 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   key("lengthMethod"), AppendString(o, f.lengthClosedForm ? "closed form" : "adaptive Gauss-Kronrod 7-15");
   key("signedArea"), AppendNumber(o, f.signedArea);
   key("evenOddArea"), AppendNumber(o, evenOdd);
-  key("evenOddAreaMethod"), AppendString(o, "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)");
+  key("evenOddAreaMethod"), AppendString(o, painted.exact ? "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)"
+                                                      : "even-odd spans of the drawn polygon summed over 8192 rows");
   key("extent"), AppendNumber(o, extent);
   key("millimetresPerUnit"), AppendNumber(o, mm);
   key("lengthMm"), AppendNumber(o, f.length * mm);

@@ -38,8 +38,19 @@ CurveFacts ComputeCurveFacts(const CurveParams& params, double scale = 1.0);
 double CurveScale(const CurveParams& params, int viewWidth, int viewHeight);
 
 // The area the even-odd fill of the closed polyline paints, in the square of
-// its units; worked out exactly (to the polygon) by Clipper's even-odd union.
-double EvenOddArea(const std::vector<Pointf>& points);
+// its units. Up to kExactEvenOddPoints points it is exact to the polygon
+// (Clipper's even-odd union); a denser line can cross itself millions of
+// times, which takes Clipper minutes, so its area is summed over
+// kEvenOddRows rows instead, each cut exactly at its centre line.
+struct PaintedArea {
+  double area = 0;
+  bool exact = true;
+};
+inline constexpr size_t kExactEvenOddPoints = 20000;
+inline constexpr int kEvenOddRows = 8192;
+PaintedArea EvenOddArea(const std::vector<Pointf>& points);
+double EvenOddAreaExact(const std::vector<Pointf>& points);
+double EvenOddAreaByRows(const std::vector<Pointf>& points, int rows);
 // Twice the signed shoelace area of the closed polyline, halved.
 double ShoelaceArea(const std::vector<Pointf>& points);
 // The summed length of the polyline's segments.

@@ -298,13 +298,32 @@ class TestCurveFacts : public QObject {
   void EvenOddArea() {
     QFETCH(CurveParams, params);
     const CurveGeometry g = GenerateCurve(params, 0, 0);
-    const double area = ::EvenOddArea(g.points);
+    const PaintedArea painted = ::EvenOddArea(g.points);
+    QVERIFY(painted.exact);
+    const double area = painted.area;
     const double rows = RowCountArea(g.points, 20000);
     QCOMPARE_NEAR(area, rows, 2e-4 * std::abs(ShoelaceArea(g.points)) + 1e-6);
     // Traced twice, every winding is even: only slivers between the two
     // passes' samples are painted.
     if (params.valueP == 2 && params.valueQ == 4) QVERIFY(area < 1e-3 * std::abs(ShoelaceArea(g.points)));
     else QVERIFY(area > 0.05 * std::abs(ShoelaceArea(g.points)));
+  }
+
+  // A dense line is summed over rows: close to the exact area, and in time.
+  void EvenOddAreaOfDenseLines_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("56 turns, 101 lobes") << Params(Epitrochoid, 56, 101, 145, 60);
+    QTest::newRow("60 turns, 61 lobes") << Params(Hypotrochoid, 60, 61, 145, 140);
+  }
+
+  void EvenOddAreaOfDenseLines() {
+    QFETCH(CurveParams, params);
+    const CurveGeometry g = GenerateCurve(params, 0, 0);
+    QVERIFY(g.points.size() > kExactEvenOddPoints);
+    const PaintedArea painted = ::EvenOddArea(g.points);
+    QVERIFY(!painted.exact);
+    const double exact = EvenOddAreaExact(g.points);
+    QCOMPARE_NEAR(painted.area, exact, 1e-4 * exact);
   }
 
   void PrintedSize() {
@@ -371,7 +390,7 @@ class TestCurveFacts : public QObject {
       QVERIFY2(std::abs(c.drawRadius - rho) > 0.15 * rho, qPrintable(row));
       const CurveGeometry g = GenerateCurve(c, 0, 0);
       QVERIFY2(g.extent >= 150 && g.extent <= 220, qPrintable(row));
-      QVERIFY2(::EvenOddArea(g.points) > 0.05 * kPi * g.extent * g.extent, qPrintable(row));
+      QVERIFY2(::EvenOddArea(g.points).area > 0.05 * kPi * g.extent * g.extent, qPrintable(row));
       QVERIFY2(!(c.lineColor == c.fillMain1) && !(c.fillBack1 == c.fillBack2), qPrintable(row));
       QVERIFY2(seen.insert({c.family, c.valueP, c.valueQ, c.baseRadius, c.drawRadius, c.fillMain1.word,
                             c.fillBack2.word})
