@@ -80,14 +80,13 @@ const char* FeatureKindName(FeatureKind kind) {
   return "none";
 }
 
-double CurveScale(const CurveParams& params, int viewWidth, int viewHeight) {
+double CurveScale(const CurveParams& params, const CurveGeometry& geometry) {
   if (!params.zoomToFit) return 1.0;
   const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
   const double r = (double(p) * params.baseRadius) / double(params.valueQ);
   const double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
   const double extent = std::abs(r + params.baseRadius) + d;
-  const double m = double(std::min(viewWidth, viewHeight));
-  return extent > 0 ? std::abs((m - 10.0) / (extent * 2.0)) : 1.0;
+  return extent > 0 && std::isfinite(geometry.extent) ? geometry.extent / extent : 1.0;
 }
 
 double IntegrateGaussKronrod(const std::function<double(double)>& f, double a, double b,
@@ -313,9 +312,7 @@ PaintedArea EvenOddArea(const std::vector<Pointf>& points) {
   return {EvenOddAreaByRows(points, kEvenOddRows), false};
 }
 
-double PrintedMillimetresPerUnit(double extent) {
-  PlotModel model;
-  model.extent = extent;
+double PrintedMillimetresPerUnit(const PlotModel& model) {
   const int side = ExportImageSide(model);
   return side > 0 ? 177.8 / double(side) : 0.0;
 }
@@ -352,10 +349,9 @@ void AppendString(std::string& out, const std::string& s) {
 }  // namespace
 
 std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
-                           const std::vector<Pointf>& points, double extent) {
+                           const std::vector<Pointf>& points, double extent, double mm) {
   const PaintedArea painted = EvenOddArea(points);
   const double evenOdd = painted.area;
-  const double mm = PrintedMillimetresPerUnit(extent);
   std::string o = "{";
   auto key = [&](const char* k) {
     if (o.size() > 1 && o.back() != '{') o += ",";

@@ -8,6 +8,8 @@
 #include "base/pointf.h"
 #include "plot/curve.h"
 
+struct PlotModel;
+
 // What the tracing point makes once per turn of the relative phase.
 enum class FeatureKind { None, Cusps, Loops, Lobes, Petals };
 
@@ -34,8 +36,8 @@ struct CurveFacts {
 // 1 without it).
 CurveFacts ComputeCurveFacts(const CurveParams& params, double scale = 1.0);
 
-// The zoom-to-fit factor GenerateCurve applies for this view, 1 without zoom.
-double CurveScale(const CurveParams& params, int viewWidth, int viewHeight);
+// The zoom-to-fit factor GenerateCurve applied to make `geometry`, 1 without zoom.
+double CurveScale(const CurveParams& params, const CurveGeometry& geometry);
 
 // The area the even-odd fill of the closed polyline paints, in the square of
 // its units. Up to kExactEvenOddPoints points it is exact to the polygon
@@ -56,9 +58,9 @@ double ShoelaceArea(const std::vector<Pointf>& points);
 // The summed length of the polyline's segments.
 double PolylineLength(const std::vector<Pointf>& points);
 
-// Millimetres on the printed page per plot unit for a plot of this extent:
-// the export square (2E + 20 units) is printed 7 inches wide.
-double PrintedMillimetresPerUnit(double extent);
+// Millimetres on the printed page per plot unit: the export square of the
+// plot (ExportImageSide) is printed 7 inches wide. 0 for a plot of no size.
+double PrintedMillimetresPerUnit(const PlotModel& model);
 
 // Integral of f over [a, b] by adaptive Gauss-Kronrod (7-15) bisection until
 // the estimated error is below relTol of the result. Exposed for its tests.
@@ -73,6 +75,6 @@ std::string FactsHeadline(const CurveFacts& facts);
 
 // The facts as one JSON object: the curve's inputs, the facts, the lengths
 // and areas in plot units and in millimetres on the printed page. `points`
-// is the polyline as drawn (for the even-odd area), `extent` the plot's.
+// is the polyline as drawn (for the even-odd area).
 std::string CurveFactsJson(const CurveParams& params, const CurveFacts& facts,
-                           const std::vector<Pointf>& points, double extent);
+                           const std::vector<Pointf>& points, double extent, double mmPerUnit);

@@ -10,6 +10,7 @@
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
+#include "plot/plot_model.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
@@ -195,8 +196,8 @@ class TestCurveFacts : public QObject {
     CurveParams zoomed;
     zoomed.zoomToFit = true;
     const CurveGeometry g = GenerateCurve(zoomed, 495, 450);
-    QCOMPARE_NEAR(CurveScale(zoomed, 495, 450) * 317.41666666666669, g.extent, 1e-9);
-    QCOMPARE(CurveScale(CurveParams(), 495, 450), 1.0);
+    QCOMPARE_NEAR(CurveScale(zoomed, g) * 317.41666666666669, g.extent, 1e-9);
+    QCOMPARE(CurveScale(CurveParams(), GenerateCurve(CurveParams(), 495, 450)), 1.0);
   }
 
   // Names, with the cases a careless formula gets wrong: P and Q not
@@ -328,14 +329,17 @@ class TestCurveFacts : public QObject {
 
   void PrintedSize() {
     // The export square of the defaults is trunc(2 * 317.41 + 20) = 654 units across 177.8 mm.
-    QCOMPARE_NEAR(PrintedMillimetresPerUnit(317.41666666666669), 177.8 / 654, 1e-15);
-    QCOMPARE(PrintedMillimetresPerUnit(std::nan("")), 0.0);
+    PlotModel model;
+    model.Replace(CurveParams(), GenerateCurve(CurveParams(), 0, 0));
+    QCOMPARE_NEAR(PrintedMillimetresPerUnit(model), 177.8 / 654, 1e-15);
+    model.extent = std::nan("");
+    QCOMPARE(PrintedMillimetresPerUnit(model), 0.0);
   }
 
   void Json() {
     const CurveParams c;
     const CurveGeometry g = GenerateCurve(c, 0, 0);
-    const std::string text = CurveFactsJson(c, ComputeCurveFacts(c), g.points, g.extent);
+    const std::string text = CurveFactsJson(c, ComputeCurveFacts(c), g.points, g.extent, 177.8 / 654);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
