@@ -22,6 +22,9 @@ inline constexpr size_t kMaxPenCommand = 200;
 
 enum class PlotOrigin { LowerLeft, Centre };
 
+// The formats that take PlotterOptions, each its own share of them.
+enum class PlotterFormat { kSvg, kDxf, kGcode, kHpgl };
+
 // How a plot becomes a drawing for a pen plotter or a laser cutter.
 // Default-constructed, SVG and DXF come out as they always did: in plot
 // units, with fills.
