@@ -2,14 +2,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "export/simplify.h"
+#include "plot/render_plot.h"
 
 std::optional<double> PlotBoxSide(const PlotModel& model) {
   if (!model.IsFinite()) return std::nullopt;
-  const double side = std::trunc(model.extent * 2.0 + 20.0);
-  if (!std::isfinite(side) || side < 1) return std::nullopt;
-  return side;
+  const int side = ExportImageSide(model);
+  // ExportImageSide saturates at the int range; such a side is no size.
+  if (side < 1 || side == std::numeric_limits<int>::max()) return std::nullopt;
+  return double(side);
 }
 
 std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> layers,

@@ -33,7 +33,7 @@ struct PlotterDrawing {
   std::vector<PlotterPen> pens;
 };
 
-// The box's side in plot units, the picture's trunc(extent * 2 + 20);
+// The box's side in plot units, the saved picture's (ExportImageSide);
 // nothing when it is not a finite size of at least one unit.
 std::optional<double> PlotBoxSide(const PlotModel& model);
 
