@@ -34,11 +34,12 @@ void BM_Redraw(benchmark::State& state) {
   raw.valueQ = q;
 
   ImageBuffer buffer(width, height);
+  PaintWorkspace workspace;  // the render worker keeps one per thread
   PlotModel model;
   for (auto _ : state) {
     Rebuild(model, raw, width, height);
 
-    BufferPainter painter(buffer);
+    BufferPainter painter(buffer, 1.0, &workspace);
     RenderPlot(painter, model, width, height);
     benchmark::DoNotOptimize(buffer.Data());
     benchmark::ClobberMemory();
@@ -57,10 +58,11 @@ void BM_RedrawWide(benchmark::State& state) {
   const int height = int(state.range(4));
 
   ImageBuffer buffer(width, height);
+  PaintWorkspace workspace;
   PlotModel model;
   for (auto _ : state) {
     Rebuild(model, raw, width, height);
-    BufferPainter painter(buffer);
+    BufferPainter painter(buffer, 1.0, &workspace);
     RenderPlot(painter, model, width, height);
     benchmark::DoNotOptimize(buffer.Data());
     benchmark::ClobberMemory();

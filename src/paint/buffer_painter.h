@@ -11,6 +11,28 @@
 
 class BufferPainter;
 
+namespace raster {
+struct Workspace;
+}
+
+// The working memory of painting: the coverage grid of a band of rows (at
+// most 16 MB), the path and the stroke's outline. Whoever paints keeps one
+// for its painters (a render worker one per thread, a print one per thread
+// for the print), so that a new painter reuses its memory instead of
+// allocating it and faulting its pages in again; the memory is freed with
+// it. One painter at a time.
+class PaintWorkspace {
+ public:
+  PaintWorkspace();
+  ~PaintWorkspace();
+  PaintWorkspace(const PaintWorkspace&) = delete;
+  PaintWorkspace& operator=(const PaintWorkspace&) = delete;
+
+ private:
+  friend class BufferPainter;
+  std::unique_ptr<raster::Workspace> work_;
+};
+
 // What painters of one drawing, each over rows of its own (SetRows), share:
 // each shape's edges over every row, worked out once by the first painter
 // that needs them instead of by each painter for its rows. It lasts for one
@@ -27,6 +49,7 @@ class SharedShapes {
 
  private:
   friend class BufferPainter;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
@@ -50,7 +73,9 @@ class SharedShapes {
 // draw correctly; non-finite coordinates are ignored.
 class BufferPainter final : public Painter {
  public:
-  explicit BufferPainter(ImageBuffer& target, double scale = 1.0);
+  // Paints with the memory of `workspace`, which must outlive the painter;
+  // null: with memory of its own, freed with the painter.
+  explicit BufferPainter(ImageBuffer& target, double scale = 1.0, PaintWorkspace* workspace = nullptr);
   ~BufferPainter() override;
   BufferPainter(const BufferPainter&) = delete;
   BufferPainter& operator=(const BufferPainter&) = delete;
@@ -64,6 +89,11 @@ class BufferPainter final : public Painter {
   // Shares the shapes' edges with the other painters of `shared` (null:
   // none), from the next shape on; the pixels are the same either way.
   void ShareShapes(SharedShapes* shared);
+
+  // A stroke wide enough to cover whole pixels skips the edges inside the
+  // pixels it surely covers (on unless told otherwise). The picture is the
+  // same either way; off serves to check that.
+  void UseCoveredRows(bool on);
 
   // `cancel` is asked every few milliseconds of work; once it answers true,
   // painting stops: the rest of the picture is left as it was, and Cut()

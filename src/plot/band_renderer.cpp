@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "paint/buffer_painter.h"
 #include "plot/render_plot.h"
@@ -72,18 +73,41 @@ void BandRenderer::HelperLoop() {
   }
 }
 
-void BandRenderer::RunBands(Job& job) {
+std::unique_ptr<PaintWorkspace> BandRenderer::TakeWorkspace() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!workspaces_.empty()) {
+      std::unique_ptr<PaintWorkspace> workspace = std::move(workspaces_.back());
+      workspaces_.pop_back();
+      return workspace;
+    }
+  }
+  return std::make_unique<PaintWorkspace>();
+}
+
+void BandRenderer::GiveBack(std::unique_ptr<PaintWorkspace> workspace) {
+  std::lock_guard lock(mutex_);
   try {
+    workspaces_.push_back(std::move(workspace));
+  } catch (const std::bad_alloc&) {
+    // Not kept: the next frame makes another.
+  }
+}
+
+void BandRenderer::RunBands(Job& job) {
+  std::unique_ptr<PaintWorkspace> workspace;
+  try {
+    workspace = TakeWorkspace();
     for (;;) {
-      if (job.abandoned.load(std::memory_order_relaxed)) return;
+      if (job.abandoned.load(std::memory_order_relaxed)) break;
       const int band = job.next.fetch_add(1, std::memory_order_relaxed);
-      if (band >= job.bands) return;
+      if (band >= job.bands) break;
       if ((job.cancel && job.cancel->load()) || (job.abandon && job.abandon())) {
         job.abandoned.store(true, std::memory_order_relaxed);
-        return;
+        break;
       }
       const int top = band * job.bandRows;
-      BufferPainter painter(job.target, job.scale);
+      BufferPainter painter(job.target, job.scale, workspace.get());
       painter.SetRows(top, std::min(job.target.Height(), top + job.bandRows));
       if (job.bands > 1) painter.ShareShapes(&job.shapes);
       if (job.cancel) {
@@ -92,7 +116,7 @@ void BandRenderer::RunBands(Job& job) {
       RenderPlot(painter, job.model, job.width, job.height);
       if (painter.Cut()) {
         job.abandoned.store(true, std::memory_order_relaxed);
-        return;
+        break;
       }
     }
   } catch (...) {
@@ -100,6 +124,7 @@ void BandRenderer::RunBands(Job& job) {
     if (!job.error) job.error = std::current_exception();
     job.abandoned.store(true, std::memory_order_relaxed);
   }
+  if (workspace) GiveBack(std::move(workspace));
 }
 
 bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& model, int width,

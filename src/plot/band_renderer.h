@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,8 +40,13 @@ class BandRenderer {
   struct Job;
   void HelperLoop();
   void RunBands(Job& job);
+  std::unique_ptr<PaintWorkspace> TakeWorkspace();
+  void GiveBack(std::unique_ptr<PaintWorkspace> workspace);
 
   SharedShapes shapes_;
+  // The painters' working memory, one for each thread that painted at the
+  // same time, kept for the next frame and freed with the renderer.
+  std::vector<std::unique_ptr<PaintWorkspace>> workspaces_;  // under mutex_
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable wake_;  // a job was posted, or the helpers stop
