@@ -657,9 +657,9 @@ class TestRender : public QObject {
   }
 
   // A stroke wide enough to cover whole rows and parts of rows is drawn
-  // with those pixels taken as covered; an open piece in the path turns that
-  // off. The piece lies so far away that nothing of it is stroked, so both
-  // ways must give the same picture to the byte.
+  // with those pixels taken as covered, skipping the edges inside them; with
+  // that shortcut off every edge is walked. Both ways must give the same
+  // picture to the byte, whole and in bands of rows.
   void WideStrokeSameEitherWay_data() {
     QTest::addColumn<std::vector<Pointf>>("points");
     QTest::addColumn<int>("pen");
@@ -700,22 +700,25 @@ class TestRender : public QObject {
     QFETCH(std::vector<Pointf>, points);
     QFETCH(int, pen);
     QFETCH(double, scale);
-    auto draw = [&](bool farPiece) {
+    // Bands of 37 rows: their edges cross the bands' borders.
+    auto draw = [&](bool shortcut, int bandRows) {
       ImageBuffer image(int(kWideView * scale), int(kWideView * scale));
-      BufferPainter painter(image, scale);
-      painter.Clear(kWhite);
-      painter.Polyline(points, kWideView / 2, kWideView / 2);
-      if (farPiece) {
-        painter.Move(-1e6, -1e6);
-        painter.Line(-1e6 + 10, -1e6);
+      for (int top = 0; top < image.Height(); top += bandRows) {
+        BufferPainter painter(image, scale);
+        painter.SetRows(top, top + bandRows);
+        painter.UseCoveredRows(shortcut);
+        painter.Clear(kWhite);
+        painter.Polyline(points, kWideView / 2, kWideView / 2);
+        painter.Stroke(pen, kNavy);
       }
-      painter.Stroke(pen, kNavy);
       return image;
     };
-    const ImageBuffer shortcut = draw(false);
-    const ImageBuffer plain = draw(true);
-    const QString difference = FirstDifference(shortcut, plain, 0, plain.Height());
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const ImageBuffer plain = draw(false, 1 << 20);
+    for (const int bandRows : {1 << 20, 37}) {
+      const ImageBuffer shortcut = draw(true, bandRows);
+      const QString difference = FirstDifference(shortcut, plain, 0, plain.Height());
+      QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("bands of %1 rows: %2").arg(bandRows).arg(difference)));
+    }
     // Most of the picture is the line's, fully covered.
     int covered = 0;
     for (int y = 0; y < plain.Height(); ++y) {
@@ -756,8 +759,8 @@ class TestRender : public QObject {
 
   // A device pixel ratio of 2 draws the same plot with twice the pixels.
   // A painter told to stop at any of its checks stops there and says so,
-  // and a painter after it on the same thread (which takes over its working
-  // memory) paints the whole picture exactly.
+  // and a painter after it with the same workspace (whose memory it takes
+  // over) paints the whole picture exactly.
   void CancelStopsAtEveryCheck() {
     CurveParams params = DefaultParams();
     params.valueP = 100;  // dense enough to be checked inside its shapes
@@ -778,8 +781,9 @@ class TestRender : public QObject {
     QVERIFY2(checks > 10, qPrintable(QString::number(checks)));
     for (const int stopAt : {1, 2, checks / 4, checks / 2, checks - 1, checks}) {
       ImageBuffer image(300, 240);
+      PaintWorkspace workspace;
       {
-        BufferPainter painter(image);
+        BufferPainter painter(image, 1.0, &workspace);
         int asked = 0;
         painter.SetCancel([&] { return ++asked >= stopAt; });
         RenderPlot(painter, model, 300, 240);
@@ -789,14 +793,14 @@ class TestRender : public QObject {
       // Any cell left behind would flip the parity of an even-odd fill
       // over the whole buffer.
       {
-        BufferPainter next(image);
+        BufferPainter next(image, 1.0, &workspace);
         next.Clear(kWhite);
         AddRectangle(next, 0, 0, 300, 240);
         next.EvenOdd(true);
         next.Fill(kRed);
       }
       VERIFY_ALL_PIXELS(image, kRed, 0);
-      BufferPainter next(image);
+      BufferPainter next(image, 1.0, &workspace);
       RenderPlot(next, model, 300, 240);
       QVERIFY2(memcmp(image.Data(), whole.Data(), size_t(image.Stride()) * 240) == 0,
                qPrintable(QStringLiteral("after a stop at check %1").arg(stopAt)));
