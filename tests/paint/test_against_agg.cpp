@@ -1,0 +1,157 @@
+#include <QTest>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "paint/buffer_painter.h"
+#include "paint/image_buffer.h"
+#include "plot/curve.h"
+#include "plot/plot_model.h"
+#include "plot/render_plot.h"
+#include "paint/agg_reference_painter.h"
+
+// Our rasterizer against AGG's own (rasterizer_scanline_aa with scanline_u8
+// and render_scanlines_aa, the same stroker and span generators) on seeded
+// random plots: all four curve families, pens 1 to 1000, scales 1 and 1.5,
+// painted whole and in bands of rows that share their shapes.
+namespace {
+
+// What the two may differ by: nothing. Both run the same cell algorithm on
+// the same fixed-point edges; the clipper's vertex dropping, the edges that
+// skip the clipper, the covered rows and the bands' left-out stroke pieces
+// must not change a pixel.
+constexpr int kMaxChannelDifference = 0;
+
+constexpr int kScenes = 60;
+
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint64_t Next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1Dull;
+  }
+  int Int(int lo, int hi) { return lo + int(Next() % uint64_t(hi - lo + 1)); }
+  double Real(double lo, double hi) { return lo + (hi - lo) * double(Next() >> 11) * 0x1.0p-53; }
+  bool Chance(int percent) { return Int(0, 99) < percent; }
+
+ private:
+  uint64_t state_;
+};
+
+struct Scene {
+  CurveParams params;
+  PlotModel model;
+  int width = 0, height = 0;
+  double scale = 1;
+  int bandRows = 0;  // 0: painted whole
+};
+
+Scene RandomScene(uint64_t seed) {
+  Random r(seed);
+  CurveParams p;
+  p.family = int32_t(seed % 4);
+  // Pens up to 1000 on curves of few points, thin pens on dense curves: AGG
+  // stores every cell, and a wide pen on a dense curve makes billions.
+  const int pens[] = {1, 2, 5, r.Int(1, 30), r.Int(30, 200), r.Int(200, 1000), 1000};
+  p.penWidth = pens[r.Int(0, 6)];
+  p.valueP = p.penWidth > 30 ? r.Int(1, 12) : (r.Chance(15) ? r.Int(100, 400) : r.Int(1, 40));
+  // A dense ring under a wide pen in a small view: the rows the pen surely
+  // covers are taken as covered.
+  const bool denseWide = r.Chance(25);
+  if (denseWide) {
+    p.penWidth = r.Int(40, 1000);
+    p.valueP = r.Int(30, 120);
+  }
+  p.valueQ = r.Int(1, 60);
+  p.baseRadius = r.Real(20, 300);
+  p.drawRadius = r.Real(0, 300);
+  p.zoomToFit = r.Chance(50);
+  p.gradientFill = r.Chance(50);
+  auto colour = [&r] { return r.Chance(5) ? Color() : Color(r.Int(0, 255), r.Int(0, 255), r.Int(0, 255)); };
+  p.lineColor = colour();
+  p.fillMain1 = colour();
+  p.fillMain2 = colour();
+  p.fillBack1 = colour();
+  p.fillBack2 = colour();
+  const CurveParams params = NormaliseParams(p).params;
+  Scene scene;
+  scene.width = denseWide ? r.Int(60, 120) : r.Int(60, 260);
+  scene.height = denseWide ? r.Int(60, 120) : r.Int(60, 260);
+  scene.scale = r.Chance(50) ? 1.0 : 1.5;
+  scene.bandRows = r.Chance(50) ? 0 : r.Int(1, 90);
+  scene.params = params;
+  scene.model.Replace(params, GenerateCurve(params, scene.width, scene.height));
+  return scene;
+}
+
+ImageBuffer PaintOurs(const Scene& s) {
+  ImageBuffer image(int(s.width * s.scale), int(s.height * s.scale));
+  PaintWorkspace workspace;
+  if (s.bandRows == 0) {
+    BufferPainter painter(image, s.scale, &workspace);
+    RenderPlot(painter, s.model, s.width, s.height);
+    return image;
+  }
+  SharedShapes shared;
+  for (int top = 0; top < image.Height(); top += s.bandRows) {
+    BufferPainter painter(image, s.scale, &workspace);
+    painter.SetRows(top, top + s.bandRows);
+    painter.ShareShapes(&shared);
+    RenderPlot(painter, s.model, s.width, s.height);
+  }
+  return image;
+}
+
+ImageBuffer PaintAgg(const Scene& s) {
+  ImageBuffer image(int(s.width * s.scale), int(s.height * s.scale));
+  AggReferencePainter painter(image, s.scale);
+  RenderPlot(painter, s.model, s.width, s.height);
+  return image;
+}
+
+}  // namespace
+
+class TestAgainstAgg : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void SamePixelsAsAgg_data() {
+    QTest::addColumn<quint64>("firstSeed");
+    for (int i = 0; i < kScenes; i += 10) {
+      QTest::newRow(qPrintable(QStringLiteral("seeds %1 to %2").arg(i + 1).arg(i + 10))) << quint64(i + 1);
+    }
+  }
+  void SamePixelsAsAgg() {
+    QFETCH(quint64, firstSeed);
+    for (uint64_t seed = firstSeed; seed < firstSeed + 10; ++seed) {
+      const Scene scene = RandomScene(seed);
+      const ImageBuffer ours = PaintOurs(scene);
+      const ImageBuffer agg = PaintAgg(scene);
+      int worst = 0;
+      size_t differing = 0;
+      for (int y = 0; y < ours.Height(); ++y) {
+        for (int x = 0; x < ours.Width(); ++x) {
+          const ImageBuffer::Rgba a = ours.Pixel(x, y), b = agg.Pixel(x, y);
+          const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
+                                  std::abs(a.a - b.a)});
+          worst = std::max(worst, d);
+          differing += d != 0;
+        }
+      }
+      const CurveParams& p = scene.params;
+      QVERIFY2(worst <= kMaxChannelDifference,
+               qPrintable(QStringLiteral("seed %1 (family %2, P %3, Q %4, pen %5, scale %6, bands %7): "
+                                         "%8 pixels differ, by up to %9")
+                              .arg(seed).arg(p.family).arg(p.valueP).arg(p.valueQ).arg(p.penWidth)
+                              .arg(scene.scale).arg(scene.bandRows).arg(differing).arg(worst)));
+    }
+  }
+};
+
+QTEST_APPLESS_MAIN(TestAgainstAgg)
+#include "test_against_agg.moc"
