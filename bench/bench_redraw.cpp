@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "paint/agg_reference_painter.h"
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/band_renderer.h"
@@ -68,6 +69,36 @@ void BM_RedrawWide(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+
+// BM_Redraw painted by plain AGG: its own rasterizer_scanline_aa (cells
+// stored and sorted) under the same stroker and spans, for the ratio to our
+// rasterizer. (No wide pens: at P=1000 a 100-pixel pen makes AGG store
+// 1.4 GB of cells, a 1000-pixel pen 6 GB.)
+void BM_RedrawPlainAgg(benchmark::State& state) {
+  CurveParams raw;
+  raw.valueP = int(state.range(0));
+  raw.valueQ = int(state.range(1));
+  const int width = int(state.range(2));
+  const int height = int(state.range(3));
+
+  ImageBuffer buffer(width, height);
+  PlotModel model;
+  for (auto _ : state) {
+    Rebuild(model, raw, width, height);
+    AggReferencePainter painter(buffer, 1.0);
+    RenderPlot(painter, model, width, height);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RedrawPlainAgg)
+    ->ArgNames({"P", "Q", "w", "h"})
+    ->Args({5, 12, 654, 654})
+    ->Args({5, 12, 1000, 800})
+    ->Args({100, 107, 1000, 800})
+    ->Args({1000, 1007, 1000, 800})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RedrawWide)
     ->ArgNames({"P", "Q", "pen", "w", "h"})
