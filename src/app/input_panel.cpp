@@ -62,6 +62,8 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(MakeLabel(tr("Width"), "dv___22", right), HPos::Left(0, 76), VPos::Top(128, 26));
   AddPos(RollingRad = MakeLabel(tr("Rolling Radius"), "RollingRad", Qt::AlignLeft),
          HPos::Left(4, 140), VPos::Top(428, 20));
+  // Under the rolling radius: what the curve is.
+  AddPos(CurveInfo = Named(new FactsReadout, "CurveInfo"), HPos::Left(4, 140), VPos::Top(448, 30));
   AddPos(btnAScript = Named(new QPushButton(tr("Save as AutoCAD Script")), "btnAScript"),
          HPos::Left(4, 140), VPos::Top(380, 24));
   btnAScript->setToolTip(tr("Save to autocad script"));

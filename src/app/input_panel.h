@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/facts_readout.h"
 #include "toolkit/color_pusher.h"
 #include "toolkit/option_field.h"
 #include "toolkit/pos_layout.h"
@@ -17,10 +18,10 @@ class InputPanel : public PosPanel {
 
  public:
   static constexpr int kDesignWidth = 150;
-  // The slot the window leaves it at its smallest: 460 less 5 above and
-  // below. The curve types end inside the "Input Data" frame and the read-out
-  // at this height, so that nothing is cut off.
-  static constexpr int kDesignHeight = 450;
+  // The slot the window leaves it at its smallest: 490 less 5 above and
+  // below. The curve types end inside the "Input Data" frame and the two
+  // lines of facts at this height, so that nothing is cut off.
+  static constexpr int kDesignHeight = 480;
 
   explicit InputPanel(QWidget* parent = nullptr);
 
@@ -42,6 +43,7 @@ class InputPanel : public PosPanel {
   ColorPusher* FillColorB1;
   ColorPusher* FillColorB2;
   QLabel* RollingRad;
+  FactsReadout* CurveInfo;
   QPushButton* btnAScript;
   QPushButton* btnImg;
   QPushButton* btnPrint;

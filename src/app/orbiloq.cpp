@@ -9,6 +9,8 @@
 #include "export/command_ui.h"
 #include "export/save_commands.h"
 #include "plot/curve.h"
+#include "plot/curve_facts.h"
+#include "plot/curve_presets.h"
 #include "plot/plot_model.h"
 #include "print/print_ui.h"
 #include "settings/settings_control.h"
@@ -34,15 +36,21 @@ QString FormatFixed2(double v) {
 
 }  // namespace
 
-Orbiloq::Orbiloq() : commandUi_(&DesktopUi()), printUi_(&DesktopPrintUi()) {
+Orbiloq::Orbiloq()
+    : commandUi_(&DesktopUi()), printUi_(&DesktopPrintUi()), surpriseSeeds_(std::random_device{}()) {
   setObjectName(QStringLiteral("OrbiloqLayout"));
+  menuBar_ = new QMenuBar(this);
   canvas_ = new DrawCanvas;
   panel_ = new InputPanel;
   Q_INIT_RESOURCE(orbiloq);
 
+  AddCurvesMenu();
+  // The position rules measure from below the menu bar.
+  SetTopInset(menuBar_->sizeHint().height());
   const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
-  setMinimumSize(design);
-  resize(design);
+  setMinimumSize(DesignSize());
+  resize(DesignSize());
+  menuBar_->setGeometry(0, 0, width(), TopInset());
   setWindowTitle(tr("Orbiloq"));
   setWindowIcon(QIcon(QStringLiteral(":/orbiloq/icon.png")));
 
@@ -73,6 +81,45 @@ Orbiloq::Orbiloq() : commandUi_(&DesktopUi()), printUi_(&DesktopPrintUi()) {
 
   QTimer::singleShot(kStartupDelayMs, this, &Orbiloq::InputChanged);
 }
+
+QSize Orbiloq::DesignSize() const {
+  return ZoomedSize(kDesignWidth, kDesignHeight, Zoom()) + QSize(0, TopInset());
+}
+
+void Orbiloq::AddCurvesMenu() {
+  QMenu* curves = menuBar_->addMenu(tr("&Curves"));
+  curves->setObjectName(QStringLiteral("CurvesMenu"));
+  bool named = true;
+  for (const CurvePreset& preset : CurvePresets()) {
+    if (named && !preset.named) curves->addSeparator();
+    named = preset.named;
+    const CurveParams params = preset.params;
+    curves->addAction(tr(preset.title), this, [this, params] { SetCurveInputs(params); });
+  }
+  curves->addSeparator();
+  QAction* surprise = curves->addAction(tr("Surprise Me"), this, [this] { SurpriseMe(surpriseSeeds_()); });
+  surprise->setObjectName(QStringLiteral("SurpriseMe"));
+  surprise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+}
+
+void Orbiloq::SetCurveInputs(const CurveParams& c) {
+  InputPanel& p = *panel_;
+  p.CurveType->SetData(Value::FromInt(c.family));
+  p.edBaseCircleRad->SetData(Value::FromDouble(c.baseRadius));
+  p.edArmLength->SetData(Value::FromDouble(c.drawRadius));
+  p.edValP->SetData(Value::FromInt(c.valueP));
+  p.edValQ->SetData(Value::FromInt(c.valueQ));
+  p.edPenWidth->SetData(Value::FromInt(c.penWidth));
+  p.optGradient->SetData(Value::FromInt(c.gradientFill ? 1 : 0));
+  p.LineColor->SetData(Value::FromColor(c.lineColor));
+  p.FillColorM1->SetData(Value::FromColor(c.fillMain1));
+  p.FillColorM2->SetData(Value::FromColor(c.fillMain2));
+  p.FillColorB1->SetData(Value::FromColor(c.fillBack1));
+  p.FillColorB2->SetData(Value::FromColor(c.fillBack2));
+  InputChanged();
+}
+
+void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed)); }
 
 void Orbiloq::SetDefaults() {
   const CurveParams d;
@@ -130,8 +177,19 @@ void Orbiloq::BuildPlot() {
   const CurveParams& params = normalised.params;
   CurveGeometry geometry = GenerateCurve(params, canvas_->width(), canvas_->height());
   p.RollingRad->setText(tr("Rolling Radius : ") + FormatFixed2(geometry.rollingRadius));
+  const CurveFacts facts = ComputeCurveFacts(params, CurveScale(params, geometry));
 
   ThePlotModel().Replace(params, std::move(geometry));
+  PlotModel& model = ThePlotModel();
+  if (model.IsFinite()) {
+    // The painted area is worked out from the points when it is asked for.
+    p.CurveInfo->SetFacts(facts, PrintedMillimetresPerUnit(model), [] {
+      const PlotModel& m = ThePlotModel();
+      return m.curves.empty() ? PaintedArea{} : EvenOddArea(m.curves.front().points);
+    });
+  } else {
+    p.CurveInfo->Clear();
+  }
   canvas_->ModelReplaced();
 }
 
@@ -188,7 +246,7 @@ void Orbiloq::ApplyPlacement(const WindowPlacement& placement) {
   setWindowState(Qt::WindowNoState);
   if (r.IsEmpty()) {
     // No usable rectangle: where a new window opens.
-    resize(ZoomedSize(kDesignWidth, kDesignHeight, Zoom()));
+    resize(DesignSize());
     CenterOnScreen();
     normalRect_ = Rect();
   } else {
@@ -207,6 +265,7 @@ void Orbiloq::ApplyPlacement(const WindowPlacement& placement) {
 // After a size change: place the children, then rebuild, since zoom to fit
 // follows the plot view's size. The size change repaints by itself.
 void Orbiloq::Layout() {
+  menuBar_->setGeometry(0, 0, width(), TopInset());
   ApplyPositions();
   BuildPlot();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 
+#include <QMenuBar>
+#include <random>
+
 #include "app/input_panel.h"
 #include "app/draw_canvas.h"
 #include "plot/curve.h"
@@ -18,12 +21,15 @@ class Orbiloq : public PosPanel {
 
  public:
   static constexpr int kDesignWidth = 660;
-  static constexpr int kDesignHeight = 460;
+  static constexpr int kDesignHeight = 490;
   static constexpr int kStartupDelayMs = 200;
 
   Orbiloq();
 
   InputPanel& Panel() { return *panel_; }
+  QMenuBar& MenuBar() { return *menuBar_; }
+  // The window's smallest and first size: the design size below the menu bar.
+  QSize DesignSize() const;
   DrawCanvas& Canvas() { return *canvas_; }
 
   // Handler of every input change and of the start-up timer.
@@ -32,6 +38,11 @@ class Orbiloq : public PosPanel {
   void BuildPlot();
   // The inputs as they stand, before correction.
   CurveParams ReadParams() const;
+  // Sets every input of the selected curve but Zoom to Fit from `params` and
+  // rebuilds: one change, for a preset or a surprise.
+  void SetCurveInputs(const CurveParams& params);
+  // A new curve worth looking at, the same for the same seed.
+  void SurpriseMe(uint64_t seed);
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
@@ -60,6 +71,7 @@ class Orbiloq : public PosPanel {
  private:
   void Layout();
   void SetDefaults();
+  void AddCurvesMenu();
   void TrackNormalRect();
 
   Rect normalRect_;  // client area last seen in the normal state; empty until shown
@@ -68,6 +80,8 @@ class Orbiloq : public PosPanel {
   PrintUi* printUi_;
   // The plot image of the last print; made by the first one.
   std::unique_ptr<PrintObject> printObject;
+  QMenuBar* menuBar_;
+  std::mt19937_64 surpriseSeeds_;
   DrawCanvas* canvas_;
   InputPanel* panel_;
 };

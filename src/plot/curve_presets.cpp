@@ -64,28 +64,29 @@ Color ColorFromOklch(double lightness, double chroma, double hueDegrees) {
 }
 
 const std::vector<CurvePreset>& CurvePresets() {
-  // Radii chosen so that each extent is 200 to 210 units: the whole curve
-  // shows in the smallest window without zoom.
+  // Radii chosen so that each extent is 200 to 215 units: the whole curve
+  // shows in the smallest window without zoom. A cycloid's Draw Radius is
+  // its rolling radius, so that the trochoid of the same ratio draws it too.
   static const std::vector<CurvePreset> presets = [] {
     const Color white(255, 255, 255);
     std::vector<CurvePreset> v;
     v.push_back({"Cardioid", true,
-                 Make(Epicycloid, 1, 1, 70, 0, 4, Color(120, 20, 40), Color(255, 170, 180),
+                 Make(Epicycloid, 1, 1, 70, 70, 4, Color(120, 20, 40), Color(255, 170, 180),
                       Color(200, 40, 80), Color(60, 10, 30), Color(250, 230, 235))});
     v.push_back({"Nephroid", true,
-                 Make(Epicycloid, 1, 2, 100, 0, 4, Color(20, 60, 110), Color(150, 210, 255),
+                 Make(Epicycloid, 1, 2, 100, 50, 4, Color(20, 60, 110), Color(150, 210, 255),
                       Color(40, 110, 200), Color(10, 30, 60), Color(225, 240, 255))});
     v.push_back({"Ranunculoid", true,
-                 Make(Epicycloid, 1, 5, 150, 0, 3, Color(120, 80, 0), Color(255, 230, 90),
+                 Make(Epicycloid, 1, 5, 150, 30, 3, Color(120, 80, 0), Color(255, 230, 90),
                       Color(250, 150, 20), Color(70, 40, 0), Color(255, 250, 225))});
     v.push_back({"Deltoid", true,
-                 Make(Hypocycloid, 1, 3, 210, 0, 4, Color(20, 90, 60), Color(160, 240, 190),
+                 Make(Hypocycloid, 1, 3, 210, 70, 4, Color(20, 90, 60), Color(160, 240, 190),
                       Color(30, 150, 100), Color(10, 50, 35), Color(230, 250, 240))});
     v.push_back({"Astroid", true,
-                 Make(Hypocycloid, 1, 4, 210, 0, 4, Color(80, 30, 110), Color(220, 190, 255),
+                 Make(Hypocycloid, 1, 4, 210, 52.5, 4, Color(80, 30, 110), Color(220, 190, 255),
                       Color(140, 70, 210), Color(40, 15, 60), Color(245, 235, 255))});
     v.push_back({"Straight Line", true,
-                 Make(Hypocycloid, 1, 2, 210, 0, 6, Color(40, 40, 40), white, white,
+                 Make(Hypocycloid, 1, 2, 210, 105, 6, Color(40, 40, 40), white, white,
                       Color(30, 40, 60), Color(220, 225, 235))});
     v.push_back({"Ellipse", true,
                  Make(Hypotrochoid, 1, 2, 240, 80, 4, Color(0, 80, 100), Color(150, 235, 240),
@@ -141,8 +142,9 @@ CurveParams SurpriseCurve(uint64_t seed) {
   c.valueQ = q;
 
   // Draw Radius against the rolling radius: loops well outside, lobes well inside.
-  const bool loops = below(3) != 0;
-  const double armRatio = loops ? real(1.3, 2.4) : real(0.35, 0.8);
+  // Lobes of a single turn only ripple a circle: they need two turns or more.
+  const bool loops = p == 1 || below(3) != 0;
+  const double armRatio = loops ? real(1.3, 2.4) : real(0.55, 0.85);
   const double rho = double(p) / double(q);
   const double centre = IsInner(c.family) ? 1.0 - rho : 1.0 + rho;
   const double extentPerUnit = centre + armRatio * rho;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,11 +63,21 @@ PosPanel::PosPanel(QWidget* parent) : QWidget(parent), zoom_(LayoutZoom()) {}
 void PosPanel::AddPos(QWidget* child, const HPos& h, const VPos& v) {
   child->setParent(this);
   rules_.push_back({child, h, v});
-  child->setGeometry(PlaceRect(h, v, size(), zoom_));
+  child->setGeometry(Place(rules_.back()));
+}
+
+QRect PosPanel::Place(const Rule& rule) const {
+  const QSize below(width(), std::max(0, height() - topInset_));
+  return PlaceRect(rule.h, rule.v, below, zoom_).translated(0, topInset_);
+}
+
+void PosPanel::SetTopInset(int pixels) {
+  topInset_ = std::max(0, pixels);
+  ApplyPositions();
 }
 
 void PosPanel::ApplyPositions() {
-  for (const Rule& r : rules_) r.child->setGeometry(PlaceRect(r.h, r.v, size(), zoom_));
+  for (const Rule& r : rules_) r.child->setGeometry(Place(r));
 }
 
 void PosPanel::resizeEvent(QResizeEvent*) { ApplyPositions(); }

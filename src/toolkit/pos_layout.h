@@ -48,6 +48,10 @@ class PosPanel : public QWidget {
   LayoutScale Zoom() const { return zoom_; }
   void AddPos(QWidget* child, const HPos& h, const VPos& v);
   void ApplyPositions();
+  // Pixels at the top kept for a bar above the positioned children: their
+  // rules then measure from below it.
+  void SetTopInset(int pixels);
+  int TopInset() const { return topInset_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +62,9 @@ class PosPanel : public QWidget {
     HPos h;
     VPos v;
   };
+  QRect Place(const Rule& rule) const;
+
   LayoutScale zoom_;
+  int topInset_ = 0;
   std::vector<Rule> rules_;
 };

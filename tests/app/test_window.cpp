@@ -6,9 +6,12 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <set>
+#include <tuple>
 
 #include "app/orbiloq.h"
 #include "plot/curve.h"
+#include "plot/curve_presets.h"
 #include "plot/plot_model.h"
 #include "toolkit/pos_layout.h"
 #include "close_enough.h"
@@ -37,6 +40,24 @@ struct Shown {
     QTest::keyClicks(f, keys);
   }
 };
+
+const CurveParams& NamedPreset(const char* title) {
+  for (const CurvePreset& p : CurvePresets())
+    if (QString::fromUtf8(p.title) == QString::fromUtf8(title)) return p.params;
+  qFatal("no preset %s", title);
+}
+
+QAction* MenuAction(Orbiloq& w, const QString& text) {
+  for (QAction* a : w.MenuBar().findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+auto CurveInputs(const CurveParams& c) {
+  return std::make_tuple(c.family, c.valueP, c.valueQ, c.baseRadius, c.drawRadius, c.penWidth, c.gradientFill,
+                         c.lineColor.word, c.fillMain1.word, c.fillMain2.word, c.fillBack1.word,
+                         c.fillBack2.word);
+}
 
 size_t PointCount() { return ThePlotModel().curves.at(0).points.size(); }
 
@@ -131,15 +152,21 @@ class TestWindow : public QObject {
     QCOMPARE(QLocale(), qtBefore);
   }
 
+  // The position rules measure from below the menu bar, which spans the
+  // window's top.
   void Layout() {
     Orbiloq w;
     const LayoutScale z = w.Zoom();
-    const QSize design = ZoomedSize(660, 460, z);
+    const int bar = w.MenuBar().sizeHint().height();
+    QVERIFY(bar > 0);
+    QCOMPARE(w.TopInset(), bar);
+    const QSize design = ZoomedSize(660, 490, z) + QSize(0, bar);
     QCOMPARE(w.minimumSize(), design);
     QCOMPARE(w.size(), design);
+    QCOMPARE(w.MenuBar().geometry(), QRect(0, 0, design.width(), bar));
     QCOMPARE(w.Canvas().geometry(),
-             QRect(Zoomed(5, z.x), Zoomed(5, z.y), design.width() - Zoomed(5, z.x) - Zoomed(160, z.x),
-                   design.height() - 2 * Zoomed(5, z.y)));
+             QRect(Zoomed(5, z.x), bar + Zoomed(5, z.y), design.width() - Zoomed(5, z.x) - Zoomed(160, z.x),
+                   design.height() - bar - 2 * Zoomed(5, z.y)));
     const QRect panel = w.Panel().geometry();
     QCOMPARE(panel.width(), Zoomed(150, z.x));
     QCOMPARE(panel.right() + 1, design.width() - Zoomed(5, z.x));
@@ -151,7 +178,8 @@ class TestWindow : public QObject {
     QCOMPARE(w.Panel().width(), Zoomed(150, z.x));
     QCOMPARE(w.Panel().geometry().right() + 1, w.width() - Zoomed(5, z.x));
     QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(5, z.x) - Zoomed(160, z.x));
-    QCOMPARE(w.Canvas().height(), design.height() + 200 - 2 * Zoomed(5, z.y));
+    QCOMPARE(w.Canvas().height(), design.height() + 200 - bar - 2 * Zoomed(5, z.y));
+    QCOMPARE(w.MenuBar().width(), w.width());
   }
 
   // The panel keeps 5 units from the window's top and bottom, and every item
@@ -183,13 +211,21 @@ class TestWindow : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(w.size(), w.minimumSize() + grow);
+    // The longest line of facts a preset gives.
+    w.SetCurveInputs(NamedPreset("Chrysanthemum"));
+    QCOMPARE(w.Panel().CurveInfo->Lines().at(0), QString("Hypotrochoid with 17 loops"));
 
     const LayoutScale z = w.Zoom();
     InputPanel& p = w.Panel();
-    QCOMPARE(p.geometry().top(), Zoomed(5, z.y));
+    QCOMPARE(p.geometry().top(), w.TopInset() + Zoomed(5, z.y));
     QCOMPARE(w.height() - p.geometry().bottom() - 1, Zoomed(5, z.y));
     for (QWidget* item : p.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       QVERIFY2(p.rect().contains(item->geometry()), qPrintable(item->objectName()));
+    // The facts' two lines fit their label, elided where they are too wide.
+    const QRect facts = p.CurveInfo->contentsRect();
+    QVERIFY(2 * p.CurveInfo->fontMetrics().lineSpacing() <= facts.height());
+    for (const QString& line : p.CurveInfo->text().split('\n'))
+      QVERIFY2(p.CurveInfo->fontMetrics().horizontalAdvance(line) <= facts.width(), qPrintable(line));
     const int frameBottom = p.InputData->geometry().bottom();
     for (int i = 0; i < 4; ++i) {
       QAbstractButton* choice = p.CurveType->Case(i);
@@ -324,6 +360,78 @@ class TestWindow : public QObject {
     QVERIFY(!ThePlotModel().gradientFill);
     s.p.FillColorM1->PickByUser(Color::Null());
     QVERIFY(ThePlotModel().curves[0].fillMain1.IsNull());
+  }
+
+  // The facts under the rolling radius name and count what is drawn, for
+  // the first plot, the classic curves of the Curves menu and typed inputs.
+  void FactsReadOut_data() {
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("defaults") << "" << "Epitrochoid with 12 loops" << "5:12, 5 turns, 12-fold";
+    QTest::newRow("cardioid") << "Cardioid" << "Cardioid, 1 cusp" << "1:1, 1 turn, 1-fold";
+    QTest::newRow("nephroid") << "Nephroid" << "Nephroid, 2 cusps" << "1:2, 1 turn, 2-fold";
+    QTest::newRow("deltoid") << "Deltoid" << "Deltoid, 3 cusps" << "1:3, 1 turn, 3-fold";
+    QTest::newRow("astroid") << "Astroid" << "Astroid, 4 cusps" << "1:4, 1 turn, 4-fold";
+    QTest::newRow("line") << "Straight Line" << "Straight line, 2 cusps" << "1:2, 1 turn, 2-fold";
+    QTest::newRow("ellipse") << "Ellipse" << "Ellipse" << "1:2, 1 turn, 2-fold";
+    QTest::newRow("limacon") << "Limaçon" << "Limaçon, 1 loop" << "1:1, 1 turn, 1-fold";
+    QTest::newRow("rose") << "Rose with 5 Petals" << "Rose with 5 petals" << "2:5, 2 turns, 5-fold";
+  }
+
+  void FactsReadOut() {
+    QFETCH(QString, preset);
+    QFETCH(QString, headline);
+    QFETCH(QString, counts);
+    Shown s;
+    s.p.optZoom->SetData(Value::FromInt(1));
+    if (!preset.isEmpty()) {
+      QAction* action = MenuAction(s.window, preset);
+      QVERIFY2(action, qPrintable(preset));
+      action->trigger();
+      CurveParams shown = s.window.ReadParams();
+      shown.drawRadius = s.p.edArmLength->GetData().ToDouble();  // read by the trochoids alone
+      QCOMPARE(CurveInputs(shown), CurveInputs(NamedPreset(qPrintable(preset))));
+      QVERIFY(s.p.optZoom->isChecked());  // a preset leaves the zoom as it was
+    }
+    QCOMPARE(s.p.CurveInfo->Lines(), QStringList({headline, counts}));
+    QVERIFY(s.p.CurveInfo->textInteractionFlags() & Qt::TextSelectableByMouse);
+    const QString details = s.p.CurveInfo->Details();
+    QVERIFY2(details.startsWith(headline + "\n"), qPrintable(details));
+    QVERIFY2(details.contains("Length ") && details.contains("Painted area ") && details.contains(" mm"),
+             qPrintable(details));
+  }
+
+  void FactsFollowTypedInputs() {
+    Shown s;
+    QTest::mouseClick(s.p.CurveType->Case(Hypocycloid), Qt::LeftButton, {}, QPoint(5, 5));
+    s.Type(s.p.edValP, "2");
+    s.Type(s.p.edValQ, "4");
+    QCOMPARE(s.p.CurveInfo->Lines(),
+             QStringList({"Straight line, 2 cusps", "1:2, 1 turn, 2-fold, drawn 2 times"}));
+    // The length of the line at the printed size: 4R over the export square.
+    const double mm = 177.8 / std::trunc(2 * 145 + 20);
+    QVERIFY2(s.p.CurveInfo->Details().contains(QString("Length 580.00 units = %1 mm").arg(580 * mm, 0, 'f', 2)),
+             qPrintable(s.p.CurveInfo->Details()));
+  }
+
+  // Surprise Me (Ctrl+R) sets a new lively curve on every press; a seed
+  // gives the same curve again.
+  void SurpriseMe() {
+    Shown s;
+    s.window.SurpriseMe(7);
+    QCOMPARE(CurveInputs(s.window.ReadParams()), CurveInputs(SurpriseCurve(7)));
+    QCOMPARE(ThePlotModel().curves.at(0).fillMain1, SurpriseCurve(7).fillMain1);
+    QAction* surprise = MenuAction(s.window, "Surprise Me");
+    QVERIFY(surprise);
+    QCOMPARE(surprise->shortcut(), QKeySequence("Ctrl+R"));
+    std::set<decltype(CurveInputs(CurveParams()))> seen{CurveInputs(s.window.ReadParams())};
+    for (int press = 0; press < 5; ++press) {
+      QTest::keyClick(&s.window, Qt::Key_R, Qt::ControlModifier);
+      QVERIFY2(seen.insert(CurveInputs(s.window.ReadParams())).second, "the same curve again");
+      const QString name = s.p.CurveInfo->Lines().at(0);
+      QVERIFY2(name.contains("loops") || name.contains("lobes") || name.contains("petals"), qPrintable(name));
+    }
   }
 
   void ZoomFollowsTheView() {

@@ -1,0 +1,112 @@
+#include "app/facts_readout.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace {
+
+QString Units(double v) { return QString::number(v, 'f', 2); }
+
+QString FeatureText(FeatureKind kind, int n) {
+  switch (kind) {
+    case FeatureKind::Cusps: return (n == 1 ? FactsReadout::tr("%1 cusp") : FactsReadout::tr("%1 cusps")).arg(n);
+    case FeatureKind::Loops: return (n == 1 ? FactsReadout::tr("%1 loop") : FactsReadout::tr("%1 loops")).arg(n);
+    case FeatureKind::Lobes: return (n == 1 ? FactsReadout::tr("%1 lobe") : FactsReadout::tr("%1 lobes")).arg(n);
+    case FeatureKind::Petals:
+      return (n == 1 ? FactsReadout::tr("%1 petal") : FactsReadout::tr("%1 petals")).arg(n);
+    case FeatureKind::None: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+FactsReadout::FactsReadout(QWidget* parent) : QLabel(parent) {
+  setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setWordWrap(false);
+}
+
+QString FactsReadout::Headline(const CurveFacts& f) {
+  QString s = QString::fromStdString(FactsHeadline(f));
+  if (!s.isEmpty()) s[0] = s[0].toUpper();
+  return s;
+}
+
+QString FactsReadout::Counts(const CurveFacts& f) {
+  QStringList parts;
+  parts << tr("%1:%2").arg(f.ratioP).arg(f.ratioQ);
+  parts << (f.turns == 1 ? tr("1 turn") : tr("%1 turns").arg(f.turns));
+  parts << (f.symmetry == 0 ? tr("round") : tr("%1-fold").arg(f.symmetry));
+  if (f.tracings > 1) parts << tr("drawn %1 times").arg(f.tracings);
+  return parts.join(QStringLiteral(", "));
+}
+
+void FactsReadout::SetFacts(const CurveFacts& facts, double mmPerUnit, std::function<PaintedArea()> painted) {
+  facts_ = facts;
+  mmPerUnit_ = mmPerUnit;
+  painted_ = std::move(painted);
+  lines_ = {Headline(facts), Counts(facts)};
+  details_.clear();
+  ShowLines();
+}
+
+void FactsReadout::Clear() {
+  painted_ = nullptr;
+  lines_.clear();
+  details_.clear();
+  ShowLines();
+}
+
+void FactsReadout::ShowLines() {
+  QStringList shown;
+  const QFontMetrics m(font());
+  for (const QString& line : lines_) shown << m.elidedText(line, Qt::ElideRight, contentsRect().width());
+  setText(shown.join(QLatin1Char('\n')));
+}
+
+QString FactsReadout::Details() {
+  if (lines_.isEmpty()) return {};
+  if (!details_.isEmpty()) return details_;
+  const CurveFacts& f = facts_;
+  const double mm = mmPerUnit_;
+  QStringList d;
+  d << lines_[0];
+  d << tr("Reduced ratio r : R = %1 : %2").arg(f.ratioP).arg(f.ratioQ) +
+           (f.tracings > 1 ? tr(", drawn %1 times over").arg(f.tracings) : QString());
+  QStringList counts;
+  if (f.featureKind != FeatureKind::None) counts << FeatureText(f.featureKind, f.features);
+  counts << (f.turns == 1 ? tr("1 turn of the rolling centre") : tr("%1 turns of the rolling centre").arg(f.turns));
+  counts << (f.symmetry == 0 ? tr("symmetric under every rotation") : tr("%1-fold symmetry").arg(f.symmetry));
+  d << counts.join(QStringLiteral(", "));
+  d << tr("Length %1 units = %2 mm (%3)")
+           .arg(Units(f.length), Units(f.length * mm),
+                f.lengthClosedForm ? tr("closed form") : tr("Gauss-Kronrod integral"));
+  d << tr("Signed area %1 units² = %2 mm²").arg(Units(f.signedArea), Units(f.signedArea * mm * mm));
+  if (painted_) {
+    const PaintedArea p = painted_();
+    d << tr("Painted area %1 units² = %2 mm² (%3)")
+             .arg(Units(p.area), Units(p.area * mm * mm),
+                  p.exact ? tr("even-odd, by Clipper") : tr("even-odd, over %1 rows").arg(kEvenOddRows));
+  }
+  d << tr("Printed 7 inches wide: %1 mm a unit").arg(QString::number(mm, 'f', 4));
+  details_ = d.join(QLatin1Char('\n'));
+  return details_;
+}
+
+bool FactsReadout::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString text = Details();
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), text, this);
+    return true;
+  }
+  return QLabel::event(e);
+}
+
+void FactsReadout::resizeEvent(QResizeEvent* e) {
+  QLabel::resizeEvent(e);
+  ShowLines();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLabel>
+#include <QStringList>
+#include <functional>
+
+#include "plot/curve_facts.h"
+
+// The selected curve's facts under the rolling radius: two short lines
+// (its name and counts, then its ratio, turns and symmetry), each elided to
+// the label's width; the tooltip holds them whole with the length and the
+// areas in plot units and printed millimetres. The painted area can take a
+// second on a dense line, so it is worked out when the tooltip is asked for.
+class FactsReadout : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit FactsReadout(QWidget* parent = nullptr);
+
+  void SetFacts(const CurveFacts& facts, double mmPerUnit, std::function<PaintedArea()> painted);
+  // Before the first plot and for a plot that cannot be drawn.
+  void Clear();
+
+  // The two lines whole, as the label shows them when they fit.
+  const QStringList& Lines() const { return lines_; }
+  // The tooltip's text, the painted area worked out on first use.
+  QString Details();
+
+  static QString Headline(const CurveFacts& facts);
+  static QString Counts(const CurveFacts& facts);
+
+ protected:
+  bool event(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void ShowLines();
+
+  CurveFacts facts_;
+  double mmPerUnit_ = 0;
+  std::function<PaintedArea()> painted_;
+  QStringList lines_;
+  QString details_;  // empty until asked for
+};
