@@ -189,14 +189,16 @@ class TestWindowSettings : public QObject {
     WindowPlacement p;
     // Inside the test screen's 800 x 600 with room for a frame.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(area.width() >= 760 && area.height() >= 500);
-    p.normal = {40, 50, 785, 520};
+    QVERIFY(area.width() >= 760 && area.height() >= 580);
+    // Above the window's smallest size, which would otherwise enlarge it.
+    QVERIFY(w.minimumWidth() <= 745 && w.minimumHeight() <= 540);
+    p.normal = {40, 40, 785, 580};
     p.flags = flags;
     w.ApplyPlacement(p);
     QCOMPARE(w.isMaximized(), maximized);
     QVERIFY(!w.isMinimized());
     QCOMPARE(w.GetPlacement().normal, p.normal);
-    QCOMPARE(w.geometry(), QRect(40, 50, 745, 470));
+    QCOMPARE(w.geometry(), QRect(40, 40, 745, 540));
   }
 
   // At its design size in the middle of the work area.
