@@ -1,9 +1,18 @@
 # The source tree, also when another project (the fuzzers) builds our targets.
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH ORBILOQ_ROOT)
 
-# One place for the compile settings of every target of ours.
+# Warnings fail our own builds; a build with another compiler (the fuzzers'
+# clang) may turn that off with -DORBILOQ_WERROR=OFF.
+option(ORBILOQ_WERROR "Treat warnings in our own code as errors" ON)
+
+# One place for the compile settings of every target of ours. The headers
+# of AGG and Qt come through imported targets, as system headers, so their
+# warnings are not ours.
 function(orbiloq_target_settings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ORBILOQ_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_include_directories(${target} PUBLIC ${ORBILOQ_ROOT}/src)
 endfunction()
 

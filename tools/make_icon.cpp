@@ -1,6 +1,7 @@
 // Draws the program's icon, a small hypotrochoid on a gradient disc, with
 // the program's own painter, and writes it as a PNG: make_icon SIZE FILE.
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -43,13 +44,12 @@ int main(int argc, char** argv) {
   painter.FillRadial(c, c, r, Color(0, 255, 0), Color(255, 255, 0), GradientStyle::Reflect);
 
   std::vector<uint8_t> png;
-  std::string error;
-  if (!PNGEncoder().Encode(image, png, &error)) {
-    std::fprintf(stderr, "make_icon: %s\n", error.c_str());
+  if (const Error error = PNGEncoder().Encode(image, png); error.IsError()) {
+    std::fprintf(stderr, "make_icon: %s\n", error.Detail().c_str());
     return 1;
   }
-  if (WriteFileAtomically(argv[2], png.data(), png.size()) != 0) {
-    std::perror(argv[2]);
+  if (const Error error = WriteFileAtomically(argv[2], png.data(), png.size()); error.IsError()) {
+    std::fprintf(stderr, "make_icon: %s: %s\n", argv[2], std::strerror(error.SystemError()));
     return 1;
   }
   return 0;

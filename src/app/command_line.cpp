@@ -1,18 +1,19 @@
 #include "app/command_line.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
-#include "app/orbiloq.h"
-#include "export/command_ui.h"
-#include "export/save_commands.h"
+#include "app/settings_params.h"
+#include "export/output_formats.h"
 #include "plot/plot_model.h"
 #include "settings/settings_file.h"
+#include "settings/settings_record.h"
+#include "toolkit/error_text.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ void Say(const QString& text) {
   }
   std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(line));
 }
-
-// Reports failures where the window would show a box.
-class StderrUi : public CommandUi {
- public:
-  bool failed = false;
-  std::optional<SaveAnswer> ChooseSaveFile(QWidget*, const QString&, const QList<SaveFileType>&) override {
-    return std::nullopt;
-  }
-  void Exclaim(QWidget*, const QString& text) override {
-    failed = true;
-    Say(text);
-  }
-};
 
 struct UsageError {
   QString text;
@@ -111,14 +99,13 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 }
 
 int RunCommandLine(int& argc, char** argv) {
-  // Nothing is shown: widgets are made off screen, so no display is needed.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // No window and no widgets: no display is needed.
   qInstallMessageHandler(QuietQt);
-  QApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   const QString executable = QCoreApplication::applicationFilePath();
   const std::string executablePath = executable.toStdString();
-  QApplication::setApplicationName(QFileInfo(executable).completeBaseName());
-  QApplication::setApplicationVersion(QStringLiteral(ORBILOQ_VERSION));
+  QCoreApplication::setApplicationName(QFileInfo(executable).completeBaseName());
+  QCoreApplication::setApplicationVersion(QStringLiteral(ORBILOQ_VERSION));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
@@ -126,7 +113,10 @@ int RunCommandLine(int& argc, char** argv) {
       "the plot of the stored settings, changed by the options below, to a file."));
   parser.addHelpOption();
   parser.addVersionOption();
-  const QCommandLineOption exportOpt("export", "Write the plot to FILE: .png, .jpg, .svg, .scr or .dxf (by its extension).", "FILE");
+  const QCommandLineOption exportOpt(
+      "export",
+      QStringLiteral("Write the plot to FILE: %1 (by its extension).").arg(QString::fromStdString(KnownExtensions())),
+      "FILE");
   const QCommandLineOption settingsOpt("settings", "Read the settings from FILE instead of the stored ones.", "FILE");
   const QCommandLineOption familyOpt("family", "epicycloid, hypocycloid, epitrochoid or hypotrochoid.", "NAME");
   const QCommandLineOption baseOpt("base-radius", "Base Radius.", "R");
@@ -142,7 +132,7 @@ int RunCommandLine(int& argc, char** argv) {
   parser.addOptions({exportOpt, settingsOpt, familyOpt, baseOpt, drawOpt, pOpt, qOpt, widthOpt, lineOpt,
                      mainOpt, backOpt, noGradientOpt, fitOpt});
 
-  if (!parser.parse(QApplication::arguments())) {
+  if (!parser.parse(QCoreApplication::arguments())) {
     Say(parser.errorText() + QStringLiteral(" (see --help)"));
     return 2;
   }
@@ -151,7 +141,7 @@ int RunCommandLine(int& argc, char** argv) {
     return 0;
   }
   if (parser.isSet(QStringLiteral("version"))) {
-    std::printf("%s %s\n", qPrintable(QApplication::applicationName()), ORBILOQ_VERSION);
+    std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), ORBILOQ_VERSION);
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {
@@ -163,9 +153,13 @@ int RunCommandLine(int& argc, char** argv) {
     return 2;
   }
 
-  Orbiloq window;
-  InputPanel& p = window.Panel();
-  const auto serialize = [&window](SettingsStream& s) { window.SerializeSettings(s); };
+  SettingsRecord record = DefaultSettings();
+  const auto serialize = [&record](SettingsStream& s) { SerializeSettingsRecord(s, record); };
+  // Sets an input as its control in the window would hold it.
+  const auto set = [&record](SettingsRecord::Input input, const Value& v) {
+    record.inputs[input] = HeldValue(input, v);
+  };
+  using In = SettingsRecord;
   const std::string settings = parser.isSet(settingsOpt) ? parser.value(settingsOpt).toStdString()
                                                          : SettingsPath(executablePath);
   std::error_code ec;
@@ -180,28 +174,28 @@ int RunCommandLine(int& argc, char** argv) {
 
   std::optional<int> fit;
   try {
-    if (parser.isSet(familyOpt)) p.CurveType->SetData(Value::FromInt(ParseFamily(parser.value(familyOpt))));
+    if (parser.isSet(familyOpt)) set(In::kFamily, Value::FromInt(ParseFamily(parser.value(familyOpt))));
     if (parser.isSet(baseOpt))
-      p.edBaseCircleRad->SetData(Value::FromDouble(ParseDouble("base-radius", parser.value(baseOpt))));
+      set(In::kBaseRadius, Value::FromDouble(ParseDouble("base-radius", parser.value(baseOpt))));
     if (parser.isSet(drawOpt))
-      p.edArmLength->SetData(Value::FromDouble(ParseDouble("draw-radius", parser.value(drawOpt))));
-    if (parser.isSet(pOpt)) p.edValP->SetData(Value::FromInt(ParseInt("p", parser.value(pOpt))));
-    if (parser.isSet(qOpt)) p.edValQ->SetData(Value::FromInt(ParseInt("q", parser.value(qOpt))));
+      set(In::kDrawRadius, Value::FromDouble(ParseDouble("draw-radius", parser.value(drawOpt))));
+    if (parser.isSet(pOpt)) set(In::kValueP, Value::FromInt(ParseInt("p", parser.value(pOpt))));
+    if (parser.isSet(qOpt)) set(In::kValueQ, Value::FromInt(ParseInt("q", parser.value(qOpt))));
     if (parser.isSet(widthOpt))
-      p.edPenWidth->SetData(Value::FromInt(ParseInt("width", parser.value(widthOpt))));
+      set(In::kPenWidth, Value::FromInt(ParseInt("width", parser.value(widthOpt))));
     if (parser.isSet(lineOpt))
-      p.LineColor->SetData(Value::FromColor(ParseColor("line-color", parser.value(lineOpt))));
+      set(In::kLineColor, Value::FromColor(ParseColor("line-color", parser.value(lineOpt))));
     if (parser.isSet(mainOpt)) {
       const auto [c1, c2] = ParseColorPair("fill-main", parser.value(mainOpt));
-      p.FillColorM1->SetData(Value::FromColor(c1));
-      p.FillColorM2->SetData(Value::FromColor(c2));
+      set(In::kFillMain1, Value::FromColor(c1));
+      set(In::kFillMain2, Value::FromColor(c2));
     }
     if (parser.isSet(backOpt)) {
       const auto [c1, c2] = ParseColorPair("fill-back", parser.value(backOpt));
-      p.FillColorB1->SetData(Value::FromColor(c1));
-      p.FillColorB2->SetData(Value::FromColor(c2));
+      set(In::kFillBack1, Value::FromColor(c1));
+      set(In::kFillBack2, Value::FromColor(c2));
     }
-    if (parser.isSet(noGradientOpt)) p.optGradient->SetData(Value::FromInt(0));
+    if (parser.isSet(noGradientOpt)) set(In::kGradient, Value::FromInt(0));
     if (parser.isSet(fitOpt)) {
       fit = ParseInt("fit", parser.value(fitOpt));
       if (*fit < 10) throw UsageError{QStringLiteral("--fit: the view needs at least 10 pixels")};
@@ -213,19 +207,15 @@ int RunCommandLine(int& argc, char** argv) {
 
   // The window's correction, said instead of shown; zoom only by --fit, as
   // there is no plot view to fit.
-  CurveParams raw = window.ReadParams();
+  CurveParams raw = ParamsOfSettings(record);
   raw.zoomToFit = fit.has_value();
   const NormalisedParams normalised = NormaliseParams(raw);
   SayCorrections(normalised.corrections);
-  ThePlotModel().Replace(normalised.params,
-                         GenerateCurve(normalised.params, fit.value_or(0), fit.value_or(0)));
+  PlotModel model;
+  model.Replace(normalised.params, GenerateCurve(normalised.params, fit.value_or(0), fit.value_or(0)));
 
-  StderrUi ui;
-  const QString file = parser.value(exportOpt);
-  const QString extension = FileExtension(file);
-  if (extension == QLatin1String(".scr") || extension == QLatin1String(".dxf"))
-    SaveAsScript(nullptr, ui, ThePlotModel(), file);
-  else
-    SaveAsImage(nullptr, ui, ThePlotModel(), file);
-  return ui.failed ? 1 : 0;
+  const Error error = WriteOutput(model, parser.value(exportOpt).toStdString());
+  if (!error.IsError()) return 0;
+  Say(SaveFailureText(error));
+  return 1;
 }

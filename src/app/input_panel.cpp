@@ -83,7 +83,7 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   resize(design);
 }
 
-std::vector<SettingsControl*> InputPanel::SettingsOrder() {
+std::vector<SettingsControl*> InputPanel::SettingsOrder() const {
   return {edArmLength, edBaseCircleRad, edPenWidth,  edValP,      edValQ,
           LineColor,   FillColorM1,     FillColorM2, FillColorB1, FillColorB2,
           optGradient, CurveType,       optZoom};

@@ -26,7 +26,7 @@ class InputPanel : public PosPanel {
   explicit InputPanel(QWidget* parent = nullptr);
 
   // The thirteen inputs, in the order the settings file keeps them.
-  std::vector<SettingsControl*> SettingsOrder();
+  std::vector<SettingsControl*> SettingsOrder() const;
 
   DoubleSpinField* edBaseCircleRad;
   DoubleSpinField* edArmLength;

@@ -6,14 +6,16 @@
 #include <QTimer>
 #include <charconv>
 
-#include "export/command_ui.h"
-#include "export/save_commands.h"
+#include "toolkit/command_ui.h"
+#include "app/save_commands.h"
+#include "app/settings_params.h"
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "plot/plot_model.h"
 #include "print/print_ui.h"
 #include "settings/settings_control.h"
+#include "settings/settings_record.h"
 #include "settings/settings_stream.h"
 
 namespace {
@@ -121,22 +123,18 @@ void Orbiloq::SetCurveInputs(const CurveParams& c) {
 
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed)); }
 
-void Orbiloq::SetDefaults() {
-  const CurveParams d;
-  InputPanel& p = *panel_;
-  p.edArmLength->SetData(Value::FromDouble(d.drawRadius));
-  p.edBaseCircleRad->SetData(Value::FromDouble(d.baseRadius));
-  p.edPenWidth->SetData(Value::FromInt(d.penWidth));
-  p.edValP->SetData(Value::FromInt(d.valueP));
-  p.edValQ->SetData(Value::FromInt(d.valueQ));
-  p.LineColor->SetData(Value::FromColor(d.lineColor));
-  p.FillColorM1->SetData(Value::FromColor(d.fillMain1));
-  p.FillColorM2->SetData(Value::FromColor(d.fillMain2));
-  p.FillColorB1->SetData(Value::FromColor(d.fillBack1));
-  p.FillColorB2->SetData(Value::FromColor(d.fillBack2));
-  p.optGradient->SetData(Value::FromInt(d.gradientFill ? 1 : 0));
-  p.optZoom->SetData(Value::FromInt(d.zoomToFit ? 1 : 0));
-  p.CurveType->SetData(Value::FromInt(d.family));
+void Orbiloq::SetDefaults() { SetInputs(DefaultSettings()); }
+
+SettingsRecord Orbiloq::Inputs() const {
+  SettingsRecord record;
+  const std::vector<SettingsControl*> controls = panel_->SettingsOrder();
+  for (size_t i = 0; i < controls.size(); ++i) record.inputs[i] = controls[i]->GetData();
+  return record;
+}
+
+void Orbiloq::SetInputs(const SettingsRecord& record) {
+  const std::vector<SettingsControl*> controls = panel_->SettingsOrder();
+  for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetData(record.inputs[i]);
 }
 
 void Orbiloq::InputChanged() {
@@ -144,24 +142,7 @@ void Orbiloq::InputChanged() {
   canvas_->update();
 }
 
-CurveParams Orbiloq::ReadParams() const {
-  const InputPanel& p = *panel_;
-  CurveParams raw;
-  raw.valueP = p.edValP->GetData().ToInt();
-  raw.valueQ = p.edValQ->GetData().ToInt();
-  raw.penWidth = p.edPenWidth->GetData().ToInt();
-  raw.family = p.CurveType->Index();
-  raw.baseRadius = p.edBaseCircleRad->GetData().ToDouble();
-  if (IsTrochoid(raw.family)) raw.drawRadius = p.edArmLength->GetData().ToDouble();
-  raw.zoomToFit = p.optZoom->isChecked();
-  raw.gradientFill = p.optGradient->isChecked();
-  raw.lineColor = p.LineColor->GetColor();
-  raw.fillMain1 = p.FillColorM1->GetColor();
-  raw.fillMain2 = p.FillColorM2->GetColor();
-  raw.fillBack1 = p.FillColorB1->GetColor();
-  raw.fillBack2 = p.FillColorB2->GetColor();
-  return raw;
-}
+CurveParams Orbiloq::ReadParams() const { return ParamsOfSettings(Inputs()); }
 
 void Orbiloq::BuildPlot() {
   InputPanel& p = *panel_;
@@ -215,11 +196,16 @@ void Orbiloq::TrackNormalRect() {
 }
 
 void Orbiloq::SerializeSettings(SettingsStream& stream) {
-  for (SettingsControl* control : panel_->SettingsOrder()) SerializeControl(*control, stream);
-  WindowPlacement placement;
-  if (stream.IsWriting()) placement = GetPlacement();
-  SerializePlacementRecord(stream, placement);
-  if (stream.IsReading() && !stream.IsError()) ApplyPlacement(placement);
+  SettingsRecord record;
+  if (stream.IsWriting()) {
+    record = Inputs();
+    record.placement = GetPlacement();
+  }
+  SerializeSettingsRecord(stream, record);
+  if (stream.IsReading() && !stream.IsError()) {
+    SetInputs(record);
+    ApplyPlacement(record.placement);
+  }
 }
 
 WindowPlacement Orbiloq::GetPlacement() const {

@@ -8,6 +8,7 @@
 #include "app/draw_canvas.h"
 #include "plot/curve.h"
 #include "print/print_plot.h"
+#include "settings/settings_record.h"
 #include "settings/window_placement.h"
 
 class CommandUi;
@@ -43,6 +44,10 @@ class Orbiloq : public PosPanel {
   void SetCurveInputs(const CurveParams& params);
   // A new curve worth looking at, the same for the same seed.
   void SurpriseMe(uint64_t seed);
+  // The thirteen inputs as their controls hold them (the placement left
+  // empty), and all of them set at once without change notification.
+  SettingsRecord Inputs() const;
+  void SetInputs(const SettingsRecord& record);
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);

@@ -208,8 +208,9 @@ void AtomicFile::Abandon() {
   buffer_.clear();
 }
 
-int WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+Error WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
   AtomicFile file(path);
-  if (file.Write(data, size) && file.Commit()) return 0;
-  return file.Error() != 0 ? file.Error() : EIO;
+  if (file.Write(data, size) && file.Commit()) return {};
+  if (file.Error() == kNotRegularFile) return Error::WithDetail(ErrorCode::kNotRegularFile, path);
+  return Error::System(file.Error() != 0 ? file.Error() : EIO);
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 // Error() of a target that exists but is no regular file (a device, a FIFO,
 // a socket): such a thing is never replaced. Outside errno's range.
 inline constexpr int kNotRegularFile = -1;
@@ -68,5 +70,6 @@ class AtomicFile {
 };
 
 // Puts `size` bytes in place as the whole content of `path`, atomically.
-// Returns 0, or the errno of the first failure (the target is then as it was).
-int WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+// On failure the error carries the errno of the first failure (or is
+// ErrorCode::kNotRegularFile with the path), and the target is as it was.
+Error WriteFileAtomically(const std::string& path, const void* data, std::size_t size);

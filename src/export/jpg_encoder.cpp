@@ -101,27 +101,20 @@ bool WriteJpeg(JpegJob* job, const uint8_t* const* rows, uint8_t* rgb, JDIMENSIO
 
 }  // namespace
 
-bool JPGEncoder::Encode(const ImageBuffer& image, std::vector<uint8_t>& out,
-                        std::string* error) const {
-  if (image.IsEmpty()) {
-    if (error) *error = "The image is empty";
-    return false;
-  }
+Error JPGEncoder::Encode(const ImageBuffer& image, std::vector<uint8_t>& out) const {
+  if (image.IsEmpty()) return Error::WithDetail(ErrorCode::kEncoder, "The image is empty");
   std::vector<uint8_t> scratch, rgb;
   std::vector<const uint8_t*> rows;
   try {
     rows = StraightRows(image, scratch);
     rgb.resize(size_t(image.Width()) * 3);
   } catch (const std::bad_alloc&) {
-    if (error) *error = "Out of memory";
-    return false;
+    return Error::WithDetail(ErrorCode::kEncoder, "Out of memory");
   }
   auto job = std::make_unique<JpegJob>();
   job->out = &out;
   if (!WriteJpeg(job.get(), rows.data(), rgb.data(), JDIMENSION(image.Width()),
-                 JDIMENSION(image.Height()), quality_)) {
-    if (error) *error = job->message[0] ? job->message : "libjpeg failed";
-    return false;
-  }
-  return true;
+                 JDIMENSION(image.Height()), quality_))
+    return Error::WithDetail(ErrorCode::kEncoder, job->message[0] ? job->message : "libjpeg failed");
+  return {};
 }

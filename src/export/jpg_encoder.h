@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "paint/image_buffer.h"
 
 // JPEG over libjpeg: the red, green and blue channels (alpha dropped), the
@@ -12,10 +13,10 @@ class JPGEncoder {
  public:
   explicit JPGEncoder(int quality = 90) : quality_(quality) {}
 
-  // Appends the whole file to `out`. False on a library failure, with the
-  // reason in `error` when given.
-  bool Encode(const ImageBuffer& image, std::vector<uint8_t>& out,
-              std::string* error = nullptr) const;
+  // Appends the whole file to `out`. A library failure, or memory running
+  // out, gives ErrorCode::kEncoder with the library's message; `out` then
+  // holds nothing usable.
+  Error Encode(const ImageBuffer& image, std::vector<uint8_t>& out) const;
 
  private:
   int quality_;

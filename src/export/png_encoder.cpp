@@ -65,23 +65,18 @@ bool WritePng(PngSink* sink, const uint8_t* const* rows, png_uint_32 width, png_
 
 }  // namespace
 
-bool PNGEncoder::Encode(const ImageBuffer& image, std::vector<uint8_t>& out,
-                        std::string* error) const {
-  if (image.IsEmpty()) {
-    if (error) *error = "The image is empty";
-    return false;
-  }
+Error PNGEncoder::Encode(const ImageBuffer& image, std::vector<uint8_t>& out) const {
+  if (image.IsEmpty()) return Error::WithDetail(ErrorCode::kEncoder, "The image is empty");
   std::vector<uint8_t> scratch;
   std::vector<const uint8_t*> rows;
   try {
     rows = StraightRows(image, scratch);
   } catch (const std::bad_alloc&) {
-    if (error) *error = "Out of memory";
-    return false;
+    return Error::WithDetail(ErrorCode::kEncoder, "Out of memory");
   }
   PngSink sink{&out, {}};
   if (WritePng(&sink, rows.data(), png_uint_32(image.Width()), png_uint_32(image.Height())))
-    return true;
-  if (error) *error = sink.message[0] ? sink.message : "libpng could not start";
-  return false;
+    return {};
+  return Error::WithDetail(ErrorCode::kEncoder,
+                           sink.message[0] ? sink.message : "libpng could not start");
 }

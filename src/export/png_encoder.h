@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "paint/image_buffer.h"
 
 // PNG over libpng: 8-bit RGBA (colour type 6), not interlaced, a pHYs chunk
@@ -11,9 +12,8 @@
 // filters and compression.
 class PNGEncoder {
  public:
-  // Appends the whole file to `out`. False on a library failure or when
-  // memory runs out, with the reason in `error` when given; `out` then holds
-  // nothing usable.
-  bool Encode(const ImageBuffer& image, std::vector<uint8_t>& out,
-              std::string* error = nullptr) const;
+  // Appends the whole file to `out`. A library failure, or memory running
+  // out, gives ErrorCode::kEncoder with the library's message; `out` then
+  // holds nothing usable.
+  Error Encode(const ImageBuffer& image, std::vector<uint8_t>& out) const;
 };

@@ -3,8 +3,8 @@
 
 #include "base/number_format.h"
 
-std::optional<std::string> BuildScript(const PlotModel& model) {
-  if (!model.IsFinite()) return std::nullopt;
+Result<std::string> BuildScript(const PlotModel& model) {
+  if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
   size_t points = 0;
   for (const PlotCurve& curve : model.curves) points += curve.points.size();
   std::string text;

@@ -24,17 +24,17 @@ std::string ToleranceNote(double toleranceMm) {
 
 }  // namespace
 
-std::optional<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options) {
-  if (!model.IsFinite()) return std::nullopt;
+Result<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options) {
+  if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
   if (options.linesOnly) {
     const auto drawing =
         MakePlotterDrawing(model, options.WidthMm(), options.ToleranceMm(false), false);
-    if (!drawing) return std::nullopt;
+    if (!drawing) return Error(ErrorCode::kSvgTooLarge);
     return BuildLinesSvg(*drawing, options.penMm);
   }
   const int side = ExportImageSide(model);
   // ExportImageSide saturates at the int range; such a side is no size.
-  if (side < 1 || side == std::numeric_limits<int>::max()) return std::nullopt;
+  if (side < 1 || side == std::numeric_limits<int>::max()) return Error(ErrorCode::kSvgTooLarge);
   const double tolerance = ToleranceInPlotUnits(options, side);
   SvgPainter painter(side, side);
   if (options.InMillimetres()) painter.SetPhysicalWidth(options.WidthMm());
@@ -81,12 +81,12 @@ void Point(std::string& out, int code, double x, double y) {
 
 }  // namespace
 
-std::optional<std::string> BuildDxf(const PlotModel& source, const PlotterOptions& options) {
-  if (!source.IsFinite()) return std::nullopt;
+Result<std::string> BuildDxf(const PlotModel& source, const PlotterOptions& options) {
+  if (!source.IsFinite()) return Error(ErrorCode::kNotFinite);
   // Millimetres: the picture's square scaled to the width asked for.
   const std::optional<double> side = PlotBoxSide(source);
   const bool mm = options.InMillimetres();
-  if ((mm || options.ToleranceMm(false) > 0) && !side) return std::nullopt;
+  if ((mm || options.ToleranceMm(false) > 0) && !side) return Error(ErrorCode::kNotFinite);
   const double tolerance = side ? ToleranceInPlotUnits(options, *side) : 0;
   const PlotModel simplified = tolerance > 0 ? SimplifiedModel(source, tolerance) : PlotModel();
   const PlotModel& model = tolerance > 0 ? simplified : source;

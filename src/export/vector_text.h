@@ -1,28 +1,30 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "export/plotter_options.h"
 #include "plot/plot_model.h"
 
 // The plot as an SVG document of exactly the picture RenderPlotImage paints:
-// a x a user units (a = ExportImageSide), one unit a pixel. Nothing when the
-// extent or a point is not finite, or the side does not fit the image range.
+// a x a user units (a = ExportImageSide), one unit a pixel. ErrorCode::
+// kNotFinite when the extent or a point is not finite, kSvgTooLarge when the
+// side does not fit the image range.
 // With options in millimetres (a size or lines only) the document is
 // options.WidthMm() wide on paper, one user unit a millimetre; lines only,
 // it is the curves' strokes alone (BuildLinesSvg). A tolerance simplifies
 // each curve first and is stated in a comment.
-std::optional<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options = {});
+Result<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options = {});
 
 // The plot's curves as an ASCII DXF (R12): a header with the drawing's
 // extents, then per curve one POLYLINE of VERTEX entities through the
 // script's points, in plot units, on layer 0. A curve whose last point
 // repeats its first is written without the repeat and marked closed.
-// Numbers in the script's format; line feeds only. Nothing when a
-// coordinate is not finite.
+// Numbers in the script's format; line feeds only. ErrorCode::kNotFinite
+// when a coordinate is not finite (or, in millimetres, the picture has no
+// size).
 // In millimetres (a size or lines only) the header says so ($INSUNITS 4,
 // $MEASUREMENT 1) and every coordinate is scaled from the picture's square
 // to options.WidthMm(), still centred on the plot's origin. A tolerance
 // simplifies each curve first and is stated in a comment (group 999).
-std::optional<std::string> BuildDxf(const PlotModel& model, const PlotterOptions& options = {});
+Result<std::string> BuildDxf(const PlotModel& model, const PlotterOptions& options = {});

@@ -73,7 +73,7 @@ class TestExportCore : public QObject {
   }
 
   void DefaultScript() {
-    const std::optional<std::string> script = BuildScript(BuiltModel());
+    const Result<std::string> script = BuildScript(BuiltModel());
     QVERIFY(script);
     const QByteArray text = QByteArray::fromStdString(*script);
     for (const char c : text) QVERIFY2(c == '\n' || (c >= 0x20 && c < 0x7F), "ASCII lines only");
@@ -105,7 +105,7 @@ class TestExportCore : public QObject {
     QFETCH(double, x);
     PlotModel model = BuiltModel();
     model.curves[0].points[7].x = x;
-    QVERIFY(!BuildScript(model));
+    QCOMPARE(BuildScript(model).GetError().Code(), ErrorCode::kNotFinite);
   }
 
   // The PNG holds exactly the rendered pixels, with the stated header.
@@ -113,7 +113,7 @@ class TestExportCore : public QObject {
     const std::optional<ImageBuffer> image = RenderPlotImage(BuiltModel());
     QVERIFY(image);
     std::vector<uint8_t> out;
-    QVERIFY(PNGEncoder().Encode(*image, out));
+    QVERIFY(!PNGEncoder().Encode(*image, out).IsError());
     const DecodedPng png = DecodePng(Bytes(out));
     QVERIFY(png.ok);
     QCOMPARE(png.width, 654);
@@ -159,7 +159,7 @@ class TestExportCore : public QObject {
     ImageBuffer image(2, 1, bgra ? PixelOrder::Bgra : PixelOrder::Rgba);
     std::copy(pixels.begin(), pixels.end(), image.Data());
     std::vector<uint8_t> out;
-    QVERIFY(PNGEncoder().Encode(image, out));
+    QVERIFY(!PNGEncoder().Encode(image, out).IsError());
     const DecodedPng png = DecodePng(Bytes(out));
     QVERIFY(png.ok);
     QCOMPARE(QList<int>(png.rgba.begin(), png.rgba.end()), written);
@@ -169,7 +169,7 @@ class TestExportCore : public QObject {
     const std::optional<ImageBuffer> image = RenderPlotImage(BuiltModel());
     QVERIFY(image);
     std::vector<uint8_t> out;
-    QVERIFY(JPGEncoder(90).Encode(*image, out));
+    QVERIFY(!JPGEncoder(90).Encode(*image, out).IsError());
     const DecodedJpeg jpeg = DecodeJpeg(Bytes(out));
     QVERIFY(jpeg.ok);
     QCOMPARE(jpeg.width, 654);
@@ -190,10 +190,10 @@ class TestExportCore : public QObject {
   void EmptyImageIsRefused() {
     ImageBuffer empty;
     std::vector<uint8_t> out;
-    std::string error;
-    QVERIFY(!PNGEncoder().Encode(empty, out, &error));
-    QVERIFY(!error.empty());
-    QVERIFY(!JPGEncoder().Encode(empty, out, &error));
+    for (const Error& error : {PNGEncoder().Encode(empty, out), JPGEncoder().Encode(empty, out)}) {
+      QCOMPARE(error.Code(), ErrorCode::kEncoder);
+      QCOMPARE(error.Detail(), std::string("The image is empty"));
+    }
   }
 };
 

@@ -18,8 +18,9 @@
 
 #include "app/orbiloq.h"
 #include "close_enough.h"
-#include "export/save_commands.h"
-#include "fake_command_ui.h"
+#include "app/save_commands.h"
+#include "export/output_formats.h"
+#include "toolkit/fake_command_ui.h"
 #include "image_decode.h"
 #include "plot_models.h"
 #include "plot/render_plot.h"
@@ -445,7 +446,7 @@ class TestSaveCommands : public QObject {
   void Extension() {
     QFETCH(QString, path);
     QFETCH(QString, extension);
-    QCOMPARE(FileExtension(path), extension);
+    QCOMPARE(QString::fromStdString(FileExtension(path.toStdString())), extension);
   }
 };
 

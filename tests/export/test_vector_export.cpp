@@ -253,7 +253,7 @@ class TestVectorExport : public QObject {
     QFETCH(int, viewH);
     const PlotModel model = BuiltModel(params, viewW, viewH);
     const PlotCurve& curve = model.curves[0];
-    const std::optional<std::string> text = BuildSvg(model);
+    const Result<std::string> text = BuildSvg(model);
     QVERIFY(text);
     const ParsedSvg svg = ParseSvg(QByteArray::fromStdString(*text));
     QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
@@ -476,11 +476,11 @@ class TestVectorExport : public QObject {
 
     PlotModel broken = model;
     broken.curves[0].points[7].x = INFINITY;
-    QVERIFY(!BuildDxf(broken));
-    QVERIFY(!BuildSvg(broken));
+    QCOMPARE(BuildDxf(broken).GetError().Code(), ErrorCode::kNotFinite);
+    QCOMPARE(BuildSvg(broken).GetError().Code(), ErrorCode::kNotFinite);
     broken = model;
     broken.extent = NAN;
-    QVERIFY(!BuildSvg(broken));
+    QCOMPARE(BuildSvg(broken).GetError().Code(), ErrorCode::kNotFinite);
   }
 
   // The painter on its own: paints that show nothing leave no element, the

@@ -16,9 +16,9 @@
 
 #include "app/orbiloq.h"
 #include "close_enough.h"
-#include "export/command_ui.h"
+#include "toolkit/command_ui.h"
 #include "fake_print_ui.h"
-#include "../export/fake_command_ui.h"
+#include "toolkit/fake_command_ui.h"
 #include "paint/buffer_painter.h"
 #include "plot/render_plot.h"
 #include "print/print_plot.h"

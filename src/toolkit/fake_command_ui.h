@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "export/command_ui.h"
+#include "toolkit/command_ui.h"
 
 // Answers the save selector as a user would have, and records what the
 // commands asked and said.

@@ -1,4 +1,4 @@
-#include "export/command_ui.h"
+#include "toolkit/command_ui.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -13,22 +13,13 @@ QString FinalSaveName(const SaveAnswer& answer, const QList<SaveFileType>& types
   return answer.path + types[answer.typeIndex].extension;
 }
 
-QString FileExtension(const QString& path) {
-  qsizetype start = 0;
-  for (qsizetype i = path.size(); i-- > 0;) {
-    const QChar c = path[i];
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) {
-      start = i + 1;
-      break;
-    }
-  }
-  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-  return dot >= start ? path.mid(dot) : QString();
-}
-
 namespace {
 
-QString NameFilter(const SaveFileType& t) { return t.name + QStringLiteral(" (*") + t.extension + ')'; }
+QString NameFilter(const SaveFileType& t) {
+  QString patterns = QLatin1Char('*') + t.extension;
+  for (const QString& e : t.alsoAccepted) patterns += QStringLiteral(" *") + e;
+  return t.name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
 
 class Desktop : public CommandUi {
  public:

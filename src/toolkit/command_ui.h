@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -10,7 +11,8 @@ class QWidget;
 // One entry of a save selector's type list: "PNG file" with ".png".
 struct SaveFileType {
   QString name;
-  QString extension;  // with its full stop
+  QString extension;          // with its full stop; appended to a name typed without one
+  QStringList alsoAccepted{};  // further extensions the type's filter shows
 };
 
 // What the user confirmed in a save selector.
@@ -23,10 +25,6 @@ struct SaveAnswer {
 // A typed name without any full stop gets the selected type's extension;
 // one with a full stop anywhere is taken as typed.
 QString FinalSaveName(const SaveAnswer& answer, const QList<SaveFileType>& types);
-
-// The extension of a path's file-name part (after the last "/", "\" or
-// ":"), from its last full stop on; empty when it has none.
-QString FileExtension(const QString& path);
 
 // The dialogs the commands open; tests put a scripted one in its place.
 class CommandUi {

@@ -1,0 +1,60 @@
+#include "app/save_commands.h"
+
+#include <QCoreApplication>
+#include <optional>
+
+#include "export/output_formats.h"
+#include "toolkit/command_ui.h"
+#include "toolkit/error_text.h"
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Orbiloq", text); }
+
+// The formats a command offers, in the table's order.
+QList<SaveFileType> SaveTypes(SaveCommand command) {
+  QList<SaveFileType> types;
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.command != command) continue;
+    SaveFileType type{Tr(format.filterName), QString::fromStdString(format.extensions.front())};
+    for (size_t i = 1; i < format.extensions.size(); ++i)
+      type.alsoAccepted << QString::fromStdString(format.extensions[i]);
+    types << type;
+  }
+  return types;
+}
+
+// Asks for the name when none is given, writes the file in the format its
+// name gives when the command offers that format, and says every failure.
+void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
+          SaveCommand command, const QString& title) {
+  if (fileName.isEmpty()) {
+    const QList<SaveFileType> types = SaveTypes(command);
+    const std::optional<SaveAnswer> answer = ui.ChooseSaveFile(parent, title, types);
+    if (!answer) {
+      ui.Exclaim(parent, NotSavedText());
+      return;
+    }
+    fileName = FinalSaveName(*answer, types);
+  }
+  const std::string path = fileName.toStdString();
+  const OutputFormat* format = FormatOfFile(path);
+  Error error;
+  if (!format || format->command != command)
+    error = Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
+  else
+    error = WriteOutput(model, path);
+  if (error.IsError()) ui.Exclaim(parent, SaveFailureText(error));
+}
+
+}  // namespace
+
+void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
+  Save(parent, ui, model, std::move(fileName), SaveCommand::kScript,
+       Tr("Saving plot to Polyline -- AutoCAD Script "));
+}
+
+void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
+  Save(parent, ui, model, std::move(fileName), SaveCommand::kImage,
+       Tr("Saving plot to PNG or JPEG file"));
+}

@@ -1,0 +1,124 @@
+#include "export/output_formats.h"
+
+#include <new>
+
+#include "base/atomic_file.h"
+#include "export/jpg_encoder.h"
+#include "export/png_encoder.h"
+#include "export/script_text.h"
+#include "export/vector_text.h"
+#include "plot/render_plot.h"
+
+// lupdate reads these markers; the texts are translated where they are shown.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
+namespace {
+
+Error Take(Result<std::string> text, std::string& out) {
+  if (!text) return text.GetError();
+  out = std::move(*text);
+  return {};
+}
+
+template <typename Encoder>
+Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string& out) {
+  std::vector<uint8_t> bytes;
+  const Error error = encoder.Encode(image, bytes);
+  if (error.IsError()) return error;
+  out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return {};
+}
+
+const std::vector<OutputFormat>& Table() {
+  static const std::vector<OutputFormat> table = {
+      {{".png"}, QT_TRANSLATE_NOOP("Orbiloq", "PNG file"), QT_TRANSLATE_NOOP("Orbiloq", "PNG file"),
+       SaveCommand::kImage, true,
+       [](const PlotModel&, const ImageBuffer* raster, std::string& out) {
+         return EncodeImage(PNGEncoder(), *raster, out);
+       }},
+      {{".jpg"}, QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"), QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"),
+       SaveCommand::kImage, true,
+       [](const PlotModel&, const ImageBuffer* raster, std::string& out) {
+         return EncodeImage(JPGEncoder(90), *raster, out);
+       }},
+      {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
+       SaveCommand::kImage, false,
+       [](const PlotModel& model, const ImageBuffer*, std::string& out) {
+         return Take(BuildSvg(model), out);
+       }},
+      {{".scr"}, QT_TRANSLATE_NOOP("Orbiloq", "SCR file"), QT_TRANSLATE_NOOP("Orbiloq", "script"),
+       SaveCommand::kScript, false,
+       [](const PlotModel& model, const ImageBuffer*, std::string& out) {
+         return Take(BuildScript(model), out);
+       }},
+      {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
+       SaveCommand::kScript, false,
+       [](const PlotModel& model, const ImageBuffer*, std::string& out) {
+         return Take(BuildDxf(model), out);
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::span<const OutputFormat> OutputFormats() { return Table(); }
+
+std::string FileExtension(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\:");
+  const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  return dot != std::string_view::npos && dot >= start ? std::string(path.substr(dot)) : std::string();
+}
+
+const OutputFormat* FormatOfFile(std::string_view path) {
+  const std::string extension = FileExtension(path);
+  for (const OutputFormat& format : Table())
+    for (const std::string& e : format.extensions)
+      if (e == extension) return &format;
+  return nullptr;
+}
+
+std::string KnownExtensions() {
+  std::vector<std::string> all;
+  for (const OutputFormat& format : Table())
+    for (const std::string& e : format.extensions) all.push_back(e);
+  std::string text;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (i > 0) text += i + 1 == all.size() ? " or " : ", ";
+    text += all[i];
+  }
+  return text;
+}
+
+Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model) {
+  std::string bytes;
+  try {
+    if (!format.needsRaster) {
+      const Error error = format.write(model, nullptr, bytes);
+      if (error.IsError()) return error;
+      return bytes;
+    }
+    if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
+    // Refused before anything large is allocated.
+    const int side = ExportImageSide(model);
+    if (side > kMaxExportSide) return Error::WithNumber(ErrorCode::kImageTooLarge, side, kMaxExportSide);
+    const std::optional<ImageBuffer> image = RenderPlotImage(model);
+    if (!image) return Error::WithNumber(ErrorCode::kImageMemory, side);
+    const Error error = format.write(model, &*image, bytes);
+    if (error.IsError()) return error;
+  } catch (const std::bad_alloc&) {
+    return Error::OutOfMemory(format.subject);
+  }
+  return bytes;
+}
+
+Error WriteOutput(const PlotModel& model, const std::string& path) {
+  const OutputFormat* format = FormatOfFile(path);
+  if (!format) return Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
+  const Result<std::string> bytes = EncodeOutput(*format, model);
+  if (!bytes) return bytes.GetError();
+  return WriteFileAtomically(path, bytes->data(), bytes->size());
+}

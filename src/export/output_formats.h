@@ -1,0 +1,63 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "paint/image_buffer.h"
+#include "plot/plot_model.h"
+
+// The save command whose dialog offers a format.
+enum class SaveCommand { kImage, kScript };
+
+// One output format. Everything that writes the plot to a file reads the
+// rows of OutputFormats(): the save dialogs' type lists, "Save as Image",
+// "Save as AutoCAD Script" and the command line's --export.
+//
+// Adding a format is adding a row to the table in output_formats.cpp:
+//  - extensions: lower case with the full stop; the first is the one the
+//    dialog appends to a name typed without any, the others are accepted too;
+//  - filterName: the dialog's type ("PNG file"), subject: what the memory
+//    message names ("script"); both marked with QT_TRANSLATE_NOOP there, in
+//    the context "Orbiloq", so that the user interface can translate them;
+//  - command: the save command that offers it (the command line takes all);
+//  - needsRaster: the writer gets the plot rendered at one pixel per plot
+//    unit (refused above kMaxExportSide) instead of only the model;
+//  - write: encodes the whole file into memory; the bytes are then put in
+//    place by one AtomicFile write. Report failures as an Error; a
+//    std::bad_alloc is caught around it and said with the subject.
+// The row's place sets its place in the dialog's list.
+struct OutputFormat {
+  std::vector<std::string> extensions;
+  const char* filterName;
+  const char* subject;
+  SaveCommand command;
+  bool needsRaster;
+  // raster: the rendered plot when needsRaster, else null.
+  Error (*write)(const PlotModel& model, const ImageBuffer* raster, std::string& out);
+};
+
+// Every format, in the order the dialogs list them.
+std::span<const OutputFormat> OutputFormats();
+
+// The extension of a path's file-name part (after the last "/", "\" or
+// ":"), from its last full stop on; empty when it has none.
+std::string FileExtension(std::string_view path);
+
+// The format a file name asks for, by its extension (exactly as written: the
+// one place that decides it); null for none.
+const OutputFormat* FormatOfFile(std::string_view path);
+
+// The extensions of every format, "a, b or c": for a message that lists what
+// works.
+std::string KnownExtensions();
+
+// The whole file of `format` for the plot, in memory.
+Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model);
+
+// Writes the plot to `path` in the format its extension names: encoded in
+// memory, then put in place at once (the old file stays on any failure).
+// ErrorCode::kUnknownFormat, with the extension, when no format has it.
+Error WriteOutput(const PlotModel& model, const std::string& path);

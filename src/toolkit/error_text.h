@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include "base/error.h"
+
+// The user's text for each error of the core: the one place where codes
+// become words, in the translation context "Orbiloq".
+
+// What went wrong, without the lead line: "The curve has coordinates that
+// are not finite numbers.", the system's own text for an errno, ...
+QString ErrorReason(const Error& error);
+
+// A failed save as the box says it: "Plot has not been saved", a line break
+// and the reason; an unknown format is said alone.
+QString SaveFailureText(const Error& error);
+// "Plot has not been saved" alone: the user cancelled.
+QString NotSavedText();
+
+// A failed print: "Plot has not been printed", a line break and the reason.
+QString PrintFailureText(const Error& error);
