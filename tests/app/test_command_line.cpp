@@ -8,11 +8,24 @@
 #include <unistd.h>
 
 #include "app/orbiloq.h"
+#include "app/settings_params.h"
 #include "export/image_decode.h"
 #include "settings/settings_file.h"
+#include "settings/settings_record.h"
 #include "test_files.h"
 
+// Inputs of a settings file: which, and what it holds.
+using Inputs = std::vector<std::pair<SettingsRecord::Input, Value>>;
+Q_DECLARE_METATYPE(Inputs)
+
 namespace {
+
+// The default settings with `inputs` changed, stored at path.
+bool StoreInputs(const QString& path, const Inputs& inputs) {
+  SettingsRecord record = DefaultSettings();
+  for (const auto& [input, value] : inputs) record.inputs[input] = value;
+  return StoreSettings(path.toStdString(), [&record](SettingsStream& s) { SerializeSettingsRecord(s, record); });
+}
 
 // A copy of the program in a folder of its own, so that no stored settings
 // of the build folder reach the test.
@@ -128,6 +141,69 @@ class TestCommandLine : public QObject {
     const DecodedPng plain = DecodePng(ReadAll(program.Path("plain.png")));
     const uint8_t* centre = &plain.rgba[(size_t(327) * 654 + 327) * 4];
     QCOMPARE((QList<int>{centre[0], centre[1], centre[2]}), (QList<int>{255, 0, 0}));
+  }
+
+  // Every option that sets one input: the file it writes is the one the
+  // same input in a settings file gives, and not the defaults' file.
+  void EachOption_data() {
+    using In = SettingsRecord;
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<Inputs>("inputs");
+    QTest::newRow("--family") << QStringList{"--family", "hypotrochoid"}
+                              << Inputs{{In::kFamily, Value::FromInt(Hypotrochoid)}};
+    QTest::newRow("--base-radius") << QStringList{"--base-radius", "100.5"}
+                                   << Inputs{{In::kBaseRadius, Value::FromDouble(100.5)}};
+    QTest::newRow("--draw-radius") << QStringList{"--draw-radius", "40"}
+                                   << Inputs{{In::kDrawRadius, Value::FromDouble(40)}};
+    QTest::newRow("-p") << QStringList{"-p", "7"} << Inputs{{In::kValueP, Value::FromInt(7)}};
+    QTest::newRow("-q") << QStringList{"-q", "7"} << Inputs{{In::kValueQ, Value::FromInt(7)}};
+    QTest::newRow("--width") << QStringList{"--width", "9"} << Inputs{{In::kPenWidth, Value::FromInt(9)}};
+    QTest::newRow("--line-color") << QStringList{"--line-color", "#FF8001"}
+                                  << Inputs{{In::kLineColor, Value::FromColor(Color(255, 128, 1))}};
+    QTest::newRow("--fill-main pair") << QStringList{"--fill-main", "#102030,#405060"}
+                                      << Inputs{{In::kFillMain1, Value::FromColor(Color(16, 32, 48))},
+                                                {In::kFillMain2, Value::FromColor(Color(64, 80, 96))}};
+    QTest::newRow("--fill-main one") << QStringList{"--fill-main", "#102030"}
+                                     << Inputs{{In::kFillMain1, Value::FromColor(Color(16, 32, 48))},
+                                               {In::kFillMain2, Value::FromColor(Color(16, 32, 48))}};
+    QTest::newRow("--fill-back") << QStringList{"--fill-back", "none,#405060"}
+                                 << Inputs{{In::kFillBack1, Value::FromColor(Color::Null())},
+                                           {In::kFillBack2, Value::FromColor(Color(64, 80, 96))}};
+    QTest::newRow("--no-gradient") << QStringList{"--no-gradient"} << Inputs{{In::kGradient, Value::FromInt(0)}};
+  }
+  void EachOption() {
+    QFETCH(QStringList, options);
+    QFETCH(Inputs, inputs);
+    Program program;
+    QVERIFY(StoreInputs(program.Path("same.cfg"), inputs));
+    auto r = program.Run(QStringList{"--export", "option.svg"} + options);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    r = program.Run({"--export", "settings.svg", "--settings", program.Path("same.cfg")});
+    QCOMPARE(r.code, 0);
+    r = program.Run({"--export", "defaults.svg"});
+    QCOMPARE(r.code, 0);
+    const QByteArray written = ReadAll(program.Path("option.svg"));
+    QVERIFY(written.contains("</svg>"));
+    QCOMPARE(written, ReadAll(program.Path("settings.svg")));
+    QVERIFY(written != ReadAll(program.Path("defaults.svg")));
+  }
+
+  // --fit scales the plot as Zoom to Fit does for a view of N pixels: the
+  // curve reaches N / 2 less the 5-pixel margin.
+  void FitOption_data() {
+    QTest::addColumn<QString>("fit");
+    QTest::addColumn<QByteArray>("firstPoint");
+    QTest::newRow("1000") << "1000" << QByteArray("495,0");
+    QTest::newRow("110") << "110" << QByteArray("50,0");
+  }
+  void FitOption() {
+    QFETCH(QString, fit);
+    QFETCH(QByteArray, firstPoint);
+    Program program;
+    const auto r = program.Run({"--export", "fit.scr", "--fit", fit});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(ReadAll(program.Path("fit.scr")).split('\n').value(1), firstPoint);
   }
 
   void CorrectionsAreSaid() {

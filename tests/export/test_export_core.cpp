@@ -1,3 +1,4 @@
+#include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
 #include <cmath>
@@ -5,10 +6,12 @@
 
 #include "export/jpg_encoder.h"
 #include "base/number_format.h"
+#include "export/output_formats.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
 #include "image_decode.h"
 #include "plot_models.h"
+#include "test_files.h"
 #include "plot/render_plot.h"
 
 namespace {
@@ -185,6 +188,32 @@ class TestExportCore : public QObject {
     const double mean = sum / (654.0 * 654.0 * 3.0);
     // Chroma subsampling blurs the sharp colour edges a little.
     QVERIFY2(mean < 6.0, qPrintable(QString::number(mean)));
+  }
+
+  // Every row of the format table is found by its extensions and writes
+  // the file its writer encodes; a name no row has is refused by its
+  // extension and leaves the file as it was.
+  void FormatTable() {
+    QTemporaryDir dir;
+    const PlotModel model = BuiltModel();
+    QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .scr or .dxf"));
+    for (const OutputFormat& format : OutputFormats()) {
+      for (const std::string& extension : format.extensions) {
+        const std::string path = dir.filePath("plot").toStdString() + extension;
+        QCOMPARE(FormatOfFile(path), &format);
+        QVERIFY(!WriteOutput(model, path).IsError());
+        const Result<std::string> encoded = EncodeOutput(format, model);
+        QVERIFY(encoded);
+        QVERIFY(!encoded->empty());
+        QCOMPARE(ReadAll(QString::fromStdString(path)), QByteArray::fromStdString(*encoded));
+      }
+    }
+    QVERIFY(WriteAll(dir.filePath("plot.PNG"), "kept"));
+    const Error error = WriteOutput(model, dir.filePath("plot.PNG").toStdString());
+    QCOMPARE(error.Code(), ErrorCode::kUnknownFormat);
+    QCOMPARE(error.Detail(), std::string(".PNG"));
+    QCOMPARE(ReadAll(dir.filePath("plot.PNG")), QByteArray("kept"));
+    QCOMPARE(FormatOfFile("a.png/plot"), nullptr);
   }
 
   void EmptyImageIsRefused() {
