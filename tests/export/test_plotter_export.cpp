@@ -341,7 +341,7 @@ class TestPlotterExport : public QObject {
     // Y up: a triangle pointing up on screen points up here too.
     PlotModel triangle;
     triangle.extent = 100;
-    triangle.curves.push_back({{{0, -100}, {50, 50}, {-50, 50}, {0, -100}}});
+    triangle.curves.emplace_back().points = {{0, -100}, {50, 50}, {-50, 50}, {0, -100}};
     const auto up = MakePlotterDrawing(triangle, 220, 0, true);
     const GcodeRun apex = RunGcode(QString::fromStdString(*BuildGcode(*up, options)), penUp, penDown, feed);
     QCOMPARE(apex.strokes.size(), size_t(1));
@@ -475,7 +475,7 @@ class TestPlotterExport : public QObject {
     if (sizeMm > 0) options.sizeMm = sizeMm;
     options.linesOnly = linesOnly;
     const double width = sizeMm > 0 ? sizeMm : kPrintedWidthMm;
-    const std::optional<std::string> svg = BuildSvg(BuiltModel(), options);
+    const Result<std::string> svg = BuildSvg(BuiltModel(), options);
     QVERIFY(svg);
     QTemporaryDir dir;
     QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(*svg)));
