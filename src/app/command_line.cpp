@@ -3,14 +3,18 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "app/settings_params.h"
 #include "export/output_formats.h"
 #include "plot/plot_model.h"
+#include "plot/render_plot.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "toolkit/error_text.h"
@@ -37,28 +41,63 @@ QString Dashed(const QString& option) {
   return (option.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + option;
 }
 
-int ParseInt(const QString& option, const QString& text) {
-  bool ok = false;
-  const int v = text.trimmed().toInt(&ok);
-  if (!ok) throw UsageError{QStringLiteral("%1: \"%2\" is not a whole number").arg(Dashed(option), text)};
-  return v;
+// The smallest view --fit draws in: Zoom to Fit keeps a 5-pixel margin on
+// each side, and a view with no room left would scale the curve to nothing.
+constexpr int kMinFit = 11;
+
+// What the plot takes of a number, for the message about one it cannot.
+struct Range {
+  const char* name;  // the input's name in the window
+  double low, high;
+};
+
+QString RangeText(const Range& range, bool whole) {
+  return QStringLiteral("%1 takes %2 from %3 to %4")
+      .arg(QLatin1String(range.name), whole ? QStringLiteral("whole numbers") : QStringLiteral("numbers"),
+           QString::number(range.low, 'g', 15), QString::number(range.high, 'g', 15));
 }
 
-double ParseDouble(const QString& option, const QString& text) {
+int ParseInt(const QString& option, const QString& text, const Range& range) {
+  const QString t = text.trimmed();
   bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);  // always a full stop
-  if (!ok || !std::isfinite(v))
-    throw UsageError{QStringLiteral("--%1: \"%2\" is not a number").arg(option, text)};
-  return v;
+  const int v = t.toInt(&ok);
+  if (ok && v != kIntNull) return v;
+  static const QRegularExpression kWhole(QStringLiteral("^[+-]?[0-9]+$"));
+  if (kWhole.match(t).hasMatch())
+    throw UsageError{QStringLiteral("%1: %2 is out of range; %3").arg(Dashed(option), t, RangeText(range, true))};
+  throw UsageError{QStringLiteral("%1: \"%2\" is not a whole number").arg(Dashed(option), text)};
+}
+
+double ParseDouble(const QString& option, const QString& text, const Range& range) {
+  const QString t = text.trimmed();
+  static const QRegularExpression kNumber(
+      QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+  const QRegularExpressionMatch number = kNumber.match(t);
+  if (!number.hasMatch()) throw UsageError{QStringLiteral("--%1: \"%2\" is not a number").arg(option, text)};
+  // Read without the locale, which may want a decimal comma.
+  const std::string digits = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toStdString();
+  double v = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(v)) return v;
+  // Out of the double range: too small a magnitude reads as 0, too large
+  // a one is no radius at all.
+  const QString mantissa = number.captured(1);
+  const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+  const QString whole = point < 0 ? mantissa : mantissa.left(point);
+  qsizetype leading = 0;
+  while (leading < whole.size() && whole[leading] == QLatin1Char('0')) ++leading;
+  const long long exponent = number.captured(2).isEmpty() ? 0 : number.captured(2).mid(1).toLongLong();
+  if (exponent + (whole.size() - leading) <= 0) return 0.0;
+  throw UsageError{QStringLiteral("--%1: %2 is out of range; %3").arg(option, t, RangeText(range, false))};
 }
 
 Color ParseColor(const QString& option, const QString& text) {
   const QString t = text.trimmed().toLower();
   if (t == QLatin1String("none")) return Color::Null();
-  bool ok = t.size() == 7 && t[0] == QLatin1Char('#');
-  const uint rgb = ok ? t.mid(1).toUInt(&ok, 16) : 0;
-  if (!ok)
+  static const QRegularExpression kHex(QStringLiteral("^#[0-9a-f]{6}$"));
+  if (!kHex.match(t).hasMatch())
     throw UsageError{QStringLiteral("--%1: \"%2\" is no colour; use #rrggbb or none").arg(option, text)};
+  const uint rgb = t.mid(1).toUInt(nullptr, 16);
   return Color(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255));
 }
 
@@ -77,6 +116,54 @@ int ParseFamily(const QString& text) {
   if (i < 0)
     throw UsageError{QStringLiteral("--family: \"%1\" is none of %2").arg(text, names.join(QLatin1Char('|')))};
   return int(i);
+}
+
+constexpr int kIntMax = std::numeric_limits<int32_t>::max();
+
+PlotModel BuildModel(const CurveParams& params, std::optional<int> fit) {
+  CurveParams p = params;
+  p.zoomToFit = fit.has_value();
+  PlotModel model;
+  model.Replace(p, GenerateCurve(p, fit.value_or(0), fit.value_or(0)));
+  return model;
+}
+
+// The largest --fit whose image can be saved; 0 when none can.
+int LargestFit(const CurveParams& params) {
+  const auto fits = [&](int fit) { return ExportImageSide(BuildModel(params, fit)) <= kMaxExportSide; };
+  int low = kMinFit, high = kMaxExportSide;
+  if (!fits(low)) return 0;
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
+}
+
+// A plot too large to save, said in the command line's terms: what --fit
+// (or smaller radii) would make it fit, where the window speaks of Zoom to
+// Fit.
+std::optional<QString> TooLargeText(const Error& error, const CurveParams& params, std::optional<int> fit) {
+  if (error.Code() == ErrorCode::kSvgTooLarge)
+    return fit ? QStringLiteral("--fit: %1 is too large for an SVG file; use a smaller --fit").arg(*fit)
+               : QStringLiteral("the picture is too large for an SVG file; add --fit N or use smaller radii");
+  if (error.Code() != ErrorCode::kImageTooLarge) return std::nullopt;
+  const int largest = LargestFit(params);
+  const QString size = QStringLiteral("%1 × %1 pixels, more than the largest that can be saved, %2 × %2")
+                           .arg(error.Number())
+                           .arg(error.Limit());
+  if (fit)
+    return largest > 0 ? QStringLiteral("--fit: %1 makes an image of %2; use --fit %3 or less")
+                             .arg(*fit)
+                             .arg(size)
+                             .arg(largest)
+                       : QStringLiteral("--fit: %1 makes an image of %2; use a smaller --width").arg(*fit).arg(size);
+  return QStringLiteral("the image would be %1; add --fit %2 (or less) or use smaller radii")
+      .arg(size)
+      .arg(largest > 0 ? largest : kMinFit);
 }
 
 void SayCorrections(const ParamCorrections& c) {
@@ -136,7 +223,7 @@ int RunCommandLine(int& argc, char** argv) {
     Say(parser.errorText() + QStringLiteral(" (see --help)"));
     return 2;
   }
-  if (parser.isSet(QStringLiteral("help"))) {
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
     std::fputs(qPrintable(parser.helpText()), stdout);
     return 0;
   }
@@ -150,6 +237,17 @@ int RunCommandLine(int& argc, char** argv) {
   }
   if (!parser.isSet(exportOpt)) {
     Say(QStringLiteral("nothing to do without --export FILE (see --help)"));
+    return 2;
+  }
+
+  // The format first: a name no format has ends the command before any work.
+  const QString file = parser.value(exportOpt);
+  if (!FormatOfFile(file.toStdString())) {
+    const QString extension = QString::fromStdString(FileExtension(file.toStdString()));
+    const QString known = QString::fromStdString(KnownExtensions());
+    Say(extension.isEmpty()
+            ? QStringLiteral("--export: \"%1\" has no extension to choose the format by; use %2").arg(file, known)
+            : QStringLiteral("--export: file format \"%1\" not found; the formats are %2").arg(extension, known));
     return 2;
   }
 
@@ -168,21 +266,31 @@ int RunCommandLine(int& argc, char** argv) {
     Say(QStringLiteral("--settings: \"%1\" is no readable file").arg(parser.value(settingsOpt)));
     return 2;
   }
-  if (exists && !LoadSettings(settings, serialize))
-    Say(QStringLiteral("Error loading configuration file! The defaults are used: ") +
-        QString::fromStdString(settings));
+  if (exists) {
+    const Error error = ReadSettings(settings, serialize);
+    // A file asked for by name is used as it is or not at all; the stored
+    // one gives way to the defaults, as in the window.
+    if (error.IsError() && parser.isSet(settingsOpt)) {
+      Say(QStringLiteral("--settings: \"%1\": %2 Nothing was written.")
+              .arg(parser.value(settingsOpt), ErrorReason(error)));
+      return 2;
+    }
+    if (error.IsError())
+      Say(QStringLiteral("Error loading configuration file! The defaults are used: ") +
+          QString::fromStdString(settings));
+  }
 
   std::optional<int> fit;
   try {
     if (parser.isSet(familyOpt)) set(In::kFamily, Value::FromInt(ParseFamily(parser.value(familyOpt))));
     if (parser.isSet(baseOpt))
-      set(In::kBaseRadius, Value::FromDouble(ParseDouble("base-radius", parser.value(baseOpt))));
+      set(In::kBaseRadius, Value::FromDouble(ParseDouble("base-radius", parser.value(baseOpt), {"Base Radius", kMinBaseRadius, kMaxRadius})));
     if (parser.isSet(drawOpt))
-      set(In::kDrawRadius, Value::FromDouble(ParseDouble("draw-radius", parser.value(drawOpt))));
-    if (parser.isSet(pOpt)) set(In::kValueP, Value::FromInt(ParseInt("p", parser.value(pOpt))));
-    if (parser.isSet(qOpt)) set(In::kValueQ, Value::FromInt(ParseInt("q", parser.value(qOpt))));
+      set(In::kDrawRadius, Value::FromDouble(ParseDouble("draw-radius", parser.value(drawOpt), {"Draw Radius", kMinDrawRadius, kMaxRadius})));
+    if (parser.isSet(pOpt)) set(In::kValueP, Value::FromInt(ParseInt("p", parser.value(pOpt), {"Value P", kMinValue, kMaxValueP})));
+    if (parser.isSet(qOpt)) set(In::kValueQ, Value::FromInt(ParseInt("q", parser.value(qOpt), {"Value Q", kMinValue, kIntMax})));
     if (parser.isSet(widthOpt))
-      set(In::kPenWidth, Value::FromInt(ParseInt("width", parser.value(widthOpt))));
+      set(In::kPenWidth, Value::FromInt(ParseInt("width", parser.value(widthOpt), {"Width", kMinValue, kMaxPenWidth})));
     if (parser.isSet(lineOpt))
       set(In::kLineColor, Value::FromColor(ParseColor("line-color", parser.value(lineOpt))));
     if (parser.isSet(mainOpt)) {
@@ -197,8 +305,11 @@ int RunCommandLine(int& argc, char** argv) {
     }
     if (parser.isSet(noGradientOpt)) set(In::kGradient, Value::FromInt(0));
     if (parser.isSet(fitOpt)) {
-      fit = ParseInt("fit", parser.value(fitOpt));
-      if (*fit < 10) throw UsageError{QStringLiteral("--fit: the view needs at least 10 pixels")};
+      fit = ParseInt("fit", parser.value(fitOpt), {"The view", kMinFit, kIntMax});
+      if (*fit < kMinFit)
+        throw UsageError{QStringLiteral("--fit: %1 is too small to draw in; the smallest view is %2 pixels")
+                             .arg(*fit)
+                             .arg(kMinFit)};
     }
   } catch (const UsageError& e) {
     Say(e.text);
@@ -211,11 +322,9 @@ int RunCommandLine(int& argc, char** argv) {
   raw.zoomToFit = fit.has_value();
   const NormalisedParams normalised = NormaliseParams(raw);
   SayCorrections(normalised.corrections);
-  PlotModel model;
-  model.Replace(normalised.params, GenerateCurve(normalised.params, fit.value_or(0), fit.value_or(0)));
-
-  const Error error = WriteOutput(model, parser.value(exportOpt).toStdString());
+  const PlotModel model = BuildModel(normalised.params, fit);
+  const Error error = WriteOutput(model, file.toStdString());
   if (!error.IsError()) return 0;
-  Say(SaveFailureText(error));
+  Say(TooLargeText(error, normalised.params, fit).value_or(SaveFailureText(error)));
   return 1;
 }

@@ -20,6 +20,8 @@ enum class ErrorCode : uint8_t {
   kEncoder,          // detail: the image library's own message
   kPrintImageMemory, // number: the side of the print's plot image
   kPrinterFailed,    // detail: the output file, empty for a printer
+  kSettingsUnreadable,  // detail: the settings file that cannot be opened as a regular file
+  kSettingsDamaged,     // detail: what is wrong in the settings file
 };
 
 // A code, the errno when the system gave one, and what the text needs.

@@ -59,12 +59,20 @@ bool CreateSettingsFolder(const std::string& path) {
 }
 
 bool LoadSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings) {
-  auto file = SettingsStream::OpenFileIn(path);
-  if (!file) return false;
-  return LoadSettings(*file, serializeSettings);
+  return !ReadSettings(path, serializeSettings).IsError();
 }
 
 bool LoadSettings(SettingsStream& source, const SerializeSettingsFunction& serializeSettings) {
+  return !ReadSettings(source, serializeSettings).IsError();
+}
+
+Error ReadSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings) {
+  auto file = SettingsStream::OpenFileIn(path);
+  if (!file) return Error::WithDetail(ErrorCode::kSettingsUnreadable, path);
+  return ReadSettings(*file, serializeSettings);
+}
+
+Error ReadSettings(SettingsStream& source, const SerializeSettingsFunction& serializeSettings) {
   // A failure part-way leaves the controls read so far changed; the snapshot
   // puts all of them back.
   SettingsStream snapshot;
@@ -72,12 +80,12 @@ bool LoadSettings(SettingsStream& source, const SerializeSettingsFunction& seria
   source.SetThrowingReading();
   try {
     SerializeFramed(source, serializeSettings);
-    return true;
-  } catch (const LoadingError&) {
+    return {};
+  } catch (const LoadingError& e) {
     snapshot.Seek(0);
     snapshot.SetReading();
     serializeSettings(snapshot);
-    return false;
+    return Error::WithDetail(ErrorCode::kSettingsDamaged, e.what());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/error.h"
 #include "settings/settings_stream.h"
 
 // Transfers the settings of the main window in either direction, the
@@ -31,6 +32,10 @@ bool CreateSettingsFolder(const std::string& path);
 bool LoadSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings);
 // The same over a stream already open for reading.
 bool LoadSettings(SettingsStream& source, const SerializeSettingsFunction& serializeSettings);
+// LoadSettings that says why it failed: ErrorCode::kSettingsUnreadable with
+// the path, or kSettingsDamaged with what is wrong in the file.
+Error ReadSettings(const std::string& path, const SerializeSettingsFunction& serializeSettings);
+Error ReadSettings(SettingsStream& source, const SerializeSettingsFunction& serializeSettings);
 
 // Writes the framed settings in place of the file at path. False when the
 // file could not be written; then the old file, if any, is untouched and no

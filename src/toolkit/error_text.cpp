@@ -43,6 +43,10 @@ QString ErrorReason(const Error& error) {
       return error.Detail().empty()
                  ? Tr("The printer could not be written to.")
                  : Tr("\"%1\" could not be written.").arg(QString::fromStdString(error.Detail()));
+    case ErrorCode::kSettingsUnreadable:
+      return Tr("\"%1\" cannot be read as a file.").arg(QString::fromStdString(error.Detail()));
+    case ErrorCode::kSettingsDamaged:
+      return Tr("The settings file is damaged (%1).").arg(QString::fromStdString(error.Detail()));
   }
   return QString();
 }

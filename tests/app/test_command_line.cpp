@@ -206,6 +206,39 @@ class TestCommandLine : public QObject {
     QCOMPARE(ReadAll(program.Path("fit.scr")).split('\n').value(1), firstPoint);
   }
 
+  // Without a display the window cannot open: one line that says so and
+  // points to --export, instead of Qt's abort.
+  void WindowWithoutDisplay() {
+    Program program;
+    const auto r = program.Run({});
+    QCOMPARE(r.err, QString("orbiloq: no display was found to open the window on; --export FILE writes the "
+                            "plot without one (see --help)\n"));
+    QCOMPARE(r.code, 1);
+    QVERIFY(!QFile::exists(program.Path("bin/orbiloq.cfg")));
+  }
+
+  // A settings file named by --settings that does not load is an error,
+  // said with the file and what is wrong; nothing is written.
+  void DamagedSettingsFile_data() {
+    QTest::addColumn<bool>("cutShort");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a settings file") << false << "marker mismatch";
+    QTest::newRow("cut short") << true << "unexpected end of data";
+  }
+  void DamagedSettingsFile() {
+    QFETCH(bool, cutShort);
+    QFETCH(QString, reason);
+    Program program;
+    const QString cfg = program.Path("bad.cfg");
+    QVERIFY(StoreInputs(cfg, {{SettingsRecord::kValueP, Value::FromInt(7)}}));
+    QVERIFY(WriteAll(cfg, cutShort ? ReadAll(cfg).left(40) : QByteArray("damaged")));
+    const auto r = program.Run({"--settings", cfg, "--export", "x.png"});
+    QCOMPARE(r.err, QString("orbiloq: --settings: \"%1\": The settings file is damaged (%2). Nothing was written.\n")
+                        .arg(cfg, reason));
+    QCOMPARE(r.code, 2);
+    QVERIFY(!QFile::exists(program.Path("x.png")));
+  }
+
   void CorrectionsAreSaid() {
     Program program;
     const auto r = program.Run({"--export", "c.scr", "-p", "0", "--width", "5000", "--base-radius", "2"});
@@ -236,21 +269,46 @@ class TestCommandLine : public QObject {
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
                                  << "orbiloq: --fill-main: give one or two colours, \"C1,C2\"";
     QTest::newRow("tiny fit") << QStringList{"--export", "x.png", "--fit", "5"} << 2
-                              << "orbiloq: --fit: the view needs at least 10 pixels";
+                              << "orbiloq: --fit: 5 is too small to draw in; the smallest view is 11 pixels";
+    // A view of 10 leaves no room inside the margins: the curve would be
+    // scaled to nothing, its coordinates not numbers.
+    QTest::newRow("fit without room") << QStringList{"--export", "x.scr", "--fit", "10"} << 2
+                                      << "orbiloq: --fit: 10 is too small to draw in; the smallest view is 11 pixels";
+    QTest::newRow("fit too large") << QStringList{"--export", "x.png", "--fit", "16375"} << 1
+                                   << "orbiloq: --fit: 16375 makes an image of 16385 × 16385 pixels, more than the "
+                                      "largest that can be saved, 16384 × 16384; use --fit 16374 or less";
+    QTest::newRow("Q beyond whole numbers") << QStringList{"--export", "x.png", "-q", "2147483648"} << 2
+                                            << "orbiloq: -q: 2147483648 is out of range; Value Q takes whole "
+                                               "numbers from 1 to 2147483647";
+    QTest::newRow("width beyond whole numbers") << QStringList{"--export", "x.png", "--width", "-99999999999"} << 2
+                                                << "orbiloq: --width: -99999999999 is out of range; Width takes "
+                                                   "whole numbers from 1 to 1000";
+    QTest::newRow("radius beyond numbers") << QStringList{"--export", "x.png", "--base-radius", "1e400"} << 2
+                                           << "orbiloq: --base-radius: 1e400 is out of range; Base Radius takes "
+                                              "numbers from 10 to 1000000";
+    QTest::newRow("colour with a sign") << QStringList{"--export", "x.png", "--line-color", "#+12345"} << 2
+                                        << "orbiloq: --line-color: \"#+12345\" is no colour; use #rrggbb or none";
+    QTest::newRow("colour with a blank") << QStringList{"--export", "x.png", "--fill-main", "# 12345"} << 2
+                                         << "orbiloq: --fill-main: \"# 12345\" is no colour; use #rrggbb or none";
+    QTest::newRow("colour in C hex") << QStringList{"--export", "x.png", "--fill-back", "none,#0x1234"} << 2
+                                     << "orbiloq: --fill-back: \"#0x1234\" is no colour; use #rrggbb or none";
     QTest::newRow("no export") << QStringList{"-p", "3"} << 2
                                << "orbiloq: nothing to do without --export FILE (see --help)";
     QTest::newRow("stray argument") << QStringList{"--export", "x.png", "extra"} << 2
                                     << "orbiloq: unexpected argument \"extra\" (see --help)";
     QTest::newRow("missing settings") << QStringList{"--export", "x.png", "--settings", "none.cfg"} << 2
                                       << "orbiloq: --settings: \"none.cfg\" is no readable file";
-    QTest::newRow("unknown extension") << QStringList{"--export", "x.bmp"} << 1
-                                       << "orbiloq: File format \".bmp\" not found";
+    QTest::newRow("unknown extension") << QStringList{"--export", "x.bmp"} << 2
+                                       << "orbiloq: --export: file format \".bmp\" not found; the formats are "
+                                          ".png, .jpg, .svg, .scr or .dxf";
+    QTest::newRow("no extension") << QStringList{"--export", "x"} << 2
+                                  << "orbiloq: --export: \"x\" has no extension to choose the format by; use "
+                                     ".png, .jpg, .svg, .scr or .dxf";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
                                   << "orbiloq: Plot has not been saved: No such file or directory";
     QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
-                               << "orbiloq: Plot has not been saved: The image would be 25744 × 25744 "
-                                  "pixels, more than the largest that can be saved, 16384 × 16384. "
-                                  "Turn on \"Zoom to Fit\" or use smaller radii.";
+                               << "orbiloq: the image would be 25744 × 25744 pixels, more than the largest that "
+                                  "can be saved, 16384 × 16384; add --fit 16374 (or less) or use smaller radii";
   }
   void Errors() {
     QFETCH(QStringList, args);
@@ -273,6 +331,12 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.code, 0);
     for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>"})
       QVERIFY2(r.out.contains(option), option);
+    // Listed by --help, so it works too.
+    QVERIFY(r.out.contains("--help-all"));
+    const auto all = program.Run({"--help-all"});
+    QCOMPARE(all.err, QString());
+    QCOMPARE(all.code, 0);
+    QVERIFY(all.out.contains("--export <FILE>"));
   }
 
   // Settings are read from --settings, or from where the program keeps
