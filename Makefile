@@ -1,6 +1,6 @@
 # make run    installs what is missing, builds and starts Orbiloq
 # make test   the same set-up, then the whole suite headless
-# make bench  builds and runs the benchmarks (and builds print_latency)
+# make bench  builds and runs the benchmarks (and builds print_latency and scene_digest)
 # make install PREFIX=/usr/local DESTDIR=   builds without tests and installs
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -26,7 +26,7 @@ test: build
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DORBILOQ_BUILD_BENCH=ON -DORBILOQ_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench print_latency
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench print_latency scene_digest
 	./$(BUILD)-bench/bench/orbiloq_bench --benchmark_repetitions=9 \
 	  --benchmark_report_aggregates_only=true
 

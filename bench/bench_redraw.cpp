@@ -92,6 +92,30 @@ void BM_RedrawPlainAgg(benchmark::State& state) {
   }
 }
 
+// What BM_Redraw and BM_RedrawPlainAgg share: the rebuild without the
+// painting, to tell the painters' own ratio.
+void BM_Rebuild(benchmark::State& state) {
+  CurveParams raw;
+  raw.valueP = int(state.range(0));
+  raw.valueQ = int(state.range(1));
+  const int width = int(state.range(2));
+  const int height = int(state.range(3));
+  PlotModel model;
+  for (auto _ : state) {
+    Rebuild(model, raw, width, height);
+    benchmark::DoNotOptimize(model.curves.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_Rebuild)
+    ->ArgNames({"P", "Q", "w", "h"})
+    ->Args({5, 12, 654, 654})
+    ->Args({5, 12, 1000, 800})
+    ->Args({100, 107, 1000, 800})
+    ->Args({1000, 1007, 1000, 800})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RedrawPlainAgg)
     ->ArgNames({"P", "Q", "w", "h"})
     ->Args({5, 12, 654, 654})

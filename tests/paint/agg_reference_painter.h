@@ -49,12 +49,15 @@ class AggReferencePainter final : public Painter {
     stroker_.inner_join(agg::inner_jag);
   }
 
+  // As BufferPainter clears: the first row, then copies of it, so that the
+  // benchmarks compare the rasterizers alone.
   void Clear(Color c) override {
+    if (target_.IsEmpty()) return;
     const agg::rgba8 color = raster::ToRgba(c, target_.Order());
     const uint8_t bytes[4] = {color.r, color.g, color.b, color.a};
-    for (int y = 0; y < target_.Height(); ++y) {
-      for (int x = 0; x < target_.Width(); ++x) std::memcpy(target_.Row(y) + 4 * x, bytes, 4);
-    }
+    const size_t rowBytes = size_t(target_.Width()) * 4;
+    for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(target_.Row(0) + i, bytes, 4);
+    for (int y = 1; y < target_.Height(); ++y) std::memcpy(target_.Row(y), target_.Row(0), rowBytes);
   }
 
   void Move(double x, double y) override {
