@@ -15,9 +15,13 @@
 // limit to overflow, and dense curves (millions of cells) need no sort.
 //
 // A grid entry holds what its cell adds to the running sum of the sweep:
-// cover * 512 - area in the cell itself and + area in the next one, so a
+// cover * kCoverWeight - area in the cell itself and + area in the next one, so a
 // prefix sum along a row gives each pixel's signed coverage.
 namespace raster {
+
+// A cell's cover in the running sum: AGG counts area doubled (twice the
+// 1/256 pixel squared), so one full row of cover is 2 * 256 per unit.
+inline constexpr int kCoverWeight = 2 * kScale;
 
 // Rows [top, bottom).
 struct Rows {
@@ -166,7 +170,7 @@ class CoverageGrid {
 
   // Wrapping sums: only an absurd pile of edges in one pixel could wrap.
   static void Add(int32_t* r, int x, int cover, int area) {
-    r[x] = int32_t(uint32_t(r[x]) + uint32_t(cover) * 512u - uint32_t(area));
+    r[x] = int32_t(uint32_t(r[x]) + uint32_t(cover) * uint32_t(kCoverWeight) - uint32_t(area));
     r[x + 1] = int32_t(uint32_t(r[x + 1]) + uint32_t(area));
   }
 

@@ -116,7 +116,7 @@ void Sweep(CoverageGrid& grid, agg::scanline32_p8& sl, Renderer& ren, bool evenO
         sum += r[i];
         r[i] = 0;
       }
-      sum += grid.TakeCarry(row) * 512;
+      sum += grid.TakeCarry(row) * kCoverWeight;
       sl.add_span(lo, unsigned(hi - lo + 1), agg::cover_full);
       if (touched && hi < end) SweepRow(sl, r, hi + 1, end, sum, evenOdd);
     }
