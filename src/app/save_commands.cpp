@@ -9,6 +9,8 @@
 
 namespace {
 
+// Every literal passed here is marked with QT_TRANSLATE_NOOP, so that lupdate
+// finds it in the context "Orbiloq".
 QString Tr(const char* text) { return QCoreApplication::translate("Orbiloq", text); }
 
 // The formats a command offers, in the table's order.
@@ -51,10 +53,10 @@ void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileNa
 
 void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
   Save(parent, ui, model, std::move(fileName), SaveCommand::kScript,
-       Tr("Saving plot to Polyline -- AutoCAD Script "));
+       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to Polyline -- AutoCAD Script ")));
 }
 
 void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
   Save(parent, ui, model, std::move(fileName), SaveCommand::kImage,
-       Tr("Saving plot to PNG or JPEG file"));
+       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")));
 }

@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <cstring>
 
+// Every text is a literal marked with QT_TRANSLATE_NOOP, so that lupdate
+// finds it in the context "Orbiloq"; Tr translates it where it is shown.
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Orbiloq", text); }
+QString Detail(const Error& error) { return QString::fromStdString(error.Detail()); }
 
 const char* const kSmallerAdvice =
     QT_TRANSLATE_NOOP("Orbiloq", "Turn on \"Zoom to Fit\" or use smaller radii.");
@@ -17,41 +21,50 @@ QString ErrorReason(const Error& error) {
     case ErrorCode::kNone: return QString();
     case ErrorCode::kSystem: return QString::fromLocal8Bit(std::strerror(error.SystemError()));
     case ErrorCode::kNotRegularFile:
-      return Tr("\"%1\" is not a regular file (a device or a pipe, say); only a regular file is "
-                "replaced.")
-          .arg(QString::fromStdString(error.Detail()));
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq",
+                                  "\"%1\" is not a regular file (a device or a pipe, say); only a "
+                                  "regular file is replaced."))
+          .arg(Detail(error));
     case ErrorCode::kOutOfMemory:
-      return Tr("There is not enough memory for the %1.").arg(Tr(error.Subject()));
-    case ErrorCode::kNotFinite: return Tr("The curve has coordinates that are not finite numbers.");
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "There is not enough memory for the %1."))
+          .arg(Tr(error.Subject()));
+    case ErrorCode::kNotFinite:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The curve has coordinates that are not finite numbers."));
     case ErrorCode::kUnknownFormat:
-      return Tr("File format \"%1\" not found").arg(QString::fromStdString(error.Detail()));
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "File format \"%1\" not found")).arg(Detail(error));
     case ErrorCode::kSvgTooLarge:
-      return Tr("The picture is too large for an SVG file.") + QLatin1Char('\n') + Tr(kSmallerAdvice);
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The picture is too large for an SVG file.")) +
+             QLatin1Char('\n') + Tr(kSmallerAdvice);
     case ErrorCode::kImageTooLarge:
-      return Tr("The image would be %1 × %1 pixels, more than the largest that can be saved, "
-                "%2 × %2.")
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq",
+                                  "The image would be %1 × %1 pixels, more than the largest that "
+                                  "can be saved, %2 × %2."))
                  .arg(error.Number())
                  .arg(error.Limit()) +
              QLatin1Char('\n') + Tr(kSmallerAdvice);
     case ErrorCode::kImageMemory:
-      return Tr("There is not enough memory for an image of %1 × %1 pixels.").arg(error.Number()) +
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq",
+                                  "There is not enough memory for an image of %1 × %1 pixels."))
+                 .arg(error.Number()) +
              QLatin1Char('\n') + Tr(kSmallerAdvice);
-    case ErrorCode::kEncoder: return QString::fromStdString(error.Detail());
+    case ErrorCode::kEncoder: return Detail(error);
     case ErrorCode::kPrintImageMemory:
-      return Tr("There is not enough memory for the plot image of %1 × %1 pixels.").arg(error.Number());
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq",
+                                  "There is not enough memory for the plot image of %1 × %1 pixels."))
+          .arg(error.Number());
     case ErrorCode::kPrinterFailed:
       return error.Detail().empty()
-                 ? Tr("The printer could not be written to.")
-                 : Tr("\"%1\" could not be written.").arg(QString::fromStdString(error.Detail()));
+                 ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The printer could not be written to."))
+                 : Tr(QT_TRANSLATE_NOOP("Orbiloq", "\"%1\" could not be written.")).arg(Detail(error));
     case ErrorCode::kSettingsUnreadable:
-      return Tr("\"%1\" cannot be read as a file.").arg(QString::fromStdString(error.Detail()));
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "\"%1\" cannot be read as a file.")).arg(Detail(error));
     case ErrorCode::kSettingsDamaged:
-      return Tr("The settings file is damaged (%1).").arg(QString::fromStdString(error.Detail()));
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The settings file is damaged (%1).")).arg(Detail(error));
   }
   return QString();
 }
 
-QString NotSavedText() { return Tr("Plot has not been saved"); }
+QString NotSavedText() { return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Plot has not been saved")); }
 
 QString SaveFailureText(const Error& error) {
   if (error.Code() == ErrorCode::kUnknownFormat) return ErrorReason(error);
@@ -59,5 +72,6 @@ QString SaveFailureText(const Error& error) {
 }
 
 QString PrintFailureText(const Error& error) {
-  return Tr("Plot has not been printed") + QLatin1Char('\n') + ErrorReason(error);
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Plot has not been printed")) + QLatin1Char('\n') +
+         ErrorReason(error);
 }
