@@ -3,6 +3,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -413,6 +415,10 @@ class TestWindow : public QObject {
     const double mm = 177.8 / std::trunc(2 * 145 + 20);
     QVERIFY2(s.p.CurveInfo->Details().contains(QString("Length 580.00 units = %1 mm").arg(580 * mm, 0, 'f', 2)),
              qPrintable(s.p.CurveInfo->Details()));
+    // Hovering shows the details as the tooltip.
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), s.p.CurveInfo->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(s.p.CurveInfo, &help);
+    QTRY_COMPARE(QToolTip::text(), s.p.CurveInfo->Details());
   }
 
   // Surprise Me (Ctrl+R) sets a new lively curve on every press; a seed
