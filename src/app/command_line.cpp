@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
 
 #include "app/settings_params.h"
 #include "export/output_formats.h"
+#include "plot/curve_facts.h"
+#include "plot/curve_presets.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "settings/settings_file.h"
@@ -216,8 +219,13 @@ int RunCommandLine(int& argc, char** argv) {
   const QCommandLineOption backOpt("fill-back", "Back fill colours: C1,C2 (one colour sets both).", "C1,C2");
   const QCommandLineOption noGradientOpt("no-gradient", "Plain fills instead of gradients.");
   const QCommandLineOption fitOpt("fit", "Scale the plot as Zoom to Fit does for a square view of N pixels.", "N");
+  const QCommandLineOption infoOpt(
+      "info", "Print the curve's facts (name, counts, length, areas) as one JSON object on standard output.");
+  const QCommandLineOption surpriseOpt(
+      "surprise", "Start from a random curve worth looking at instead of the stored one; the options above still change it.");
+  const QCommandLineOption seedOpt("seed", "The random curve of --surprise for this seed, the same every time.", "N");
   parser.addOptions({exportOpt, settingsOpt, familyOpt, baseOpt, drawOpt, pOpt, qOpt, widthOpt, lineOpt,
-                     mainOpt, backOpt, noGradientOpt, fitOpt});
+                     mainOpt, backOpt, noGradientOpt, fitOpt, infoOpt, surpriseOpt, seedOpt});
 
   if (!parser.parse(QCoreApplication::arguments())) {
     Say(parser.errorText() + QStringLiteral(" (see --help)"));
@@ -235,14 +243,27 @@ int RunCommandLine(int& argc, char** argv) {
     Say(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(parser.positionalArguments().first()));
     return 2;
   }
-  if (!parser.isSet(exportOpt)) {
-    Say(QStringLiteral("nothing to do without --export FILE (see --help)"));
+  if (!parser.isSet(exportOpt) && !parser.isSet(infoOpt)) {
+    Say(QStringLiteral("nothing to do without --export FILE or --info (see --help)"));
     return 2;
+  }
+  std::optional<uint64_t> seed;
+  if (parser.isSet(seedOpt)) {
+    if (!parser.isSet(surpriseOpt)) {
+      Say(QStringLiteral("--seed: only --surprise takes a seed (see --help)"));
+      return 2;
+    }
+    bool ok = false;
+    seed = parser.value(seedOpt).trimmed().toULongLong(&ok);
+    if (!ok) {
+      Say(QStringLiteral("--seed: \"%1\" is not a whole number from 0 up").arg(parser.value(seedOpt)));
+      return 2;
+    }
   }
 
   // The format first: a name no format has ends the command before any work.
   const QString file = parser.value(exportOpt);
-  if (!FormatOfFile(file.toStdString())) {
+  if (parser.isSet(exportOpt) && !FormatOfFile(file.toStdString())) {
     const QString extension = QString::fromStdString(FileExtension(file.toStdString()));
     const QString known = QString::fromStdString(KnownExtensions());
     Say(extension.isEmpty()
@@ -278,6 +299,23 @@ int RunCommandLine(int& argc, char** argv) {
     if (error.IsError())
       Say(QStringLiteral("Error loading configuration file! The defaults are used: ") +
           QString::fromStdString(settings));
+  }
+
+  if (parser.isSet(surpriseOpt)) {
+    // The curve's inputs as Surprise Me sets them; the options below still apply.
+    const CurveParams c = SurpriseCurve(seed ? *seed : std::random_device{}());
+    set(In::kFamily, Value::FromInt(c.family));
+    set(In::kBaseRadius, Value::FromDouble(c.baseRadius));
+    set(In::kDrawRadius, Value::FromDouble(c.drawRadius));
+    set(In::kValueP, Value::FromInt(c.valueP));
+    set(In::kValueQ, Value::FromInt(c.valueQ));
+    set(In::kPenWidth, Value::FromInt(c.penWidth));
+    set(In::kGradient, Value::FromInt(c.gradientFill ? 1 : 0));
+    set(In::kLineColor, Value::FromColor(c.lineColor));
+    set(In::kFillMain1, Value::FromColor(c.fillMain1));
+    set(In::kFillMain2, Value::FromColor(c.fillMain2));
+    set(In::kFillBack1, Value::FromColor(c.fillBack1));
+    set(In::kFillBack2, Value::FromColor(c.fillBack2));
   }
 
   std::optional<int> fit;
@@ -323,8 +361,20 @@ int RunCommandLine(int& argc, char** argv) {
   const NormalisedParams normalised = NormaliseParams(raw);
   SayCorrections(normalised.corrections);
   const PlotModel model = BuildModel(normalised.params, fit);
-  const Error error = WriteOutput(model, file.toStdString());
-  if (!error.IsError()) return 0;
-  Say(TooLargeText(error, normalised.params, fit).value_or(SaveFailureText(error)));
-  return 1;
+  int code = 0;
+  if (parser.isSet(exportOpt)) {
+    const Error error = WriteOutput(model, file.toStdString());
+    if (error.IsError()) {
+      Say(TooLargeText(error, normalised.params, fit).value_or(SaveFailureText(error)));
+      code = 1;
+    }
+  }
+  if (parser.isSet(infoOpt)) {
+    const PlotCurve& curve = model.curves.front();
+    const CurveFacts facts = ComputeCurveFacts(normalised.params, CurveScale(normalised.params, model.extent));
+    const std::string json =
+        CurveFactsJson(normalised.params, facts, curve.points, model.extent, PrintedMillimetresPerUnit(model));
+    std::fputs(json.c_str(), stdout);
+  }
+  return code;
 }

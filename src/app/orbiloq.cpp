@@ -158,7 +158,7 @@ void Orbiloq::BuildPlot() {
   const CurveParams& params = normalised.params;
   CurveGeometry geometry = GenerateCurve(params, canvas_->width(), canvas_->height());
   p.RollingRad->setText(tr("Rolling Radius : ") + FormatFixed2(geometry.rollingRadius));
-  const CurveFacts facts = ComputeCurveFacts(params, CurveScale(params, geometry));
+  const CurveFacts facts = ComputeCurveFacts(params, CurveScale(params, geometry.extent));
 
   ThePlotModel().Replace(params, std::move(geometry));
   PlotModel& model = ThePlotModel();

@@ -80,13 +80,13 @@ const char* FeatureKindName(FeatureKind kind) {
   return "none";
 }
 
-double CurveScale(const CurveParams& params, const CurveGeometry& geometry) {
+double CurveScale(const CurveParams& params, double drawnExtent) {
   if (!params.zoomToFit) return 1.0;
   const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
   const double r = (double(p) * params.baseRadius) / double(params.valueQ);
   const double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
   const double extent = std::abs(r + params.baseRadius) + d;
-  return extent > 0 && std::isfinite(geometry.extent) ? geometry.extent / extent : 1.0;
+  return extent > 0 && std::isfinite(drawnExtent) ? drawnExtent / extent : 1.0;
 }
 
 double IntegrateGaussKronrod(const std::function<double(double)>& f, double a, double b,

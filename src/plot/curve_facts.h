@@ -36,8 +36,9 @@ struct CurveFacts {
 // 1 without it).
 CurveFacts ComputeCurveFacts(const CurveParams& params, double scale = 1.0);
 
-// The zoom-to-fit factor GenerateCurve applied to make `geometry`, 1 without zoom.
-double CurveScale(const CurveParams& params, const CurveGeometry& geometry);
+// The zoom-to-fit factor GenerateCurve applied to draw the curve at
+// `drawnExtent` (its CurveGeometry's extent), 1 without zoom.
+double CurveScale(const CurveParams& params, double drawnExtent);
 
 // The area the even-odd fill of the closed polyline paints, in the square of
 // its units. Up to kExactEvenOddPoints points it is exact to the polygon

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +12,8 @@
 #include "app/orbiloq.h"
 #include "app/settings_params.h"
 #include "export/image_decode.h"
+#include "plot/curve_facts.h"
+#include "plot/curve_presets.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "test_files.h"
@@ -293,7 +297,11 @@ class TestCommandLine : public QObject {
     QTest::newRow("colour in C hex") << QStringList{"--export", "x.png", "--fill-back", "none,#0x1234"} << 2
                                      << "orbiloq: --fill-back: \"#0x1234\" is no colour; use #rrggbb or none";
     QTest::newRow("no export") << QStringList{"-p", "3"} << 2
-                               << "orbiloq: nothing to do without --export FILE (see --help)";
+                               << "orbiloq: nothing to do without --export FILE or --info (see --help)";
+    QTest::newRow("seed alone") << QStringList{"--info", "--seed", "7"} << 2
+                                << "orbiloq: --seed: only --surprise takes a seed (see --help)";
+    QTest::newRow("negative seed") << QStringList{"--info", "--surprise", "--seed", "-1"} << 2
+                                   << "orbiloq: --seed: \"-1\" is not a whole number from 0 up";
     QTest::newRow("stray argument") << QStringList{"--export", "x.png", "extra"} << 2
                                     << "orbiloq: unexpected argument \"extra\" (see --help)";
     QTest::newRow("missing settings") << QStringList{"--export", "x.png", "--settings", "none.cfg"} << 2
@@ -322,6 +330,73 @@ class TestCommandLine : public QObject {
     QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
+  // --info: the facts of the curve the options give, one JSON object on
+  // standard output, no file written.
+  void Info_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("features");
+    QTest::addColumn<int>("tracings");
+    QTest::addColumn<double>("length");
+    QTest::newRow("defaults") << QStringList{} << "epitrochoid with 12 loops" << 12 << 1 << 0.0;
+    QTest::newRow("astroid") << QStringList{"--family", "hypocycloid", "-p", "1", "-q", "4", "--base-radius", "200"}
+                             << "astroid" << 4 << 1 << 1200.0;  // 6R
+    QTest::newRow("line, drawn twice") << QStringList{"--family", "hypocycloid", "-p", "2", "-q", "4"}
+                                       << "straight line" << 2 << 2 << 580.0;  // 4R
+    QTest::newRow("rose") << QStringList{"--family", "hypotrochoid", "-p", "1", "-q", "4", "--base-radius", "140",
+                                         "--draw-radius", "105"}
+                          << "rose with 4 petals" << 4 << 1 << 0.0;
+  }
+
+  void Info() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, name);
+    QFETCH(int, features);
+    QFETCH(int, tracings);
+    QFETCH(double, length);
+    Program program;
+    const auto r = program.Run(QStringList{"--info"} + args);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + "\n" + r.out));
+    QCOMPARE(o["name"].toString(), name);
+    QCOMPARE(o["features"].toInt(), features);
+    QCOMPARE(o["tracings"].toInt(), tracings);
+    if (length > 0) QCOMPARE(o["length"].toDouble(), length);
+    QVERIFY(o["millimetresPerUnit"].toDouble() > 0);
+    QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  // --surprise --seed N: the same curve every time, and the one Surprise Me
+  // sets for that seed; --export writes it.
+  void Surprise() {
+    Program program;
+    const auto first = program.Run({"--surprise", "--seed", "7", "--info", "--export", "x.png"});
+    QCOMPARE(first.err, QString());
+    QCOMPARE(first.code, 0);
+    const auto again = program.Run({"--surprise", "--seed", "7", "--info", "--export", "y.png"});
+    QCOMPARE(again.out, first.out);
+    QFile x(program.Path("x.png")), y(program.Path("y.png"));
+    QVERIFY(x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly));
+    QVERIFY(x.size() > 1000);
+    QVERIFY(x.readAll() == y.readAll());
+
+    const CurveParams c = SurpriseCurve(7);
+    const QJsonObject o = QJsonDocument::fromJson(first.out.toUtf8()).object();
+    QCOMPARE(o["P"].toInt(), c.valueP);
+    QCOMPARE(o["Q"].toInt(), c.valueQ);
+    QCOMPARE(o["baseRadius"].toDouble(), c.baseRadius);
+    QCOMPARE(o["drawRadius"].toDouble(), c.drawRadius);
+    QCOMPARE(o["name"].toString(), QString::fromStdString(ComputeCurveFacts(c).name));
+    // Another seed, another curve; an option still changes it.
+    const auto other = program.Run({"--surprise", "--seed", "8", "--info"});
+    QVERIFY(other.out != first.out);
+    const auto changed = program.Run({"--surprise", "--seed", "7", "--info", "-p", "1", "-q", "1"});
+    QCOMPARE(QJsonDocument::fromJson(changed.out.toUtf8()).object()["reducedRatio"].toString(), QString("1:1"));
+  }
+
   void HelpAndVersion() {
     Program program;
     auto r = program.Run({"--version"});
@@ -329,7 +404,8 @@ class TestCommandLine : public QObject {
     QVERIFY(r.out.startsWith("orbiloq "));
     r = program.Run({"--help"});
     QCOMPARE(r.code, 0);
-    for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>"})
+    for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>", "--info",
+                               "--surprise", "--seed <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.
     QVERIFY(r.out.contains("--help-all"));

@@ -196,8 +196,8 @@ class TestCurveFacts : public QObject {
     CurveParams zoomed;
     zoomed.zoomToFit = true;
     const CurveGeometry g = GenerateCurve(zoomed, 495, 450);
-    QCOMPARE_NEAR(CurveScale(zoomed, g) * 317.41666666666669, g.extent, 1e-9);
-    QCOMPARE(CurveScale(CurveParams(), GenerateCurve(CurveParams(), 495, 450)), 1.0);
+    QCOMPARE_NEAR(CurveScale(zoomed, g.extent) * 317.41666666666669, g.extent, 1e-9);
+    QCOMPARE(CurveScale(CurveParams(), GenerateCurve(CurveParams(), 495, 450).extent), 1.0);
   }
 
   // Names, with the cases a careless formula gets wrong: P and Q not
