@@ -72,8 +72,8 @@ void BM_RedrawWide(benchmark::State& state) {
 
 // BM_Redraw painted by plain AGG: its own rasterizer_scanline_aa (cells
 // stored and sorted) under the same stroker and spans, for the ratio to our
-// rasterizer. (No wide pens: at P=1000 a 100-pixel pen makes AGG store
-// 1.4 GB of cells, a 1000-pixel pen 6 GB.)
+// rasterizer. (No wide pens: at P=1000 a 100-pixel pen makes AGG store over
+// a gigabyte of cells, a 1000-pixel pen 6 GB.)
 void BM_RedrawPlainAgg(benchmark::State& state) {
   CurveParams raw;
   raw.valueP = int(state.range(0));
