@@ -150,7 +150,8 @@ CurveParams Inputs(const benchmark::State& state) {
 // The band-parallel render of one frame, `threads` threads in all.
 void BM_RedrawThreads(benchmark::State& state) {
   const CurveParams raw = Inputs(state);
-  BandRenderer renderer(int(state.range(4)));
+  ThreadPool pool(int(state.range(4)));
+  BandRenderer renderer(pool);
   const int width = int(state.range(5));
   const int height = int(state.range(6));
   ImageBuffer buffer(width, height);

@@ -18,7 +18,7 @@ DrawCanvas::DrawCanvas(QWidget* parent) : QWidget(parent) {
             this, [this, frame = std::move(frame)]() mutable { Show(std::move(frame)); },
             Qt::QueuedConnection);
       },
-      0, PixelOrder::Bgra);
+      PixelOrder::Bgra);
 }
 
 // The worker goes first: no frame can be posted once the canvas starts

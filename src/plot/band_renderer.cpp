@@ -27,51 +27,7 @@ bool Dense(const PlotModel& model) {
 
 }  // namespace
 
-struct BandRenderer::Job {
-  ImageBuffer& target;
-  double scale;
-  const PlotModel& model;
-  int width, height;
-  const std::function<bool()>& abandon;
-  const std::atomic<bool>* cancel;
-  int bands;
-  int bandRows;
-  std::atomic<int> next{0};
-  std::atomic<bool> abandoned{false};
-  std::exception_ptr error;  // the first failure, under the mutex
-  SharedShapes& shapes;  // the bands' painters work out each shape once
-};
-
-BandRenderer::BandRenderer(int threads) {
-  if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
-  for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { HelperLoop(); });
-}
-
-BandRenderer::~BandRenderer() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& t : helpers_) t.join();
-}
-
-void BandRenderer::HelperLoop() {
-  unsigned seen = 0;
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [&] { return stop_ || (job_ && jobSerial_ != seen); });
-    if (stop_) return;
-    seen = jobSerial_;
-    Job& job = *job_;
-    ++busy_;
-    lock.unlock();
-    RunBands(job);
-    lock.lock();
-    --busy_;
-    idle_.notify_all();
-  }
-}
+BandRenderer::BandRenderer(ThreadPool& pool) : pool_(pool) {}
 
 std::unique_ptr<PaintWorkspace> BandRenderer::TakeWorkspace() {
   {
@@ -94,39 +50,6 @@ void BandRenderer::GiveBack(std::unique_ptr<PaintWorkspace> workspace) {
   }
 }
 
-void BandRenderer::RunBands(Job& job) {
-  std::unique_ptr<PaintWorkspace> workspace;
-  try {
-    workspace = TakeWorkspace();
-    for (;;) {
-      if (job.abandoned.load(std::memory_order_relaxed)) break;
-      const int band = job.next.fetch_add(1, std::memory_order_relaxed);
-      if (band >= job.bands) break;
-      if ((job.cancel && job.cancel->load()) || (job.abandon && job.abandon())) {
-        job.abandoned.store(true, std::memory_order_relaxed);
-        break;
-      }
-      const int top = band * job.bandRows;
-      BufferPainter painter(job.target, job.scale, workspace.get());
-      painter.SetRows(top, std::min(job.target.Height(), top + job.bandRows));
-      if (job.bands > 1) painter.ShareShapes(&job.shapes);
-      if (job.cancel) {
-        painter.SetCancel([cancel = job.cancel] { return cancel->load(std::memory_order_relaxed); });
-      }
-      RenderPlot(painter, job.model, job.width, job.height);
-      if (painter.Cut()) {
-        job.abandoned.store(true, std::memory_order_relaxed);
-        break;
-      }
-    }
-  } catch (...) {
-    std::lock_guard lock(mutex_);
-    if (!job.error) job.error = std::current_exception();
-    job.abandoned.store(true, std::memory_order_relaxed);
-  }
-  if (workspace) GiveBack(std::move(workspace));
-}
-
 bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& model, int width,
                           int height, const std::function<bool()>& abandon,
                           const std::atomic<bool>* cancel) {
@@ -141,24 +64,29 @@ bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& mo
     bandRows = std::max(kMinBandRows, (rows + threads * perThread - 1) / (threads * perThread));
   }
   bandRows = std::max(bandRows, 1);
-  Job job{target, scale, model, width, height, abandon, cancel, (rows + bandRows - 1) / bandRows, bandRows, {}, {}, {}, shapes_};
+  const int bands = (rows + bandRows - 1) / bandRows;
+  // The pool has returned from the last frame's batch: no band of it runs.
   shapes_.Clear();
-  if (job.bands <= 1 || threads == 1) {
-    RunBands(job);
-  } else {
-    {
-      std::lock_guard lock(mutex_);
-      job_ = &job;
-      ++jobSerial_;
+  std::atomic<bool> abandoned{false};
+  pool_.Run(bands, [&](int band) {
+    if (abandoned.load(std::memory_order_relaxed)) return;
+    if ((cancel && cancel->load()) || (abandon && abandon())) {
+      abandoned.store(true, std::memory_order_relaxed);
+      return;
     }
-    wake_.notify_all();
-    RunBands(job);
-    std::unique_lock lock(mutex_);
-    // Helpers that have not yet woken for this job must not pick it up
-    // once it is gone; the ones inside it are waited for.
-    job_ = nullptr;
-    idle_.wait(lock, [&] { return busy_ == 0; });
-  }
-  if (job.error) std::rethrow_exception(job.error);
-  return !job.abandoned.load();
+    std::unique_ptr<PaintWorkspace> workspace = TakeWorkspace();
+    {
+      const int top = band * bandRows;
+      BufferPainter painter(target, scale, workspace.get());
+      painter.SetRows(top, std::min(rows, top + bandRows));
+      if (bands > 1) painter.ShareShapes(&shapes_);
+      // One flag for every band (see the header): the bands that replay a
+      // shape recorded by a band cut short are cut as well.
+      if (cancel) painter.SetCancel([cancel] { return cancel->load(std::memory_order_relaxed); });
+      RenderPlot(painter, model, width, height);
+      if (painter.Cut()) abandoned.store(true, std::memory_order_relaxed);
+    }
+    GiveBack(std::move(workspace));
+  });
+  return !abandoned.load();
 }

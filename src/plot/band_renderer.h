@@ -1,31 +1,39 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
-// RenderPlot on several threads: the frame is cut into bands of rows, and
-// the calling thread and a few helper threads, kept for the next frame, take
-// bands from a queue until none is left. The pixels are exactly those of
-// one RenderPlot over the whole buffer.
+// RenderPlot on several threads: the frame is cut into bands of rows, which
+// the calling thread and the pool's helpers paint as a batch of the pool.
+// The pixels are exactly those of one RenderPlot over the whole buffer.
+//
+// The bands of a frame share one SharedShapes: a wide stroke's edges are
+// worked out once, by the first band's painter that needs them, and replayed
+// by the others. That is sound only under these rules, which Render keeps:
+// - every band of a frame stops on the same cancel flag, and the flag stays
+//   set for the rest of the frame once raised: a painter cut short may have
+//   recorded a shape only in part, and the bands that replay it must be cut
+//   too, so that no such band is ever shown;
+// - a frame with a band cut, abandoned or failed is never reported finished;
+// - the shapes are cleared only between frames, when the pool's batch has
+//   returned and so no band of the last frame runs any more;
+// - a band whose recording threw (out of memory) leaves the shape to be
+//   worked out again by the next painter that asks.
 class BandRenderer {
  public:
-  // `threads` in all, the caller's included; 0 means one per core.
-  explicit BandRenderer(int threads = 0);
-  ~BandRenderer();
+  explicit BandRenderer(ThreadPool& pool = ThreadPool::Process());
   BandRenderer(const BandRenderer&) = delete;
   BandRenderer& operator=(const BandRenderer&) = delete;
 
-  int Threads() const { return int(helpers_.size()) + 1; }
+  int Threads() const { return pool_.Threads(); }
 
   // Renders `model` into `target` (already sized) at `scale` pixels per plot
   // unit over an area of width x height plot units. `abandon` is asked
@@ -37,22 +45,13 @@ class BandRenderer {
               const std::function<bool()>& abandon = {}, const std::atomic<bool>* cancel = nullptr);
 
  private:
-  struct Job;
-  void HelperLoop();
-  void RunBands(Job& job);
   std::unique_ptr<PaintWorkspace> TakeWorkspace();
   void GiveBack(std::unique_ptr<PaintWorkspace> workspace);
 
+  ThreadPool& pool_;
   SharedShapes shapes_;
-  // The painters' working memory, one for each thread that painted at the
-  // same time, kept for the next frame and freed with the renderer.
-  std::vector<std::unique_ptr<PaintWorkspace>> workspaces_;  // under mutex_
-  std::vector<std::thread> helpers_;
+  // The painters' working memory, one for each band painted at the same
+  // time, kept for the next frame and freed with the renderer.
   std::mutex mutex_;
-  std::condition_variable wake_;  // a job was posted, or the helpers stop
-  std::condition_variable idle_;  // a helper left the job
-  Job* job_ = nullptr;
-  unsigned jobSerial_ = 0;
-  int busy_ = 0;  // helpers inside the current job
-  bool stop_ = false;
+  std::vector<std::unique_ptr<PaintWorkspace>> workspaces_;  // under mutex_
 };

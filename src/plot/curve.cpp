@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
-#include <system_error>
-#include <thread>
+
+#include "base/thread_pool.h"
 
 namespace {
 
@@ -80,8 +79,9 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
   const int32_t n = std::abs(int32_t(std::trunc(double(p) * 2.0 * 180.0))) + 1;
   const double k = b / r;
   g.points.resize(size_t(n) + 1);
-  // Each point depends on its index alone, so a dense curve's second half
-  // is worked out on a second thread (the window rebuilds on its UI thread).
+  // Each point depends on its index alone, so a dense curve's halves are
+  // worked out on two of the pool's threads (the window rebuilds on its UI
+  // thread, which does one of them).
   Pointf* points = g.points.data();
   auto sample = [=](int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
@@ -92,16 +92,12 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
     }
   };
   constexpr int32_t kSplitPoints = 65536;
-  std::optional<std::thread> helper;
-  if (n >= kSplitPoints && std::thread::hardware_concurrency() > 1) {
-    try {
-      helper.emplace(sample, n / 2, n);
-    } catch (const std::system_error&) {
-      // No thread to be had: this one does it all.
-    }
+  ThreadPool& pool = ThreadPool::Process();
+  if (n >= kSplitPoints && pool.Threads() > 1) {
+    pool.Run(2, [&](int half) { half == 0 ? sample(0, n / 2) : sample(n / 2, n); });
+  } else {
+    sample(0, n);
   }
-  sample(0, helper ? n / 2 : n);
-  if (helper) helper->join();
   points[n] = points[0];
   return g;
 }

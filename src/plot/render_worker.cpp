@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-RenderWorker::RenderWorker(FrameReady onFrame, int threads, PixelOrder order)
-    : onFrame_(std::move(onFrame)), order_(order), bands_(threads), thread_([this] { Loop(); }) {}
+RenderWorker::RenderWorker(FrameReady onFrame, PixelOrder order, ThreadPool& pool)
+    : onFrame_(std::move(onFrame)), order_(order), bands_(pool), thread_([this] { Loop(); }) {}
 
 RenderWorker::~RenderWorker() {
   {

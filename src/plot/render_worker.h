@@ -23,7 +23,7 @@ struct RenderedFrame {
 };
 
 // Renders the plot on a thread of its own (and the bands of each frame on
-// every core), so that whoever asks never waits for a picture. A request
+// the pool's threads), so that whoever asks never waits for a picture. A request
 // supersedes all earlier ones: a render in progress stops within
 // milliseconds and is never delivered, and only the newest request is
 // rendered next, so frames come out in request order and never for older
@@ -33,9 +33,10 @@ class RenderWorker {
   // Runs on the worker thread for each finished frame.
   using FrameReady = std::function<void(std::shared_ptr<RenderedFrame>)>;
 
-  // `threads` renders the bands of a frame; 0 means one per core. Frames
-  // come in `order`, so that whoever shows them need not convert them.
-  explicit RenderWorker(FrameReady onFrame, int threads = 0, PixelOrder order = PixelOrder::Rgba);
+  // Frames come in `order`, so that whoever shows them need not convert
+  // them; their bands are painted by `pool`'s threads.
+  explicit RenderWorker(FrameReady onFrame, PixelOrder order = PixelOrder::Rgba,
+                        ThreadPool& pool = ThreadPool::Process());
   // Stops the render in progress and ends the thread.
   ~RenderWorker();
   RenderWorker(const RenderWorker&) = delete;

@@ -1,7 +1,6 @@
 #include "print/report_layout.h"
 
 #include <new>
-#include <system_error>
 
 #include "plot/band_renderer.h"
 #include "plot/render_plot.h"
@@ -18,14 +17,9 @@ bool RenderReportPlot(const PlotModel& model, ImageBuffer& target, int pixels) {
   if (side < 1) return false;
   try {
     target.Resize(pixels, pixels);
-    // The print waits for it: every core paints its share of the rows.
-    std::optional<BandRenderer> bands;
-    try {
-      bands.emplace();
-    } catch (const std::system_error&) {
-      bands.emplace(1);  // no helper threads to be had: this one alone
-    }
-    bands->Render(target, double(pixels) / double(side), model, side, side);
+    // The print waits for it: every thread of the pool paints its share.
+    BandRenderer bands;
+    bands.Render(target, double(pixels) / double(side), model, side, side);
     return true;
   } catch (const std::bad_alloc&) {
     target = ImageBuffer(target.Order());

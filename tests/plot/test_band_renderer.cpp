@@ -11,6 +11,7 @@
 #include "plot/render_plot.h"
 #include "first_difference.h"
 #include "plot_models.h"
+#include "thread_starts.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
@@ -105,12 +106,39 @@ class TestBandRenderer : public QObject {
     const PlotModel model = RebuiltModel(params, width, height);
     const ImageBuffer expected = Reference(model, width, height, scale);
 
-    BandRenderer renderer(threads);
+    ThreadPool pool(threads);
+    BandRenderer renderer(pool);
     QCOMPARE(renderer.Threads(), threads);
     ImageBuffer image = Sized(width, height, scale);
     Fill(image, 0x5A);
     QVERIFY(renderer.Render(image, scale, model, width, height));
     const QString difference = FirstDifference(image, expected, 0, image.Height());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // Helpers that could not be started: a frame is painted by the threads
+  // there are, with the same pixels.
+  void FewerThreadsSamePixels_data() {
+    QTest::addColumn<int>("startsAllowed");
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("one helper of five, defaults") << 1 << CurveParams();
+    QTest::newRow("one helper of five, wide pen shared") << 1 << WithPen(1000, 1007, 100, true);
+    QTest::newRow("no helper, defaults") << 0 << CurveParams();
+  }
+  void FewerThreadsSamePixels() {
+    QFETCH(int, startsAllowed);
+    QFETCH(CurveParams, params);
+    const int width = 500, height = 410;
+    const PlotModel model = RebuiltModel(params, width, height);
+    ThreadStarts starts(startsAllowed);
+    ThreadPool pool(6, starts.Starter());
+    QCOMPARE(pool.Threads(), startsAllowed + 1);
+    BandRenderer renderer(pool);
+    ImageBuffer image(width, height);
+    Fill(image, 0x5A);
+    QVERIFY(renderer.Render(image, 1.0, model, width, height));
+    const QString difference =
+        FirstDifference(image, Reference(model, width, height, 1.0), 0, height);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
@@ -167,7 +195,8 @@ class TestBandRenderer : public QObject {
     QFETCH(int, answersBeforeAbandon);
     const int width = 400, height = 600;
     const PlotModel model = RebuiltModel(CurveParams(), width, height);
-    BandRenderer renderer(threads);
+    ThreadPool pool(threads);
+    BandRenderer renderer(pool);
     ImageBuffer image(width, height);
     Fill(image, 0x5A);
     std::atomic<int> asked{0};
@@ -212,7 +241,8 @@ class TestBandRenderer : public QObject {
     QFETCH(CurveParams, params);
     const int width = 300, height = 240;
     const PlotModel model = RebuiltModel(params, width, height);
-    BandRenderer renderer(threads);
+    ThreadPool pool(threads);
+    BandRenderer renderer(pool);
     ImageBuffer image(width, height);
     std::atomic<bool> cancel{false};
     QVERIFY(!renderer.Render(image, 1.0, model, width, height, [&] {

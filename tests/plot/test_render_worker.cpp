@@ -104,7 +104,8 @@ class TestRenderWorker : public QObject {
     const int w = 400, h = 320;
     Frames frames;
     Gate gate;
-    RenderWorker worker(frames.Sink(), threads);
+    ThreadPool pool(threads);
+    RenderWorker worker(frames.Sink(), PixelOrder::Rgba, pool);
     worker.SetBandHook([&](uint64_t serial) { gate.Band(serial, 1); });
     QCOMPARE(worker.Request(BuildModel(1000, 1007, 100, true, w, h), w, h, 1.0), uint64_t(1));
     QVERIFY(gate.WaitEntered());
@@ -127,7 +128,8 @@ class TestRenderWorker : public QObject {
   void BurstEndsOnTheNewest() {
     const int w = 300, h = 260;
     Frames frames;
-    RenderWorker worker(frames.Sink(), 2);
+    ThreadPool pool(2);
+    RenderWorker worker(frames.Sink(), PixelOrder::Rgba, pool);
     std::vector<std::shared_ptr<const PlotModel>> models;
     for (int p : {1000, 7, 1000, 300, 11}) models.push_back(BuildModel(p, p + 7, 60, true, w, h));
     uint64_t last = 0;
@@ -148,7 +150,8 @@ class TestRenderWorker : public QObject {
   // The frame's pixels follow the scale it was asked for.
   void FrameAtScale() {
     Frames frames;
-    RenderWorker worker(frames.Sink(), 2);
+    ThreadPool pool(2);
+    RenderWorker worker(frames.Sink(), PixelOrder::Rgba, pool);
     const auto model = BuildModel(5, 12, 5, true, 201, 150);
     worker.Request(model, 201, 150, 1.5);
     QVERIFY(frames.WaitFor(1));
@@ -170,7 +173,8 @@ class TestRenderWorker : public QObject {
     const int w = 1000, h = 800;
     Frames frames;
     Gate gate;
-    auto worker = std::make_unique<RenderWorker>(frames.Sink(), 2);
+    ThreadPool pool(2);
+    auto worker = std::make_unique<RenderWorker>(frames.Sink(), PixelOrder::Rgba, pool);
     worker->SetBandHook([&](uint64_t serial) { gate.Band(serial, 1); });
     worker->Request(BuildModel(1000, 1007, 1000, true, w, h), w, h, 1.0);
     QVERIFY(gate.WaitEntered());
