@@ -36,7 +36,10 @@ class PaintWorkspace {
 // What painters of one drawing, each over rows of its own (SetRows), share:
 // each shape's edges over every row, worked out once by the first painter
 // that needs them instead of by each painter for its rows. It lasts for one
-// drawing, by painters that make the same calls in the same order.
+// drawing, by painters that make the same calls in the same order. A shape
+// recorded by a painter cut short is partial: plot/band_renderer.h gives the
+// rules (one cancel flag for all, cleared only between drawings) that keep
+// such a shape out of every picture shown.
 class SharedShapes {
  public:
   SharedShapes();
