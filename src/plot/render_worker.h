@@ -30,14 +30,18 @@ struct RenderedFrame {
 // inputs than a frame before them.
 class RenderWorker {
  public:
-  // Runs on the worker thread for each finished frame.
+  // Runs on the worker thread for each finished frame (on the caller of
+  // Request when the worker has no thread).
   using FrameReady = std::function<void(std::shared_ptr<RenderedFrame>)>;
 
   // Frames come in `order`, so that whoever shows them need not convert
-  // them; their bands are painted by `pool`'s threads.
+  // them; their bands are painted by `pool`'s threads. The worker's own
+  // thread is started by `start` (std::thread by default); when it cannot
+  // be, Request renders and delivers each frame itself before it returns.
   explicit RenderWorker(FrameReady onFrame, PixelOrder order = PixelOrder::Rgba,
-                        ThreadPool& pool = ThreadPool::Process());
-  // Stops the render in progress and ends the thread.
+                        ThreadPool& pool = ThreadPool::Process(),
+                        const ThreadPool::StartThread& start = {});
+  // Stops (see Stop) and ends the thread.
   ~RenderWorker();
   RenderWorker(const RenderWorker&) = delete;
   RenderWorker& operator=(const RenderWorker&) = delete;
@@ -46,6 +50,10 @@ class RenderWorker {
   // pixels per unit; returns the request's serial, counting from 1. The model
   // must not change afterwards: it is read on the worker's threads.
   uint64_t Request(std::shared_ptr<const PlotModel> model, int width, int height, double scale);
+
+  // Stops for good without waiting: the render in progress stops within
+  // milliseconds, no band more starts and no frame more is delivered.
+  void Stop();
 
   // Whether a request is waiting or being rendered.
   bool Busy() const;
@@ -64,6 +72,9 @@ class RenderWorker {
   };
 
   void Loop();
+  // Renders and delivers the pending request; `lock` holds the mutex and
+  // does again on return.
+  void RenderPending(std::unique_lock<std::mutex>& lock);
 
   FrameReady onFrame_;
   PixelOrder order_;
@@ -80,5 +91,5 @@ class RenderWorker {
   // Set under the mutex by a newer request or the end: the frame being
   // painted stops at once, not at its next band.
   std::atomic<bool> cancel_{false};
-  std::thread thread_;  // last: starts once everything above exists
+  std::thread thread_;  // started once everything above exists
 };

@@ -10,6 +10,7 @@
 #include "plot/render_plot.h"
 #include "plot/render_worker.h"
 #include "plot_models.h"
+#include "thread_starts.h"
 
 namespace {
 
@@ -58,10 +59,12 @@ struct Frames {
   }
 };
 
-// Holds the first band of one frame until released.
+// Holds the first band of one frame (or every band, `holdEvery`) until
+// released.
 struct Gate {
   std::mutex mutex;
   std::condition_variable changed;
+  bool holdEvery = false;
   bool entered = false;
   bool open = false;
   int bandsStarted = 0;
@@ -70,14 +73,14 @@ struct Gate {
     if (serial != held) return;
     std::unique_lock lock(mutex);
     ++bandsStarted;
-    if (entered) return;
+    if (entered && !holdEvery) return;
     entered = true;
     changed.notify_all();
     changed.wait(lock, [&] { return open; });
   }
-  bool WaitEntered() {
+  bool WaitEntered(int bands = 1) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, kHangGuard, [&] { return entered; });
+    return changed.wait_for(lock, kHangGuard, [&] { return bandsStarted >= bands; });
   }
   void Open() {
     std::lock_guard lock(mutex);
@@ -167,26 +170,45 @@ class TestRenderWorker : public QObject {
     QVERIFY(SamePixels(f.image, expected));
   }
 
-  // Ending the worker in the middle of a costly frame: it stops at the next
-  // band, delivers nothing and its threads end.
-  void EndWhileRendering() {
+  // No thread of its own to be had: each request is answered before
+  // Request returns, with the same pixels.
+  void WithoutAThreadRendersInRequest() {
+    const int w = 260, h = 200;
+    Frames frames;
+    ThreadStarts starts(0);
+    ThreadPool pool(2);
+    RenderWorker worker(frames.Sink(), PixelOrder::Rgba, pool, starts.Starter());
+    QCOMPARE(starts.tried.load(), 1);
+    for (int p : {5, 1000}) {
+      const auto model = BuildModel(p, p + 7, 5, true, w, h);
+      const uint64_t serial = worker.Request(model, w, h, 1.0);
+      QVERIFY(!worker.Busy());
+      std::lock_guard lock(frames.mutex);
+      QCOMPARE(frames.list.size(), size_t(serial));
+      QCOMPARE(frames.list.back()->serial, serial);
+      QVERIFY(SamePixels(frames.list.back()->image, Reference(*model, w, h)));
+    }
+  }
+
+  // Stopping the worker in the middle of a frame of eight bands, two of
+  // them held as they start: they and the rest are given up, nothing is
+  // delivered, and the worker's threads end.
+  void StopWhileRendering() {
     const int w = 1000, h = 800;
     Frames frames;
     Gate gate;
+    gate.holdEvery = true;
     ThreadPool pool(2);
     auto worker = std::make_unique<RenderWorker>(frames.Sink(), PixelOrder::Rgba, pool);
     worker->SetBandHook([&](uint64_t serial) { gate.Band(serial, 1); });
-    worker->Request(BuildModel(1000, 1007, 1000, true, w, h), w, h, 1.0);
-    QVERIFY(gate.WaitEntered());
-    std::thread ender([&] { worker.reset(); });
+    worker->Request(BuildModel(5, 12, 5, false, w, h), w, h, 1.0);
+    QVERIFY(gate.WaitEntered(2));
+    worker->Stop();
     gate.Open();
-    ender.join();
-    QVERIFY(!worker);
+    worker.reset();
     std::lock_guard lock(frames.mutex);
     QVERIFY(frames.list.empty());
-    // Eight bands in all; the held one and the other thread's are all that
-    // may have begun before the end was seen.
-    QVERIFY2(gate.bandsStarted < 8, qPrintable(QString::number(gate.bandsStarted)));
+    QCOMPARE(gate.bandsStarted, 2);
   }
 };
 
