@@ -25,6 +25,8 @@ class DrawCanvas : public QWidget {
   // Null until the first frame arrives.
   std::shared_ptr<const RenderedFrame> ShownFrame() const { return frame_; }
   RenderWorker& Worker() { return *worker_; }
+  // The serial of the newest frame asked for; 0 before the first paint.
+  uint64_t RequestedFrame() const { return requested_; }
 
  signals:
   void FrameShown();

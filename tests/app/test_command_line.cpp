@@ -37,11 +37,13 @@ struct Program {
   QTemporaryDir dir;
   QString exe = dir.filePath("bin/orbiloq");
 
+  // A copy that cannot be made fails the test that asked for it.
   Program() {
-    QDir(dir.path()).mkdir("bin");
-    QFile::copy(ORBILOQ_EXECUTABLE, exe);
-    QFile(exe).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    if (!dir.isValid() || !QDir(dir.path()).mkdir("bin") || !QFile::copy(ORBILOQ_EXECUTABLE, exe) ||
+        !QFile(exe).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther)) {
+      QTest::qFail("the program could not be copied to a folder of its own", __FILE__, __LINE__);
+    }
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
 
@@ -60,7 +62,7 @@ struct Program {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     p.start(program.isEmpty() ? exe : program, prefix + args);
-    if (!p.waitForFinished(60000)) return {};
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
   }
 };

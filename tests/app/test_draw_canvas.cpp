@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,8 +23,11 @@ struct Shown {
   Shown() {
     window->show();
     window->activateWindow();
-    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
-    QTRY_COMPARE_WITH_TIMEOUT(ThePlotModel().curves.size(), size_t(1), 2000);
+  }
+  // Active, with its first plot built; false when either does not come.
+  [[nodiscard]] bool Ready() {
+    return QTest::qWaitForWindowActive(window.get()) &&
+           QTest::qWaitFor([] { return ThePlotModel().curves.size() == size_t(1); }, 2000);
   }
   void Type(SpinField* f, const char* keys) {
     f->setFocus();
@@ -65,6 +69,7 @@ class TestDrawCanvas : public QObject {
 
   void FirstFrameIsThePlot() {
     Shown s;
+    QVERIFY(s.Ready());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(Painted(s.canvas), Expected(s.canvas));
   }
@@ -84,16 +89,18 @@ class TestDrawCanvas : public QObject {
     QFETCH(QByteArray, pen);
     QFETCH(QList<QByteArray>, values);
     Shown s;
+    QVERIFY(s.Ready());
     s.MakeCostly(pen.constData());
     QVector<uint64_t> shown;
     connect(&s.canvas, &DrawCanvas::FrameShown, this,
             [&] { shown.push_back(s.canvas.ShownFrame()->serial); });
     SpinField* field = pen == "100" ? s.p.edValP : s.p.edPenWidth;
     for (const QByteArray& v : values) {
+      const uint64_t before = s.canvas.RequestedFrame();
       s.Type(field, v.constData());
-      // Each change is painted at once, so each asks for a frame.
-      s.canvas.repaint();
       QVERIFY(!s.canvas.IsSettled());
+      // The change schedules a paint, which asks for a frame.
+      QTRY_VERIFY(s.canvas.RequestedFrame() > before);
     }
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.p.edValP->findChild<QLineEdit*>()->text().toLatin1(),
@@ -105,6 +112,7 @@ class TestDrawCanvas : public QObject {
   // A new size shows the last frame, centred, until its own frame is in.
   void ResizeEndsOnAFrameOfTheNewSize() {
     Shown s;
+    QVERIFY(s.Ready());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     const auto before = s.canvas.ShownFrame();
     s.window->resize(s.window->width() + 123, s.window->height() + 45);
@@ -119,15 +127,21 @@ class TestDrawCanvas : public QObject {
   // frame reaches the gone canvas.
   void CloseWhileRendering() {
     Shown s;
+    QVERIFY(s.Ready());
     s.MakeCostly("1000");
     s.canvas.repaint();
     QVERIFY(s.canvas.Worker().Busy());
     QVERIFY(!s.canvas.IsSettled());
+    int shown = 0;
+    connect(&s.canvas, &DrawCanvas::FrameShown, this, [&] { ++shown; });
+    QPointer<DrawCanvas> canvas(&s.canvas);
     s.window->close();
     s.window.reset();
+    QVERIFY(!canvas);
     // Anything the worker posted before it stopped is dropped with the canvas.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    QCOMPARE(shown, 0);
   }
 };
 

@@ -19,8 +19,8 @@ struct ShownField {
     other->move(0, 40);
     window.show();
     window.activateWindow();
-    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(&window);
   }
+  [[nodiscard]] bool Active() { return QTest::qWaitForWindowActive(&window); }
 };
 
 QString Text(const SpinField& f) { return f.findChild<QLineEdit*>()->text(); }
@@ -140,6 +140,7 @@ class TestSpinField : public QObject {
 
   void StepTakesFocusAndWritesBackAtOnce() {
     ShownField<IntSpinField> s;
+    QVERIFY(s.Active());
     s.other->setFocus();
     s.field->SetData(Value::FromInt(3));
     s.field->stepBy(1);
@@ -151,6 +152,7 @@ class TestSpinField : public QObject {
 
   void KeysAndWheelStep() {
     ShownField<IntSpinField> s;
+    QVERIFY(s.Active());
     s.field->SetData(Value::FromInt(5));
     s.field->setFocus();
     QSignalSpy spy(s.field, &SpinField::UserChanged);
@@ -164,6 +166,7 @@ class TestSpinField : public QObject {
   // Typing 145 into a field whose minimum is 10 must end as 145, not 1045.
   void CorrectionWaitsForTheEndOfTyping() {
     ShownField<DoubleSpinField> s;
+    QVERIFY(s.Active());
     s.field->SetData(Value::FromInt(30));
     s.field->setFocus();
     s.field->selectAll();
@@ -203,6 +206,7 @@ class TestSpinField : public QObject {
 
   void DoubleFieldAlignsRightWhenIdle() {
     ShownField<DoubleSpinField> s;
+    QVERIFY(s.Active());
     s.other->setFocus();
     QVERIFY(s.field->alignment() & Qt::AlignRight);
     s.field->setFocus();

@@ -18,11 +18,14 @@
 #include "toolkit/pos_layout.h"
 #include "close_enough.h"
 
+Q_DECLARE_METATYPE(HPos)
+Q_DECLARE_METATYPE(VPos)
+
 namespace {
 
 QString Text(SpinField* f) { return f->findChild<QLineEdit*>()->text(); }
 
-// A shown, active window whose first plot has been built.
+// A shown window; the test asks Ready() before it goes on.
 struct Shown {
   Orbiloq window;
   InputPanel& p = window.Panel();
@@ -30,11 +33,11 @@ struct Shown {
   Shown() {
     window.show();
     window.activateWindow();
-    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(&window);
-    WaitForFirstPlot();
   }
-  static void WaitForFirstPlot() {
-    QTRY_COMPARE_WITH_TIMEOUT(ThePlotModel().curves.size(), size_t(1), 2000);
+  // Active, with its first plot built; false when either does not come.
+  [[nodiscard]] bool Ready() { return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(); }
+  static bool FirstPlotBuilt() {
+    return QTest::qWaitFor([] { return ThePlotModel().curves.size() == size_t(1); }, 2000);
   }
   void Type(SpinField* f, const char* keys) {
     f->setFocus();
@@ -123,7 +126,7 @@ class TestWindow : public QObject {
     // Nothing is built until the start-up timer fires.
     QCOMPARE(p.RollingRad->text(), QString("Rolling Radius"));
     QVERIFY(ThePlotModel().curves.empty());
-    Shown::WaitForFirstPlot();
+    QVERIFY(Shown::FirstPlotBuilt());
     QCOMPARE(p.RollingRad->text(), QString("Rolling Radius : 60.42"));
     const PlotModel& m = ThePlotModel();
     QCOMPARE(PointCount(), size_t(1802));
@@ -146,6 +149,7 @@ class TestWindow : public QObject {
       QCOMPARE(QLocale().toString(60.4166, 'f', 2), QString("60,42"));
 
       Shown s;
+      QVERIFY(s.Ready());
       QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
       s.Type(s.p.edBaseCircleRad, "2");  // corrected to 10
       QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 4.17"));
@@ -236,14 +240,42 @@ class TestWindow : public QObject {
     }
   }
 
-  void PositionRules() {
+  // Zoomed positions are rounded to the nearest pixel, halves away from
+  // zero; the expected rectangles are worked out by hand.
+  void PositionRules_data() {
+    QTest::addColumn<HPos>("h");
+    QTest::addColumn<VPos>("v");
+    QTest::addColumn<QSize>("parent");
+    QTest::addColumn<double>("zoomX");
+    QTest::addColumn<double>("zoomY");
+    QTest::addColumn<QRect>("expected");
     // At zoom 1 the plot view starts at 495 x 450.
-    const QRect r = PlaceRect(HPos::LeftRight(5, 160), VPos::TopBottom(5, 5), QSize(660, 460), {});
-    QCOMPARE(r, QRect(5, 5, 495, 450));
-    const QRect panel = PlaceRect(HPos::Right(5, 150), VPos::TopBottom(5, 5), QSize(660, 460), {});
-    QCOMPARE(panel, QRect(505, 5, 150, 450));
-    QCOMPARE(PlaceRect(HPos::Left(84, 60), VPos::Top(28, 19), QSize(150, 456), {1.5, 2}),
-             QRect(126, 56, 90, 38));
+    QTest::newRow("plot view at zoom 1") << HPos::LeftRight(5, 160) << VPos::TopBottom(5, 5)
+                                         << QSize(660, 460) << 1.0 << 1.0 << QRect(5, 5, 495, 450);
+    QTest::newRow("panel at zoom 1") << HPos::Right(5, 150) << VPos::TopBottom(5, 5) << QSize(660, 460)
+                                     << 1.0 << 1.0 << QRect(505, 5, 150, 450);
+    QTest::newRow("whole zooms") << HPos::Left(84, 60) << VPos::Top(28, 19) << QSize(150, 456) << 1.5
+                                 << 2.0 << QRect(126, 56, 90, 38);
+    // 7 x 1.25 = 8.75 -> 9, 33 x 1.25 = 41.25 -> 41, 3 x 1.5 = 4.5 -> 5,
+    // 11 x 1.5 = 16.5 -> 17
+    QTest::newRow("fractional, left and top") << HPos::Left(7, 33) << VPos::Top(3, 11) << QSize(200, 100)
+                                              << 1.25 << 1.5 << QRect(9, 5, 41, 17);
+    // 5 x 1.1 = 5.5 -> 6, 160 x 1.1 = 176: 660 - 176 - 6 = 478 wide;
+    // 5 x 1.3 = 6.5 -> 7 at the top and the bottom: 460 - 7 - 7 = 446 high
+    QTest::newRow("fractional, both sides") << HPos::LeftRight(5, 160) << VPos::TopBottom(5, 5)
+                                            << QSize(660, 460) << 1.1 << 1.3 << QRect(6, 7, 478, 446);
+    // 150 x 1.1 = 165 wide, 660 - 6 - 165 = 489 from the left
+    QTest::newRow("fractional, from the right") << HPos::Right(5, 150) << VPos::Top(0, 3) << QSize(660, 460)
+                                                << 1.1 << 1.5 << QRect(489, 0, 165, 5);
+  }
+  void PositionRules() {
+    QFETCH(HPos, h);
+    QFETCH(VPos, v);
+    QFETCH(QSize, parent);
+    QFETCH(double, zoomX);
+    QFETCH(double, zoomY);
+    QFETCH(QRect, expected);
+    QCOMPARE(PlaceRect(h, v, parent, {zoomX, zoomY}), expected);
   }
 
   void PanelItems() {
@@ -297,6 +329,7 @@ class TestWindow : public QObject {
 
   void TypingRebuildsAndCorrectsAtTheEnd() {
     Shown s;
+    QVERIFY(s.Ready());
     s.Type(s.p.edBaseCircleRad, "1");
     // The plot follows the keystroke with the corrected radius at once.
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 4.17"));  // 10 * 5 / 12
@@ -316,6 +349,7 @@ class TestWindow : public QObject {
 
   void StepsRebuildAndWriteBack() {
     Shown s;
+    QVERIFY(s.Ready());
     s.p.edValP->SetData(Value::FromInt(1));
     s.p.edValP->stepBy(-1);
     QCOMPARE(Text(s.p.edValP), QString("1"));
@@ -328,6 +362,7 @@ class TestWindow : public QObject {
 
   void BoundsAreWrittenBack() {
     Shown s;
+    QVERIFY(s.Ready());
     s.Type(s.p.edValP, "99999");
     QCOMPARE(PointCount(), size_t(360002));
     QTest::keyClick(s.p.edValP, Qt::Key_Return);
@@ -344,18 +379,23 @@ class TestWindow : public QObject {
 
   void ProgramSetValuesDoNotRebuild() {
     Shown s;
+    QVERIFY(s.Ready());
     const size_t before = PointCount();
     s.p.edValP->SetData(Value::FromInt(9));
     s.p.CurveType->SetData(Value::FromInt(0));
     s.p.optZoom->SetData(Value::FromInt(1));
     s.p.LineColor->SetData(Value::FromColor(Color(1, 2, 3)));
-    QTest::qWait(50);
+    // A rebuild runs at once on a change, or from the event queue if queued:
+    // once the queue is empty none can be on its way.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(PointCount(), before);
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
   }
 
   void ClicksRebuild() {
     Shown s;
+    QVERIFY(s.Ready());
     QTest::mouseClick(s.p.CurveType->Case(Hypocycloid), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : -60.42"));
     QTest::mouseClick(s.p.optGradient, Qt::LeftButton, {}, QPoint(5, 5));
@@ -442,6 +482,7 @@ class TestWindow : public QObject {
 
   void ZoomFollowsTheView() {
     Shown s;
+    QVERIFY(s.Ready());
     QTest::mouseClick(s.p.optZoom, Qt::LeftButton, {}, QPoint(5, 5));
     auto expected = [&] {
       return (std::min(s.window.Canvas().width(), s.window.Canvas().height()) - 10) / 2.0;

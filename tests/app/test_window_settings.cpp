@@ -20,9 +20,10 @@ SerializeSettingsFunction Serializer(Orbiloq& w) {
   return [&w](SettingsStream& s) { w.SerializeSettings(s); };
 }
 
+// The window's settings as stored; a failure to store fails the test.
 std::string Store(Orbiloq& w) {
   SettingsStream s;
-  [[maybe_unused]] bool ok = StoreSettings(s, Serializer(w));
+  if (!StoreSettings(s, Serializer(w))) QTest::qFail("the settings could not be stored", __FILE__, __LINE__);
   return s.Bytes();
 }
 

@@ -543,6 +543,42 @@ class TestRender : public QObject {
     VERIFY_PIXEL(image, 5, 5, kWhite, 0);
   }
 
+  // The plot's origin lies at (width / 2, height / 2) of the view, in
+  // whole units: a disc of radius 20 and a red square 10 to 14 units right
+  // of the origin, in views wider than tall and taller than wide.
+  void PlotCentredInTheView_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("cx");
+    QTest::addColumn<int>("cy");
+    QTest::newRow("wide, odd width") << 301 << 120 << 150 << 60;
+    QTest::newRow("tall, odd height") << 120 << 301 << 60 << 150;
+  }
+  void PlotCentredInTheView() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, cx);
+    QFETCH(int, cy);
+    PlotModel model;
+    model.extent = 20;
+    model.fillBack1 = kBlue;
+    PlotCurve square;
+    square.points = {{10, -2}, {14, -2}, {14, 2}, {10, 2}, {10, -2}};
+    square.lineColor = kRed;
+    square.fillMain1 = kRed;
+    model.curves.push_back(square);
+    const ImageBuffer image = Render(model, width, height);
+    VERIFY_PIXEL(image, cx, cy, kBlue, 0);
+    VERIFY_PIXEL(image, cx - 15, cy, kBlue, 0);
+    VERIFY_PIXEL(image, cx, cy - 15, kBlue, 0);
+    VERIFY_PIXEL(image, cx, cy + 15, kBlue, 0);
+    VERIFY_PIXEL(image, cx + 12, cy, kRed, 0);
+    VERIFY_PIXEL(image, cx + 25, cy, kWhite, 0);
+    VERIFY_PIXEL(image, cx - 25, cy, kWhite, 0);
+    VERIFY_PIXEL(image, cx, cy - 25, kWhite, 0);
+    VERIFY_PIXEL(image, cx, cy + 25, kWhite, 0);
+  }
+
   // Pixels along the +x axis from the centre (250, 250) of the circle plot:
   // pixel 250 + k has its centre k + 0.5 from it.
   void Fills_data() {

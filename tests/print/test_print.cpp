@@ -45,11 +45,16 @@ Disc DiscOnPage(const PlotModel& model) {
           model.extent * dotsPerUnit};
 }
 
+// What a checking tool prints; a tool that does not run to a clean end
+// fails the test.
 QString Run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    qWarning() << program << args << p.readAllStandardError();
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    const QString why = QStringLiteral("%1 %2 failed: %3 %4")
+                            .arg(program, args.join(' '), p.errorString(),
+                                 QString::fromUtf8(p.readAllStandardError()));
+    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
     return QString();
   }
   return QString::fromUtf8(p.readAllStandardOutput());
@@ -63,7 +68,9 @@ QImage Rasterise(const QString& pdf, int dpi, const QRect& crop = QRect()) {
     args << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y()) << "-W"
          << QString::number(crop.width()) << "-H" << QString::number(crop.height());
   Run(QStringLiteral("pdftoppm"), args << pdf << prefix);
-  return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+  const QImage image(prefix + ".png");
+  if (image.isNull()) QTest::qFail(qPrintable("no page image from " + pdf), __FILE__, __LINE__);
+  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 bool Inked(QRgb c) { return qRed(c) < 235 || qGreen(c) < 235 || qBlue(c) < 235; }
@@ -82,14 +89,15 @@ std::pair<int, int> InkSpan(const QImage& image, int x, int y, bool horizontal) 
 }
 
 // Checks the back disc on a page rasterised at `dpi` whose printable area
-// (in dots on the paper) is `area`, the report page centred on it; the
-// disc's parts beyond the area must be cut off, not squeezed in.
+// (in dots on the paper) is `area`, the report page centred on it: the
+// page's middle on the area's middle. The disc's parts beyond the area must
+// be cut off, not squeezed in.
 void CheckDisc(const QImage& page, int dpi, const QRectF& area, const PlotModel& model) {
   const double k = dpi / double(kReportDpi);
-  const PageOrigin o =
-      CenterOnPrintable(area.width(), area.height(), kReportPageDots, kReportPageDots);
   const Disc d = DiscOnPage(model);
-  const double cx = area.x() + o.x + d.cx, cy = area.y() + o.y + d.cy;
+  const double pageLeft = area.center().x() - kReportPageDots / 2.0;
+  const double pageTop = area.center().y() - kReportPageDots / 2.0;
+  const double cx = pageLeft + d.cx, cy = pageTop + d.cy;
   const auto [left, right] = InkSpan(page, int(cx * k), int(cy * k), true);
   const auto [top, bottom] = InkSpan(page, int(cx * k), int(cy * k), false);
   // The hairline reaches a little past the disc, and poppler's downsampling
@@ -297,13 +305,15 @@ class TestPrint : public QObject {
     PrintPlot(nullptr, printUi, ui, model, object);
     QCOMPARE(ui.messages, QStringList());
     const Disc d = DiscOnPage(model);
+    // Nine rows 10 dots apart across the disc's left edge, from one raster.
+    const QImage rows = Rasterise(Pdf("sharp"), 600, QRect(int(d.cx - d.r) - 60, int(d.cy) - 40, 120, 81));
+    QCOMPARE(rows.width(), 120);
+    QCOMPARE(rows.height(), 81);
     int widest = 0;
-    for (int dy = -40; dy <= 40; dy += 10) {
-      const QImage row = Rasterise(Pdf("sharp"), 600, QRect(int(d.cx - d.r) - 60, int(d.cy) + dy, 120, 1));
-      QCOMPARE(row.width(), 120);
+    for (int y = 0; y <= 80; y += 10) {
       int between = 0;
-      for (int x = 0; x < row.width(); ++x) {
-        const int red = qRed(row.pixel(x, 0));
+      for (int x = 0; x < rows.width(); ++x) {
+        const int red = qRed(rows.pixel(x, y));
         between += red > 30 && red < 225;
       }
       widest = std::max(widest, between);
@@ -367,7 +377,6 @@ class TestPrint : public QObject {
     QFETCH(bool, pressPrint);
     QFETCH(int, dialogs);
     const PlotModel model = ThinModel();
-    const PlotModel before = model;
     FakeCommandUi ui;
     FakePrintUi printUi;
     printUi.pressPrint = pressPrint;
@@ -379,8 +388,9 @@ class TestPrint : public QObject {
     QCOMPARE(printUi.dialogs, dialogs);
     QVERIFY(!QFile::exists(printUi.pdfPath));
     QCOMPARE(ui.messages, QStringList());
-    QCOMPARE(model.curves.at(0).points, before.curves.at(0).points);
-    QCOMPARE(model.extent, before.extent);
+    // The plot image stays for the report, as after a print.
+    QVERIFY(object);
+    QCOMPARE(object->plot.Width(), kReportPlotDots);
   }
 
   void FailuresAreSaid_data() {
@@ -507,7 +517,10 @@ class TestPrint : public QObject {
     });
     watch.start(50);
     print->trigger();
-    QTest::qWait(300);
+    // A dialog of the preview's own would be modal and seen by the watch
+    // before the preview closes.
+    QTRY_VERIFY(!dialog.isVisible());
+    QCoreApplication::processEvents();
     QCOMPARE(strays, QStringList());
     QCOMPARE(printed, 1);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
