@@ -99,8 +99,10 @@ class TestDrawCanvas : public QObject {
       const uint64_t before = s.canvas.RequestedFrame();
       s.Type(field, v.constData());
       QVERIFY(!s.canvas.IsSettled());
-      // The change schedules a paint, which asks for a frame.
-      QTRY_VERIFY(s.canvas.RequestedFrame() > before);
+      // The change schedules a paint, run with the events now queued, which
+      // asks for a frame at once, not when the frame in progress comes in.
+      QCoreApplication::processEvents();
+      QVERIFY(s.canvas.RequestedFrame() > before);
     }
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.p.edValP->findChild<QLineEdit*>()->text().toLatin1(),
