@@ -25,35 +25,47 @@ namespace {
 
 // The cases of the vector files: the defaults, flat colours, Null colours
 // flat and in gradients, Zoom to Fit, a wide pen on a curve traced twice.
-void AddPlotRows() {
-  QTest::addColumn<CurveParams>("params");
-  QTest::addColumn<int>("viewW");
-  QTest::addColumn<int>("viewH");
+struct PlotRow {
+  const char* name;
+  CurveParams params;
+  int viewW = 0;
+  int viewH = 0;
+};
+std::vector<PlotRow> PlotRows() {
+  std::vector<PlotRow> rows;
   CurveParams defaults;
-  QTest::newRow("defaults") << defaults << 0 << 0;
+  rows.push_back({"defaults", defaults});
   CurveParams flat;
   flat.gradientFill = false;
-  QTest::newRow("gradient off") << flat << 0 << 0;
+  rows.push_back({"gradient off", flat});
   CurveParams nullFlat = flat;
   nullFlat.lineColor = Color::Null();
   nullFlat.fillMain1 = Color::Null();
-  QTest::newRow("null line and fill, flat") << nullFlat << 0 << 0;
+  rows.push_back({"null line and fill, flat", nullFlat});
   CurveParams nullGradient;
   nullGradient.fillBack1 = Color::Null();
   nullGradient.fillMain1 = Color::Null();
-  QTest::newRow("null centre colours, gradient") << nullGradient << 0 << 0;
+  rows.push_back({"null centre colours, gradient", nullGradient});
   CurveParams nullBack = flat;
   nullBack.fillBack1 = Color::Null();
   nullBack.lineColor = Color(200, 0, 0);
-  QTest::newRow("null back, flat") << nullBack << 0 << 0;
-  QTest::newRow("zoom to fit") << defaults << 495 << 450;
+  rows.push_back({"null back, flat", nullBack});
+  rows.push_back({"zoom to fit", defaults, 495, 450});
   CurveParams hypo;
   hypo.family = Hypotrochoid;
   hypo.valueP = 2;
   hypo.valueQ = 4;
   hypo.penWidth = 12;
   hypo.drawRadius = 60;
-  QTest::newRow("hypotrochoid, traced twice, wide pen") << hypo << 600 << 500;
+  rows.push_back({"hypotrochoid, traced twice, wide pen", hypo, 600, 500});
+  return rows;
+}
+
+void AddPlotRows() {
+  QTest::addColumn<CurveParams>("params");
+  QTest::addColumn<int>("viewW");
+  QTest::addColumn<int>("viewH");
+  for (const PlotRow& row : PlotRows()) QTest::newRow(row.name) << row.params << row.viewW << row.viewH;
 }
 
 QString HexOf(Color c) {
@@ -213,24 +225,29 @@ std::optional<QByteArray> RunTool(const QString& program, const QStringList& arg
   return process.readAllStandardOutput();
 }
 
-// ezdxf reads the file, audits it and reports what it found as JSON.
+// ezdxf reads each file named, audits it and reports what it found: a JSON
+// list with one report for each file, in order. One Python for many files:
+// starting it and loading ezdxf costs more than reading a file.
 const char kEzdxfReport[] = R"(
 import ezdxf, json, sys
-doc = ezdxf.readfile(sys.argv[1])
-auditor = doc.audit()
-out = {"version": doc.dxfversion,
-       "errors": [str(e.message) for e in auditor.errors],
-       "extmin": list(doc.header.get("$EXTMIN", (0, 0, 0))),
-       "extmax": list(doc.header.get("$EXTMAX", (0, 0, 0))),
-       "entities": []}
-for e in doc.modelspace():
-    item = {"type": e.dxftype(), "layer": e.dxf.layer}
-    if e.dxftype() == "POLYLINE":
-        item["closed"] = e.is_closed
-        item["points"] = [[repr(v.dxf.location.x), repr(v.dxf.location.y), repr(v.dxf.location.z)]
-                          for v in e.vertices]
-    out["entities"].append(item)
-print(json.dumps(out))
+reports = []
+for path in sys.argv[1:]:
+    doc = ezdxf.readfile(path)
+    auditor = doc.audit()
+    out = {"version": doc.dxfversion,
+           "errors": [str(e.message) for e in auditor.errors],
+           "extmin": list(doc.header.get("$EXTMIN", (0, 0, 0))),
+           "extmax": list(doc.header.get("$EXTMAX", (0, 0, 0))),
+           "entities": []}
+    for e in doc.modelspace():
+        item = {"type": e.dxftype(), "layer": e.dxf.layer}
+        if e.dxftype() == "POLYLINE":
+            item["closed"] = e.is_closed
+            item["points"] = [[repr(v.dxf.location.x), repr(v.dxf.location.y), repr(v.dxf.location.z)]
+                              for v in e.vertices]
+        out["entities"].append(item)
+    reports.append(out)
+print(json.dumps(reports))
 )";
 
 // Debian's ezdxf lives with the system's Python, whatever "python3" is first.
@@ -244,6 +261,10 @@ Q_DECLARE_METATYPE(CurveParams)
 
 class TestVectorExport : public QObject {
   Q_OBJECT
+
+  QTemporaryDir dxfDir_;
+  QHash<QString, QJsonObject> dxfReports_;  // ezdxf's report of each row's file
+  QString dxfError_;
 
  private slots:
   void SvgStructure_data() { AddPlotRows(); }
@@ -387,19 +408,37 @@ class TestVectorExport : public QObject {
   }
 
   // ezdxf reads and audits the DXF: one closed polyline through the
-  // script's points, at their size, and the extents in the header.
-  void DxfReadsBack_data() { AddPlotRows(); }
+  // script's points, at their size, and the extents in the header. The
+  // files of all rows are read back by one ezdxf, here.
+  void DxfReadsBack_data() {
+    AddPlotRows();
+    dxfReports_.clear();
+    dxfError_.clear();
+    QStringList files;
+    for (const PlotRow& row : PlotRows()) {
+      files << dxfDir_.filePath(QString("%1.dxf").arg(files.size()));
+      const PlotModel model = BuiltModel(row.params, row.viewW, row.viewH);
+      if (!WriteAll(files.back(), QByteArray::fromStdString(*BuildDxf(model)))) {
+        dxfError_ = files.back() + " could not be written";
+        return;
+      }
+    }
+    const std::optional<QByteArray> out = RunTool(SystemPython(), QStringList{"-c", kEzdxfReport} + files, &dxfError_);
+    if (!out) return;
+    const QJsonArray reports = QJsonDocument::fromJson(*out).array();
+    const std::vector<PlotRow> rows = PlotRows();
+    for (size_t i = 0; i < rows.size() && i < size_t(reports.size()); ++i) {
+      dxfReports_.insert(rows[i].name, reports[qsizetype(i)].toObject());
+    }
+  }
   void DxfReadsBack() {
     QFETCH(CurveParams, params);
     QFETCH(int, viewW);
     QFETCH(int, viewH);
     const PlotModel model = BuiltModel(params, viewW, viewH);
-    QTemporaryDir dir;
-    QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(*BuildDxf(model))));
-    QString err;
-    const std::optional<QByteArray> out = RunTool(SystemPython(), {"-c", kEzdxfReport, dir.filePath("plot.dxf")}, &err);
-    QVERIFY2(out, qPrintable(err + " (python3-ezdxf is installed by tools/install-deps.sh)"));
-    const QJsonObject report = QJsonDocument::fromJson(*out).object();
+    QVERIFY2(dxfReports_.contains(QTest::currentDataTag()),
+             qPrintable(dxfError_ + " (python3-ezdxf is installed by tools/install-deps.sh)"));
+    const QJsonObject report = dxfReports_.value(QTest::currentDataTag());
     QCOMPARE(report["version"].toString(), QString("AC1009"));
     QCOMPARE(report["errors"].toArray().size(), 0);
     const QJsonArray entities = report["entities"].toArray();
@@ -445,15 +484,16 @@ class TestVectorExport : public QObject {
     QVERIFY(WriteAll(dir.filePath("empty.dxf"), QByteArray::fromStdString(*BuildDxf(empty))));
     QVERIFY(WriteAll(dir.filePath("open.dxf"), QByteArray::fromStdString(*BuildDxf(open))));
     QString err;
-    const std::optional<QByteArray> e = RunTool(SystemPython(), {"-c", kEzdxfReport, dir.filePath("empty.dxf")}, &err);
-    QVERIFY2(e, qPrintable(err));
-    QJsonObject report = QJsonDocument::fromJson(*e).object();
+    const std::optional<QByteArray> out = RunTool(
+        SystemPython(), {"-c", kEzdxfReport, dir.filePath("empty.dxf"), dir.filePath("open.dxf")}, &err);
+    QVERIFY2(out, qPrintable(err));
+    const QJsonArray reports = QJsonDocument::fromJson(*out).array();
+    QCOMPARE(reports.size(), 2);
+    QJsonObject report = reports[0].toObject();
     QCOMPARE(report["errors"].toArray().size(), 0);
     QCOMPARE(report["entities"].toArray().size(), 0);
 
-    const std::optional<QByteArray> o = RunTool(SystemPython(), {"-c", kEzdxfReport, dir.filePath("open.dxf")}, &err);
-    QVERIFY2(o, qPrintable(err));
-    report = QJsonDocument::fromJson(*o).object();
+    report = reports[1].toObject();
     QCOMPARE(report["errors"].toArray().size(), 0);
     const QJsonArray entities = report["entities"].toArray();
     QCOMPARE(entities.size(), 2);
