@@ -69,12 +69,12 @@ class TestFileSync : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string target = dir.filePath("out.txt").toStdString();
-    if (existing) QCOMPARE(WriteFileAtomically(target, "old", 3), 0);
+    if (existing) QVERIFY(!WriteFileAtomically(target, "old", 3).IsError());
     calls.clear();
     recording = true;
-    const int error = WriteFileAtomically(target, "new content", 11);
+    const bool failed = WriteFileAtomically(target, "new content", 11).IsError();
     recording = false;
-    QCOMPARE(error, 0);
+    QVERIFY(!failed);
 
     // rename <temporary> <target>, once
     std::string temporary;
