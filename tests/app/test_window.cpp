@@ -426,6 +426,7 @@ class TestWindow : public QObject {
     QFETCH(QString, headline);
     QFETCH(QString, counts);
     Shown s;
+    QVERIFY(s.Ready());
     s.p.optZoom->SetData(Value::FromInt(1));
     if (!preset.isEmpty()) {
       QAction* action = MenuAction(s.window, preset);
@@ -446,6 +447,7 @@ class TestWindow : public QObject {
 
   void FactsFollowTypedInputs() {
     Shown s;
+    QVERIFY(s.Ready());
     QTest::mouseClick(s.p.CurveType->Case(Hypocycloid), Qt::LeftButton, {}, QPoint(5, 5));
     s.Type(s.p.edValP, "2");
     s.Type(s.p.edValQ, "4");
@@ -465,6 +467,7 @@ class TestWindow : public QObject {
   // gives the same curve again.
   void SurpriseMe() {
     Shown s;
+    QVERIFY(s.Ready());
     s.window.SurpriseMe(7);
     QCOMPARE(CurveInputs(s.window.ReadParams()), CurveInputs(SurpriseCurve(7)));
     QCOMPARE(ThePlotModel().curves.at(0).fillMain1, SurpriseCurve(7).fillMain1);
