@@ -1,0 +1,127 @@
+#include "app/plotter_args.h"
+
+#include <QCommandLineParser>
+#include <cmath>
+
+namespace {
+
+enum Index { kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause, kCount };
+
+struct Refused {
+  QString text;
+};
+
+double Number(const QCommandLineParser& parser, const QCommandLineOption& option, double lo, bool loIncluded,
+              double hi) {
+  const QString name = QStringLiteral("--") + option.names().first();
+  const QString text = parser.value(option);
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);  // always a full stop
+  if (!ok || !std::isfinite(v)) throw Refused{QStringLiteral("%1: \"%2\" is not a number").arg(name, text)};
+  if (loIncluded ? v < lo : v <= lo)
+    throw Refused{(loIncluded ? QStringLiteral("%1: give %2 or more") : QStringLiteral("%1: give more than %2"))
+                      .arg(name)
+                      .arg(lo)};
+  if (v > hi) throw Refused{QStringLiteral("%1: give at most %2").arg(name).arg(hi, 0, 'g', 15)};
+  return v;
+}
+
+std::string Command(const QCommandLineParser& parser, const QCommandLineOption& option) {
+  const QString text = parser.value(option);
+  const std::string bytes = text.toStdString();
+  if (!IsOneLineCommand(bytes))
+    throw Refused{QStringLiteral("--%1: give one line of printable ASCII text, up to %2 characters; "
+                                 "it is written into the file as it is")
+                      .arg(option.names().first())
+                      .arg(kMaxPenCommand)};
+  return bytes;
+}
+
+const char* FormatName(PlotterFormat format) {
+  switch (format) {
+    case PlotterFormat::kSvg: return "SVG";
+    case PlotterFormat::kDxf: return "DXF";
+    case PlotterFormat::kGcode: return "G-code";
+    case PlotterFormat::kHpgl: return "HPGL";
+  }
+  return "";
+}
+
+}  // namespace
+
+PlotterArgs::PlotterArgs() {
+  options_ = {
+      {"size-mm", "Plot width in millimetres (.svg .dxf .gcode .nc .hpgl .plt; default for the plotter formats: "
+                  "the printed 177.8).", "W"},
+      {"lines-only", "SVG of strokes only: no fills, no background, in millimetres."},
+      {"pen-mm", "Stroke width of --lines-only in millimetres (default 0.3).", "MM"},
+      {"tolerance-mm", "Leave out points while the line moves no more than T mm (default 0.01 for G-code "
+                       "and HPGL, 0 = every point).", "T"},
+      {"pen-up", "G-code command that lifts the pen (default \"M5\").", "CMD"},
+      {"pen-down", "G-code command that lowers the pen (default \"M3 S1000\").", "CMD"},
+      {"pen-z", "G-code pen on the Z axis instead: \"G0 Z<UP>\" and \"G1 Z<DOWN>\".", "UP,DOWN"},
+      {"feed", "G-code feed rate of drawing moves in mm/min (default 3000).", "F"},
+      {"origin", "G-code origin: lower-left (default) or centre.", "WHERE"},
+      {"pause-for-pens", "G-code: M0 before each layer after the first, to change the pen."},
+  };
+}
+
+std::optional<PlotterOptions> PlotterArgs::Read(const QCommandLineParser& parser,
+                                                std::optional<PlotterFormat> format, QString* error) const {
+  const auto& o = options_;
+  PlotterOptions out;
+  try {
+    // Which format takes which option.
+    for (int i = 0; i < kCount; ++i) {
+      if (!parser.isSet(o[i])) continue;
+      bool takes = false;
+      if (format) {
+        switch (i) {
+          case kSize: case kTolerance: takes = true; break;
+          case kLinesOnly: case kPen: takes = *format == PlotterFormat::kSvg; break;
+          default: takes = *format == PlotterFormat::kGcode;
+        }
+      }
+      if (!takes)
+        throw Refused{format ? QStringLiteral("--%1 does not apply to %2 files")
+                                   .arg(o[i].names().first(), QLatin1String(FormatName(*format)))
+                             : QStringLiteral("--%1 applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files")
+                                   .arg(o[i].names().first())};
+    }
+    if (parser.isSet(o[kSize])) out.sizeMm = Number(parser, o[kSize], 0, false, kMaxSizeMm);
+    out.linesOnly = parser.isSet(o[kLinesOnly]);
+    if (parser.isSet(o[kPen])) {
+      if (!out.linesOnly) throw Refused{QStringLiteral("--pen-mm needs --lines-only")};
+      out.penMm = Number(parser, o[kPen], 0, false, kMaxPenMm);
+    }
+    if (parser.isSet(o[kTolerance])) out.toleranceMm = Number(parser, o[kTolerance], 0, true, kMaxToleranceMm);
+    if (parser.isSet(o[kPenZ])) {
+      if (parser.isSet(o[kPenUp]) || parser.isSet(o[kPenDown]))
+        throw Refused{QStringLiteral("--pen-z replaces --pen-up and --pen-down; give one or the other")};
+      const QStringList parts = parser.value(o[kPenZ]).split(QLatin1Char(','));
+      bool okUp = false, okDown = false;
+      const double up = parts.value(0).trimmed().toDouble(&okUp);
+      const double down = parts.value(1).trimmed().toDouble(&okDown);
+      if (parts.size() != 2 || !okUp || !okDown || !std::isfinite(up) || !std::isfinite(down) ||
+          std::abs(up) > 1e4 || std::abs(down) > 1e4)
+        throw Refused{QStringLiteral("--pen-z: give the two heights in millimetres, \"UP,DOWN\", such as \"5,0\"")};
+      if (up <= down) throw Refused{QStringLiteral("--pen-z: the pen's up height must be above its down height")};
+      out.penUp = "G0 Z" + QString::number(up, 'g', 10).toStdString();
+      out.penDown = "G1 Z" + QString::number(down, 'g', 10).toStdString();
+    }
+    if (parser.isSet(o[kPenUp])) out.penUp = Command(parser, o[kPenUp]);
+    if (parser.isSet(o[kPenDown])) out.penDown = Command(parser, o[kPenDown]);
+    if (parser.isSet(o[kFeed])) out.feed = Number(parser, o[kFeed], 0, false, kMaxFeed);
+    if (parser.isSet(o[kOrigin])) {
+      const QString where = parser.value(o[kOrigin]).trimmed().toLower();
+      if (where == QLatin1String("lower-left")) out.origin = PlotOrigin::LowerLeft;
+      else if (where == QLatin1String("centre") || where == QLatin1String("center")) out.origin = PlotOrigin::Centre;
+      else throw Refused{QStringLiteral("--origin: \"%1\" is none of lower-left|centre").arg(parser.value(o[kOrigin]))};
+    }
+    out.pauseForPens = parser.isSet(o[kPause]);
+  } catch (const Refused& r) {
+    *error = r.text;
+    return std::nullopt;
+  }
+  return out;
+}
