@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 
+#include "app/plotter_args.h"
 #include "app/settings_params.h"
 #include "export/output_formats.h"
 #include "plot/curve_facts.h"
@@ -226,6 +227,8 @@ int RunCommandLine(int& argc, char** argv) {
   const QCommandLineOption seedOpt("seed", "The random curve of --surprise for this seed, the same every time.", "N");
   parser.addOptions({exportOpt, settingsOpt, familyOpt, baseOpt, drawOpt, pOpt, qOpt, widthOpt, lineOpt,
                      mainOpt, backOpt, noGradientOpt, fitOpt, infoOpt, surpriseOpt, seedOpt});
+  const PlotterArgs plotterArgs;
+  parser.addOptions(plotterArgs.Options());
 
   if (!parser.parse(QCoreApplication::arguments())) {
     Say(parser.errorText() + QStringLiteral(" (see --help)"));
@@ -269,6 +272,16 @@ int RunCommandLine(int& argc, char** argv) {
     Say(extension.isEmpty()
             ? QStringLiteral("--export: \"%1\" has no extension to choose the format by; use %2").arg(file, known)
             : QStringLiteral("--export: file format \"%1\" not found; the formats are %2").arg(extension, known));
+    return 2;
+  }
+  // So are the plotter options: one the file's format does not take is a
+  // mistake in the command, not something to ignore.
+  QString plotterError;
+  const std::optional<PlotterOptions> plotterOptions =
+      plotterArgs.Read(parser, parser.isSet(exportOpt) ? FormatOfFile(file.toStdString())->plotter : std::nullopt,
+                       &plotterError);
+  if (!plotterOptions) {
+    Say(plotterError);
     return 2;
   }
 
@@ -363,7 +376,7 @@ int RunCommandLine(int& argc, char** argv) {
   const PlotModel model = BuildModel(normalised.params, fit);
   int code = 0;
   if (parser.isSet(exportOpt)) {
-    const Error error = WriteOutput(model, file.toStdString());
+    const Error error = WriteOutput(model, file.toStdString(), *plotterOptions);
     if (error.IsError()) {
       Say(TooLargeText(error, normalised.params, fit).value_or(SaveFailureText(error)));
       code = 1;

@@ -30,7 +30,8 @@ QList<SaveFileType> SaveTypes(SaveCommand command) {
 // name gives when the command offers that format, and says every failure.
 void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
           SaveCommand command, const QString& title) {
-  if (fileName.isEmpty()) {
+  const bool chosen = fileName.isEmpty();
+  if (chosen) {
     const QList<SaveFileType> types = SaveTypes(command);
     const std::optional<SaveAnswer> answer = ui.ChooseSaveFile(parent, title, types);
     if (!answer) {
@@ -42,10 +43,21 @@ void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileNa
   const std::string path = fileName.toStdString();
   const OutputFormat* format = FormatOfFile(path);
   Error error;
-  if (!format || format->command != command)
+  if (!format || format->command != command) {
     error = Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
-  else
-    error = WriteOutput(model, path);
+  } else {
+    // A vector file's size and pen are asked once its name is known.
+    PlotterOptions options;
+    if (chosen && format->plotter) {
+      const std::optional<PlotterOptions> answer = ui.ChoosePlotterOptions(parent, *format->plotter);
+      if (!answer) {
+        ui.Exclaim(parent, NotSavedText());
+        return;
+      }
+      options = *answer;
+    }
+    error = WriteOutput(model, path, options);
+  }
   if (error.IsError()) ui.Exclaim(parent, SaveFailureText(error));
 }
 

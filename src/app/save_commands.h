@@ -9,11 +9,13 @@ class QWidget;
 
 // "Save as AutoCAD Script": an empty name asks with the selector. Writes the
 // plot's points in a format of the script command (export/output_formats.h:
-// a polyline script ".scr" or an R12 DXF drawing ".dxf"), atomically; every
-// failure is said.
+// a polyline script ".scr", an R12 DXF drawing ".dxf", G-code ".gcode" or
+// HP-GL ".hpgl"), atomically; every failure is said. A name chosen in the
+// selector for DXF, G-code or HP-GL is followed by the size and pen dialog.
 void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);
 
 // "Save as Image": a format of the image command (PNG, JPEG or SVG) by the
 // name's extension, the plot rendered anew at one pixel (SVG: one user unit)
-// per plot unit; every failure is said.
+// per plot unit (or in millimetres, as the size and pen dialog that follows
+// a chosen SVG name says); every failure is said.
 void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);

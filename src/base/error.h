@@ -22,6 +22,8 @@ enum class ErrorCode : uint8_t {
   kPrinterFailed,    // detail: the output file, empty for a printer
   kSettingsUnreadable,  // detail: the settings file that cannot be opened as a regular file
   kSettingsDamaged,     // detail: what is wrong in the settings file
+  kPlotterOptions,      // a size, pen, tolerance or feed out of range, or a pen command not one line
+  kNoPlotSize,          // the plot's square has no size that scales to millimetres
 };
 
 // A code, the errno when the system gave one, and what the text needs.

@@ -4,6 +4,8 @@
 
 #include "base/atomic_file.h"
 #include "export/jpg_encoder.h"
+#include "export/plotter_drawing.h"
+#include "export/plotter_text.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
 #include "export/vector_text.h"
@@ -31,32 +33,62 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string&
   return {};
 }
 
+// G-code or HP-GL: the curves in millimetres, Y up, one pen per layer.
+Error WritePlotter(const PlotModel& model, const PlotterOptions& options, bool gcode, std::string& out) {
+  if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
+  if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
+  const std::optional<PlotterDrawing> drawing =
+      MakePlotterDrawing(model, options.WidthMm(), options.ToleranceMm(true), true);
+  if (!drawing) return Error(ErrorCode::kNoPlotSize);
+  if (!gcode) {
+    out = BuildHpgl(*drawing);
+    return {};
+  }
+  std::optional<std::string> text = BuildGcode(*drawing, options);
+  if (!text) return Error(ErrorCode::kPlotterOptions);
+  out = std::move(*text);
+  return {};
+}
+
 const std::vector<OutputFormat>& Table() {
   static const std::vector<OutputFormat> table = {
       {{".png"}, QT_TRANSLATE_NOOP("Orbiloq", "PNG file"), QT_TRANSLATE_NOOP("Orbiloq", "PNG file"),
-       SaveCommand::kImage, true,
-       [](const PlotModel&, const ImageBuffer* raster, std::string& out) {
+       SaveCommand::kImage, true, std::nullopt,
+       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, std::string& out) {
          return EncodeImage(PNGEncoder(), *raster, out);
        }},
       {{".jpg"}, QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"), QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"),
-       SaveCommand::kImage, true,
-       [](const PlotModel&, const ImageBuffer* raster, std::string& out) {
+       SaveCommand::kImage, true, std::nullopt,
+       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, std::string& out) {
          return EncodeImage(JPGEncoder(90), *raster, out);
        }},
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
-       SaveCommand::kImage, false,
-       [](const PlotModel& model, const ImageBuffer*, std::string& out) {
-         return Take(BuildSvg(model), out);
+       SaveCommand::kImage, false, PlotterFormat::kSvg,
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+         if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
+         return Take(BuildSvg(model, options), out);
        }},
       {{".scr"}, QT_TRANSLATE_NOOP("Orbiloq", "SCR file"), QT_TRANSLATE_NOOP("Orbiloq", "script"),
-       SaveCommand::kScript, false,
-       [](const PlotModel& model, const ImageBuffer*, std::string& out) {
+       SaveCommand::kScript, false, std::nullopt,
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions&, std::string& out) {
          return Take(BuildScript(model), out);
        }},
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
-       SaveCommand::kScript, false,
-       [](const PlotModel& model, const ImageBuffer*, std::string& out) {
-         return Take(BuildDxf(model), out);
+       SaveCommand::kScript, false, PlotterFormat::kDxf,
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+         if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
+         return Take(BuildDxf(model, options), out);
+       }},
+      // Line files like the script, for pen plotters and laser cutters.
+      {{".gcode", ".nc"}, QT_TRANSLATE_NOOP("Orbiloq", "G-code file"), QT_TRANSLATE_NOOP("Orbiloq", "G-code file"),
+       SaveCommand::kScript, false, PlotterFormat::kGcode,
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+         return WritePlotter(model, options, true, out);
+       }},
+      {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
+       SaveCommand::kScript, false, PlotterFormat::kHpgl,
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+         return WritePlotter(model, options, false, out);
        }},
   };
   return table;
@@ -93,11 +125,12 @@ std::string KnownExtensions() {
   return text;
 }
 
-Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model) {
+Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model,
+                                 const PlotterOptions& options) {
   std::string bytes;
   try {
     if (!format.needsRaster) {
-      const Error error = format.write(model, nullptr, bytes);
+      const Error error = format.write(model, nullptr, options, bytes);
       if (error.IsError()) return error;
       return bytes;
     }
@@ -107,7 +140,7 @@ Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& mo
     if (side > kMaxExportSide) return Error::WithNumber(ErrorCode::kImageTooLarge, side, kMaxExportSide);
     const std::optional<ImageBuffer> image = RenderPlotImage(model);
     if (!image) return Error::WithNumber(ErrorCode::kImageMemory, side);
-    const Error error = format.write(model, &*image, bytes);
+    const Error error = format.write(model, &*image, options, bytes);
     if (error.IsError()) return error;
   } catch (const std::bad_alloc&) {
     return Error::OutOfMemory(format.subject);
@@ -115,10 +148,10 @@ Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& mo
   return bytes;
 }
 
-Error WriteOutput(const PlotModel& model, const std::string& path) {
+Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options) {
   const OutputFormat* format = FormatOfFile(path);
   if (!format) return Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
-  const Result<std::string> bytes = EncodeOutput(*format, model);
+  const Result<std::string> bytes = EncodeOutput(*format, model, options);
   if (!bytes) return bytes.GetError();
   return WriteFileAtomically(path, bytes->data(), bytes->size());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "export/plotter_options.h"
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
@@ -25,6 +27,9 @@ enum class SaveCommand { kImage, kScript };
 //  - command: the save command that offers it (the command line takes all);
 //  - needsRaster: the writer gets the plot rendered at one pixel per plot
 //    unit (refused above kMaxExportSide) instead of only the model;
+//  - plotter: the formats that take PlotterOptions (a size in millimetres,
+//    lines only, a tolerance, pen commands); the dialog asks for them after
+//    the name, the command line takes them as options;
 //  - write: encodes the whole file into memory; the bytes are then put in
 //    place by one AtomicFile write. Report failures as an Error; a
 //    std::bad_alloc is caught around it and said with the subject.
@@ -35,8 +40,11 @@ struct OutputFormat {
   const char* subject;
   SaveCommand command;
   bool needsRaster;
-  // raster: the rendered plot when needsRaster, else null.
-  Error (*write)(const PlotModel& model, const ImageBuffer* raster, std::string& out);
+  std::optional<PlotterFormat> plotter;
+  // raster: the rendered plot when needsRaster, else null. options: what
+  // the user chose, default-constructed for a format that takes none.
+  Error (*write)(const PlotModel& model, const ImageBuffer* raster, const PlotterOptions& options,
+                 std::string& out);
 };
 
 // Every format, in the order the dialogs list them.
@@ -55,9 +63,10 @@ const OutputFormat* FormatOfFile(std::string_view path);
 std::string KnownExtensions();
 
 // The whole file of `format` for the plot, in memory.
-Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model);
+Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model,
+                                 const PlotterOptions& options = {});
 
 // Writes the plot to `path` in the format its extension names: encoded in
 // memory, then put in place at once (the old file stays on any failure).
 // ErrorCode::kUnknownFormat, with the extension, when no format has it.
-Error WriteOutput(const PlotModel& model, const std::string& path);
+Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options = {});

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "toolkit/message_box.h"
+#include "toolkit/plotter_options_dialog.h"
 
 QString FinalSaveName(const SaveAnswer& answer, const QList<SaveFileType>& types) {
   if (answer.typed.contains(QLatin1Char('.')) || answer.typeIndex < 0 ||
@@ -30,6 +31,17 @@ class Desktop : public CommandUi {
     return dialog.Answer();
   }
   void Exclaim(QWidget* parent, const QString& text) override { Exclamation(parent, text); }
+  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, PlotterFormat format) override {
+    // The last choice for the format is offered again while the program runs.
+    PlotterOptions& last = last_[int(format)];
+    PlotterOptionsDialog dialog(parent, format, last);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    last = dialog.Options();
+    return last;
+  }
+
+ private:
+  PlotterOptions last_[4];
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "export/plotter_options.h"
+
 class QWidget;
 
 // One entry of a save selector's type list: "PNG file" with ".png".
@@ -35,6 +37,9 @@ class CommandUi {
                                                    const QList<SaveFileType>& types) = 0;
   // The program's failure box.
   virtual void Exclaim(QWidget* parent, const QString& text) = 0;
+  // The size and pen of a vector file, asked after its name. Nothing when
+  // cancelled.
+  virtual std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, PlotterFormat format) = 0;
 };
 
 // The real selector and message box.

@@ -52,6 +52,12 @@ QString ErrorReason(const Error& error) {
       return Tr(QT_TRANSLATE_NOOP("Orbiloq",
                                   "There is not enough memory for the plot image of %1 × %1 pixels."))
           .arg(error.Number());
+    case ErrorCode::kPlotterOptions:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "A size, pen, tolerance or feed is out of range, or a pen "
+                                             "command is not one line of printable text."));
+    case ErrorCode::kNoPlotSize:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The plot is too large to be scaled to millimetres.")) +
+             QLatin1Char('\n') + Tr(kSmallerAdvice);
     case ErrorCode::kPrinterFailed:
       return error.Detail().empty()
                  ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The printer could not be written to."))

@@ -12,6 +12,10 @@ struct FakeCommandUi : CommandUi {
   QString title;
   QList<SaveFileType> types;
   QStringList messages;
+  // What the size and pen dialog answers; nothing: the user cancels.
+  std::optional<PlotterOptions> plotterAnswer = PlotterOptions();
+  int plotterRuns = 0;
+  std::optional<PlotterFormat> plotterFormat;
 
   // The user types `typed` into `folder` with the type `typeIndex` selected.
   void Type(const QString& folder, const QString& typed, int typeIndex = 0) {
@@ -26,4 +30,9 @@ struct FakeCommandUi : CommandUi {
     return answer;
   }
   void Exclaim(QWidget*, const QString& text) override { messages << text; }
+  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget*, PlotterFormat format) override {
+    ++plotterRuns;
+    plotterFormat = format;
+    return plotterAnswer;
+  }
 };

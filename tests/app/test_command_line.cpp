@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
@@ -80,6 +81,10 @@ class TestCommandLine : public QObject {
     QTest::newRow("scr") << "plot.scr";
     QTest::newRow("svg") << "plot.svg";
     QTest::newRow("dxf") << "plot.dxf";
+    QTest::newRow("gcode") << "plot.gcode";
+    QTest::newRow("nc") << "plot.nc";
+    QTest::newRow("hpgl") << "plot.hpgl";
+    QTest::newRow("plt") << "plot.plt";
   }
   // The defaults, as the buttons write them.
   void Formats() {
@@ -118,6 +123,14 @@ class TestCommandLine : public QObject {
                    program.Path(file)});
       QVERIFY(ezdxf.waitForFinished(60000));
       QCOMPARE(QString(ezdxf.readAllStandardOutput()).trimmed(), QString("0 1 True 1801 317.416666666667"));
+    } else if (file.endsWith(".gcode") || file.endsWith(".nc")) {
+      // At the printed size, the seam on the right at half the height.
+      QVERIFY(bytes.startsWith("; Orbiloq plot, 177.8 x 177.8 mm, origin at the lower-left corner, Y up\n"));
+      QVERIFY(bytes.contains("\nG21\nG90\nM5\nG0 X175.195 Y88.9\nM3 S1000\nG1 "));
+      QVERIFY(bytes.endsWith("M5\nG0 X0 Y0\nM2\n"));
+    } else if (file.endsWith(".hpgl") || file.endsWith(".plt")) {
+      QVERIFY(bytes.startsWith("IN;SP1;\nPU7008,3556;\nPD"));
+      QVERIFY(bytes.endsWith("PU;\nSP0;\n"));
     } else {
       QVERIFY(bytes.startsWith("PLINE\n317.416666666667,0\n317.188494970258,10.2216548300164\n"));
       QCOMPARE(bytes.count('\n'), 1804);
@@ -316,6 +329,32 @@ class TestCommandLine : public QObject {
                                      ".png, .jpg, .svg, .scr or .dxf";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
                                   << "orbiloq: Plot has not been saved: No such file or directory";
+    QTest::newRow("size for a PNG") << QStringList{"--export", "x.png", "--size-mm", "150"} << 2
+                                    << "orbiloq: --size-mm applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files";
+    QTest::newRow("lines only for G-code") << QStringList{"--export", "x.gcode", "--lines-only"} << 2
+                                           << "orbiloq: --lines-only does not apply to G-code files";
+    QTest::newRow("pen command for SVG") << QStringList{"--export", "x.svg", "--pen-up", "M5"} << 2
+                                         << "orbiloq: --pen-up does not apply to SVG files";
+    const QString oneLine = "give one line of printable ASCII text, up to 200 characters; it is written into "
+                            "the file as it is";
+    QTest::newRow("pen up of two lines") << QStringList{"--export", "x.gcode", "--pen-up", "M5\nG28"} << 2
+                                         << "orbiloq: --pen-up: " + oneLine;
+    QTest::newRow("pen down with a return") << QStringList{"--export", "x.gcode", "--pen-down", "M3\rM30"} << 2
+                                            << "orbiloq: --pen-down: " + oneLine;
+    QTest::newRow("empty pen up") << QStringList{"--export", "x.gcode", "--pen-up", ""} << 2
+                                  << "orbiloq: --pen-up: " + oneLine;
+    QTest::newRow("negative size") << QStringList{"--export", "x.svg", "--size-mm", "-3"} << 2
+                                   << "orbiloq: --size-mm: give more than 0";
+    QTest::newRow("unreadable size") << QStringList{"--export", "x.hpgl", "--size-mm", "15cm"} << 2
+                                     << "orbiloq: --size-mm: \"15cm\" is not a number";
+    QTest::newRow("huge feed") << QStringList{"--export", "x.gcode", "--feed", "1e9"} << 2
+                               << "orbiloq: --feed: give at most 1000000";
+    QTest::newRow("pen without lines only") << QStringList{"--export", "x.svg", "--pen-mm", "0.5"} << 2
+                                            << "orbiloq: --pen-mm needs --lines-only";
+    QTest::newRow("pen z upside down") << QStringList{"--export", "x.gcode", "--pen-z", "0,5"} << 2
+                                       << "orbiloq: --pen-z: the pen's up height must be above its down height";
+    QTest::newRow("unknown origin") << QStringList{"--export", "x.gcode", "--origin", "top"} << 2
+                                    << "orbiloq: --origin: \"top\" is none of lower-left|centre";
     QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
                                << "orbiloq: the image would be 25744 × 25744 pixels, more than the largest that "
                                   "can be saved, 16384 × 16384; add --fit 16374 (or less) or use smaller radii";
@@ -329,6 +368,7 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.err, message + "\n");
     QCOMPARE(r.code, code);
     QVERIFY(!QFile::exists(program.Path("x.png")));
+    QVERIFY(!QFile::exists(program.Path("x.gcode")));
     QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
@@ -397,6 +437,49 @@ class TestCommandLine : public QObject {
     QVERIFY(other.out != first.out);
     const auto changed = program.Run({"--surprise", "--seed", "7", "--info", "-p", "1", "-q", "1"});
     QCOMPARE(QJsonDocument::fromJson(changed.out.toUtf8()).object()["reducedRatio"].toString(), QString("1:1"));
+  // A pen plotter's or laser's files as a new user asks for them: the SVG
+  // is 150 mm wide with strokes only, and G-code and HP-GL draw the same
+  // curve, with the pen up between curves.
+  void PlotterFiles() {
+    Program program;
+    auto r = program.Run({"--export", "rosette.svg", "--size-mm", "150", "--lines-only"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const QByteArray svg = ReadAll(program.Path("rosette.svg"));
+    QVERIFY(svg.contains("width=\"150mm\" height=\"150mm\" viewBox=\"0 0 150 150\""));
+    QCOMPARE(svg.count("<path "), 1);
+    QCOMPARE(svg.count("fill=\"none\""), 1);
+    QVERIFY(!svg.contains("<rect") && !svg.contains("Gradient"));
+    r = program.Run({"--export", "rosette.gcode", "--size-mm", "150", "--pen-z", "5,0", "--feed", "1200",
+                     "--origin", "centre", "--tolerance-mm", "0.05"});
+    QCOMPARE(r.code, 0);
+    const QString gcode = QString::fromLatin1(ReadAll(program.Path("rosette.gcode")));
+    QVERIFY(gcode.startsWith("; Orbiloq plot, 150 x 150 mm, origin at the centre, Y up\n"
+                             "; Simplified: no point moved more than 0.05 mm\nG21\nG90\nG0 Z5\n"));
+    QVERIFY(gcode.contains(" F1200\n"));
+    r = program.Run({"--export", "rosette.hpgl", "--size-mm", "150", "--tolerance-mm", "0.05"});
+    QCOMPARE(r.code, 0);
+    const QString hpgl = QString::fromLatin1(ReadAll(program.Path("rosette.hpgl")));
+    // The same points: G-code's millimetres from the centre, HP-GL's units from the corner.
+    QList<QPoint> fromGcode, fromHpgl;
+    static const QRegularExpression move("G1 X(\\S+) Y(\\S+)");
+    for (auto m = move.globalMatch(gcode); m.hasNext();) {
+      const auto match = m.next();
+      fromGcode << QPoint(qRound((match.captured(1).toDouble() + 75) * 40), qRound((match.captured(2).toDouble() + 75) * 40));
+    }
+    const QString drawn = hpgl.mid(hpgl.indexOf("PD")).section("PU;", 0, 0);
+    const QStringList numbers = drawn.split(QRegularExpression("[^0-9]+"), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) fromHpgl << QPoint(numbers[i].toInt(), numbers[i + 1].toInt());
+    QVERIFY(fromGcode.size() > 500);
+    // Each format leaves out a move its own precision cannot show; the rest match in order.
+    QVERIFY2(fromHpgl.size() > fromGcode.size() * 99 / 100,
+             qPrintable(QString("%1 and %2 points").arg(fromHpgl.size()).arg(fromGcode.size())));
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < fromHpgl.size(); ++i) {
+      while (j < fromGcode.size() && (fromGcode[j] - fromHpgl[i]).manhattanLength() > 2) ++j;
+      QVERIFY2(j < fromGcode.size(), qPrintable(QString("HP-GL point %1 (%2, %3) is not G-code's")
+                                                    .arg(i).arg(fromHpgl[i].x()).arg(fromHpgl[i].y())));
+    }
   }
 
   void HelpAndVersion() {
@@ -407,7 +490,9 @@ class TestCommandLine : public QObject {
     r = program.Run({"--help"});
     QCOMPARE(r.code, 0);
     for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>", "--info",
-                               "--surprise", "--seed <N>"})
+                               "--surprise", "--seed <N>", "--size-mm <W>",
+                               "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
+                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl or .plt"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.
     QVERIFY(r.out.contains("--help-all"));

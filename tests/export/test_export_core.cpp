@@ -196,7 +196,7 @@ class TestExportCore : public QObject {
   void FormatTable() {
     QTemporaryDir dir;
     const PlotModel model = BuiltModel();
-    QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .scr or .dxf"));
+    QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .scr, .dxf, .gcode, .nc, .hpgl or .plt"));
     for (const OutputFormat& format : OutputFormats()) {
       for (const std::string& extension : format.extensions) {
         const std::string path = dir.filePath("plot").toStdString() + extension;

@@ -151,6 +151,11 @@ class TestSaveCommands : public QObject {
     QTest::newRow("image: plot.SVG") << I << "plot.SVG" << 2 << "" << "" << "File format \".SVG\" not found";
     QTest::newRow("image: plot.dxf") << I << "plot.dxf" << 0 << "" << "" << "File format \".dxf\" not found";
     QTest::newRow("image: given svg") << I << "" << 0 << "given.svg" << "given.svg" << "";
+    QTest::newRow("script: plot, G-code type") << S << "plot" << 2 << "" << "plot.gcode" << "";
+    QTest::newRow("script: plot.nc") << S << "plot.nc" << 0 << "" << "plot.nc" << "";
+    QTest::newRow("script: plot, HPGL type") << S << "plot" << 3 << "" << "plot.hpgl" << "";
+    QTest::newRow("script: plot.plt, DXF type") << S << "plot.plt" << 1 << "" << "plot.plt" << "";
+    QTest::newRow("image: plot.gcode") << I << "plot.gcode" << 0 << "" << "" << "File format \".gcode\" not found";
   }
   void Names() {
     QFETCH(Command, command);
@@ -179,17 +184,29 @@ class TestSaveCommands : public QObject {
     if (written.endsWith(".jpg")) QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
     if (written.endsWith(".svg")) QVERIFY(bytes.startsWith("<?xml") && bytes.contains("<svg ") && bytes.endsWith("</svg>\n"));
     if (written.endsWith(".dxf")) QVERIFY(bytes.startsWith("  0\nSECTION\n") && bytes.endsWith("  0\nEOF\n"));
+    if (written.endsWith(".gcode") || written.endsWith(".nc")) QVERIFY(bytes.startsWith("; Orbiloq plot") && bytes.endsWith("M2\n"));
+    if (written.endsWith(".hpgl") || written.endsWith(".plt")) QVERIFY(bytes.startsWith("IN;") && bytes.endsWith("SP0;\n"));
+    // The size and pen are asked after a chosen vector file's name, for its format.
+    const bool vector = written.endsWith(".svg") || written.endsWith(".dxf") || written.endsWith(".gcode") ||
+                        written.endsWith(".nc") || written.endsWith(".hpgl") || written.endsWith(".plt");
+    QCOMPARE(ui.plotterRuns, vector && given.isEmpty() ? 1 : 0);
   }
 
   void Selectors() {
     FakeCommandUi ui;
     Run(Command::Script, ui, BuiltModel());
     QCOMPARE(ui.title, QString("Saving plot to Polyline -- AutoCAD Script "));
-    QCOMPARE(ui.types.size(), 2);
+    QCOMPARE(ui.types.size(), 4);
     QCOMPARE(ui.types[0].name, QString("SCR file"));
     QCOMPARE(ui.types[0].extension, QString(".scr"));
     QCOMPARE(ui.types[1].name, QString("DXF file"));
     QCOMPARE(ui.types[1].extension, QString(".dxf"));
+    QCOMPARE(ui.types[2].name, QString("G-code file"));
+    QCOMPARE(ui.types[2].extension, QString(".gcode"));
+    QCOMPARE(ui.types[2].alsoAccepted, QStringList{".nc"});
+    QCOMPARE(ui.types[3].name, QString("HPGL file"));
+    QCOMPARE(ui.types[3].extension, QString(".hpgl"));
+    QCOMPARE(ui.types[3].alsoAccepted, QStringList{".plt"});
     Run(Command::Image, ui, BuiltModel());
     QCOMPARE(ui.title, QString("Saving plot to PNG or JPEG file"));
     QCOMPARE(ui.types.size(), 3);
@@ -199,6 +216,45 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ui.types[1].extension, QString(".jpg"));
     QCOMPARE(ui.types[2].name, QString("SVG file"));
     QCOMPARE(ui.types[2].extension, QString(".svg"));
+  }
+
+  // The size and pen dialog's answer shapes the file; cancelling it saves
+  // nothing and says so.
+  void PlotterOptionsShapeTheFile_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("format");
+    QTest::newRow("svg") << "plot.svg" << int(PlotterFormat::kSvg);
+    QTest::newRow("dxf") << "plot.dxf" << int(PlotterFormat::kDxf);
+    QTest::newRow("gcode") << "plot.gcode" << int(PlotterFormat::kGcode);
+    QTest::newRow("hpgl") << "plot.hpgl" << int(PlotterFormat::kHpgl);
+  }
+  void PlotterOptionsShapeTheFile() {
+    QFETCH(QString, typed);
+    QFETCH(int, format);
+    const Command command = typed.endsWith(".svg") ? Command::Image : Command::Script;
+    QTemporaryDir dir;
+    FakeCommandUi ui;
+    ui.Type(dir.path(), typed);
+    PlotterOptions options;
+    options.sizeMm = 100;
+    options.linesOnly = typed.endsWith(".svg");
+    options.penUp = "G0 Z3";
+    ui.plotterAnswer = options;
+    Run(command, ui, BuiltModel());
+    QCOMPARE(ui.messages, QStringList());
+    QCOMPARE(ui.plotterRuns, 1);
+    QCOMPARE(int(*ui.plotterFormat), format);
+    const QByteArray bytes = ReadAll(dir.filePath(typed));
+    if (typed.endsWith(".svg")) QVERIFY(bytes.contains("width=\"100mm\"") && bytes.contains("fill=\"none\""));
+    if (typed.endsWith(".dxf")) QVERIFY(bytes.contains("$INSUNITS\n 70\n4\n"));
+    if (typed.endsWith(".gcode")) QVERIFY(bytes.startsWith("; Orbiloq plot, 100 x 100 mm") && bytes.contains("\nG0 Z3\n"));
+    if (typed.endsWith(".hpgl")) QVERIFY(bytes.contains("\nPU3941,2000;\n"));  // 100 mm at 40 units
+
+    ui.plotterAnswer.reset();
+    QVERIFY(WriteAll(dir.filePath(typed), "kept"));
+    Run(command, ui, BuiltModel());
+    QCOMPARE(ui.messages, QStringList{"Plot has not been saved"});
+    QCOMPARE(ReadAll(dir.filePath(typed)), QByteArray("kept"));
   }
 
   void CancelSaysNotSaved_data() { AddCommandRows(); }
