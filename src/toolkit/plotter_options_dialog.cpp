@@ -102,7 +102,10 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, PlotterFormat format
 void PlotterOptionsDialog::UpdateState() {
   const bool lines = linesOnly && linesOnly->isChecked();
   // Lines only are in millimetres whatever the box says.
-  if (sizeOn) size->setEnabled(sizeOn->isChecked() || lines);
+  if (sizeOn) {
+    size->setEnabled(sizeOn->isChecked() || lines);
+    sizeOn->setEnabled(!lines);
+  }
   if (pen) pen->setEnabled(lines);
   bool ok = true;
   if (penUp) ok = IsOneLineCommand(penUp->text().toStdString()) && IsOneLineCommand(penDown->text().toStdString());
