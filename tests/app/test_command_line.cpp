@@ -437,6 +437,8 @@ class TestCommandLine : public QObject {
     QVERIFY(other.out != first.out);
     const auto changed = program.Run({"--surprise", "--seed", "7", "--info", "-p", "1", "-q", "1"});
     QCOMPARE(QJsonDocument::fromJson(changed.out.toUtf8()).object()["reducedRatio"].toString(), QString("1:1"));
+  }
+
   // A pen plotter's or laser's files as a new user asks for them: the SVG
   // is 150 mm wide with strokes only, and G-code and HP-GL draw the same
   // curve, with the pen up between curves.
