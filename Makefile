@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench tsan fuzz install clean
+.PHONY: deps configure build run test bench tsan asan fuzz install clean
 
 deps:
 	@tools/install-deps.sh
@@ -49,6 +49,17 @@ tsan: deps
 	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 allocator_may_return_null=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
 
+# asan     the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#          (CI runs it after `make test`); allocator_may_return_null=1: the
+#          print test that runs out of memory on purpose must see malloc fail;
+#          tools/lsan.supp names the leaks of the system's libraries
+asan: deps
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILOQ_ASAN=ON >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 allocator_may_return_null=1 strict_string_checks=1 detect_stack_use_after_return=1" \
+	  UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" LSAN_OPTIONS="suppressions=$(CURDIR)/tools/lsan.supp print_suppressions=0" \
+	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
 # fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for
 #          the codec over a stand-in window and as long for the real window
 fuzz:
@@ -62,4 +73,4 @@ fuzz:
 	  -dict=fuzz/settings.dict fuzz-build/window-corpus fuzz/seeds tests/settings/corpus
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-install $(BUILD)-tsan fuzz-build
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-install $(BUILD)-tsan $(BUILD)-asan fuzz-build
