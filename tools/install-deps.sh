@@ -4,7 +4,7 @@
 # comma). As root it calls apt-get and locale-gen directly, otherwise through
 # sudo. Further package names on the command line are installed too.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libagg-dev libpolyclipping-dev libpng-dev libjpeg-dev
+pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libagg-dev libpolyclipping-dev libpng-dev libjpeg-dev libwebp-dev webp
       libbenchmark-dev fonts-dejavu-core locales pngcheck libjpeg-turbo-progs librsvg2-bin
       python3-ezdxf hp2xx desktop-file-utils appstream poppler-utils "$@")
 missing=()

@@ -220,13 +220,18 @@ int RunCommandLine(int& argc, char** argv) {
   const QCommandLineOption backOpt("fill-back", "Back fill colours: C1,C2 (one colour sets both).", "C1,C2");
   const QCommandLineOption noGradientOpt("no-gradient", "Plain fills instead of gradients.");
   const QCommandLineOption fitOpt("fit", "Scale the plot as Zoom to Fit does for a square view of N pixels.", "N");
+  const QCommandLineOption framesOpt(
+      "frames", QStringLiteral("Frames of an animated WebP (.webp): %1 by default.").arg(kDefaultAnimationFrames),
+      "N");
+  const QCommandLineOption fpsOpt(
+      "fps", QStringLiteral("Frames per second of an animated WebP: %1 by default.").arg(kDefaultAnimationFps), "F");
   const QCommandLineOption infoOpt(
       "info", "Print the curve's facts (name, counts, length, areas) as one JSON object on standard output.");
   const QCommandLineOption surpriseOpt(
       "surprise", "Start from a random curve worth looking at instead of the stored one; the options above still change it.");
   const QCommandLineOption seedOpt("seed", "The random curve of --surprise for this seed, the same every time.", "N");
   parser.addOptions({exportOpt, settingsOpt, familyOpt, baseOpt, drawOpt, pOpt, qOpt, widthOpt, lineOpt,
-                     mainOpt, backOpt, noGradientOpt, fitOpt, infoOpt, surpriseOpt, seedOpt});
+                     mainOpt, backOpt, noGradientOpt, fitOpt, framesOpt, fpsOpt, infoOpt, surpriseOpt, seedOpt});
   const PlotterArgs plotterArgs;
   parser.addOptions(plotterArgs.Options());
 
@@ -332,6 +337,7 @@ int RunCommandLine(int& argc, char** argv) {
   }
 
   std::optional<int> fit;
+  AnimationRequest animation;  // of a .webp
   try {
     if (parser.isSet(familyOpt)) set(In::kFamily, Value::FromInt(ParseFamily(parser.value(familyOpt))));
     if (parser.isSet(baseOpt))
@@ -362,6 +368,25 @@ int RunCommandLine(int& argc, char** argv) {
                              .arg(*fit)
                              .arg(kMinFit)};
     }
+    if ((parser.isSet(framesOpt) || parser.isSet(fpsOpt)) &&
+        FileExtension(parser.value(exportOpt).toStdString()) != ".webp")
+      throw UsageError{QStringLiteral("--frames and --fps are for an animated WebP (.webp) only")};
+    if (parser.isSet(framesOpt)) {
+      const Range range{"An animation", 1, kMaxAnimationFrames};
+      animation.frames = ParseInt("frames", parser.value(framesOpt), range);
+      if (animation.frames < 1 || animation.frames > kMaxAnimationFrames)
+        throw UsageError{QStringLiteral("--frames: %1 is out of range; %2")
+                             .arg(animation.frames)
+                             .arg(RangeText(range, true))};
+    }
+    if (parser.isSet(fpsOpt)) {
+      const Range range{"An animation", kMinAnimationFps, kMaxAnimationFps};
+      animation.fps = ParseDouble("fps", parser.value(fpsOpt), range);
+      if (!(animation.fps >= kMinAnimationFps && animation.fps <= kMaxAnimationFps))
+        throw UsageError{QStringLiteral("--fps: %1 is out of range; %2")
+                             .arg(parser.value(fpsOpt).trimmed())
+                             .arg(RangeText(range, false))};
+    }
   } catch (const UsageError& e) {
     Say(e.text);
     return 2;
@@ -376,7 +401,7 @@ int RunCommandLine(int& argc, char** argv) {
   const PlotModel model = BuildModel(normalised.params, fit);
   int code = 0;
   if (parser.isSet(exportOpt)) {
-    const Error error = WriteOutput(model, file.toStdString(), *plotterOptions);
+    const Error error = WriteOutput(model, file.toStdString(), *plotterOptions, animation);
     if (error.IsError()) {
       Say(TooLargeText(error, normalised.params, fit).value_or(SaveFailureText(error)));
       code = 1;

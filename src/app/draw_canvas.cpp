@@ -1,6 +1,7 @@
 #include "app/draw_canvas.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "plot/plot_model.h"
@@ -8,6 +9,8 @@
 DrawCanvas::DrawCanvas(QWidget* parent) : QWidget(parent) {
   // Every paint covers every pixel: nothing needs erasing first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A click gives it the focus for Space; Tab passes it by.
+  setFocusPolicy(Qt::ClickFocus);
   // Frames in Qt's own byte order (ARGB32 on this little-endian machine),
   // which the window draws without a conversion on every paint.
   worker_ = std::make_unique<RenderWorker>(
@@ -27,6 +30,29 @@ DrawCanvas::~DrawCanvas() { worker_.reset(); }
 
 void DrawCanvas::ModelReplaced() { stale_ = true; }
 
+void DrawCanvas::ShowFrameModel(std::shared_ptr<const PlotModel> frame) {
+  frameModel_ = std::move(frame);
+  stale_ = true;
+  update();
+}
+
+void DrawCanvas::ShowPlot() {
+  if (!frameModel_) return;
+  frameModel_.reset();
+  stale_ = true;
+  update();
+}
+
+bool DrawCanvas::Pending() const { return stale_ || worker_->Busy(); }
+
+void DrawCanvas::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    emit PlayPauseKey();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 bool DrawCanvas::IsSettled() const {
   return !stale_ && frame_ && frame_->serial == requested_ && requestedSize_ == size() &&
          requestedScale_ == devicePixelRatioF();
@@ -43,8 +69,9 @@ void DrawCanvas::Show(std::shared_ptr<RenderedFrame> frame) {
 void DrawCanvas::paintEvent(QPaintEvent*) {
   const double ratio = devicePixelRatioF();
   if (stale_ || requestedSize_ != size() || requestedScale_ != ratio) {
-    requested_ = worker_->Request(std::make_shared<const PlotModel>(ThePlotModel()), width(),
-                                  height(), ratio);
+    requested_ = worker_->Request(
+        frameModel_ ? frameModel_ : std::make_shared<const PlotModel>(ThePlotModel()), width(),
+        height(), ratio);
     requestedSize_ = size();
     requestedScale_ = ratio;
     stale_ = false;

@@ -9,7 +9,9 @@
 // The plot view. A paint after the plot model was replaced, or at a new
 // size, asks the render worker for a frame of a copy of the model; every
 // paint shows the newest finished frame (the last one, centred, while a new
-// size is being rendered), so the window never waits for the plot.
+// size is being rendered), so the window never waits for the plot. While an
+// animation runs it shows the animation's frames in place of the model.
+// Space while it has the focus (a click gives it) is Play/Pause.
 class DrawCanvas : public QWidget {
   Q_OBJECT
 
@@ -20,6 +22,14 @@ class DrawCanvas : public QWidget {
 
   // The plot model was replaced: the next paint asks for a frame of it.
   void ModelReplaced();
+  // Shows `frame` (a plot of its own) in place of the plot model, until
+  // ShowPlot(): the next paint asks for a picture of it.
+  void ShowFrameModel(std::shared_ptr<const PlotModel> frame);
+  void ShowPlot();
+  bool ShowsFrameModel() const { return frameModel_ != nullptr; }
+  // Whether a picture is asked for and not yet shown: a new frame now would
+  // only stop the one being drawn.
+  bool Pending() const;
   // Whether the frame shown is that of the newest model at the present size.
   bool IsSettled() const;
   // Null until the first frame arrives.
@@ -30,14 +40,17 @@ class DrawCanvas : public QWidget {
 
  signals:
   void FrameShown();
+  void PlayPauseKey();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Show(std::shared_ptr<RenderedFrame> frame);
 
   std::shared_ptr<const RenderedFrame> frame_;
+  std::shared_ptr<const PlotModel> frameModel_;  // the animation's, shown instead of the plot
   uint64_t requested_ = 0;  // serial of the newest request
   bool stale_ = true;       // the model changed since that request
   QSize requestedSize_;

@@ -31,13 +31,13 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
          VPos::Top(128, 19));
   AddPos(CurveType = Named(new SwitchField(tr("Epicycloid\nHypocycloid\nEpitrochoid\nHypotrochoid")),
                            "CurveType"),
-         HPos::Left(8, 128), VPos::Top(288, 56));
+         HPos::Left(8, kTextColumn - 8), VPos::Top(288, 56));
   AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
          VPos::Top(8, 340));
-  AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"), HPos::Left(12, 124),
-         VPos::Top(252, 16));
+  AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"),
+         HPos::Left(12, kTextColumn - 12), VPos::Top(252, 16));
   AddPos(optGradient = Named(new OptionField(tr("Gradient Fill")), "optGradient"),
-         HPos::Left(12, 124), VPos::Top(236, 16));
+         HPos::Left(12, kTextColumn - 12), VPos::Top(236, 16));
   AddPos(LineColor = Named(new ColorPusher, "LineColor"), HPos::Left(84, 28), VPos::Top(152, 24));
   AddPos(FillColorM1 = Named(new ColorPusher, "FillColorM1"), HPos::Left(84, 28),
          VPos::Top(180, 24));
@@ -53,7 +53,7 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
-  AddPos(heading, HPos::Left(8, 128), VPos::Top(268, 20));
+  AddPos(heading, HPos::Left(8, kTextColumn - 8), VPos::Top(268, 20));
   AddPos(MakeLabel(tr("Line Color"), "dv___17", right), HPos::Left(0, 76), VPos::Top(152, 26));
   AddPos(MakeLabel(tr("Value Q"), "dv___18", right), HPos::Left(0, 76), VPos::Top(100, 26));
   AddPos(MakeLabel(tr("Draw Radius"), "dv___19", right), HPos::Left(0, 76), VPos::Top(48, 26));
@@ -71,6 +71,24 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
          VPos::Top(352, 24));
   AddPos(btnPrint = Named(new QPushButton(tr("Print")), "btnPrint"), HPos::LeftRight(4, 6),
          VPos::Top(408, 24));
+
+  // The animation: Play/Pause, the position under it like a player's, the
+  // speed in turns per second.
+  const HPos column = HPos::Left(kTextColumn + 1, 144 - kTextColumn - 1);
+  AddPos(btnPlay = Named(new QPushButton, "btnPlay"), column, VPos::Top(236, 24));
+  AddPos(slPosition = Named(new QSlider(Qt::Horizontal), "slPosition"), column, VPos::Top(262, 20));
+  slPosition->setToolTip(tr("How far the curve is drawn"));
+  slPosition->setAccessibleName(tr("Position"));
+  AddPos(edSpeed = Named(new QDoubleSpinBox, "edSpeed"), column, VPos::Top(290, 19));
+  edSpeed->setLocale(QLocale::c());  // a full stop, as every number of the panel
+  edSpeed->setAlignment(Qt::AlignRight);
+  // The column is too narrow for spin buttons beside the value; the Up and
+  // Down keys and the wheel step it.
+  edSpeed->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  edSpeed->setToolTip(tr("Speed: turns of the rolling circle per second"));
+  edSpeed->setAccessibleName(tr("Speed"));
+  AddPos(SpeedUnit = MakeLabel(tr("turns/s"), "SpeedUnit", Qt::AlignHCenter), column,
+         VPos::Top(309, 16));
 
   // The frame is created after the fields it surrounds; keep it beneath them
   // so that it does not take their clicks.

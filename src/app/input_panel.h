@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 #include "app/facts_readout.h"
 #include "toolkit/color_pusher.h"
@@ -22,6 +24,9 @@ class InputPanel : public PosPanel {
   // below. The curve types end inside the "Input Data" frame and the two
   // lines of facts at this height, so that nothing is cut off.
   static constexpr int kDesignHeight = 480;
+  // Where the texts of the options and the curve types end and the
+  // animation's column begins.
+  static constexpr int kTextColumn = 104;
 
   explicit InputPanel(QWidget* parent = nullptr);
 
@@ -47,4 +52,10 @@ class InputPanel : public PosPanel {
   QPushButton* btnAScript;
   QPushButton* btnImg;
   QPushButton* btnPrint;
+  // The animation's controls, in the frame's right column beside the
+  // options and the curve types; they are not stored.
+  QPushButton* btnPlay;
+  QSlider* slPosition;
+  QDoubleSpinBox* edSpeed;
+  QLabel* SpeedUnit;
 };

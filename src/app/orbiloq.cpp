@@ -80,6 +80,7 @@ Orbiloq::Orbiloq()
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
+  playback_ = new Playback(*canvas_, *p.btnPlay, *p.edSpeed, *p.slPosition, this);
 
   QTimer::singleShot(kStartupDelayMs, this, &Orbiloq::InputChanged);
 }
@@ -139,6 +140,7 @@ void Orbiloq::SetInputs(const SettingsRecord& record) {
 
 void Orbiloq::InputChanged() {
   BuildPlot();
+  playback_->InputChanged();
   canvas_->update();
 }
 
@@ -172,6 +174,8 @@ void Orbiloq::BuildPlot() {
     p.CurveInfo->Clear();
   }
   canvas_->ModelReplaced();
+  // Layout rebuilds before the constructor has made it.
+  if (playback_) playback_->PlotRebuilt();
 }
 
 void Orbiloq::SaveAsScript(const QString& fileName) {

@@ -6,6 +6,7 @@
 
 #include "app/input_panel.h"
 #include "app/draw_canvas.h"
+#include "app/playback.h"
 #include "plot/curve.h"
 #include "print/print_plot.h"
 #include "settings/settings_record.h"
@@ -32,6 +33,7 @@ class Orbiloq : public PosPanel {
   // The window's smallest and first size: the design size below the menu bar.
   QSize DesignSize() const;
   DrawCanvas& Canvas() { return *canvas_; }
+  Playback& Animation() { return *playback_; }
 
   // Handler of every input change and of the start-up timer.
   void InputChanged();
@@ -89,4 +91,5 @@ class Orbiloq : public PosPanel {
   std::mt19937_64 surpriseSeeds_;
   DrawCanvas* canvas_;
   InputPanel* panel_;
+  Playback* playback_ = nullptr;
 };

@@ -29,7 +29,7 @@ QList<SaveFileType> SaveTypes(SaveCommand command) {
 // Asks for the name when none is given, writes the file in the format its
 // name gives when the command offers that format, and says every failure.
 void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
-          SaveCommand command, const QString& title) {
+          SaveCommand command, const QString& title, const AnimationRequest& animation = {}) {
   const bool chosen = fileName.isEmpty();
   if (chosen) {
     const QList<SaveFileType> types = SaveTypes(command);
@@ -56,7 +56,7 @@ void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileNa
       }
       options = *answer;
     }
-    error = WriteOutput(model, path, options);
+    error = WriteOutput(model, path, options, animation);
   }
   if (error.IsError()) ui.Exclaim(parent, SaveFailureText(error));
 }
@@ -68,7 +68,8 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QStrin
        Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to Polyline -- AutoCAD Script ")));
 }
 
-void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
+void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
+                 const AnimationRequest& animation) {
   Save(parent, ui, model, std::move(fileName), SaveCommand::kImage,
-       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")));
+       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")), animation);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "export/output_formats.h"
+#include "export/webp_animation.h"
 #include "plot/plot_model.h"
 
 class CommandUi;
@@ -17,5 +19,7 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QStrin
 // "Save as Image": a format of the image command (PNG, JPEG or SVG) by the
 // name's extension, the plot rendered anew at one pixel (SVG: one user unit)
 // per plot unit (or in millimetres, as the size and pen dialog that follows
-// a chosen SVG name says); every failure is said.
-void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);
+// a chosen SVG name says), or an animated WebP of the curve drawn by its
+// rolling circle, of the frames `animation` asks; every failure is said.
+void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
+                 const AnimationRequest& animation = {});

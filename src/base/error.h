@@ -24,6 +24,8 @@ enum class ErrorCode : uint8_t {
   kSettingsDamaged,     // detail: what is wrong in the settings file
   kPlotterOptions,      // a size, pen, tolerance or feed out of range, or a pen command not one line
   kNoPlotSize,          // the plot's square has no size that scales to millimetres
+  kAnimationTooLarge,   // number: the animation's side; limit: WebP's largest side
+  kAnimationMemory,     // number: the frames asked for; limit: their side
 };
 
 // A code, the errno when the system gave one, and what the text needs.

@@ -54,40 +54,44 @@ const std::vector<OutputFormat>& Table() {
   static const std::vector<OutputFormat> table = {
       {{".png"}, QT_TRANSLATE_NOOP("Orbiloq", "PNG file"), QT_TRANSLATE_NOOP("Orbiloq", "PNG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, std::string& out) {
+       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
          return EncodeImage(PNGEncoder(), *raster, out);
        }},
       {{".jpg"}, QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"), QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, std::string& out) {
+       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
          return EncodeImage(JPGEncoder(90), *raster, out);
        }},
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
        SaveCommand::kImage, false, PlotterFormat::kSvg,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
          return Take(BuildSvg(model, options), out);
        }},
+      {{".webp"}, QT_TRANSLATE_NOOP("Orbiloq", "Animated WebP"), QT_TRANSLATE_NOOP("Orbiloq", "animation"),
+       SaveCommand::kImage, false, std::nullopt,
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest& animation,
+          std::string& out) { return EncodePlotAnimation(model, animation, out); }},
       {{".scr"}, QT_TRANSLATE_NOOP("Orbiloq", "SCR file"), QT_TRANSLATE_NOOP("Orbiloq", "script"),
        SaveCommand::kScript, false, std::nullopt,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions&, std::string& out) {
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest&, std::string& out) {
          return Take(BuildScript(model), out);
        }},
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
        SaveCommand::kScript, false, PlotterFormat::kDxf,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
          return Take(BuildDxf(model, options), out);
        }},
       // Line files like the script, for pen plotters and laser cutters.
       {{".gcode", ".nc"}, QT_TRANSLATE_NOOP("Orbiloq", "G-code file"), QT_TRANSLATE_NOOP("Orbiloq", "G-code file"),
        SaveCommand::kScript, false, PlotterFormat::kGcode,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          return WritePlotter(model, options, true, out);
        }},
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
        SaveCommand::kScript, false, PlotterFormat::kHpgl,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, std::string& out) {
+       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          return WritePlotter(model, options, false, out);
        }},
   };
@@ -126,11 +130,11 @@ std::string KnownExtensions() {
 }
 
 Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model,
-                                 const PlotterOptions& options) {
+                                 const PlotterOptions& options, const AnimationRequest& animation) {
   std::string bytes;
   try {
     if (!format.needsRaster) {
-      const Error error = format.write(model, nullptr, options, bytes);
+      const Error error = format.write(model, nullptr, options, animation, bytes);
       if (error.IsError()) return error;
       return bytes;
     }
@@ -140,7 +144,7 @@ Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& mo
     if (side > kMaxExportSide) return Error::WithNumber(ErrorCode::kImageTooLarge, side, kMaxExportSide);
     const std::optional<ImageBuffer> image = RenderPlotImage(model);
     if (!image) return Error::WithNumber(ErrorCode::kImageMemory, side);
-    const Error error = format.write(model, &*image, options, bytes);
+    const Error error = format.write(model, &*image, options, animation, bytes);
     if (error.IsError()) return error;
   } catch (const std::bad_alloc&) {
     return Error::OutOfMemory(format.subject);
@@ -148,10 +152,11 @@ Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& mo
   return bytes;
 }
 
-Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options) {
+Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options,
+                  const AnimationRequest& animation) {
   const OutputFormat* format = FormatOfFile(path);
   if (!format) return Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
-  const Result<std::string> bytes = EncodeOutput(*format, model, options);
+  const Result<std::string> bytes = EncodeOutput(*format, model, options, animation);
   if (!bytes) return bytes.GetError();
   return WriteFileAtomically(path, bytes->data(), bytes->size());
 }

@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "export/plotter_options.h"
+#include "export/webp_animation.h"
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
@@ -30,7 +31,8 @@ enum class SaveCommand { kImage, kScript };
 //  - plotter: the formats that take PlotterOptions (a size in millimetres,
 //    lines only, a tolerance, pen commands); the dialog asks for them after
 //    the name, the command line takes them as options;
-//  - write: encodes the whole file into memory; the bytes are then put in
+//  - write: encodes the whole file into memory (an animated WebP the
+//    frames of the AnimationRequest); the bytes are then put in
 //    place by one AtomicFile write. Report failures as an Error; a
 //    std::bad_alloc is caught around it and said with the subject.
 // The row's place sets its place in the dialog's list.
@@ -43,7 +45,9 @@ struct OutputFormat {
   std::optional<PlotterFormat> plotter;
   // raster: the rendered plot when needsRaster, else null. options: what
   // the user chose, default-constructed for a format that takes none.
+  // animation: the frames of an animated WebP.
   Error (*write)(const PlotModel& model, const ImageBuffer* raster, const PlotterOptions& options,
+                 const AnimationRequest& animation,
                  std::string& out);
 };
 
@@ -64,9 +68,11 @@ std::string KnownExtensions();
 
 // The whole file of `format` for the plot, in memory.
 Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model,
-                                 const PlotterOptions& options = {});
+                                 const PlotterOptions& options = {},
+                                 const AnimationRequest& animation = {});
 
 // Writes the plot to `path` in the format its extension names: encoded in
 // memory, then put in place at once (the old file stays on any failure).
 // ErrorCode::kUnknownFormat, with the extension, when no format has it.
-Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options = {});
+Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options = {},
+                  const AnimationRequest& animation = {});

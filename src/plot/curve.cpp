@@ -47,6 +47,20 @@ NormalisedParams NormaliseParams(const CurveParams& raw) {
   return out;
 }
 
+double RollingCircle::SampleAngle(int32_t i) const { return (double(i) / double(samples)) * sweep; }
+
+Pointf RollingCircle::Centre(double theta) const {
+  return {std::cos(theta) * centreDistance, std::sin(theta) * centreDistance};
+}
+
+// The order of the operations is that of every sample since the first
+// release: the points reach the script file.
+Pointf RollingCircle::Pen(double theta) const {
+  const double x = std::cos(theta) * centreDistance + std::cos(turnRate * theta) * armLength;
+  const double y = std::sin(theta) * centreDistance + std::sin(turnRate * theta) * armLength;
+  return {x, y};
+}
+
 // The order of every operation below is part of the result: the points reach
 // the script file, so they must be the same to the last bit.
 CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHeight) {
@@ -78,18 +92,14 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
 
   const int32_t n = std::abs(int32_t(std::trunc(double(p) * 2.0 * 180.0))) + 1;
   const double k = b / r;
+  g.rolling = RollingCircle{baseR, r, d, b, k, sweep, n};
   g.points.resize(size_t(n) + 1);
   // Each point depends on its index alone, so a dense curve's halves are
   // worked out on two of the pool's threads (the window rebuilds on its UI
   // thread, which does one of them).
   Pointf* points = g.points.data();
-  auto sample = [=](int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i) {
-      const double theta = (double(i) / double(n)) * sweep;
-      const double x = std::cos(theta) * b + std::cos(k * theta) * d;
-      const double y = std::sin(theta) * b + std::sin(k * theta) * d;
-      points[i] = Pointf{x, y};
-    }
+  auto sample = [rolling = g.rolling, points](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) points[i] = rolling.Pen(rolling.SampleAngle(i));
   };
   constexpr int32_t kSplitPoints = 65536;
   ThreadPool& pool = ThreadPool::Process();

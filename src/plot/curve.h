@@ -67,10 +67,28 @@ struct NormalisedParams {
 
 NormalisedParams NormaliseParams(const CurveParams& raw);
 
+// Where the circles of a curve stand, after zoom: the sample of angle theta
+// (of the rolling circle's centre about the base centre) is Pen(theta), so
+// the animation's arm ends exactly on the curve's points.
+struct RollingCircle {
+  double baseRadius = 0;      // R
+  double rollingRadius = 0;   // r, signed: negative inside the base circle
+  double armLength = 0;       // d, from the rolling centre to the pen
+  double centreDistance = 0;  // B = r + R, signed
+  double turnRate = 0;        // k = B / r, the arm's angle over theta
+  double sweep = 0;           // the angle of the whole curve, 2 pi P
+  int32_t samples = 0;        // n: the points are Pen(SampleAngle(i)), i < n, and the first again
+
+  double SampleAngle(int32_t i) const;
+  Pointf Centre(double theta) const;
+  Pointf Pen(double theta) const;
+};
+
 struct CurveGeometry {
   std::vector<Pointf> points;  // closed: the last point is a copy of the first
   double extent = 0;           // radius of the disc holding the curve, after zoom
   double rollingRadius = 0;    // signed, before zoom
+  RollingCircle rolling;       // after zoom
 };
 
 // Room left on each side of a curve for its line: the outermost point lies

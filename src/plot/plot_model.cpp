@@ -27,4 +27,5 @@ void PlotModel::Replace(const CurveParams& params, CurveGeometry geometry) {
   curve.fillMain1 = params.fillMain1;
   curve.fillMain2 = params.fillMain2;
   curve.penWidth = params.penWidth;
+  curve.rolling = geometry.rolling;
 }

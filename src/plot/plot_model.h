@@ -13,6 +13,7 @@ struct PlotCurve {
   Color fillMain1;
   Color fillMain2;
   int32_t penWidth = 1;
+  RollingCircle rolling;  // the circles that draw it, for the animation
 };
 
 // The one plot of the program: BuildPlot replaces its content, painting and

@@ -1,7 +1,10 @@
 #include "toolkit/error_text.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <cstring>
+
+#include "export/webp_animation.h"
 
 // Every text is a literal marked with QT_TRANSLATE_NOOP, so that lupdate
 // finds it in the context "Orbiloq"; Tr translates it where it is shown.
@@ -66,6 +69,24 @@ QString ErrorReason(const Error& error) {
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "\"%1\" cannot be read as a file.")).arg(Detail(error));
     case ErrorCode::kSettingsDamaged:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The settings file is damaged (%1).")).arg(Detail(error));
+    case ErrorCode::kAnimationTooLarge:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The animation would be %1 × %1 pixels, more than a WebP file "
+                                             "can hold, %2 × %2."))
+                 .arg(error.Number())
+                 .arg(error.Limit()) +
+             QLatin1Char('\n') + Tr(kSmallerAdvice);
+    case ErrorCode::kAnimationMemory: {
+      constexpr double kMiB = 1024.0 * 1024.0;
+      const double bytes = double(AnimationBytes(int(error.Limit()), int(error.Number())));
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "%1 frames of %2 × %2 pixels would take %3 MiB of memory, "
+                                             "more than the %4 MiB allowed."))
+                 .arg(error.Number())
+                 .arg(error.Limit())
+                 .arg(std::ceil(bytes / kMiB), 0, 'f', 0)
+                 .arg(double(kMaxAnimationBytes) / kMiB, 0, 'f', 0) +
+             QLatin1Char('\n') +
+             Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use fewer frames, turn on \"Zoom to Fit\" or use smaller radii."));
+    }
   }
   return QString();
 }

@@ -258,6 +258,40 @@ class TestCommandLine : public QObject {
     QVERIFY(!QFile::exists(program.Path("x.png")));
   }
 
+  // An animated WebP of the frames and the pace asked for, at the size
+  // --fit gives, read back by webpmux; the default is 120 frames at 30 fps.
+  void AnimatedWebP_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("durations");
+    QTest::newRow("4 frames at 20 fps") << QStringList{"--frames", "4", "--fps", "20"}
+                                        << QStringList{"50", "50", "50", "1000"};
+    QStringList defaults;
+    for (int i = 0; i < 119; ++i) defaults << (i % 3 == 1 ? "34" : "33");
+    defaults << "1000";
+    QTest::newRow("the defaults") << QStringList{} << defaults;
+  }
+  void AnimatedWebP() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, durations);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", "spin.webp", "--fit", "100"} + options);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QProcess mux;
+    mux.start("webpmux", {"-info", program.Path("spin.webp")});
+    if (!mux.waitForStarted()) QSKIP("webpmux missing; tools/install-deps.sh installs the webp package");
+    QVERIFY(mux.waitForFinished());
+    const QString info = QString::fromLatin1(mux.readAllStandardOutput());
+    QVERIFY2(info.contains("Canvas size: 110 x 110"), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("Number of frames: %1").arg(durations.size())), qPrintable(info));
+    QStringList listed;
+    for (const QString& line : info.split('\n')) {
+      const QStringList cols = line.simplified().split(' ');
+      if (cols.size() > 7 && cols[0].endsWith(':') && cols[0].chopped(1).toInt() > 0) listed << cols[6];
+    }
+    QCOMPARE(listed, durations);
+  }
+
   void CorrectionsAreSaid() {
     Program program;
     const auto r = program.Run({"--export", "c.scr", "-p", "0", "--width", "5000", "--base-radius", "2"});
@@ -355,6 +389,16 @@ class TestCommandLine : public QObject {
                                        << "orbiloq: --pen-z: the pen's up height must be above its down height";
     QTest::newRow("unknown origin") << QStringList{"--export", "x.gcode", "--origin", "top"} << 2
                                     << "orbiloq: --origin: \"top\" is none of lower-left|centre";
+    QTest::newRow("frames for a PNG") << QStringList{"--export", "x.png", "--frames", "9"} << 2
+                                      << "orbiloq: --frames and --fps are for an animated WebP (.webp) only";
+    QTest::newRow("no frames") << QStringList{"--export", "x.webp", "--frames", "0"} << 2
+                               << "orbiloq: --frames: 0 is out of range; An animation takes whole numbers from 1 to 100000";
+    QTest::newRow("fps of 0") << QStringList{"--export", "x.webp", "--fps", "0"} << 2
+                              << "orbiloq: --fps: 0 is out of range; An animation takes numbers from 0.1 to 1000";
+    QTest::newRow("animation past 1 GiB") << QStringList{"--export", "x.webp", "--frames", "628"} << 1
+        << "orbiloq: Plot has not been saved: 628 frames of 654 × 654 pixels would take 1025 MiB of "
+           "memory, more than the 1024 MiB allowed. Use fewer frames, turn on \"Zoom to Fit\" or use "
+           "smaller radii.";
     QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
                                << "orbiloq: the image would be 25744 × 25744 pixels, more than the largest that "
                                   "can be saved, 16384 × 16384; add --fit 16374 (or less) or use smaller radii";

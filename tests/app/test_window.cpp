@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -97,6 +99,26 @@ std::string PrintfFixed2(double v) {
 }
 
 }  // namespace
+
+// Where the text of a check box, a radio button or a label ends, from its
+// left edge.
+int TextEnd(QWidget* item) {
+  if (auto* label = qobject_cast<QLabel*>(item)) {
+    const int text = label->fontMetrics().horizontalAdvance(label->text());
+    return label->alignment() & Qt::AlignHCenter ? (label->width() + text) / 2 : text;
+  }
+  auto* button = qobject_cast<QAbstractButton*>(item);
+  const bool radio = qobject_cast<QRadioButton*>(item) != nullptr;
+  const QStyle* style = button->style();
+  return style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, button) +
+         style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, button) +
+         button->fontMetrics().horizontalAdvance(button->text());
+}
+
+QString TextOf(QWidget* item) {
+  if (auto* label = qobject_cast<QLabel*>(item)) return label->text();
+  return qobject_cast<QAbstractButton*>(item)->text();
+}
 
 class TestWindow : public QObject {
   Q_OBJECT
@@ -238,6 +260,28 @@ class TestWindow : public QObject {
       const QRect r(choice->mapTo(&p, QPoint(0, 0)), choice->size());
       QVERIFY2(r.bottom() < frameBottom - 1, qPrintable(choice->text()));
     }
+    // The animation's column beside the options and the curve types leaves
+    // every text whole, and its own fit.
+    const QRect column = p.btnPlay->geometry() | p.slPosition->geometry() |
+                         p.edSpeed->geometry() | p.SpeedUnit->geometry();
+    QVERIFY(column.bottom() < frameBottom - 1);
+    QList<QWidget*> beside = {p.optGradient, p.optZoom, p.findChild<QLabel*>("dv___16")};
+    for (int i = 0; i < 4; ++i) beside << p.CurveType->Case(i);
+    for (QWidget* item : beside) {
+      const QRect r(item->mapTo(&p, QPoint(0, 0)), QSize(TextEnd(item), item->height()));
+      QVERIFY2(r.right() < column.left(), qPrintable(QStringLiteral("%1 ends at %2, the column starts at %3")
+                                                         .arg(item->objectName() + TextOf(item))
+                                                         .arg(r.right())
+                                                         .arg(column.left())));
+    }
+    QVERIFY2(TextEnd(p.SpeedUnit) <= p.SpeedUnit->width(), qPrintable(p.SpeedUnit->text()));
+    // The speed's widest value fits the text area of its edit line (less
+    // the line's own margin of 2 pixels a side and the cursor).
+    const QLineEdit* edit = p.edSpeed->findChild<QLineEdit*>();
+    const int room = edit->contentsRect().width() - 4 - 1;
+    const int widest = p.edSpeed->fontMetrics().horizontalAdvance(p.edSpeed->textFromValue(p.edSpeed->maximum()));
+    QVERIFY2(widest <= room, qPrintable(QStringLiteral("%1 > %2").arg(widest).arg(room)));
+    QVERIFY(p.btnPlay->iconSize().width() < p.btnPlay->width());
   }
 
   // Zoomed positions are rounded to the nearest pixel, halves away from
@@ -324,7 +368,8 @@ class TestWindow : public QObject {
     QCOMPARE(items, (QList<QWidget*>{p.edBaseCircleRad, p.edArmLength, p.edValP, p.edValQ,
                                      p.edPenWidth, p.CurveType, p.optZoom, p.optGradient,
                                      p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1,
-                                     p.FillColorB2, p.btnAScript, p.btnImg, p.btnPrint}));
+                                     p.FillColorB2, p.btnAScript, p.btnImg, p.btnPrint,
+                                     p.btnPlay, p.slPosition, p.edSpeed}));
   }
 
   void TypingRebuildsAndCorrectsAtTheEnd() {

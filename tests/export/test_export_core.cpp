@@ -94,8 +94,8 @@ class TestExportCore : public QObject {
 
   void ScriptPerCurve() {
     PlotModel model;
-    model.curves.push_back({{{1, 2}, {1, 2}}, {}, {}, {}, 1});
-    model.curves.push_back({{{-0.5, 3}, {-0.5, 3}}, {}, {}, {}, 1});
+    model.curves.push_back({{{1, 2}, {1, 2}}, {}, {}, {}, 1, {}});
+    model.curves.push_back({{{-0.5, 3}, {-0.5, 3}}, {}, {}, {}, 1, {}});
     QCOMPARE(*BuildScript(model), std::string("PLINE\n1,2\n1,2\n\nPLINE\n-0.5,3\n-0.5,3\n\n"));
   }
 
@@ -196,13 +196,14 @@ class TestExportCore : public QObject {
   void FormatTable() {
     QTemporaryDir dir;
     const PlotModel model = BuiltModel();
-    QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .scr, .dxf, .gcode, .nc, .hpgl or .plt"));
+    QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl or .plt"));
+    const AnimationRequest animation{3, 10};  // an animation of a few frames
     for (const OutputFormat& format : OutputFormats()) {
       for (const std::string& extension : format.extensions) {
         const std::string path = dir.filePath("plot").toStdString() + extension;
         QCOMPARE(FormatOfFile(path), &format);
-        QVERIFY(!WriteOutput(model, path).IsError());
-        const Result<std::string> encoded = EncodeOutput(format, model);
+        QVERIFY(!WriteOutput(model, path, {}, animation).IsError());
+        const Result<std::string> encoded = EncodeOutput(format, model, {}, animation);
         QVERIFY(encoded);
         QVERIFY(!encoded->empty());
         QCOMPARE(ReadAll(QString::fromStdString(path)), QByteArray::fromStdString(*encoded));

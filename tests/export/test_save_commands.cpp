@@ -156,6 +156,8 @@ class TestSaveCommands : public QObject {
     QTest::newRow("script: plot, HPGL type") << S << "plot" << 3 << "" << "plot.hpgl" << "";
     QTest::newRow("script: plot.plt, DXF type") << S << "plot.plt" << 1 << "" << "plot.plt" << "";
     QTest::newRow("image: plot.gcode") << I << "plot.gcode" << 0 << "" << "" << "File format \".gcode\" not found";
+    QTest::newRow("image: plot, WebP type") << I << "plot" << 3 << "" << "plot.webp" << "";
+    QTest::newRow("image: plot.WEBP") << I << "plot.WEBP" << 3 << "" << "" << "File format \".WEBP\" not found";
   }
   void Names() {
     QFETCH(Command, command);
@@ -190,6 +192,7 @@ class TestSaveCommands : public QObject {
     const bool vector = written.endsWith(".svg") || written.endsWith(".dxf") || written.endsWith(".gcode") ||
                         written.endsWith(".nc") || written.endsWith(".hpgl") || written.endsWith(".plt");
     QCOMPARE(ui.plotterRuns, vector && given.isEmpty() ? 1 : 0);
+    if (written.endsWith(".webp")) QVERIFY(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WEBPVP8X");
   }
 
   void Selectors() {
@@ -209,13 +212,15 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ui.types[3].alsoAccepted, QStringList{".plt"});
     Run(Command::Image, ui, BuiltModel());
     QCOMPARE(ui.title, QString("Saving plot to PNG or JPEG file"));
-    QCOMPARE(ui.types.size(), 3);
+    QCOMPARE(ui.types.size(), 4);
     QCOMPARE(ui.types[0].name, QString("PNG file"));
     QCOMPARE(ui.types[0].extension, QString(".png"));
     QCOMPARE(ui.types[1].name, QString("JPEG file"));
     QCOMPARE(ui.types[1].extension, QString(".jpg"));
     QCOMPARE(ui.types[2].name, QString("SVG file"));
     QCOMPARE(ui.types[2].extension, QString(".svg"));
+    QCOMPARE(ui.types[3].name, QString("Animated WebP"));
+    QCOMPARE(ui.types[3].extension, QString(".webp"));
   }
 
   // The size and pen dialog's answer shapes the file; cancelling it saves
@@ -364,6 +369,35 @@ class TestSaveCommands : public QObject {
     QVERIFY(Entries(dir.path()).isEmpty());
   }
 
+  // An animation past 1 GiB of frames, or past WebP's largest side, is
+  // refused with the way out before anything is rendered: a hundred
+  // thousand frames of the defaults would need 160 GiB and hours.
+  void TooLargeAnimation_data() {
+    QTest::addColumn<double>("extent");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("one frame too many") << 0.0 << 628
+        << QStringList{"628 frames of 654 × 654 pixels would take 1025 MiB of memory, more than the 1024 MiB allowed.",
+                       "Use fewer frames"};
+    QTest::newRow("160 GiB") << 0.0 << 100000 << QStringList{"163161 MiB"};
+    QTest::newRow("side past WebP's") << 9000.0 << 2
+        << QStringList{"18020 × 18020 pixels, more than a WebP file can hold, 16383 × 16383", "Zoom to Fit"};
+  }
+  void TooLargeAnimation() {
+    QFETCH(double, extent);
+    QFETCH(int, frames);
+    QFETCH(QStringList, says);
+    QTemporaryDir dir;
+    PlotModel model = BuiltModel();
+    if (extent > 0) model.extent = extent;
+    FakeCommandUi ui;
+    SaveAsImage(nullptr, ui, model, dir.filePath("spin.webp"), AnimationRequest{frames, 30});
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY(ui.messages[0].startsWith("Plot has not been saved\n"));
+    for (const QString& part : says) QVERIFY2(ui.messages[0].contains(part), qPrintable(ui.messages[0]));
+    QVERIFY(Entries(dir.path()).isEmpty());
+  }
+
   void NonFiniteCurve_data() {
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("name");
@@ -371,6 +405,7 @@ class TestSaveCommands : public QObject {
     QTest::newRow("image") << Command::Image << "c.png";
     QTest::newRow("dxf") << Command::Script << "c.dxf";
     QTest::newRow("svg") << Command::Image << "c.svg";
+    QTest::newRow("webp") << Command::Image << "c.webp";
   }
   void NonFiniteCurve() {
     QFETCH(Command, command);

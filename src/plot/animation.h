@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "base/color.h"
+#include "base/pointf.h"
+#include "plot/plot_model.h"
+
+// The look of the rolling circle's construction, drawn over the plot: an
+// orange that stands out on white, on dark blue and on cyan alike.
+inline constexpr Color kConstructionColor{255, 140, 0};  // the circles, the arm, the centre
+inline constexpr Color kPenDotColor{220, 20, 60};
+inline constexpr int kConstructionWidth = 1;
+inline constexpr double kCentreDotRadius = 2.5;
+
+// Where one curve's drawing stands at `position`, the share of the whole
+// trace done (0: nothing drawn yet, 1: the whole curve), in plot units about
+// the base circle's centre.
+struct RollingFrame {
+  double theta = 0;            // the rolling centre's angle about the base centre
+  double baseRadius = 0;
+  double rollingRadius = 0;    // unsigned
+  Pointf centre;               // of the rolling circle
+  Pointf pen;                  // the arm's end: the curve's point at theta
+  std::vector<Pointf> traced;  // the curve's samples up to theta, ending at the pen
+};
+
+// Out-of-range or non-finite positions are taken as the nearest end.
+double ClampPosition(double position);
+
+RollingFrame FrameOf(const PlotCurve& curve, double position);
+
+// The plot as its curves stand at `position`: the back disc, each curve
+// traced so far in its line colour and width, its base and rolling circles,
+// the arm and dots at the centre and the pen. Fills come when the curve
+// closes: at position 1 (and past it) the frame is the finished plot itself.
+// The result renders through RenderPlot like any plot.
+PlotModel AnimationFrameModel(const PlotModel& model, double position);

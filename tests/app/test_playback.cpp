@@ -1,0 +1,216 @@
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "app/orbiloq.h"
+#include "paint/buffer_painter.h"
+#include "plot/animation.h"
+#include "plot/plot_model.h"
+#include "plot/render_plot.h"
+#include "settings/settings_file.h"
+#include "settings/settings_stream.h"
+
+namespace {
+
+constexpr int kSettleMs = 60000;
+
+struct Shown {
+  std::unique_ptr<Orbiloq> window = std::make_unique<Orbiloq>();
+  InputPanel& p = window->Panel();
+  DrawCanvas& canvas = window->Canvas();
+  Playback& play = window->Animation();
+
+  Shown() {
+    window->show();
+    window->activateWindow();
+    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(ThePlotModel().curves.size(), size_t(1), 2000);
+  }
+  void Type(SpinField* f, const char* keys) {
+    f->setFocus();
+    f->selectAll();
+    QTest::keyClicks(f, keys);
+  }
+  void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+  // The user drags the slider to `position`.
+  void Scrub(double position) {
+    p.slPosition->setSliderDown(true);
+    p.slPosition->setValue(int(position * Playback::kPositionSteps));
+    p.slPosition->setSliderDown(false);
+  }
+};
+
+// RenderPlot of `model` at the canvas's size.
+QImage Expected(const DrawCanvas& canvas, const PlotModel& model) {
+  ImageBuffer buffer(canvas.width(), canvas.height());
+  {
+    BufferPainter painter(buffer);
+    RenderPlot(painter, model, canvas.width(), canvas.height());
+  }
+  return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
+                QImage::Format_RGBA8888)
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Painted(DrawCanvas& canvas) { return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+std::string Store(Orbiloq& w) {
+  SettingsStream s;
+  [[maybe_unused]] bool ok = StoreSettings(s, [&w](SettingsStream& st) { w.SerializeSettings(st); });
+  return s.Bytes();
+}
+
+}  // namespace
+
+class TestPlayback : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ThePlotModel().Clear(); }
+
+  // Before Play the view holds the finished plot, the slider at its end.
+  void StartsAtTheFinishedPlot() {
+    Shown s;
+    QVERIFY(!s.play.IsPlaying());
+    QCOMPARE(s.play.Position(), 1.0);
+    QCOMPARE(s.p.slPosition->value(), Playback::kPositionSteps);
+    QCOMPARE(s.p.edSpeed->value(), 0.5);
+    QCOMPARE(s.p.btnPlay->accessibleName(), QString("Play"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QVERIFY(!s.canvas.ShowsFrameModel());
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, ThePlotModel()));
+  }
+
+  // The slider shows the frame of its position, the end the finished plot.
+  void ScrubbingShowsThatFrame_data() {
+    QTest::addColumn<double>("position");
+    QTest::newRow("start, no curve yet") << 0.0;
+    QTest::newRow("three tenths") << 0.3;
+    QTest::newRow("most of it") << 0.875;
+    QTest::newRow("the end") << 1.0;
+  }
+  void ScrubbingShowsThatFrame() {
+    QFETCH(double, position);
+    Shown s;
+    s.Scrub(0.5);
+    s.Scrub(position);
+    QCOMPARE(s.play.Position(), position);
+    QVERIFY(!s.play.IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(s.canvas.ShowsFrameModel(), position < 1);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(ThePlotModel(), position)));
+  }
+
+  // Play runs to the end, holds the finished plot and starts again.
+  void PlaysToTheEndAndStartsAgain() {
+    Shown s;
+    s.Type(s.p.edValP, "1");
+    s.p.edSpeed->setValue(5);  // one turn: a fifth of a second
+    QSignalSpy shown(&s.canvas, &DrawCanvas::FrameShown);
+    s.Click(s.p.btnPlay);
+    QVERIFY(s.play.IsPlaying());
+    QVERIFY(s.play.Position() < 0.5);
+    QCOMPARE(s.p.btnPlay->accessibleName(), QString("Pause"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.play.IsPlaying(), 10000);
+    QCOMPARE(s.play.Position(), 1.0);
+    QCOMPARE(s.p.slPosition->value(), Playback::kPositionSteps);
+    QCOMPARE(s.p.btnPlay->accessibleName(), QString("Play"));
+    QVERIFY(!s.canvas.ShowsFrameModel());
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, ThePlotModel()));
+    QVERIFY(shown.size() >= 2);  // frames of the drawing, then the plot
+
+    s.p.edSpeed->setValue(0.05);
+    s.Click(s.p.btnPlay);
+    QVERIFY(s.play.IsPlaying());
+    QVERIFY(s.play.Position() < 0.1);
+  }
+
+  // Pause holds the frame where it is; Play goes on from there.
+  void PauseHoldsThePosition() {
+    Shown s;
+    s.p.edSpeed->setValue(5);
+    s.Click(s.p.btnPlay);
+    QTRY_VERIFY(s.play.Position() > 0.05);
+    s.Click(s.p.btnPlay);
+    QVERIFY(!s.play.IsPlaying());
+    const double held = s.play.Position();
+    QVERIFY(held > 0.05 && held < 1);
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(s.play.Position(), held);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(ThePlotModel(), held)));
+    s.Click(s.p.btnPlay);
+    QVERIFY(s.play.Position() >= held);
+  }
+
+  // An input changed while playing starts the trace again with the new
+  // curve; while paused, the frame stays at its position, redrawn.
+  void InputChangeWhilePlayingRestarts() {
+    Shown s;
+    s.p.edSpeed->setValue(0.05);  // 100 s for the defaults' 5 turns
+    s.Click(s.p.btnPlay);
+    s.Scrub(0.6);
+    QVERIFY(s.play.IsPlaying());
+    QVERIFY(s.play.Position() >= 0.6);
+    s.Type(s.p.edValQ, "7");
+    QVERIFY(s.play.IsPlaying());
+    QVERIFY2(s.play.Position() < 0.1, qPrintable(QString::number(s.play.Position())));
+    QCOMPARE(ThePlotModel().curves.front().rolling.rollingRadius, 145.0 * 5 / 7);
+
+    s.Scrub(0.4);
+    s.Click(s.p.btnPlay);  // pause
+    QVERIFY(!s.play.IsPlaying());
+    const double held = s.play.Position();
+    s.Type(s.p.edValQ, "9");
+    QCOMPARE(s.play.Position(), held);
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(ThePlotModel(), held)));
+  }
+
+  // Space while the plot view has the focus is Play/Pause.
+  void SpaceOnThePlot() {
+    Shown s;
+    QTest::mouseClick(&s.canvas, Qt::LeftButton);
+    QVERIFY(s.canvas.hasFocus());
+    QTest::keyClick(&s.canvas, Qt::Key_Space);
+    QVERIFY(s.play.IsPlaying());
+    QTest::keyClick(&s.canvas, Qt::Key_Space);
+    QVERIFY(!s.play.IsPlaying());
+  }
+
+  // The costliest curve plays without holding the window: frames keep
+  // coming while the inputs are typed into.
+  void CostlyCurveKeepsTheWindowResponsive() {
+    Shown s;
+    s.Type(s.p.edValP, "1000");
+    s.Type(s.p.edValQ, "1007");
+    QTest::mouseClick(s.p.optZoom, Qt::LeftButton, {}, QPoint(5, 5));
+    s.p.edSpeed->setValue(5);
+    s.Scrub(0.5);
+    QSignalSpy shown(&s.canvas, &DrawCanvas::FrameShown);
+    s.Click(s.p.btnPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, kSettleMs);
+    s.Type(s.p.edPenWidth, "9");
+    QCOMPARE(ThePlotModel().curves.front().penWidth, 9);
+    QVERIFY(s.play.IsPlaying());
+    const qsizetype before = shown.size();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= before + 3, kSettleMs);
+    s.Click(s.p.btnPlay);
+    QVERIFY(!s.play.IsPlaying());
+  }
+
+  // The settings file holds the inputs and the placement only: the same
+  // bytes whatever the animation does.
+  void SettingsDoNotKeepTheAnimation() {
+    Shown s;
+    const std::string idle = Store(*s.window);
+    s.p.edSpeed->setValue(2);
+    s.Scrub(0.3);
+    s.Click(s.p.btnPlay);
+    QCOMPARE(Store(*s.window), idle);
+  }
+};
+
+QTEST_MAIN(TestPlayback)
+#include "test_playback.moc"

@@ -1,0 +1,197 @@
+#include <QTest>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "close_enough.h"
+#include "paint/buffer_painter.h"
+#include "plot/animation.h"
+#include "plot/render_plot.h"
+#include "plot_models.h"
+
+Q_DECLARE_METATYPE(CurveParams)
+
+namespace {
+
+CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double drawR) {
+  CurveParams c;
+  c.family = family;
+  c.valueP = p;
+  c.valueQ = q;
+  c.baseRadius = baseR;
+  c.drawRadius = drawR;
+  return c;
+}
+
+// Plain colours that nothing else in a frame uses: a blue line on a white
+// disc, filled green.
+CurveParams Plain() {
+  CurveParams c;
+  c.gradientFill = false;
+  c.lineColor = Color(0, 0, 255);
+  c.fillMain1 = Color(0, 255, 0);
+  c.fillBack1 = Color(255, 255, 255);
+  return c;
+}
+
+ImageBuffer Render(const PlotModel& model) {
+  const int side = ExportImageSide(model);
+  ImageBuffer image(side, side);
+  BufferPainter painter(image, 1.0);
+  RenderPlot(painter, model, side, side);
+  return image;
+}
+
+template <typename Test>
+int Count(const ImageBuffer& image, Test test) {
+  int n = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) n += test(image.Pixel(x, y)) ? 1 : 0;
+  return n;
+}
+
+// Pixels within `tolerance` of `c` in every channel.
+int CountNear(const ImageBuffer& image, ImageBuffer::Rgba c, int tolerance) {
+  return Count(image, [&](ImageBuffer::Rgba p) {
+    return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+           std::abs(p.b - c.b) <= tolerance;
+  });
+}
+
+// The thin construction lines on white, anti-aliased: at least half covered.
+int CountConstruction(const ImageBuffer& image) {
+  return Count(image, [](ImageBuffer::Rgba p) {
+    return p.r == kConstructionColor.Red() && p.g >= kConstructionColor.Green() && p.b < 128;
+  });
+}
+
+}  // namespace
+
+class TestAnimation : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The circles, the arm and the traced part at a position that falls on
+  // sample `sample`, or half a sample past it: worked out here from the
+  // inputs alone.
+  void FrameGeometry_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::addColumn<int>("viewSide");  // Zoom to Fit to a square view; 0: off
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<bool>("between");  // half a sample further
+    const CurveParams defaults;
+    QTest::newRow("defaults, start") << defaults << 0 << 0 << false;
+    QTest::newRow("defaults, sample 1") << defaults << 0 << 1 << false;
+    QTest::newRow("defaults, a quarter") << defaults << 0 << 450 << false;
+    QTest::newRow("defaults, past a quarter") << defaults << 0 << 450 << true;
+    QTest::newRow("defaults, last sample") << defaults << 0 << 1800 << false;
+    QTest::newRow("hypotrochoid") << Params(Hypotrochoid, 3, 7, 145, 40) << 0 << 500 << false;
+    QTest::newRow("hypotrochoid, between") << Params(Hypotrochoid, 3, 7, 145, 40) << 0 << 777 << true;
+    QTest::newRow("epicycloid, zoomed") << Params(Epicycloid, 2, 5, 300, 0) << 400 << 300 << false;
+    QTest::newRow("hypocycloid, rolling circle larger") << Params(Hypocycloid, 7, 3, 60, 0) << 0 << 1234 << true;
+  }
+
+  void FrameGeometry() {
+    QFETCH(CurveParams, params);
+    QFETCH(int, viewSide);
+    QFETCH(int, sample);
+    QFETCH(bool, between);
+    const PlotModel model = BuiltModel(params, viewSide, viewSide);
+    const PlotCurve& curve = model.curves.front();
+
+    // The scale Zoom to Fit gave, from the extent it reached.
+    const double inner = IsInner(params.family) ? -1.0 : 1.0;
+    const double r0 = inner * params.valueP * params.baseRadius / params.valueQ;
+    const double d0 = IsTrochoid(params.family) ? params.drawRadius : std::abs(r0);
+    const double s = viewSide > 0 ? model.extent / (std::abs(params.baseRadius + r0) + d0) : 1.0;
+    const double baseR = params.baseRadius * s, r = r0 * s, d = d0 * s;
+    const int n = 360 * params.valueP + 1;
+    const double position = (sample + (between ? 0.5 : 0.0)) / n;
+    const double theta = position * 2 * std::numbers::pi * params.valueP;
+
+    const RollingFrame f = FrameOf(curve, position);
+    QCOMPARE_NEAR(f.theta, theta, 1e-9);
+    QCOMPARE_NEAR(f.baseRadius, baseR, 1e-9);
+    QCOMPARE_NEAR(f.rollingRadius, std::abs(r), 1e-9);
+    // The rolling circle touches the base circle, outside or inside.
+    QCOMPARE_NEAR(f.centre.x, (baseR + r) * std::cos(theta), 1e-7);
+    QCOMPARE_NEAR(f.centre.y, (baseR + r) * std::sin(theta), 1e-7);
+    QCOMPARE_NEAR(std::hypot(f.pen.x - f.centre.x, f.pen.y - f.centre.y), d, 1e-7);
+    // The arm's angle turns B / r times as fast as the centre's.
+    QCOMPARE_NEAR(f.pen.x, f.centre.x + d * std::cos((baseR + r) / r * theta), 1e-7);
+    QCOMPARE_NEAR(f.pen.y, f.centre.y + d * std::sin((baseR + r) / r * theta), 1e-7);
+
+    // The traced part: every sample up to the pen, then the pen. On a sample
+    // the pen is that very point of the curve.
+    QCOMPARE(f.traced.size(), size_t(sample + (between ? 2 : 1)));
+    QCOMPARE(f.traced.back(), f.pen);
+    for (int i = 0; i <= sample; ++i) QCOMPARE(f.traced[size_t(i)], curve.points[size_t(i)]);
+    if (!between) QCOMPARE(f.pen, curve.points[size_t(sample)]);
+  }
+
+  void PositionsOutsideAreClamped_data() {
+    QTest::addColumn<double>("position");
+    QTest::addColumn<double>("clamped");
+    QTest::newRow("negative") << -0.5 << 0.0;
+    QTest::newRow("past the end") << 7.0 << 1.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1.0;
+    QTest::newRow("inside") << 0.25 << 0.25;
+  }
+  void PositionsOutsideAreClamped() {
+    QFETCH(double, position);
+    QFETCH(double, clamped);
+    QCOMPARE(ClampPosition(position), clamped);
+    const PlotModel model = BuiltModel();
+    QCOMPARE(FrameOf(model.curves.front(), position).theta,
+             FrameOf(model.curves.front(), clamped).theta);
+  }
+
+  // The first frame shows the circles on the back disc and no curve; one
+  // in the middle part of the line, still unfilled; the last is the
+  // finished plot to the pixel.
+  void FirstMiddleAndLastFrames() {
+    const PlotModel model = BuiltModel(Plain());
+    const ImageBuffer finished = *RenderPlotImage(model);
+    const ImageBuffer::Rgba blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    const ImageBuffer::Rgba dot{kPenDotColor.Red(), kPenDotColor.Green(), kPenDotColor.Blue(), 255};
+
+    const ImageBuffer first = Render(AnimationFrameModel(model, 0.0));
+    QCOMPARE(CountNear(first, blue, 40), 0);
+    QCOMPARE(CountNear(first, green, 40), 0);
+    // The base circle alone is 2 pi 145 pixels long.
+    QVERIFY2(CountConstruction(first) > 900, qPrintable(QString::number(CountConstruction(first))));
+    QVERIFY(CountNear(first, dot, 2) > 20);
+
+    const ImageBuffer middle = Render(AnimationFrameModel(model, 0.5));
+    const int lineHalf = CountNear(middle, blue, 40);
+    // The fill covers half the line once it comes: compare with the frame
+    // just before the end.
+    const int lineWhole = CountNear(Render(AnimationFrameModel(model, 0.9999)), blue, 40);
+    QVERIFY2(lineHalf > lineWhole / 4 && lineHalf < lineWhole * 3 / 4,
+             qPrintable(QStringLiteral("%1 of %2 line pixels").arg(lineHalf).arg(lineWhole)));
+    QCOMPARE(CountNear(middle, green, 40), 0);
+    QVERIFY(CountNear(finished, green, 40) > 1000);
+
+    const ImageBuffer last = Render(AnimationFrameModel(model, 1.0));
+    QCOMPARE(last.Width(), finished.Width());
+    QVERIFY(std::equal(last.Data(), last.Data() + size_t(last.Stride()) * last.Height(),
+                       finished.Data()));
+  }
+
+  // The frame of a dense curve takes the samples it needs and no more.
+  void DenseCurve() {
+    CurveParams c;
+    c.valueP = 1000;
+    c.valueQ = 1007;
+    const PlotModel model = BuiltModel(c);
+    const PlotModel frame = AnimationFrameModel(model, 0.25);
+    size_t traced = 0;
+    for (const PlotCurve& curve : frame.curves)
+      if (curve.lineColor == c.lineColor) traced = curve.points.size();
+    QCOMPARE(traced, size_t(90000) + 2);  // samples 0 to 90000, then the pen
+  }
+};
+
+QTEST_GUILESS_MAIN(TestAnimation)
+#include "test_animation.moc"
