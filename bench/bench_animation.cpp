@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <string>
 
 #include "export/webp_animation.h"
 #include "paint/buffer_painter.h"
@@ -66,7 +66,7 @@ BENCHMARK(BM_AnimationLastFrame)->ArgName("P")->Arg(5)->Arg(1000)->Unit(benchmar
 void BM_AnimationExport(benchmark::State& state) {
   const PlotModel model = Model(5, 12);
   for (auto _ : state) {
-    std::vector<uint8_t> file;
+    std::string file;
     EncodePlotAnimation(model, {kDefaultAnimationFrames, kDefaultAnimationFps}, file);
     benchmark::DoNotOptimize(file.data());
     state.counters["bytes"] = double(file.size());
