@@ -72,7 +72,8 @@ void Playback::Pause() {
   Tick();
   playing_ = false;
   timer_.stop();
-  ShowButton();
+  // The frame of the held position, also when the tick had to drop it.
+  Show();
   emit Changed();
 }
 
