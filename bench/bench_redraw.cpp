@@ -9,6 +9,7 @@
 #include "paint/image_buffer.h"
 #include "plot/band_renderer.h"
 #include "plot/curve.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "plot/render_worker.h"
@@ -46,6 +47,32 @@ void BM_Redraw(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+
+// One redraw of a design of N layers as the window does it: every layer
+// the first start's curve, each added layer a copy (its back fill off) with
+// its own P, so that the layers differ; at 1000 x 800.
+void BM_RedrawLayers(benchmark::State& state) {
+  const int layers = int(state.range(0));
+  constexpr int kWidth = 1000, kHeight = 800;
+  Design design;
+  for (int i = 1; i < layers; ++i) {
+    design.Add();
+    CurveParams p = design.SelectedLayer().params;
+    p.valueP = 5 + i;
+    p.valueQ = 12 + 2 * i;
+    design.SetParams(design.Selected(), p);
+  }
+  ImageBuffer buffer(kWidth, kHeight);
+  for (auto _ : state) {
+    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+    BufferPainter painter(buffer);
+    RenderPlot(painter, plot, kWidth, kHeight);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RedrawLayers)->ArgName("layers")->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The costliest setting: P=1000, Q=1007 with Zoom to Fit, at pen width 100
 // or 1000.

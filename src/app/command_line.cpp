@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,10 +14,13 @@
 #include <random>
 
 #include "app/plotter_args.h"
+#include "app/design_messages.h"
 #include "app/settings_params.h"
+#include "export/design_document.h"
 #include "export/output_formats.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "settings/settings_file.h"
@@ -124,17 +128,16 @@ int ParseFamily(const QString& text) {
 
 constexpr int kIntMax = std::numeric_limits<int32_t>::max();
 
-PlotModel BuildModel(const CurveParams& params, std::optional<int> fit) {
-  CurveParams p = params;
-  p.zoomToFit = fit.has_value();
-  PlotModel model;
-  model.Replace(p, GenerateCurve(p, fit.value_or(0), fit.value_or(0)));
-  return model;
+// The design's visible layers, scaled as Zoom to Fit does for a square
+// view of `fit` pixels when one is given.
+DesignPlot BuildPlot(Design design, std::optional<int> fit) {
+  design.zoomToFit = fit.has_value();
+  return BuildDesignPlot(design, fit.value_or(0), fit.value_or(0));
 }
 
 // The largest --fit whose image can be saved; 0 when none can.
-int LargestFit(const CurveParams& params) {
-  const auto fits = [&](int fit) { return ExportImageSide(BuildModel(params, fit)) <= kMaxExportSide; };
+int LargestFit(const Design& design) {
+  const auto fits = [&](int fit) { return ExportImageSide(BuildPlot(design, fit)) <= kMaxExportSide; };
   int low = kMinFit, high = kMaxExportSide;
   if (!fits(low)) return 0;
   while (low < high) {
@@ -150,12 +153,12 @@ int LargestFit(const CurveParams& params) {
 // A plot too large to save, said in the command line's terms: what --fit
 // (or smaller radii) would make it fit, where the window speaks of Zoom to
 // Fit.
-std::optional<QString> TooLargeText(const Error& error, const CurveParams& params, std::optional<int> fit) {
+std::optional<QString> TooLargeText(const Error& error, const Design& design, std::optional<int> fit) {
   if (error.Code() == ErrorCode::kSvgTooLarge)
     return fit ? QStringLiteral("--fit: %1 is too large for an SVG file; use a smaller --fit").arg(*fit)
                : QStringLiteral("the picture is too large for an SVG file; add --fit N or use smaller radii");
   if (error.Code() != ErrorCode::kImageTooLarge) return std::nullopt;
-  const int largest = LargestFit(params);
+  const int largest = LargestFit(design);
   const QString size = QStringLiteral("%1 × %1 pixels, more than the largest that can be saved, %2 × %2")
                            .arg(error.Number())
                            .arg(error.Limit());
@@ -230,8 +233,10 @@ int RunCommandLine(int& argc, char** argv) {
   const QCommandLineOption surpriseOpt(
       "surprise", "Start from a random curve worth looking at instead of the stored one; the options above still change it.");
   const QCommandLineOption seedOpt("seed", "The random curve of --surprise for this seed, the same every time.", "N");
+  const QCommandLineOption layerOpt("layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N");
+  const QCommandLineOption listOpt("list-layers", "Print one line per layer (number, name, family, P, Q, visible or hidden) and exit.");
   parser.addOptions({exportOpt, settingsOpt, familyOpt, baseOpt, drawOpt, pOpt, qOpt, widthOpt, lineOpt,
-                     mainOpt, backOpt, noGradientOpt, fitOpt, framesOpt, fpsOpt, infoOpt, surpriseOpt, seedOpt});
+                     mainOpt, backOpt, noGradientOpt, fitOpt, framesOpt, fpsOpt, infoOpt, surpriseOpt, seedOpt, layerOpt, listOpt});
   const PlotterArgs plotterArgs;
   parser.addOptions(plotterArgs.Options());
 
@@ -251,8 +256,8 @@ int RunCommandLine(int& argc, char** argv) {
     Say(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(parser.positionalArguments().first()));
     return 2;
   }
-  if (!parser.isSet(exportOpt) && !parser.isSet(infoOpt)) {
-    Say(QStringLiteral("nothing to do without --export FILE or --info (see --help)"));
+  if (!parser.isSet(exportOpt) && !parser.isSet(infoOpt) && !parser.isSet(listOpt)) {
+    Say(QStringLiteral("nothing to do without --export FILE, --info or --list-layers (see --help)"));
     return 2;
   }
   std::optional<uint64_t> seed;
@@ -305,6 +310,7 @@ int RunCommandLine(int& argc, char** argv) {
     Say(QStringLiteral("--settings: \"%1\" is no readable file").arg(parser.value(settingsOpt)));
     return 2;
   }
+  bool settingsLoaded = false;
   if (exists) {
     const Error error = ReadSettings(settings, serialize);
     // A file asked for by name is used as it is or not at all; the stored
@@ -317,6 +323,49 @@ int RunCommandLine(int& argc, char** argv) {
     if (error.IsError())
       Say(QStringLiteral("Error loading configuration file! The defaults are used: ") +
           QString::fromStdString(settings));
+    settingsLoaded = !error.IsError();
+  }
+
+  // The layers beside the settings, as the window restores them: the
+  // settings file, when read, holds the selected layer's inputs.
+  Design design;
+  const std::string designPath = DesignPathBeside(settings);
+  if (std::filesystem::exists(designPath, ec)) {
+    const DesignReadResult read = ReadDesignFile(designPath);
+    const QString shownPath = QString::fromStdString(designPath);
+    if (!read.Ok()) {
+      Say(DesignErrorText(shownPath, read.error) + QStringLiteral("\nOnly the settings' layer is used."));
+    } else {
+      design = read.design;
+      if (!read.corrections.empty()) Say(DesignCorrectionsText(shownPath, read.corrections));
+    }
+  }
+  if (settingsLoaded) {
+    design.SetParams(design.Selected(), LayerParamsOfSettings(record, design.SelectedLayer().params));
+  } else {
+    const Value zoom = record.inputs[In::kZoomToFit];
+    record = SettingsOfParams(design.SelectedLayer().params);
+    record.inputs[In::kZoomToFit] = zoom;
+  }
+
+  try {
+    if (parser.isSet(layerOpt)) {
+      const int n = ParseInt("layer", parser.value(layerOpt), {"--layer", 1, kIntMax});
+      if (n < 1 || n > design.Count())
+        throw UsageError{QStringLiteral("--layer: there is no layer %1; the design has %2, counted from 1")
+                             .arg(n)
+                             .arg(design.Count())};
+      // The options change that layer's inputs, as its fields would hold them.
+      if (n - 1 != design.Selected()) {
+        const Value zoom = record.inputs[In::kZoomToFit];
+        design.Select(n - 1);
+        record = SettingsOfParams(design.SelectedLayer().params);
+        record.inputs[In::kZoomToFit] = zoom;
+      }
+    }
+  } catch (const UsageError& e) {
+    Say(e.text);
+    return 2;
   }
 
   if (parser.isSet(surpriseOpt)) {
@@ -394,24 +443,42 @@ int RunCommandLine(int& argc, char** argv) {
 
   // The window's correction, said instead of shown; zoom only by --fit, as
   // there is no plot view to fit.
-  CurveParams raw = ParamsOfSettings(record);
-  raw.zoomToFit = fit.has_value();
-  const NormalisedParams normalised = NormaliseParams(raw);
-  SayCorrections(normalised.corrections);
-  const PlotModel model = BuildModel(normalised.params, fit);
+  SayCorrections(design.SetParams(design.Selected(), LayerParamsOfSettings(record, design.SelectedLayer().params)));
+
+  if (parser.isSet(listOpt)) {
+    static const char* const kFamilies[] = {"epicycloid", "hypocycloid", "epitrochoid", "hypotrochoid"};
+    for (int i = 0; i < design.Count(); ++i) {
+      const Layer& layer = design.At(i);
+      // One line a layer, whatever the name holds.
+      std::string name = layer.name;
+      for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+      std::printf("%d\t%s\t%s\t%d\t%d\t%s\n", i + 1, name.c_str(),
+                  kFamilies[std::clamp(int(layer.params.family), 0, 3)], int(layer.params.valueP),
+                  int(layer.params.valueQ), layer.visible ? "visible" : "hidden");
+    }
+    return 0;
+  }
+
+  const DesignPlot plot = BuildPlot(design, fit);
   int code = 0;
   if (parser.isSet(exportOpt)) {
-    const Error error = WriteOutput(model, file.toStdString(), *plotterOptions, animation);
+    const Error error = WriteOutput(plot, file.toStdString(), *plotterOptions, animation);
     if (error.IsError()) {
-      Say(TooLargeText(error, normalised.params, fit).value_or(SaveFailureText(error)));
+      Say(TooLargeText(error, design, fit).value_or(SaveFailureText(error)));
       code = 1;
     }
   }
   if (parser.isSet(infoOpt)) {
-    const PlotCurve& curve = model.curves.front();
-    const CurveFacts facts = ComputeCurveFacts(normalised.params, CurveScale(normalised.params, model.extent));
+    // The facts of the selected layer, drawn or hidden, at the picture's scale.
+    Design zoomed = design;
+    zoomed.zoomToFit = fit.has_value();
+    const std::optional<double> scale = DesignFitScale(zoomed, fit.value_or(0), fit.value_or(0));
+    const CurveParams& params = design.SelectedLayer().params;
+    const CurveGeometry geometry = GenerateScaledCurve(params, scale);
+    const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
     const std::string json =
-        CurveFactsJson(normalised.params, facts, curve.points, model.extent, PrintedMillimetresPerUnit(model));
+        CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot));
     std::fputs(json.c_str(), stdout);
   }
   return code;

@@ -69,9 +69,9 @@ void DrawCanvas::Show(std::shared_ptr<RenderedFrame> frame) {
 void DrawCanvas::paintEvent(QPaintEvent*) {
   const double ratio = devicePixelRatioF();
   if (stale_ || requestedSize_ != size() || requestedScale_ != ratio) {
-    requested_ = worker_->Request(
-        frameModel_ ? frameModel_ : std::make_shared<const PlotModel>(ThePlotModel()), width(),
-        height(), ratio);
+    requested_ = worker_->Request(frameModel_ ? std::make_shared<const DesignPlot>(DesignPlot{*frameModel_})
+                                              : std::make_shared<const DesignPlot>(TheDesignPlot()),
+                                  width(), height(), ratio);
     requestedSize_ = size();
     requestedScale_ = ratio;
     stale_ = false;

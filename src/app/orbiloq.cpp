@@ -44,6 +44,7 @@ Orbiloq::Orbiloq()
   menuBar_ = new QMenuBar(this);
   canvas_ = new DrawCanvas;
   panel_ = new InputPanel;
+  layers_ = new LayerPanel;
   Q_INIT_RESOURCE(orbiloq);
 
   AddCurvesMenu();
@@ -56,7 +57,8 @@ Orbiloq::Orbiloq()
   setWindowTitle(tr("Orbiloq"));
   setWindowIcon(QIcon(QStringLiteral(":/orbiloq/icon.png")));
 
-  AddPos(canvas_, HPos::LeftRight(5, 160), VPos::TopBottom(5, 5));
+  AddPos(canvas_, HPos::LeftRight(5, 165 + LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));
+  AddPos(layers_, HPos::Right(160, LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));
   const HPos panelH = HPos::Right(5, InputPanel::kDesignWidth);
   const VPos panelV = VPos::TopBottom(5, 5);
   // Rounding of the zoom can leave the slot a pixel short of the panel's
@@ -64,8 +66,9 @@ Orbiloq::Orbiloq()
   panel_->setMinimumSize(panel_->minimumSize().boundedTo(PlaceRect(panelH, panelV, design, Zoom()).size()));
   AddPos(panel_, panelH, panelV);
 
-  ThePlotModel().Clear();
+  TheDesignPlot().clear();
   SetDefaults();
+  layers_->ShowLayers(design_);
 
   InputPanel& p = *panel_;
   for (SpinField* f : std::initializer_list<SpinField*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
@@ -82,8 +85,21 @@ Orbiloq::Orbiloq()
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
   playback_ = new Playback(*canvas_, *p.btnPlay, *p.edSpeed, *p.slPosition, this);
 
+  LayerPanel& l = *layers_;
+  connect(l.btnAdd, &QPushButton::clicked, this, &Orbiloq::AddLayer);
+  connect(l.btnRemove, &QPushButton::clicked, this, &Orbiloq::RemoveLayer);
+  connect(l.btnUp, &QPushButton::clicked, this, &Orbiloq::MoveLayerUp);
+  connect(l.btnDown, &QPushButton::clicked, this, &Orbiloq::MoveLayerDown);
+  connect(&l, &LayerPanel::SelectedByUser, this, &Orbiloq::SelectLayer);
+  connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
+  connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
+
   QTimer::singleShot(kStartupDelayMs, this, &Orbiloq::InputChanged);
 }
+
+// The list's children go after the design: a name being edited, committed
+// as they go, must not reach it.
+Orbiloq::~Orbiloq() { layers_->blockSignals(true); }
 
 QSize Orbiloq::DesignSize() const {
   return ZoomedSize(kDesignWidth, kDesignHeight, Zoom()) + QSize(0, TopInset());
@@ -146,29 +162,36 @@ void Orbiloq::InputChanged() {
 
 CurveParams Orbiloq::ReadParams() const { return ParamsOfSettings(Inputs()); }
 
+CurveParams Orbiloq::ReadLayerParams() const {
+  return LayerParamsOfSettings(Inputs(), design_.SelectedLayer().params);
+}
+
 void Orbiloq::BuildPlot() {
   InputPanel& p = *panel_;
-  const CurveParams raw = ReadParams();
-  const NormalisedParams normalised = NormaliseParams(raw);
-  const ParamCorrections& c = normalised.corrections;
+  const ParamCorrections c = design_.SetParams(design_.Selected(), ReadLayerParams());
+  design_.zoomToFit = p.optZoom->isChecked();
   if (c.valueP) p.edValP->WriteBack(Value::FromInt(*c.valueP));
   if (c.valueQ) p.edValQ->WriteBack(Value::FromInt(*c.valueQ));
   if (c.penWidth) p.edPenWidth->WriteBack(Value::FromInt(*c.penWidth));
   if (c.baseRadius) p.edBaseCircleRad->WriteBack(Value::FromDouble(*c.baseRadius));
   if (c.drawRadius) p.edArmLength->WriteBack(Value::FromDouble(*c.drawRadius));
 
-  const CurveParams& params = normalised.params;
-  CurveGeometry geometry = GenerateCurve(params, canvas_->width(), canvas_->height());
-  p.RollingRad->setText(tr("Rolling Radius : ") + FormatFixed2(geometry.rollingRadius));
-  const CurveFacts facts = ComputeCurveFacts(params, CurveScale(params, geometry.extent));
-
-  ThePlotModel().Replace(params, std::move(geometry));
-  PlotModel& model = ThePlotModel();
-  if (model.IsFinite()) {
+  ShowRollingRadius();
+  const std::optional<double> scale = DesignFitScale(design_, canvas_->width(), canvas_->height());
+  TheDesignPlot() = BuildDesignPlot(design_, canvas_->width(), canvas_->height());
+  // The facts of the selected layer, drawn or hidden.
+  const CurveParams params = design_.SelectedLayer().params;
+  const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+  if (PlotLayers(TheDesignPlot()).IsFinite()) {
+    const int drawnAt = design_.DrawnIndex(design_.Selected());
     // The painted area is worked out from the points when it is asked for.
-    p.CurveInfo->SetFacts(facts, PrintedMillimetresPerUnit(model), [] {
-      const PlotModel& m = ThePlotModel();
-      return m.curves.empty() ? PaintedArea{} : EvenOddArea(m.curves.front().points);
+    p.CurveInfo->SetFacts(facts, PrintedMillimetresPerUnit(TheDesignPlot()), [drawnAt, params, scale] {
+      const DesignPlot& plot = TheDesignPlot();
+      if (drawnAt >= 0 && size_t(drawnAt) < plot.size()) {
+        const PlotModel& m = plot[size_t(drawnAt)];
+        return m.curves.empty() ? PaintedArea{} : EvenOddArea(m.curves.front().points);
+      }
+      return EvenOddArea(GenerateScaledCurve(params, scale).points);
     });
   } else {
     p.CurveInfo->Clear();
@@ -176,17 +199,90 @@ void Orbiloq::BuildPlot() {
   canvas_->ModelReplaced();
   // Layout rebuilds before the constructor has made it.
   if (playback_) playback_->PlotRebuilt();
+  layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
+}
+
+void Orbiloq::ShowRollingRadius() {
+  panel_->RollingRad->setText(tr("Rolling Radius : ") +
+                              FormatFixed2(RollingRadius(design_.SelectedLayer().params)));
+}
+
+void Orbiloq::ShowSelectedLayer() {
+  const CurveParams& d = design_.SelectedLayer().params;
+  InputPanel& p = *panel_;
+  p.edArmLength->SetData(Value::FromDouble(d.drawRadius));
+  p.edBaseCircleRad->SetData(Value::FromDouble(d.baseRadius));
+  p.edPenWidth->SetData(Value::FromInt(d.penWidth));
+  p.edValP->SetData(Value::FromInt(d.valueP));
+  p.edValQ->SetData(Value::FromInt(d.valueQ));
+  p.LineColor->SetData(Value::FromColor(d.lineColor));
+  p.FillColorM1->SetData(Value::FromColor(d.fillMain1));
+  p.FillColorM2->SetData(Value::FromColor(d.fillMain2));
+  p.FillColorB1->SetData(Value::FromColor(d.fillBack1));
+  p.FillColorB2->SetData(Value::FromColor(d.fillBack2));
+  p.optGradient->SetData(Value::FromInt(d.gradientFill ? 1 : 0));
+  p.optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
+  p.CurveType->SetData(Value::FromInt(d.family));
+  layers_->ShowLayers(design_);
+}
+
+void Orbiloq::SetDesign(const Design& design, bool keepPanel) {
+  design_ = design;
+  if (keepPanel) {
+    design_.SetParams(design_.Selected(), ReadLayerParams());
+    design_.zoomToFit = panel_->optZoom->isChecked();
+  }
+  ShowSelectedLayer();
+}
+
+void Orbiloq::LayersChanged() {
+  ShowSelectedLayer();
+  InputChanged();
+}
+
+void Orbiloq::AddLayer() {
+  if (design_.Add()) LayersChanged();
+}
+
+void Orbiloq::RemoveLayer() {
+  if (design_.Remove(design_.Selected())) LayersChanged();
+}
+
+void Orbiloq::MoveLayerUp() {
+  if (design_.MoveUp(design_.Selected())) LayersChanged();
+}
+
+void Orbiloq::MoveLayerDown() {
+  if (design_.MoveDown(design_.Selected())) LayersChanged();
+}
+
+void Orbiloq::SelectLayer(int index) {
+  // Only the panel's fields and the read-out change: the picture stays.
+  if (index == design_.Selected() || !design_.Select(index)) return;
+  ShowSelectedLayer();
+  ShowRollingRadius();
+}
+
+void Orbiloq::SetLayerVisible(int index, bool visible) {
+  if (design_.SetVisible(index, visible)) InputChanged();
+}
+
+void Orbiloq::RenameLayer(int index, const QString& name) {
+  design_.Rename(index, name.toStdString());
+  // A blank name is refused: the list shows the old one again.
+  layers_->ShowLayers(design_);
+  InputChanged();
 }
 
 void Orbiloq::SaveAsScript(const QString& fileName) {
-  ::SaveAsScript(this, *commandUi_, ThePlotModel(), fileName);
+  ::SaveAsScript(this, *commandUi_, TheDesignPlot(), fileName);
 }
 
 void Orbiloq::SaveAsImage(const QString& fileName) {
-  ::SaveAsImage(this, *commandUi_, ThePlotModel(), fileName);
+  ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName);
 }
 
-void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, ThePlotModel(), printObject); }
+void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, TheDesignPlot(), printObject); }
 
 void Orbiloq::resizeEvent(QResizeEvent*) {
   TrackNormalRect();
@@ -208,6 +304,9 @@ void Orbiloq::SerializeSettings(SettingsStream& stream) {
   SerializeSettingsRecord(stream, record);
   if (stream.IsReading() && !stream.IsError()) {
     SetInputs(record);
+    // The inputs read are the selected layer's from now on.
+    design_.SetParams(design_.Selected(), ReadLayerParams());
+    design_.zoomToFit = panel_->optZoom->isChecked();
     ApplyPlacement(record.placement);
   }
 }

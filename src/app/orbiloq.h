@@ -4,10 +4,12 @@
 #include <QMenuBar>
 #include <random>
 
-#include "app/input_panel.h"
 #include "app/draw_canvas.h"
 #include "app/playback.h"
+#include "app/input_panel.h"
+#include "app/layer_panel.h"
 #include "plot/curve.h"
+#include "plot/design.h"
 #include "print/print_plot.h"
 #include "settings/settings_record.h"
 #include "settings/window_placement.h"
@@ -27,13 +29,30 @@ class Orbiloq : public PosPanel {
   static constexpr int kStartupDelayMs = 200;
 
   Orbiloq();
+  ~Orbiloq() override;
 
   InputPanel& Panel() { return *panel_; }
   QMenuBar& MenuBar() { return *menuBar_; }
   // The window's smallest and first size: the design size below the menu bar.
   QSize DesignSize() const;
+  LayerPanel& Layers() { return *layers_; }
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
+
+  // The composition; the input panel shows its selected layer.
+  const Design& GetDesign() const { return design_; }
+  // Replaces the composition. With `keepPanel` the panel's inputs (restored
+  // from the settings file) stay and become the selected layer's; without,
+  // the panel shows the selected layer. Fires no change.
+  void SetDesign(const Design& design, bool keepPanel);
+  // The layer commands of the layer list.
+  void AddLayer();
+  void RemoveLayer();
+  void MoveLayerUp();
+  void MoveLayerDown();
+  void SelectLayer(int index);
+  void SetLayerVisible(int index, bool visible);
+  void RenameLayer(int index, const QString& name);
 
   // Handler of every input change and of the start-up timer.
   void InputChanged();
@@ -50,6 +69,9 @@ class Orbiloq : public PosPanel {
   // empty), and all of them set at once without change notification.
   SettingsRecord Inputs() const;
   void SetInputs(const SettingsRecord& record);
+  // The same as the selected layer keeps them: the draw radius whatever the
+  // family, so that it is there when the family changes back.
+  CurveParams ReadLayerParams() const;
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
@@ -79,6 +101,12 @@ class Orbiloq : public PosPanel {
   void Layout();
   void SetDefaults();
   void AddCurvesMenu();
+  // Puts the selected layer's inputs into the panel and the list in step;
+  // fires no change.
+  void ShowSelectedLayer();
+  void ShowRollingRadius();
+  // After a layer command: the list, the panel, a new plot.
+  void LayersChanged();
   void TrackNormalRect();
 
   Rect normalRect_;  // client area last seen in the normal state; empty until shown
@@ -92,4 +120,6 @@ class Orbiloq : public PosPanel {
   DrawCanvas* canvas_;
   InputPanel* panel_;
   Playback* playback_ = nullptr;
+  LayerPanel* layers_;
+  Design design_;
 };

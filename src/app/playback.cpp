@@ -15,6 +15,16 @@
 #include "plot/animation.h"
 #include "plot/plot_model.h"
 
+namespace {
+
+// The curve the playback draws: the bottom visible layer's.
+const PlotModel& AnimatedPlot() {
+  static const PlotModel none;
+  return TheDesignPlot().empty() ? none : TheDesignPlot().front();
+}
+
+}  // namespace
+
 Playback::Playback(DrawCanvas& canvas, QAbstractButton& play, QDoubleSpinBox& speed,
                    QAbstractSlider& position, QObject* parent)
     : QObject(parent), canvas_(canvas), play_(play), speed_(speed), slider_(position) {
@@ -46,7 +56,7 @@ Playback::Playback(DrawCanvas& canvas, QAbstractButton& play, QDoubleSpinBox& sp
 }
 
 double Playback::Rate() const {
-  const PlotModel& model = ThePlotModel();
+  const PlotModel& model = AnimatedPlot();
   if (model.curves.empty()) return 0;
   const double turns = model.curves.front().rolling.sweep / (2 * std::numbers::pi);
   return turns > 0 ? speed_.value() / turns : 1.0;
@@ -137,7 +147,7 @@ void Playback::Show() {
   // the next tick asks for the frame of its own moment.
   if (!frameWanted_ || (playing_ && canvas_.Pending())) return;
   frameWanted_ = false;
-  canvas_.ShowFrameModel(std::make_shared<const PlotModel>(AnimationFrameModel(ThePlotModel(), position_)));
+  canvas_.ShowFrameModel(std::make_shared<const PlotModel>(AnimationFrameModel(AnimatedPlot(), position_)));
 }
 
 void Playback::ShowButton() {

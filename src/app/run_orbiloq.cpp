@@ -3,27 +3,53 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "app/design_messages.h"
 #include "app/orbiloq.h"
+#include "export/design_document.h"
 #include "settings/settings_file.h"
 #include "toolkit/message_box.h"
+
+void RestoreSession(Orbiloq& window, const std::string& configPath,
+                    const std::function<void(const QString&)>& say) {
+  const auto serialize = [&window](SettingsStream& s) { window.SerializeSettings(s); };
+  // A folder of that name is no settings file: it is passed over silently.
+  std::error_code ec;
+  const std::filesystem::path path(configPath);
+  bool settingsLoaded = false;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
+    settingsLoaded = LoadSettings(configPath, serialize);
+    if (!settingsLoaded) say(QCoreApplication::translate("Orbiloq", "Error loading configuration file!"));
+  }
+
+  // The layers beside it. The settings file, when read, has the last word
+  // on the selected layer; a design file that is refused leaves the one
+  // layer the settings file restored.
+  const std::string designPath = DesignPathBeside(configPath);
+  if (!std::filesystem::exists(designPath, ec)) return;
+  const DesignReadResult read = ReadDesignFile(designPath);
+  const QString shownPath = QString::fromStdString(designPath);
+  if (!read.Ok()) {
+    say(DesignErrorText(shownPath, read.error));
+    return;
+  }
+  window.SetDesign(read.design, settingsLoaded);
+  if (!read.corrections.empty()) say(DesignCorrectionsText(shownPath, read.corrections));
+}
+
+void StoreSession(Orbiloq& window, const std::string& configPath) {
+  // The user's configuration folder may not exist yet.
+  CreateSettingsFolder(configPath);
+  StoreSettings(configPath, [&window](SettingsStream& s) { window.SerializeSettings(s); });
+  WriteDesignFile(DesignPathBeside(configPath), window.GetDesign());
+}
 
 int RunOrbiloq(const std::string& configPath) {
   Orbiloq window;
   window.CenterOnScreen();
-  const auto serialize = [&window](SettingsStream& s) { window.SerializeSettings(s); };
-
-  // A folder of that name is no settings file: it is passed over silently.
-  std::error_code ec;
-  const std::filesystem::path path(configPath);
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec) &&
-      !LoadSettings(configPath, serialize))
-    Exclamation(nullptr, QCoreApplication::translate("Orbiloq", "Error loading configuration file!"));
-
+  RestoreSession(window, configPath, [](const QString& text) { Exclamation(nullptr, text); });
   window.show();
   QApplication::exec();
-  // Stored on every normal end; a failure to store is not reported. The
-  // user's configuration folder may not exist yet.
-  CreateSettingsFolder(configPath);
-  StoreSettings(configPath, serialize);
+  // Stored on every normal end; a failure to store is not reported.
+  StoreSession(window, configPath);
   return 0;
 }

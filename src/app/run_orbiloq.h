@@ -1,7 +1,18 @@
 #pragma once
 
+#include <QString>
+#include <functional>
 #include <string>
+
+class Orbiloq;
 
 // The whole run: build the window, restore its settings from configPath,
 // run it until it is closed, store the settings back. Returns the exit code.
 int RunOrbiloq(const std::string& configPath);
+
+// Restores the window from the settings file and the design file beside
+// it; each failure is said once through `say`.
+void RestoreSession(Orbiloq& window, const std::string& configPath,
+                    const std::function<void(const QString&)>& say);
+// Writes both files; failures are not reported.
+void StoreSession(Orbiloq& window, const std::string& configPath);

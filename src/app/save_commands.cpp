@@ -28,7 +28,7 @@ QList<SaveFileType> SaveTypes(SaveCommand command) {
 
 // Asks for the name when none is given, writes the file in the format its
 // name gives when the command offers that format, and says every failure.
-void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
+void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
           SaveCommand command, const QString& title, const AnimationRequest& animation = {}) {
   const bool chosen = fileName.isEmpty();
   if (chosen) {
@@ -56,20 +56,20 @@ void Save(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileNa
       }
       options = *answer;
     }
-    error = WriteOutput(model, path, options, animation);
+    error = WriteOutput(layers, path, options, animation);
   }
   if (error.IsError()) ui.Exclaim(parent, SaveFailureText(error));
 }
 
 }  // namespace
 
-void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName) {
-  Save(parent, ui, model, std::move(fileName), SaveCommand::kScript,
+void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName) {
+  Save(parent, ui, layers, std::move(fileName), SaveCommand::kScript,
        Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to Polyline -- AutoCAD Script ")));
 }
 
-void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
+void SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
                  const AnimationRequest& animation) {
-  Save(parent, ui, model, std::move(fileName), SaveCommand::kImage,
+  Save(parent, ui, layers, std::move(fileName), SaveCommand::kImage,
        Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")), animation);
 }

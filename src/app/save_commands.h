@@ -14,12 +14,12 @@ class QWidget;
 // a polyline script ".scr", an R12 DXF drawing ".dxf", G-code ".gcode" or
 // HP-GL ".hpgl"), atomically; every failure is said. A name chosen in the
 // selector for DXF, G-code or HP-GL is followed by the size and pen dialog.
-void SaveAsScript(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName);
+void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName);
 
 // "Save as Image": a format of the image command (PNG, JPEG or SVG) by the
 // name's extension, the plot rendered anew at one pixel (SVG: one user unit)
 // per plot unit (or in millimetres, as the size and pen dialog that follows
 // a chosen SVG name says), or an animated WebP of the curve drawn by its
 // rolling circle, of the frames `animation` asks; every failure is said.
-void SaveAsImage(QWidget* parent, CommandUi& ui, const PlotModel& model, QString fileName,
+void SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
                  const AnimationRequest& animation = {});

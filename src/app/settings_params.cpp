@@ -8,8 +8,9 @@ bool IsOn(const Value& v) { return v.ToInt() != kIntNull && v.ToInt() != 0; }
 
 }  // namespace
 
-SettingsRecord DefaultSettings() {
-  const CurveParams d;
+SettingsRecord DefaultSettings() { return SettingsOfParams(CurveParams()); }
+
+SettingsRecord SettingsOfParams(const CurveParams& d) {
   SettingsRecord s;
   s.inputs[In::kDrawRadius] = Value::FromDouble(d.drawRadius);
   s.inputs[In::kBaseRadius] = Value::FromDouble(d.baseRadius);
@@ -43,5 +44,12 @@ CurveParams ParamsOfSettings(const SettingsRecord& settings) {
   raw.fillMain2 = in[In::kFillMain2].ToColor();
   raw.fillBack1 = in[In::kFillBack1].ToColor();
   raw.fillBack2 = in[In::kFillBack2].ToColor();
+  return raw;
+}
+
+CurveParams LayerParamsOfSettings(const SettingsRecord& settings, const CurveParams& layer) {
+  CurveParams raw = ParamsOfSettings(settings);
+  const double drawRadius = settings.inputs[In::kDrawRadius].ToDouble();
+  raw.drawRadius = drawRadius >= kMinDrawRadius && drawRadius <= kMaxRadius ? drawRadius : layer.drawRadius;
   return raw;
 }

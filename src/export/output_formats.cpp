@@ -34,11 +34,13 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string&
 }
 
 // G-code or HP-GL: the curves in millimetres, Y up, one pen per layer.
-Error WritePlotter(const PlotModel& model, const PlotterOptions& options, bool gcode, std::string& out) {
+Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, std::string& out) {
   if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
-  if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
+  if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
+  std::vector<PlotterLayer> pens;
+  for (const PlotModel& layer : layers) pens.push_back({layer.name, &layer});
   const std::optional<PlotterDrawing> drawing =
-      MakePlotterDrawing(model, options.WidthMm(), options.ToleranceMm(true), true);
+      MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(true), true);
   if (!drawing) return Error(ErrorCode::kNoPlotSize);
   if (!gcode) {
     out = BuildHpgl(*drawing);
@@ -54,44 +56,47 @@ const std::vector<OutputFormat>& Table() {
   static const std::vector<OutputFormat> table = {
       {{".png"}, QT_TRANSLATE_NOOP("Orbiloq", "PNG file"), QT_TRANSLATE_NOOP("Orbiloq", "PNG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
+       [](PlotLayers, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
          return EncodeImage(PNGEncoder(), *raster, out);
        }},
       {{".jpg"}, QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"), QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](const PlotModel&, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
+       [](PlotLayers, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
          return EncodeImage(JPGEncoder(90), *raster, out);
        }},
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
        SaveCommand::kImage, false, PlotterFormat::kSvg,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
+       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
          return Take(BuildSvg(model, options), out);
        }},
       {{".webp"}, QT_TRANSLATE_NOOP("Orbiloq", "Animated WebP"), QT_TRANSLATE_NOOP("Orbiloq", "animation"),
        SaveCommand::kImage, false, std::nullopt,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest& animation,
-          std::string& out) { return EncodePlotAnimation(model, animation, out); }},
+       [](PlotLayers model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest& animation,
+          std::string& out) {
+         // The bottom layer's curve drawn by its rolling circle.
+         return model.empty() ? Error(ErrorCode::kNotFinite) : EncodePlotAnimation(model[0], animation, out);
+       }},
       {{".scr"}, QT_TRANSLATE_NOOP("Orbiloq", "SCR file"), QT_TRANSLATE_NOOP("Orbiloq", "script"),
        SaveCommand::kScript, false, std::nullopt,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest&, std::string& out) {
+       [](PlotLayers model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest&, std::string& out) {
          return Take(BuildScript(model), out);
        }},
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
        SaveCommand::kScript, false, PlotterFormat::kDxf,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
+       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
          return Take(BuildDxf(model, options), out);
        }},
       // Line files like the script, for pen plotters and laser cutters.
       {{".gcode", ".nc"}, QT_TRANSLATE_NOOP("Orbiloq", "G-code file"), QT_TRANSLATE_NOOP("Orbiloq", "G-code file"),
        SaveCommand::kScript, false, PlotterFormat::kGcode,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
+       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          return WritePlotter(model, options, true, out);
        }},
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
        SaveCommand::kScript, false, PlotterFormat::kHpgl,
-       [](const PlotModel& model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
+       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          return WritePlotter(model, options, false, out);
        }},
   };
@@ -129,7 +134,7 @@ std::string KnownExtensions() {
   return text;
 }
 
-Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model,
+Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
                                  const PlotterOptions& options, const AnimationRequest& animation) {
   std::string bytes;
   try {
@@ -152,7 +157,7 @@ Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& mo
   return bytes;
 }
 
-Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options,
+Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options,
                   const AnimationRequest& animation) {
   const OutputFormat* format = FormatOfFile(path);
   if (!format) return Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));

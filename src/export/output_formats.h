@@ -46,7 +46,7 @@ struct OutputFormat {
   // raster: the rendered plot when needsRaster, else null. options: what
   // the user chose, default-constructed for a format that takes none.
   // animation: the frames of an animated WebP.
-  Error (*write)(const PlotModel& model, const ImageBuffer* raster, const PlotterOptions& options,
+  Error (*write)(PlotLayers model, const ImageBuffer* raster, const PlotterOptions& options,
                  const AnimationRequest& animation,
                  std::string& out);
 };
@@ -67,12 +67,12 @@ const OutputFormat* FormatOfFile(std::string_view path);
 std::string KnownExtensions();
 
 // The whole file of `format` for the plot, in memory.
-Result<std::string> EncodeOutput(const OutputFormat& format, const PlotModel& model,
+Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
                                  const PlotterOptions& options = {},
                                  const AnimationRequest& animation = {});
 
 // Writes the plot to `path` in the format its extension names: encoded in
 // memory, then put in place at once (the old file stays on any failure).
 // ErrorCode::kUnknownFormat, with the extension, when no format has it.
-Error WriteOutput(const PlotModel& model, const std::string& path, const PlotterOptions& options = {},
+Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options = {},
                   const AnimationRequest& animation = {});

@@ -7,9 +7,9 @@
 #include "export/simplify.h"
 #include "plot/render_plot.h"
 
-std::optional<double> PlotBoxSide(const PlotModel& model) {
-  if (!model.IsFinite()) return std::nullopt;
-  const int side = ExportImageSide(model);
+std::optional<double> PlotBoxSide(PlotLayers layers) {
+  if (!layers.IsFinite()) return std::nullopt;
+  const int side = ExportImageSide(layers);
   // ExportImageSide saturates at the int range; such a side is no size.
   if (side < 1 || side == std::numeric_limits<int>::max()) return std::nullopt;
   return double(side);

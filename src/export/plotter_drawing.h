@@ -35,7 +35,7 @@ struct PlotterDrawing {
 
 // The box's side in plot units, the saved picture's (ExportImageSide);
 // nothing when it is not a finite size of at least one unit.
-std::optional<double> PlotBoxSide(const PlotModel& model);
+std::optional<double> PlotBoxSide(PlotLayers layers);
 
 // Nothing when a model is not finite or its box is no size. The box is the
 // largest of the layers' boxes, all centred on one point. Each curve is

@@ -9,4 +9,4 @@
 // point (the closing repeat included) and an empty line that ends the
 // command. ASCII with line feeds only. ErrorCode::kNotFinite when a
 // coordinate is not a finite number: such a script would not draw.
-Result<std::string> BuildScript(const PlotModel& model);
+Result<std::string> BuildScript(PlotLayers layers);

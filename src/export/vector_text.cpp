@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/number_format.h"
+#include "export/dxf_layers.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
 #include "paint/svg_painter.h"
@@ -22,27 +23,35 @@ std::string ToleranceNote(double toleranceMm) {
   return "Simplified: no point moved more than " + FormatDouble(toleranceMm) + " mm";
 }
 
+DesignPlot Simplified(PlotLayers layers, double tolerance) {
+  DesignPlot out;
+  out.reserve(layers.size());
+  for (const PlotModel& layer : layers) out.push_back(SimplifiedModel(layer, tolerance));
+  return out;
+}
+
 }  // namespace
 
-Result<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options) {
-  if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
+Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options) {
+  if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
   if (options.linesOnly) {
-    const auto drawing =
-        MakePlotterDrawing(model, options.WidthMm(), options.ToleranceMm(false), false);
+    std::vector<PlotterLayer> pens;
+    for (const PlotModel& layer : layers) pens.push_back({layer.name, &layer});
+    const auto drawing = MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(false), false);
     if (!drawing) return Error(ErrorCode::kSvgTooLarge);
     return BuildLinesSvg(*drawing, options.penMm);
   }
-  const int side = ExportImageSide(model);
+  const int side = ExportImageSide(layers);
   // ExportImageSide saturates at the int range; such a side is no size.
   if (side < 1 || side == std::numeric_limits<int>::max()) return Error(ErrorCode::kSvgTooLarge);
   const double tolerance = ToleranceInPlotUnits(options, side);
   SvgPainter painter(side, side);
   if (options.InMillimetres()) painter.SetPhysicalWidth(options.WidthMm());
   if (!(tolerance > 0)) {
-    RenderPlot(painter, model, side, side);
+    RenderPlot(painter, layers, side, side);
     return painter.Document();
   }
-  RenderPlot(painter, SimplifiedModel(model, tolerance), side, side);
+  RenderPlot(painter, Simplified(layers, tolerance), side, side);
   std::string doc = painter.Document();
   // The note goes right inside the root element.
   const size_t root = doc.find("<svg");
@@ -67,6 +76,8 @@ void Group(std::string& out, int code, const char* value) {
   out += '\n';
 }
 
+void Group(std::string& out, int code, const std::string& value) { Group(out, code, value.c_str()); }
+
 void Group(std::string& out, int code, double value) {
   Code(out, code);
   AppendDouble(out, value);
@@ -81,34 +92,42 @@ void Point(std::string& out, int code, double x, double y) {
 
 }  // namespace
 
-Result<std::string> BuildDxf(const PlotModel& source, const PlotterOptions& options) {
+Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
   if (!source.IsFinite()) return Error(ErrorCode::kNotFinite);
   // Millimetres: the picture's square scaled to the width asked for.
   const std::optional<double> side = PlotBoxSide(source);
   const bool mm = options.InMillimetres();
   if ((mm || options.ToleranceMm(false) > 0) && !side) return Error(ErrorCode::kNotFinite);
   const double tolerance = side ? ToleranceInPlotUnits(options, *side) : 0;
-  const PlotModel simplified = tolerance > 0 ? SimplifiedModel(source, tolerance) : PlotModel();
-  const PlotModel& model = tolerance > 0 ? simplified : source;
+  const DesignPlot simplified = tolerance > 0 ? Simplified(source, tolerance) : DesignPlot();
+  const PlotLayers layers = tolerance > 0 ? PlotLayers(simplified) : source;
   const double scale = mm ? options.WidthMm() / *side : 1.0;
   const auto point = [&](std::string& out, int code, double x, double y) {
     Point(out, code, x * scale, y * scale);
   };
+  // Each named layer on a DXF layer of its own.
+  std::vector<std::string> names;
+  for (const PlotModel& layer : layers)
+    if (!layer.name.empty()) names.push_back(layer.name);
+  const std::vector<std::string> dxfNames = DxfLayerNames(names);
+
   size_t points = 0;
   // AutoCAD's extents of an empty drawing.
   double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;
-  for (const PlotCurve& curve : model.curves) {
-    points += curve.points.size();
-    for (const Pointf& p : curve.points) {
-      minX = std::min(minX, p.x);
-      minY = std::min(minY, p.y);
-      maxX = std::max(maxX, p.x);
-      maxY = std::max(maxY, p.y);
+  for (const PlotModel& layer : layers) {
+    for (const PlotCurve& curve : layer.curves) {
+      points += curve.points.size();
+      for (const Pointf& p : curve.points) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+      }
     }
   }
   std::string out;
   out.reserve(points * 90 + 1024);
-  if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)).c_str());
+  if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)));
   Group(out, 0, "SECTION");
   Group(out, 2, "HEADER");
   Group(out, 9, "$ACADVER");
@@ -147,34 +166,47 @@ Result<std::string> BuildDxf(const PlotModel& source, const PlotterOptions& opti
   Group(out, 0, "ENDTAB");
   Group(out, 0, "TABLE");
   Group(out, 2, "LAYER");
-  Group(out, 70, "1");
-  Group(out, 0, "LAYER");
-  Group(out, 2, "0");
-  Group(out, 70, "0");
-  Group(out, 62, "7");
-  Group(out, 6, "CONTINUOUS");
+  Group(out, 70, std::to_string(1 + dxfNames.size()));
+  const auto layerEntry = [&out](const std::string& name, int color) {
+    Group(out, 0, "LAYER");
+    Group(out, 2, name);
+    Group(out, 70, "0");
+    Group(out, 62, std::to_string(color));
+    Group(out, 6, "CONTINUOUS");
+  };
+  layerEntry("0", 7);
+  size_t named = 0;
+  for (const PlotModel& layer : layers) {
+    if (layer.name.empty()) continue;
+    const Color line = layer.curves.empty() ? Color::Null() : layer.curves.front().lineColor;
+    layerEntry(dxfNames[named++], NearestAci(line));
+  }
   Group(out, 0, "ENDTAB");
   Group(out, 0, "ENDSEC");
 
   Group(out, 0, "SECTION");
   Group(out, 2, "ENTITIES");
-  for (const PlotCurve& curve : model.curves) {
-    if (curve.points.empty()) continue;
-    size_t count = curve.points.size();
-    const bool closed = count > 2 && curve.points.front() == curve.points.back();
-    if (closed) --count;  // the closed flag draws the last side
-    Group(out, 0, "POLYLINE");
-    Group(out, 8, "0");
-    Group(out, 66, "1");
-    Point(out, 10, 0.0, 0.0);
-    Group(out, 70, closed ? "1" : "0");
-    for (size_t i = 0; i < count; ++i) {
-      Group(out, 0, "VERTEX");
-      Group(out, 8, "0");
-      point(out, 10, curve.points[i].x, curve.points[i].y);
+  named = 0;
+  for (const PlotModel& layer : layers) {
+    const std::string on = layer.name.empty() ? std::string("0") : dxfNames[named++];
+    for (const PlotCurve& curve : layer.curves) {
+      if (curve.points.empty()) continue;
+      size_t count = curve.points.size();
+      const bool closed = count > 2 && curve.points.front() == curve.points.back();
+      if (closed) --count;  // the closed flag draws the last side
+      Group(out, 0, "POLYLINE");
+      Group(out, 8, on);
+      Group(out, 66, "1");
+      Point(out, 10, 0.0, 0.0);
+      Group(out, 70, closed ? "1" : "0");
+      for (size_t i = 0; i < count; ++i) {
+        Group(out, 0, "VERTEX");
+        Group(out, 8, on);
+        point(out, 10, curve.points[i].x, curve.points[i].y);
+      }
+      Group(out, 0, "SEQEND");
+      Group(out, 8, on);
     }
-    Group(out, 0, "SEQEND");
-    Group(out, 8, "0");
   }
   Group(out, 0, "ENDSEC");
   Group(out, 0, "EOF");

@@ -14,12 +14,16 @@
 // options.WidthMm() wide on paper, one user unit a millimetre; lines only,
 // it is the curves' strokes alone (BuildLinesSvg). A tolerance simplifies
 // each curve first and is stated in a comment.
-Result<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& options = {});
+// Each named layer is a group that vector editors show as a layer.
+Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options = {});
 
 // The plot's curves as an ASCII DXF (R12): a header with the drawing's
 // extents, then per curve one POLYLINE of VERTEX entities through the
-// script's points, in plot units, on layer 0. A curve whose last point
-// repeats its first is written without the repeat and marked closed.
+// script's points, in plot units. A named plot's curves lie on a DXF layer
+// of its own (DxfLayerNames), coloured with the AutoCAD colour nearest to
+// the first curve's line colour; an unnamed plot's on layer 0. A curve
+// whose last point repeats its first is written without the repeat and
+// marked closed.
 // Numbers in the script's format; line feeds only. ErrorCode::kNotFinite
 // when a coordinate is not finite (or, in millimetres, the picture has no
 // size).
@@ -27,4 +31,4 @@ Result<std::string> BuildSvg(const PlotModel& model, const PlotterOptions& optio
 // $MEASUREMENT 1) and every coordinate is scaled from the picture's square
 // to options.WidthMm(), still centred on the plot's origin. A tolerance
 // simplifies each curve first and is stated in a comment (group 999).
-Result<std::string> BuildDxf(const PlotModel& model, const PlotterOptions& options = {});
+Result<std::string> BuildDxf(PlotLayers layers, const PlotterOptions& options = {});

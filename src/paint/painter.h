@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "base/color.h"
 #include "base/pointf.h"
@@ -43,4 +44,9 @@ class Painter {
   // Miter joins (limit 4, beyond it a bevel), butt caps. A path piece that
   // ends on its own start point (or is closed) gets a join there, no caps.
   virtual void Stroke(double width, Color c) = 0;
+
+  // What is painted between these two belongs to one layer of the picture,
+  // named `name`; a painter that keeps no layers ignores them.
+  virtual void BeginLayer(const std::string& name) { (void)name; }
+  virtual void EndLayer() {}
 };

@@ -34,6 +34,41 @@ std::string Hex(Color c) {
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
+// Text for an attribute value: markup escaped, and the control characters
+// XML does not allow left out.
+void AppendEscaped(std::string& out, const std::string& text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#9;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+  }
+}
+
+bool IsGradientId(const std::string& id) {
+  return id.size() > 1 && id[0] == 'g' &&
+         std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The name with what an XML id may not hold replaced by "_", starting
+// with a letter or "_".
+std::string IdOf(const std::string& name) {
+  std::string id;
+  for (const char c : name) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == '.';
+    id += keep ? c : '_';
+  }
+  if (id.empty() || !((id[0] >= 'a' && id[0] <= 'z') || (id[0] >= 'A' && id[0] <= 'Z') || id[0] == '_'))
+    id = "_" + id;
+  return id;
+}
+
 }  // namespace
 
 SvgPainter::SvgPainter(int width, int height)
@@ -296,6 +331,25 @@ void SvgPainter::Stroke(double width, Color c) {
 
 void SvgPainter::Painted() { painted_ = true; }
 
+void SvgPainter::BeginLayer(const std::string& name) {
+  FlushPaints();
+  painted_ = true;  // the layer starts a path of its own
+  const std::string base = IdOf(name);
+  std::string id = base;
+  for (int n = 2; IsGradientId(id) || std::find(layerIds_.begin(), layerIds_.end(), id) != layerIds_.end(); ++n)
+    id = base + '-' + std::to_string(n);
+  layerIds_.push_back(id);
+  body_ += "<g id=\"" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
+  AppendEscaped(body_, name);
+  body_ += "\">\n";
+}
+
+void SvgPainter::EndLayer() {
+  FlushPaints();
+  painted_ = true;
+  body_ += "</g>\n";
+}
+
 std::string SvgPainter::Document() {
   FlushPaints();
   std::string w = std::to_string(width_), h = std::to_string(height_);
@@ -312,7 +366,10 @@ std::string SvgPainter::Document() {
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + unit +
-      "\" height=\"" + h + unit + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+      "\" height=\"" + h + unit + "\" viewBox=\"0 0 " + w + " " + h + "\"";
+  // Declared only where layers use it, so a picture without layers stays plain SVG.
+  if (!layerIds_.empty()) doc += " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\"";
+  doc += ">\n";
   if (physical) {
     doc += "<g transform=\"scale(";
     AppendDouble(doc, scale);

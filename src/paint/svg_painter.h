@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "paint/painter.h"
 
@@ -30,6 +31,10 @@ class SvgPainter final : public Painter {
   void FillRadial(double cx, double cy, double radius, Color center, Color edge,
                   GradientStyle style) override;
   void Stroke(double width, Color c) override;
+  // A group that vector editors show as a layer (`inkscape:groupmode`),
+  // labelled with the name; its id is the name made a valid, unique id.
+  void BeginLayer(const std::string& name) override;
+  void EndLayer() override;
 
   // The whole document with everything painted so far.
   std::string Document();
@@ -62,6 +67,7 @@ class SvgPainter final : public Painter {
   double widthMm_ = 0;
   std::string body_;
   int nextId_ = 1;
+  std::vector<std::string> layerIds_;
 
   // The current path, in coordinates relative to (ox_, oy_).
   std::string d_;

@@ -19,9 +19,10 @@ constexpr int kBandsPerThread = 4;
 // symmetric about its middle row, so halves cost the same).
 constexpr size_t kDensePoints = 20000;
 
-bool Dense(const PlotModel& model) {
+bool Dense(PlotLayers layers) {
   size_t points = 0;
-  for (const PlotCurve& curve : model.curves) points += curve.points.size();
+  for (const PlotModel& layer : layers)
+    for (const PlotCurve& curve : layer.curves) points += curve.points.size();
   return points >= kDensePoints;
 }
 
@@ -50,14 +51,14 @@ void BandRenderer::GiveBack(std::unique_ptr<PaintWorkspace> workspace) {
   }
 }
 
-bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& model, int width,
+bool BandRenderer::Render(ImageBuffer& target, double scale, PlotLayers layers, int width,
                           int height, const std::function<bool()>& abandon,
                           const std::atomic<bool>* cancel) {
   const int rows = target.Height();
   const int threads = Threads();
   // A dense curve needs no more bands than threads, unless only the check
   // before each band could stop it part way.
-  const int perThread = Dense(model) && (cancel || !abandon) ? 1 : kBandsPerThread;
+  const int perThread = Dense(layers) && (cancel || !abandon) ? 1 : kBandsPerThread;
   int bandRows = rows;
   // With one thread, bands only serve to let a frame be abandoned part way.
   if (threads > 1 || abandon) {
@@ -83,7 +84,7 @@ bool BandRenderer::Render(ImageBuffer& target, double scale, const PlotModel& mo
       // One flag for every band (see the header): the bands that replay a
       // shape recorded by a band cut short are cut as well.
       if (cancel) painter.SetCancel([cancel] { return cancel->load(std::memory_order_relaxed); });
-      RenderPlot(painter, model, width, height);
+      RenderPlot(painter, layers, width, height);
       if (painter.Cut()) abandoned.store(true, std::memory_order_relaxed);
     }
     GiveBack(std::move(workspace));

@@ -35,13 +35,13 @@ class BandRenderer {
 
   int Threads() const { return pool_.Threads(); }
 
-  // Renders `model` into `target` (already sized) at `scale` pixels per plot
+  // Renders `layers` into `target` (already sized) at `scale` pixels per plot
   // unit over an area of width x height plot units. `abandon` is asked
   // before each band; once it answers true no further band is started and
   // Render returns false, leaving the target partly painted. Once *cancel
   // is true, the bands being painted stop too, within milliseconds, and
   // Render returns false. One Render at a time.
-  bool Render(ImageBuffer& target, double scale, const PlotModel& model, int width, int height,
+  bool Render(ImageBuffer& target, double scale, PlotLayers layers, int width, int height,
               const std::function<bool()>& abandon = {}, const std::atomic<bool>* cancel = nullptr);
 
  private:

@@ -64,6 +64,32 @@ Pointf RollingCircle::Pen(double theta) const {
 // The order of every operation below is part of the result: the points reach
 // the script file, so they must be the same to the last bit.
 CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHeight) {
+  if (!params.zoomToFit) return GenerateScaledCurve(params, std::nullopt);
+  return GenerateScaledCurve(params, FitScale(CurveExtent(params), params.penWidth, viewWidth, viewHeight));
+}
+
+double RollingRadius(const CurveParams& params) {
+  const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
+  return (double(p) * params.baseRadius) / double(params.valueQ);
+}
+
+double CurveExtent(const CurveParams& params) {
+  const double r = RollingRadius(params);
+  const double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
+  return std::abs(r + params.baseRadius) + d;
+}
+
+double FitScale(double extent, int32_t penWidth, int viewWidth, int viewHeight) {
+  const double m = double(std::min(viewWidth, viewHeight));
+  // A wide pen's line keeps inside the view too. A pen wider than the
+  // view cannot: the curve then fills the view as a thin pen's would.
+  double room = m - 2.0 * PenMargin(penWidth, 5.0);
+  if (room < 1.0) room = m - 10.0;
+  // A curve of extent 0 is a single point; it keeps scale 1.
+  return extent > 0 ? std::abs(room / (extent * 2.0)) : 1.0;
+}
+
+CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<double> scale) {
   CurveGeometry g;
   const double sweep = double(params.valueP) * kTwoPi;
   const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
@@ -74,14 +100,8 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
   double extent = std::abs(b) + d;
   g.rollingRadius = r;
 
-  if (params.zoomToFit) {
-    const double m = double(std::min(viewWidth, viewHeight));
-    // A wide pen's line keeps inside the view too. A pen wider than the
-    // view cannot: the curve then fills the view as a thin pen's would.
-    double room = m - 2.0 * PenMargin(params.penWidth, 5.0);
-    if (room < 1.0) room = m - 10.0;
-    // A curve of extent 0 is a single point; it keeps scale 1.
-    const double s = extent > 0 ? std::abs(room / (extent * 2.0)) : 1.0;
+  if (scale) {
+    const double s = *scale;
     baseR = baseR * s;
     d = d * s;
     r = r * s;

@@ -49,6 +49,8 @@ struct CurveParams {
   Color fillMain2{255, 255, 0};
   Color fillBack1{0, 0, 128};
   Color fillBack2{0, 255, 255};
+
+  friend bool operator==(const CurveParams&, const CurveParams&) = default;
 };
 
 // The values NormaliseParams replaced; the panel shows these.
@@ -102,3 +104,18 @@ inline double PenMargin(int32_t penWidth, double least) {
 // Samples the curve of normalised parameters. The view size is used only for
 // zoom to fit, which leaves 5 pixels, or PenMargin, on each side.
 CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHeight);
+
+// The same with the radii multiplied by `scale` before sampling (Zoom to
+// Fit), or as they are without one.
+CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<double> scale);
+
+// The rolling circle's radius, signed (negative inside), before zoom.
+double RollingRadius(const CurveParams& params);
+
+// The radius of the disc holding the curve at scale 1.
+double CurveExtent(const CurveParams& params);
+
+// The factor Zoom to Fit applies so that a disc of `extent` fits a view of
+// viewWidth x viewHeight with 5 units, or PenMargin of `penWidth`, to spare;
+// 1 for an extent of 0.
+double FitScale(double extent, int32_t penWidth, int viewWidth, int viewHeight);

@@ -312,7 +312,7 @@ PaintedArea EvenOddArea(const std::vector<Pointf>& points) {
   return {EvenOddAreaByRows(points, kEvenOddRows), false};
 }
 
-double PrintedMillimetresPerUnit(const PlotModel& model) {
+double PrintedMillimetresPerUnit(PlotLayers model) {
   const int side = ExportImageSide(model);
   return side > 0 ? 177.8 / double(side) : 0.0;
 }

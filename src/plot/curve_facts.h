@@ -7,6 +7,7 @@
 
 #include "base/pointf.h"
 #include "plot/curve.h"
+#include "plot/plot_model.h"
 
 struct PlotModel;
 
@@ -61,7 +62,7 @@ double PolylineLength(const std::vector<Pointf>& points);
 
 // Millimetres on the printed page per plot unit: the export square of the
 // plot (ExportImageSide) is printed 7 inches wide. 0 for a plot of no size.
-double PrintedMillimetresPerUnit(const PlotModel& model);
+double PrintedMillimetresPerUnit(PlotLayers model);
 
 // Integral of f over [a, b] by adaptive Gauss-Kronrod (7-15) bisection until
 // the estimated error is below relTol of the result. Exposed for its tests.

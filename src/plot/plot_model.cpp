@@ -1,5 +1,6 @@
 #include "plot/plot_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool PlotModel::IsFinite() const {
@@ -10,9 +11,25 @@ bool PlotModel::IsFinite() const {
   return true;
 }
 
-PlotModel& ThePlotModel() {
-  static PlotModel model;
-  return model;
+bool PlotLayers::IsFinite() const {
+  for (const PlotModel& layer : *this)
+    if (!layer.IsFinite()) return false;
+  return true;
+}
+
+double PlotLayers::Extent() const {
+  if (empty()) return 0;
+  double extent = first_->extent;
+  for (const PlotModel& layer : *this) {
+    if (!std::isfinite(layer.extent)) return layer.extent;
+    extent = std::max(extent, layer.extent);
+  }
+  return extent;
+}
+
+DesignPlot& TheDesignPlot() {
+  static DesignPlot plot;
+  return plot;
 }
 
 void PlotModel::Replace(const CurveParams& params, CurveGeometry geometry) {

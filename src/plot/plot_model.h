@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/color.h"
@@ -16,10 +18,11 @@ struct PlotCurve {
   RollingCircle rolling;  // the circles that draw it, for the animation
 };
 
-// The one plot of the program: BuildPlot replaces its content, painting and
-// the commands read it.
+// The plot of one layer: its back disc and its curve. BuildPlot replaces
+// the program's plots; painting and the commands read them.
 struct PlotModel {
   std::vector<PlotCurve> curves;
+  std::string name;  // the layer's, for the files that keep layers apart
   double extent = 0;
   bool gradientFill = false;
   Color fillBack1;
@@ -33,4 +36,32 @@ struct PlotModel {
   void Replace(const CurveParams& params, CurveGeometry geometry);
 };
 
-PlotModel& ThePlotModel();
+// A picture of several layers: one plot model each, bottom to top.
+using DesignPlot = std::vector<PlotModel>;
+
+// The layers a picture is drawn from, without owning them: a design's
+// plots, or a single plot as a picture of one layer.
+class PlotLayers {
+ public:
+  PlotLayers(const PlotModel& one) : first_(&one), count_(1) {}
+  PlotLayers(const DesignPlot& all) : first_(all.data()), count_(all.size()) {}
+
+  const PlotModel* begin() const { return first_; }
+  const PlotModel* end() const { return first_ + count_; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const PlotModel& operator[](size_t i) const { return first_[i]; }
+
+  // Whether every layer is finite (PlotModel::IsFinite).
+  bool IsFinite() const;
+  // The largest layer's extent: the disc that holds the whole picture; 0
+  // for no layer, and the first not finite if one is not.
+  double Extent() const;
+
+ private:
+  const PlotModel* first_;
+  size_t count_;
+};
+
+// The program's picture: the visible layers of the design in the window.
+DesignPlot& TheDesignPlot();

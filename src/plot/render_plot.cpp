@@ -6,11 +6,12 @@
 #include <new>
 #include <numbers>
 
-int ExportImageSide(const PlotModel& model) {
+int ExportImageSide(PlotLayers layers) {
   // 10 pixels around the disc, or room for the widest line.
   double margin = 10.0;
-  for (const PlotCurve& curve : model.curves) margin = std::max(margin, PenMargin(curve.penWidth, 10.0));
-  const double side = std::trunc(model.extent * 2.0 + 2.0 * margin);
+  for (const PlotModel& layer : layers)
+    for (const PlotCurve& curve : layer.curves) margin = std::max(margin, PenMargin(curve.penWidth, 10.0));
+  const double side = std::trunc(layers.Extent() * 2.0 + 2.0 * margin);
   // Out of the int range the side is meaningless; callers refuse it anyway.
   if (!std::isfinite(side)) return 0;
   constexpr double kLow = std::numeric_limits<int>::min();
@@ -19,11 +20,9 @@ int ExportImageSide(const PlotModel& model) {
                      : side > kHigh ? std::numeric_limits<int>::max() : int(side);
 }
 
-void RenderPlot(Painter& painter, const PlotModel& model, int width, int height) {
-  painter.Clear(Color(255, 255, 255));
+namespace {
 
-  const double cx = double(width / 2);
-  const double cy = double(height / 2);
+void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy) {
   const double extent = model.extent;
 
   if (std::isfinite(extent)) {
@@ -51,14 +50,29 @@ void RenderPlot(Painter& painter, const PlotModel& model, int width, int height)
   }
 }
 
-std::optional<ImageBuffer> RenderPlotImage(const PlotModel& model) {
-  if (!std::isfinite(model.extent)) return std::nullopt;
-  const int side = ExportImageSide(model);
+}  // namespace
+
+void RenderPlot(Painter& painter, PlotLayers layers, int width, int height) {
+  painter.Clear(Color(255, 255, 255));
+  const double cx = double(width / 2);
+  const double cy = double(height / 2);
+  for (const PlotModel& layer : layers) {
+    // A plot without a name is no layer of a design: nothing to keep apart.
+    const bool named = !layer.name.empty();
+    if (named) painter.BeginLayer(layer.name);
+    RenderLayer(painter, layer, cx, cy);
+    if (named) painter.EndLayer();
+  }
+}
+
+std::optional<ImageBuffer> RenderPlotImage(PlotLayers layers) {
+  if (!std::isfinite(layers.Extent())) return std::nullopt;
+  const int side = ExportImageSide(layers);
   if (side < 1 || side > kMaxExportSide) return std::nullopt;
   try {
     std::optional<ImageBuffer> image(std::in_place, side, side);
     BufferPainter painter(*image, 1.0);
-    RenderPlot(painter, model, side, side);
+    RenderPlot(painter, layers, side, side);
     return image;
   } catch (const std::bad_alloc&) {
     return std::nullopt;

@@ -29,12 +29,12 @@ void RenderWorker::Stop() {
   wake_.notify_all();
 }
 
-uint64_t RenderWorker::Request(std::shared_ptr<const PlotModel> model, int width, int height,
+uint64_t RenderWorker::Request(std::shared_ptr<const DesignPlot> plot, int width, int height,
                                double scale) {
   uint64_t serial;
   std::unique_lock lock(mutex_);
   serial = ++nextSerial_;
-  pending_ = Pending{serial, std::move(model), width, height, scale};
+  pending_ = Pending{serial, std::move(plot), width, height, scale};
   newest_.store(serial);
   cancel_.store(true);  // the frame in progress, if any, is stale
   if (!thread_.joinable()) {
@@ -80,7 +80,7 @@ void RenderWorker::RenderPending(std::unique_lock<std::mutex>& lock) {
   try {
     frame->image.Resize(int(std::ceil(frame->width * frame->scale)),
                         int(std::ceil(frame->height * frame->scale)));
-    finished = bands_.Render(frame->image, frame->scale, *job.model, frame->width, frame->height,
+    finished = bands_.Render(frame->image, frame->scale, *job.plot, frame->width, frame->height,
                              [&] {
                                if (bandHook_) bandHook_(job.serial);
                                return stop_.load() || newest_.load() != job.serial;
@@ -89,7 +89,7 @@ void RenderWorker::RenderPending(std::unique_lock<std::mutex>& lock) {
   } catch (const std::bad_alloc&) {
     // No memory for this frame: the last one stays shown.
   }
-  job.model.reset();
+  job.plot.reset();
   if (finished && !stop_.load()) onFrame_(std::move(frame));
 
   lock.lock();

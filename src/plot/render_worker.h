@@ -46,10 +46,15 @@ class RenderWorker {
   RenderWorker(const RenderWorker&) = delete;
   RenderWorker& operator=(const RenderWorker&) = delete;
 
-  // Asks for a frame of `model` over width x height plot units at `scale`
+  // Asks for a frame of `plot` over width x height plot units at `scale`
   // pixels per unit; returns the request's serial, counting from 1. The model
   // must not change afterwards: it is read on the worker's threads.
-  uint64_t Request(std::shared_ptr<const PlotModel> model, int width, int height, double scale);
+  uint64_t Request(std::shared_ptr<const DesignPlot> plot, int width, int height, double scale);
+  // The same for a picture of one layer.
+  uint64_t Request(const std::shared_ptr<const PlotModel>& model, int width, int height,
+                   double scale) {
+    return Request(std::make_shared<const DesignPlot>(DesignPlot{*model}), width, height, scale);
+  }
 
   // Stops for good without waiting: the render in progress stops within
   // milliseconds, no band more starts and no frame more is delivered.
@@ -66,7 +71,7 @@ class RenderWorker {
  private:
   struct Pending {
     uint64_t serial;
-    std::shared_ptr<const PlotModel> model;
+    std::shared_ptr<const DesignPlot> plot;
     int width, height;
     double scale;
   };

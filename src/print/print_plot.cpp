@@ -19,16 +19,16 @@ void PrintReport(QWidget* parent, PrintUi& printUi, CommandUi& ui, const Report&
   }
 }
 
-void PrintPlot(QWidget* parent, PrintUi& printUi, CommandUi& ui, const PlotModel& model,
+void PrintPlot(QWidget* parent, PrintUi& printUi, CommandUi& ui, PlotLayers layers,
                std::unique_ptr<PrintObject>& printObject) {
-  if (!model.IsFinite()) {
+  if (!layers.IsFinite()) {
     ui.Exclaim(parent, PrintFailureText(Error(ErrorCode::kNotFinite)));
     return;
   }
   if (!printObject) printObject = std::make_unique<PrintObject>();
   // Painted over the last print's image: at most one is held, and its
   // memory is already mapped.
-  if (!RenderReportPlot(model, printObject->plot)) {
+  if (!RenderReportPlot(layers, printObject->plot)) {
     ui.Exclaim(parent,
                PrintFailureText(Error::WithNumber(ErrorCode::kPrintImageMemory, kReportPlotDots)));
     return;

@@ -18,7 +18,7 @@ struct PrintObject {
 // "Print": the plot on a square page of 7 1/3 inches in a preview, from which
 // the system's print dialog prints it. `printObject` is made on first use and
 // keeps the last image. Failures of our own are said through `ui`.
-void PrintPlot(QWidget* parent, PrintUi& printUi, CommandUi& ui, const PlotModel& model,
+void PrintPlot(QWidget* parent, PrintUi& printUi, CommandUi& ui, PlotLayers layers,
                std::unique_ptr<PrintObject>& printObject);
 
 // The print dialog for `report` and, when confirmed, the printout.

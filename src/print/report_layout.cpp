@@ -10,16 +10,16 @@ PageOrigin CenterOnPrintable(double printableWidth, double printableHeight, doub
   return {(printableWidth - pageWidth) / 2.0, (printableHeight - pageHeight) / 2.0};
 }
 
-bool RenderReportPlot(const PlotModel& model, ImageBuffer& target, int pixels) {
-  if (pixels < 1 || !model.IsFinite()) return false;
+bool RenderReportPlot(PlotLayers layers, ImageBuffer& target, int pixels) {
+  if (pixels < 1 || !layers.IsFinite()) return false;
   // The square the export image would have; painted here at pixels / side.
-  const int side = ExportImageSide(model);
+  const int side = ExportImageSide(layers);
   if (side < 1) return false;
   try {
     target.Resize(pixels, pixels);
     // The print waits for it: every thread of the pool paints its share.
     BandRenderer bands;
-    bands.Render(target, double(pixels) / double(side), model, side, side);
+    bands.Render(target, double(pixels) / double(side), layers, side, side);
     return true;
   } catch (const std::bad_alloc&) {
     target = ImageBuffer(target.Order());
@@ -27,8 +27,8 @@ bool RenderReportPlot(const PlotModel& model, ImageBuffer& target, int pixels) {
   }
 }
 
-std::optional<ImageBuffer> RenderReportPlot(const PlotModel& model, int pixels) {
+std::optional<ImageBuffer> RenderReportPlot(PlotLayers layers, int pixels) {
   std::optional<ImageBuffer> image(std::in_place);
-  if (!RenderReportPlot(model, *image, pixels)) return std::nullopt;
+  if (!RenderReportPlot(layers, *image, pixels)) return std::nullopt;
   return image;
 }

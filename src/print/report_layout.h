@@ -28,8 +28,8 @@ PageOrigin CenterOnPrintable(double printableWidth, double printableHeight, doub
 // pixel per dot on the page, so the printout is as sharp as the printer and
 // the plot's size on paper does not depend on the model's extent. Nothing
 // when the extent or a point is not finite or the pixels cannot be allocated.
-std::optional<ImageBuffer> RenderReportPlot(const PlotModel& model, int pixels = kReportPlotDots);
+std::optional<ImageBuffer> RenderReportPlot(PlotLayers layers, int pixels = kReportPlotDots);
 // The same into `target`, resized in place (its allocation reused, its byte
 // order kept) and painted on every core. False when there is nothing to
 // draw, or, with `target` emptied, no memory for the pixels.
-bool RenderReportPlot(const PlotModel& model, ImageBuffer& target, int pixels = kReportPlotDots);
+bool RenderReportPlot(PlotLayers layers, ImageBuffer& target, int pixels = kReportPlotDots);

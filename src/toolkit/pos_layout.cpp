@@ -54,6 +54,10 @@ QRect PlaceRect(const HPos& h, const VPos& v, const QSize& parent, LayoutScale z
       y = Zoomed(v.a, zoom.y);
       hh = parent.height() - Zoomed(v.b, zoom.y) - y;
       break;
+    case VPos::kBottomHeight:
+      hh = Zoomed(v.b, zoom.y);
+      y = parent.height() - Zoomed(v.a, zoom.y) - hh;
+      break;
   }
   return QRect(x, y, std::max(w, 0), std::max(hh, 0));
 }

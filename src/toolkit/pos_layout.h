@@ -17,13 +17,14 @@ struct HPos {
 };
 
 struct VPos {
-  enum Kind { kTopHeight, kTopBottom };
+  enum Kind { kTopHeight, kTopBottom, kBottomHeight };
   Kind kind;
-  int a;  // top margin
+  int a;  // top margin, or bottom margin for kBottomHeight
   int b;  // height, or bottom margin for kTopBottom
 
   static VPos Top(int y, int height) { return {kTopHeight, y, height}; }
   static VPos TopBottom(int top, int bottom) { return {kTopBottom, top, bottom}; }
+  static VPos Bottom(int bottom, int height) { return {kBottomHeight, bottom, height}; }
 };
 
 // Layout units to pixels, for each axis.

@@ -19,7 +19,7 @@ QImage Rendered(const QWidget& canvas) {
   ImageBuffer buffer(int(std::ceil(canvas.width() * ratio)), int(std::ceil(canvas.height() * ratio)));
   {
     BufferPainter painter(buffer, ratio);
-    RenderPlot(painter, ThePlotModel(), canvas.width(), canvas.height());
+    RenderPlot(painter, TheDesignPlot(), canvas.width(), canvas.height());
   }
   return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
                 QImage::Format_RGBA8888_Premultiplied)
@@ -60,7 +60,7 @@ class TestCanvas : public QObject {
   enum Change { kTypeP, kClickFamily, kGradientOff, kPickColour, kZoomToFit, kResize };
 
  private slots:
-  void init() { ThePlotModel().Clear(); }
+  void init() { TheDesignPlot().clear(); }
 
   void PaintsTheModelAfterEachChange_data() {
     QTest::addColumn<int>("change");
@@ -82,7 +82,7 @@ class TestCanvas : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
     // The first plot, from the start-up timer.
-    QTRY_COMPARE_WITH_TIMEOUT(ThePlotModel().curves.size(), size_t(1), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(TheDesignPlot().size(), size_t(1), 2000);
     QTRY_COMPARE(Mismatch(OnScreen(w, canvas), Rendered(canvas)), 0);
     const QImage first = OnScreen(w, canvas);
 

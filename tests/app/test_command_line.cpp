@@ -346,7 +346,7 @@ class TestCommandLine : public QObject {
     QTest::newRow("colour in C hex") << QStringList{"--export", "x.png", "--fill-back", "none,#0x1234"} << 2
                                      << "orbiloq: --fill-back: \"#0x1234\" is no colour; use #rrggbb or none";
     QTest::newRow("no export") << QStringList{"-p", "3"} << 2
-                               << "orbiloq: nothing to do without --export FILE or --info (see --help)";
+                               << "orbiloq: nothing to do without --export FILE, --info or --list-layers (see --help)";
     QTest::newRow("seed alone") << QStringList{"--info", "--seed", "7"} << 2
                                 << "orbiloq: --seed: only --surprise takes a seed (see --help)";
     QTest::newRow("negative seed") << QStringList{"--info", "--surprise", "--seed", "-1"} << 2
@@ -526,6 +526,46 @@ class TestCommandLine : public QObject {
       QVERIFY2(j < fromGcode.size(), qPrintable(QString("HP-GL point %1 (%2, %3) is not G-code's")
                                                     .arg(i).arg(fromHpgl[i].x()).arg(fromHpgl[i].y())));
     }
+  }
+
+  // The design file beside the settings: --list-layers reads it, --layer
+  // picks the layer the options change, the export draws the shown layers.
+  void Layers() {
+    Program program;
+    QVERIFY(WriteAll(program.Path("bin/orbiloq.design"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 0, \"layers\": ["
+                     "{\"name\": \"Sun\"}, {\"name\": \"Moon\", \"visible\": false, \"family\": \"hypocycloid\"},"
+                     "{\"name\": \"Star\", \"p\": 2, \"q\": 5}]}"));
+    auto r = program.Run({"--list-layers"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString("1\tSun\tepitrochoid\t5\t12\tvisible\n"
+                            "2\tMoon\thypocycloid\t5\t12\thidden\n"
+                            "3\tStar\tepitrochoid\t2\t5\tvisible\n"));
+    r = program.Run({"--list-layers", "--layer", "2", "-p", "7"});
+    QCOMPARE(r.out.split('\n')[1], QString("2\tMoon\thypocycloid\t7\t12\thidden"));
+    QCOMPARE(r.out.split('\n')[0], QString("1\tSun\tepitrochoid\t5\t12\tvisible"));
+
+    r = program.Run({"--export", "x.scr", "--layer", "3", "-q", "8"});
+    QCOMPARE(r.err, QString());
+    const QString script = QString::fromLatin1(ReadAll(program.Path("x.scr")));
+    const QStringList blocks = script.split("PLINE\n", Qt::SkipEmptyParts);
+    QCOMPARE(blocks.size(), 2);  // the hidden one left out
+    QCOMPARE(blocks[0].count('\n') - 1, 360 * 5 + 2);
+    QCOMPARE(blocks[1].count('\n') - 1, 360 * 2 + 2);
+    // Nothing was stored.
+    QCOMPARE(program.Run({"--list-layers"}).out.split('\n')[2], QString("3\tStar\tepitrochoid\t2\t5\tvisible"));
+
+    r = program.Run({"--list-layers", "--layer", "4"});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err, QString("orbiloq: --layer: there is no layer 4; the design has 3, counted from 1\n"));
+
+    // A damaged design file is said; the settings' one layer is drawn.
+    QVERIFY(WriteAll(program.Path("bin/orbiloq.design"), "{\"format\": \"orbiloq-design\", \"version\": 3}"));
+    r = program.Run({"--export", "y.scr"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.contains("orbiloq.design") && r.err.contains("version 3"), qPrintable(r.err));
+    QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
   }
 
   void HelpAndVersion() {

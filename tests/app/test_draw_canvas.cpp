@@ -27,7 +27,7 @@ struct Shown {
   // Active, with its first plot built; false when either does not come.
   [[nodiscard]] bool Ready() {
     return QTest::qWaitForWindowActive(window.get()) &&
-           QTest::qWaitFor([] { return ThePlotModel().curves.size() == size_t(1); }, 2000);
+           QTest::qWaitFor([] { return TheDesignPlot().size() == size_t(1); }, 2000);
   }
   void Type(SpinField* f, const char* keys) {
     f->setFocus();
@@ -49,7 +49,7 @@ QImage Expected(const DrawCanvas& canvas) {
   ImageBuffer buffer(canvas.width(), canvas.height());
   {
     BufferPainter painter(buffer);
-    RenderPlot(painter, ThePlotModel(), canvas.width(), canvas.height());
+    RenderPlot(painter, TheDesignPlot(), canvas.width(), canvas.height());
   }
   return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
                 QImage::Format_RGBA8888)
@@ -65,7 +65,7 @@ class TestDrawCanvas : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { ThePlotModel().Clear(); }
+  void init() { TheDesignPlot().clear(); }
 
   void FirstFrameIsThePlot() {
     Shown s;

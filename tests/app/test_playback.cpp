@@ -25,7 +25,7 @@ struct Shown {
     window->show();
     window->activateWindow();
     [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
-    QTRY_COMPARE_WITH_TIMEOUT(ThePlotModel().curves.size(), size_t(1), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(TheDesignPlot().size(), size_t(1), 2000);
   }
   void Type(SpinField* f, const char* keys) {
     f->setFocus();
@@ -67,7 +67,7 @@ class TestPlayback : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { ThePlotModel().Clear(); }
+  void init() { TheDesignPlot().clear(); }
 
   // Before Play the view holds the finished plot, the slider at its end.
   void StartsAtTheFinishedPlot() {
@@ -79,7 +79,7 @@ class TestPlayback : public QObject {
     QCOMPARE(s.p.btnPlay->accessibleName(), QString("Play"));
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QVERIFY(!s.canvas.ShowsFrameModel());
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, ThePlotModel()));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, TheDesignPlot().at(0)));
   }
 
   // The slider shows the frame of its position, the end the finished plot.
@@ -99,7 +99,7 @@ class TestPlayback : public QObject {
     QVERIFY(!s.play.IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.canvas.ShowsFrameModel(), position < 1);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(ThePlotModel(), position)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(TheDesignPlot().at(0), position)));
   }
 
   // Play runs to the end, holds the finished plot and starts again.
@@ -118,7 +118,7 @@ class TestPlayback : public QObject {
     QCOMPARE(s.p.btnPlay->accessibleName(), QString("Play"));
     QVERIFY(!s.canvas.ShowsFrameModel());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, ThePlotModel()));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, TheDesignPlot().at(0)));
     QVERIFY(shown.size() >= 2);  // frames of the drawing, then the plot
 
     s.p.edSpeed->setValue(0.05);
@@ -139,7 +139,7 @@ class TestPlayback : public QObject {
     QVERIFY(held > 0.05 && held < 1);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.play.Position(), held);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(ThePlotModel(), held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(TheDesignPlot().at(0), held)));
     s.Click(s.p.btnPlay);
     QVERIFY(s.play.Position() >= held);
   }
@@ -156,7 +156,7 @@ class TestPlayback : public QObject {
     s.Type(s.p.edValQ, "7");
     QVERIFY(s.play.IsPlaying());
     QVERIFY2(s.play.Position() < 0.1, qPrintable(QString::number(s.play.Position())));
-    QCOMPARE(ThePlotModel().curves.front().rolling.rollingRadius, 145.0 * 5 / 7);
+    QCOMPARE(TheDesignPlot().at(0).curves.front().rolling.rollingRadius, 145.0 * 5 / 7);
 
     s.Scrub(0.4);
     s.Click(s.p.btnPlay);  // pause
@@ -165,7 +165,7 @@ class TestPlayback : public QObject {
     s.Type(s.p.edValQ, "9");
     QCOMPARE(s.play.Position(), held);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(ThePlotModel(), held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(TheDesignPlot().at(0), held)));
   }
 
   // Space while the plot view has the focus is Play/Pause.
@@ -192,7 +192,7 @@ class TestPlayback : public QObject {
     s.Click(s.p.btnPlay);
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, kSettleMs);
     s.Type(s.p.edPenWidth, "9");
-    QCOMPARE(ThePlotModel().curves.front().penWidth, 9);
+    QCOMPARE(TheDesignPlot().at(0).curves.front().penWidth, 9);
     QVERIFY(s.play.IsPlaying());
     const qsizetype before = shown.size();
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= before + 3, kSettleMs);

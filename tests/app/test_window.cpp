@@ -39,7 +39,7 @@ struct Shown {
   // Active, with its first plot built; false when either does not come.
   [[nodiscard]] bool Ready() { return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(); }
   static bool FirstPlotBuilt() {
-    return QTest::qWaitFor([] { return ThePlotModel().curves.size() == size_t(1); }, 2000);
+    return QTest::qWaitFor([] { return TheDesignPlot().size() == size_t(1); }, 2000);
   }
   void Type(SpinField* f, const char* keys) {
     f->setFocus();
@@ -66,7 +66,7 @@ auto CurveInputs(const CurveParams& c) {
                          c.fillBack2.word);
 }
 
-size_t PointCount() { return ThePlotModel().curves.at(0).points.size(); }
+size_t PointCount() { return TheDesignPlot().at(0).curves.at(0).points.size(); }
 
 // The C library's and Qt's number locale for one test, put back on leaving
 // whatever way the test ends.
@@ -124,7 +124,7 @@ class TestWindow : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { ThePlotModel().Clear(); }
+  void init() { TheDesignPlot().clear(); }
 
   void DefaultsAndFirstPlot() {
     Orbiloq w;
@@ -147,10 +147,10 @@ class TestWindow : public QObject {
 
     // Nothing is built until the start-up timer fires.
     QCOMPARE(p.RollingRad->text(), QString("Rolling Radius"));
-    QVERIFY(ThePlotModel().curves.empty());
+    QVERIFY(TheDesignPlot().empty());
     QVERIFY(Shown::FirstPlotBuilt());
     QCOMPARE(p.RollingRad->text(), QString("Rolling Radius : 60.42"));
-    const PlotModel& m = ThePlotModel();
+    const PlotModel& m = TheDesignPlot().at(0);
     QCOMPARE(PointCount(), size_t(1802));
     QCOMPARE(m.curves[0].penWidth, 5);
     QCOMPARE(m.curves[0].lineColor.word, 0x800000u);
@@ -193,7 +193,7 @@ class TestWindow : public QObject {
     QCOMPARE(w.size(), design);
     QCOMPARE(w.MenuBar().geometry(), QRect(0, 0, design.width(), bar));
     QCOMPARE(w.Canvas().geometry(),
-             QRect(Zoomed(5, z.x), bar + Zoomed(5, z.y), design.width() - Zoomed(5, z.x) - Zoomed(160, z.x),
+             QRect(Zoomed(5, z.x), bar + Zoomed(5, z.y), design.width() - Zoomed(5, z.x) - Zoomed(165 + LayerPanel::kDesignWidth, z.x),
                    design.height() - bar - 2 * Zoomed(5, z.y)));
     const QRect panel = w.Panel().geometry();
     QCOMPARE(panel.width(), Zoomed(150, z.x));
@@ -205,7 +205,7 @@ class TestWindow : public QObject {
     QTRY_COMPARE(w.size(), design + QSize(300, 200));
     QCOMPARE(w.Panel().width(), Zoomed(150, z.x));
     QCOMPARE(w.Panel().geometry().right() + 1, w.width() - Zoomed(5, z.x));
-    QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(5, z.x) - Zoomed(160, z.x));
+    QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(5, z.x) - Zoomed(165 + LayerPanel::kDesignWidth, z.x));
     QCOMPARE(w.Canvas().height(), design.height() + 200 - bar - 2 * Zoomed(5, z.y));
     QCOMPARE(w.MenuBar().width(), w.width());
   }
@@ -444,9 +444,9 @@ class TestWindow : public QObject {
     QTest::mouseClick(s.p.CurveType->Case(Hypocycloid), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : -60.42"));
     QTest::mouseClick(s.p.optGradient, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!ThePlotModel().gradientFill);
+    QVERIFY(!TheDesignPlot().at(0).gradientFill);
     s.p.FillColorM1->PickByUser(Color::Null());
-    QVERIFY(ThePlotModel().curves[0].fillMain1.IsNull());
+    QVERIFY(TheDesignPlot().at(0).curves[0].fillMain1.IsNull());
   }
 
   // The facts under the rolling radius name and count what is drawn, for
@@ -515,7 +515,7 @@ class TestWindow : public QObject {
     QVERIFY(s.Ready());
     s.window.SurpriseMe(7);
     QCOMPARE(CurveInputs(s.window.ReadParams()), CurveInputs(SurpriseCurve(7)));
-    QCOMPARE(ThePlotModel().curves.at(0).fillMain1, SurpriseCurve(7).fillMain1);
+    QCOMPARE(TheDesignPlot().at(0).curves.at(0).fillMain1, SurpriseCurve(7).fillMain1);
     QAction* surprise = MenuAction(s.window, "Surprise Me");
     QVERIFY(surprise);
     QCOMPARE(surprise->shortcut(), QKeySequence("Ctrl+R"));
@@ -535,9 +535,9 @@ class TestWindow : public QObject {
     auto expected = [&] {
       return (std::min(s.window.Canvas().width(), s.window.Canvas().height()) - 10) / 2.0;
     };
-    QCOMPARE_NEAR(ThePlotModel().extent, expected(), 1e-9);
+    QCOMPARE_NEAR(TheDesignPlot().at(0).extent, expected(), 1e-9);
     s.window.resize(s.window.size() + QSize(200, 300));
-    QCOMPARE_NEAR(ThePlotModel().extent, expected(), 1e-9);
+    QCOMPARE_NEAR(TheDesignPlot().at(0).extent, expected(), 1e-9);
   }
 };
 

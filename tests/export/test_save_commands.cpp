@@ -469,7 +469,8 @@ class TestSaveCommands : public QObject {
     QVERIFY(ReadAll(dir.filePath("b.svg")).contains(QString("width=\"%1\" height=\"%1\"").arg(pb.width).toUtf8()));
     const QByteArray dxf = ReadAll(dir.filePath("b.dxf"));
     QCOMPARE(dxf.count("\nVERTEX\n"), b.size() - 1);
-    QVERIFY(dxf.contains(QString("VERTEX\n  8\n0\n 10\n%1\n").arg(ReadAll(dir.filePath("b.scr")).split('\n')[1].split(',')[0]).toUtf8()));
+    // On the DXF layer named after the window's one layer.
+    QVERIFY(dxf.contains(QString("VERTEX\n  8\nCurve_1\n 10\n%1\n").arg(ReadAll(dir.filePath("b.scr")).split('\n')[1].split(',')[0]).toUtf8()));
   }
 
   // Qt's dialog with our types, extension rule and overwrite question.

@@ -449,10 +449,16 @@ class TestPrint : public QObject {
     QCOMPARE(Rasterise(Pdf("window 2"), 50), first);
 
     window.Panel().optZoom->SetData(Value::FromInt(1));
+    // The window shown, so that its plot view follows its size; the view
+    // as wide as before the layer list stood beside it.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize panels(Zoomed(LayerPanel::kDesignWidth, window.Zoom().x), 0);
     for (const QSize size : {QSize(900, 700), QSize(700, 520)}) {
-      window.resize(size);
+      window.resize(size + panels);
+      QTRY_COMPARE(window.size(), size + panels);
       window.BuildPlot();
-      const PlotModel& model = ThePlotModel();
+      const PlotModel model = TheDesignPlot().at(0);
       printUi.pdfPath = Pdf(QStringLiteral("zoom %1").arg(size.width()));
       printUi.paper = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                   QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);

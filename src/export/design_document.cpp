@@ -1,0 +1,311 @@
+#include "export/design_document.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "base/atomic_file.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+const char* const kFamilies[] = {"epicycloid", "hypocycloid", "epitrochoid", "hypotrochoid"};
+
+// Our document nests four deep; anything deeper is not ours and is dropped
+// while parsing, so that a deep file costs no memory for its depth.
+constexpr int kMaxDepth = 8;
+
+std::string HexOf(Color c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.Red(), c.Green(), c.Blue());
+  return buf;
+}
+
+OrderedJson ColorJson(Color c) { return c.IsNull() ? OrderedJson(nullptr) : OrderedJson(HexOf(c)); }
+
+// Whole radii read as whole numbers.
+OrderedJson NumberJson(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 9.0e15) return OrderedJson(int64_t(v));
+  return OrderedJson(v);
+}
+
+struct WrongType {
+  std::string where, expected;
+};
+
+class Reader {
+ public:
+  std::vector<std::string> corrections;
+  std::string said_;  // the layer being read, as corrections name it
+
+  void Correct(const std::string& where, const std::string& what) {
+    corrections.push_back(where + ": " + what);
+  }
+
+  // The member `key` of `object` if present (null counts only for colours).
+  static const Json* Member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+  }
+
+  static bool Bool(const Json& object, const char* key, const std::string& at, bool fallback) {
+    const Json* v = Member(object, key);
+    if (!v) return fallback;
+    if (!v->is_boolean()) throw WrongType{at + key, "true or false"};
+    return v->get<bool>();
+  }
+
+  static double Number(const Json& object, const char* key, const std::string& at, double fallback) {
+    const Json* v = Member(object, key);
+    if (!v) return fallback;
+    if (!v->is_number()) throw WrongType{at + key, "a number"};
+    return v->get<double>();
+  }
+
+  // A whole number, clamped into the int32 range (then corrected further
+  // by the normalisation).
+  static int32_t Whole(const Json& object, const char* key, const std::string& at, int32_t fallback) {
+    const Json* v = Member(object, key);
+    if (!v) return fallback;
+    if (v->is_number_integer()) {
+      if (v->is_number_unsigned()) {
+        const uint64_t u = v->get<uint64_t>();
+        return u > uint64_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                 : int32_t(u);
+      }
+      const int64_t i = v->get<int64_t>();
+      if (i > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+      // The least int32 is the Null of an integer field; one above it reads the same.
+      if (i < -std::numeric_limits<int32_t>::max()) return -std::numeric_limits<int32_t>::max();
+      return int32_t(i);
+    }
+    if (v->is_number_float()) {
+      const double d = v->get<double>();
+      if (d == std::trunc(d)) {
+        constexpr double kHigh = std::numeric_limits<int32_t>::max();
+        return int32_t(std::clamp(d, -kHigh, kHigh));
+      }
+    }
+    throw WrongType{at + key, "a whole number"};
+  }
+
+  Color ColorOf(const Json& v, const std::string& where, Color fallback) {
+    if (v.is_null()) return Color::Null();
+    if (!v.is_string()) throw WrongType{where, "a colour \"#rrggbb\" or null"};
+    const std::string s = v.get<std::string>();
+    unsigned r, g, b;
+    char end;
+    if (s.size() == 7 && s[0] == '#' &&
+        s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos &&
+        std::sscanf(s.c_str() + 1, "%2x%2x%2x%c", &r, &g, &b, &end) == 3)
+      return Color(int(r), int(g), int(b));
+    // Said of the layer, the member named as in the file.
+    const size_t dot = where.find('.');
+    Correct(said_, "\"" + s + "\" is no colour for " + where.substr(dot == std::string::npos ? 0 : dot + 1) +
+                       "; " + (fallback.IsNull() ? std::string("null") : HexOf(fallback)) + " is used");
+    return fallback;
+  }
+
+  Color ColorMember(const Json& object, const char* key, const std::string& at, Color fallback) {
+    const Json* v = Member(object, key);
+    return v ? ColorOf(*v, at + key, fallback) : fallback;
+  }
+
+  void ColorPair(const Json& object, const char* key, const std::string& at, Color& first, Color& second) {
+    const Json* v = Member(object, key);
+    if (!v) return;
+    if (!v->is_array() || v->size() != 2) throw WrongType{at + key, "a list of two colours"};
+    first = ColorOf((*v)[0], at + key + "[0]", first);
+    second = ColorOf((*v)[1], at + key + "[1]", second);
+  }
+
+  Layer ReadLayer(const Json& j, int index) {
+    const std::string at = "layers[" + std::to_string(index) + "].";
+    if (!j.is_object()) throw WrongType{"layers[" + std::to_string(index) + "]", "an object"};
+    const std::string said = "layer " + std::to_string(index + 1);
+    said_ = said;
+    Layer layer;
+    CurveParams& p = layer.params;
+    if (const Json* name = Member(j, "name")) {
+      if (!name->is_string()) throw WrongType{at + "name", "a text"};
+      layer.name = name->get<std::string>();
+    }
+    layer.name = TrimmedName(layer.name);
+    if (layer.name.empty()) {
+      layer.name = "Curve " + std::to_string(index + 1);
+      if (Member(j, "name")) Correct(said, "a blank name; \"" + layer.name + "\" is used");
+    }
+    layer.visible = Bool(j, "visible", at, true);
+    if (const Json* family = Member(j, "family")) {
+      if (!family->is_string()) throw WrongType{at + "family", "a curve family's name"};
+      const std::string f = family->get<std::string>();
+      int found = -1;
+      for (int i = 0; i < 4; ++i)
+        if (f == kFamilies[i]) found = i;
+      if (found < 0) Correct(said, "no curve family \"" + f + "\"; epitrochoid is used");
+      else p.family = found;
+    }
+    p.baseRadius = Number(j, "baseRadius", at, p.baseRadius);
+    p.drawRadius = Number(j, "drawRadius", at, p.drawRadius);
+    p.valueP = Whole(j, "p", at, p.valueP);
+    p.valueQ = Whole(j, "q", at, p.valueQ);
+    p.penWidth = Whole(j, "width", at, p.penWidth);
+    p.lineColor = ColorMember(j, "lineColor", at, p.lineColor);
+    ColorPair(j, "fillMain", at, p.fillMain1, p.fillMain2);
+    ColorPair(j, "fillBack", at, p.fillBack1, p.fillBack2);
+    p.gradientFill = Bool(j, "gradient", at, p.gradientFill);
+
+    // The panel's corrections, said as the command line says them.
+    CurveParams judged = p;
+    judged.family = Epitrochoid;  // the draw radius is judged for every family
+    const NormalisedParams n = NormaliseParams(judged);
+    const ParamCorrections& c = n.corrections;
+    const auto num = [](double v) {
+      std::ostringstream s;
+      s.imbue(std::locale::classic());
+      s.precision(15);
+      s << v;
+      return s.str();
+    };
+    if (c.baseRadius) Correct(said, "Base Radius " + num(p.baseRadius) + " corrected to " + num(*c.baseRadius));
+    if (c.drawRadius) Correct(said, "Draw Radius " + num(p.drawRadius) + " corrected to " + num(*c.drawRadius));
+    if (c.valueP) Correct(said, "Value P " + std::to_string(p.valueP) + " corrected to " + std::to_string(*c.valueP));
+    if (c.valueQ) Correct(said, "Value Q " + std::to_string(p.valueQ) + " corrected to " + std::to_string(*c.valueQ));
+    if (c.penWidth) Correct(said, "Width " + std::to_string(p.penWidth) + " corrected to " + std::to_string(*c.penWidth));
+    const int family = p.family;
+    p = n.params;
+    p.family = family;
+    return layer;
+  }
+};
+
+}  // namespace
+
+std::string DesignDocumentText(const Design& design) {
+  OrderedJson doc;
+  doc["format"] = kDesignFormat;
+  doc["version"] = kDesignVersion;
+  doc["zoomToFit"] = design.zoomToFit;
+  doc["selected"] = design.Selected();
+  OrderedJson layers = OrderedJson::array();
+  for (const Layer& layer : design.Layers()) {
+    const CurveParams& p = layer.params;
+    OrderedJson j;
+    j["name"] = layer.name;
+    j["visible"] = layer.visible;
+    j["family"] = kFamilies[std::clamp(int(p.family), 0, 3)];
+    j["baseRadius"] = NumberJson(p.baseRadius);
+    j["drawRadius"] = NumberJson(p.drawRadius);
+    j["p"] = p.valueP;
+    j["q"] = p.valueQ;
+    j["width"] = p.penWidth;
+    j["lineColor"] = ColorJson(p.lineColor);
+    j["fillMain"] = OrderedJson::array({ColorJson(p.fillMain1), ColorJson(p.fillMain2)});
+    j["fillBack"] = OrderedJson::array({ColorJson(p.fillBack1), ColorJson(p.fillBack2)});
+    j["gradient"] = p.gradientFill;
+    layers.push_back(std::move(j));
+  }
+  doc["layers"] = std::move(layers);
+  // A name that is not UTF-8 (it came from elsewhere) keeps its readable part.
+  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+DesignReadResult ParseDesignDocument(std::string_view text) {
+  DesignReadResult result;
+  const auto fail = [&result](DesignReadError::Code code, std::string where = {}, std::string expected = {}) {
+    result.error.code = code;
+    result.error.where = std::move(where);
+    result.error.expected = std::move(expected);
+    result.corrections.clear();
+    result.design = Design();
+    return result;
+  };
+
+  Json doc;
+  try {
+    doc = Json::parse(
+        text.begin(), text.end(),
+        [](int depth, Json::parse_event_t, Json&) { return depth <= kMaxDepth; }, true, false);
+  } catch (const Json::exception& e) {
+    return fail(DesignReadError::kNotJson, e.what());
+  }
+  if (!doc.is_object()) return fail(DesignReadError::kWrongFormat);
+  const Json* format = Reader::Member(doc, "format");
+  if (!format || !format->is_string() || format->get<std::string>() != kDesignFormat)
+    return fail(DesignReadError::kWrongFormat);
+
+  Reader reader;
+  try {
+    if (const Json* version = Reader::Member(doc, "version")) {
+      if (!version->is_number()) throw WrongType{"version", "a whole number"};
+      if (version->get<double>() > kDesignVersion)
+        return fail(DesignReadError::kNewerVersion, version->dump());
+    }
+    Design design;
+    design.zoomToFit = Reader::Bool(doc, "zoomToFit", "", false);
+    const int32_t selected = Reader::Whole(doc, "selected", "", 0);
+    std::vector<Layer> layers;
+    if (const Json* list = Reader::Member(doc, "layers")) {
+      if (!list->is_array()) throw WrongType{"layers", "a list of layers"};
+      if (list->size() > size_t(Design::kMaxLayers))
+        return fail(DesignReadError::kTooManyLayers, std::to_string(list->size()));
+      for (size_t i = 0; i < list->size(); ++i)
+        layers.push_back(reader.ReadLayer((*list)[i], int(i)));
+    }
+    if (layers.empty()) {
+      reader.Correct("layers", "none; one layer of the defaults is used");
+      layers.push_back(Design().At(0));
+    }
+    if (selected < 0 || selected >= int32_t(layers.size())) {
+      const int32_t fixed = std::clamp(selected, int32_t(0), int32_t(layers.size() - 1));
+      reader.Correct("selected", std::to_string(selected) + " corrected to " + std::to_string(fixed));
+    }
+    design.Assign(std::move(layers), int(std::clamp<int32_t>(selected, 0, std::numeric_limits<int32_t>::max())));
+    result.design = std::move(design);
+  } catch (const WrongType& e) {
+    return fail(DesignReadError::kWrongType, e.where, e.expected);
+  }
+  result.corrections = std::move(reader.corrections);
+  return result;
+}
+
+DesignReadResult ReadDesignFile(const std::string& path) {
+  DesignReadResult result;
+  const auto fail = [&result](DesignReadError::Code code, int error) {
+    result.error.code = code;
+    result.error.sysError = error;
+    return result;
+  };
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(DesignReadError::kUnreadable, errno ? errno : ENOENT);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(DesignReadError::kUnreadable, EISDIR);
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, size_t(in.gcount()));
+    // Counted while reading: a file that grows meanwhile is caught too.
+    if (text.size() > kMaxDesignFileBytes) return fail(DesignReadError::kTooLarge, 0);
+  }
+  if (in.bad()) return fail(DesignReadError::kUnreadable, EIO);
+  return ParseDesignDocument(text);
+}
+
+Error WriteDesignFile(const std::string& path, const Design& design) {
+  const std::string text = DesignDocumentText(design);
+  return WriteFileAtomically(path, text.data(), text.size());
+}
+
+std::string DesignPathBeside(const std::string& settingsPath) {
+  const size_t slash = settingsPath.find_last_of('/');
+  const size_t dot = settingsPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + ".design";
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "plot/design.h"
+
+// The design document: a design's layers and view as UTF-8 JSON,
+//   {"format": "orbiloq-design", "version": 1, "zoomToFit": false,
+//    "selected": 0, "layers": [{"name": ..., "visible": ..., "family": ...,
+//    "baseRadius": ..., "drawRadius": ..., "p": ..., "q": ..., "width": ...,
+//    "lineColor": "#rrggbb", "fillMain": [c1, c2], "fillBack": [c1, c2],
+//    "gradient": ...}]}
+// with colours "#rrggbb" or null (the Null colour) and `selected` counted
+// from 0. Reading is strict about types and lenient about the rest:
+// unknown keys are ignored, a missing value takes its default, a value out
+// of range is corrected as the input panel corrects it and the correction
+// reported.
+
+inline constexpr std::string_view kDesignFormat = "orbiloq-design";
+inline constexpr int kDesignVersion = 1;
+// A larger file is refused unread.
+inline constexpr size_t kMaxDesignFileBytes = 16u << 20;
+
+struct DesignReadError {
+  enum Code {
+    kNone,
+    kUnreadable,    // the file could not be read; `sysError` says why
+    kTooLarge,      // more than kMaxDesignFileBytes
+    kNotJson,       // `where`: the parser's message
+    kWrongFormat,   // no "format" of ours
+    kNewerVersion,  // `where`: the version found
+    kWrongType,     // `where`: the value's path, "layers[2].p"; `expected`: what it must be
+    kTooManyLayers, // more than Design::kMaxLayers
+  };
+  Code code = kNone;
+  int sysError = 0;
+  std::string where;
+  std::string expected;
+};
+
+struct DesignReadResult {
+  Design design;           // the document's; a default design on failure
+  DesignReadError error;   // kNone on success
+  // What was corrected, one line each ("layer 2: Value P 5000 corrected to
+  // 1000"), to be said once.
+  std::vector<std::string> corrections;
+
+  bool Ok() const { return error.code == DesignReadError::kNone; }
+};
+
+// The document's text for `design`.
+std::string DesignDocumentText(const Design& design);
+
+DesignReadResult ParseDesignDocument(std::string_view text);
+
+// Reads and parses the file; files above kMaxDesignFileBytes are refused
+// without being read.
+DesignReadResult ReadDesignFile(const std::string& path);
+
+// Writes the document atomically.
+Error WriteDesignFile(const std::string& path, const Design& design);
+
+// The design file beside a settings file: its name with the extension
+// replaced by ".design" ("orbiloq.cfg" -> "orbiloq.design").
+std::string DesignPathBeside(const std::string& settingsPath);

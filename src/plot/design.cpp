@@ -1,0 +1,129 @@
+#include "plot/design.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+std::string CurveName(int n) { return "Curve " + std::to_string(n); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+Design::Design() { layers_.push_back(Layer{CurveName(1), true, CurveParams()}); }
+
+bool Design::Select(int index) {
+  if (index < 0 || index >= Count()) return false;
+  selected_ = index;
+  return true;
+}
+
+std::string Design::NextName() const {
+  for (int n = Count() + 1;; ++n) {
+    const std::string name = CurveName(n);
+    if (std::none_of(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.name == name; }))
+      return name;
+  }
+}
+
+bool Design::Add() {
+  if (Count() >= kMaxLayers) return false;
+  Layer copy = SelectedLayer();
+  copy.name = NextName();
+  copy.visible = true;
+  copy.params.fillBack1 = Color::Null();
+  copy.params.fillBack2 = Color::Null();
+  layers_.insert(layers_.begin() + selected_ + 1, std::move(copy));
+  ++selected_;
+  return true;
+}
+
+bool Design::Remove(int index) {
+  if (Count() <= 1 || index < 0 || index >= Count()) return false;
+  layers_.erase(layers_.begin() + index);
+  if (selected_ > index || selected_ >= Count()) --selected_;
+  return true;
+}
+
+bool Design::MoveUp(int index) {
+  if (index < 0 || index + 1 >= Count()) return false;
+  std::swap(layers_[size_t(index)], layers_[size_t(index) + 1]);
+  if (selected_ == index) ++selected_;
+  else if (selected_ == index + 1) --selected_;
+  return true;
+}
+
+bool Design::MoveDown(int index) { return index >= 1 && MoveUp(index - 1); }
+
+bool Design::SetVisible(int index, bool visible) {
+  if (index < 0 || index >= Count()) return false;
+  layers_[size_t(index)].visible = visible;
+  return true;
+}
+
+std::string TrimmedName(const std::string& name) {
+  size_t first = 0, last = name.size();
+  while (first < last && IsBlank(name[first])) ++first;
+  while (last > first && IsBlank(name[last - 1])) --last;
+  return name.substr(first, last - first);
+}
+
+bool Design::Rename(int index, const std::string& name) {
+  if (index < 0 || index >= Count()) return false;
+  std::string trimmed = TrimmedName(name);
+  if (trimmed.empty()) return false;
+  layers_[size_t(index)].name = std::move(trimmed);
+  return true;
+}
+
+ParamCorrections Design::SetParams(int index, const CurveParams& raw) {
+  NormalisedParams n = NormaliseParams(raw);
+  if (index >= 0 && index < Count()) layers_[size_t(index)].params = n.params;
+  return n.corrections;
+}
+
+void Design::Assign(std::vector<Layer> layers, int selected) {
+  if (layers.empty()) return;
+  for (Layer& l : layers) l.params = NormaliseParams(l.params).params;
+  layers_ = std::move(layers);
+  selected_ = std::clamp(selected, 0, Count() - 1);
+}
+
+int Design::DrawnIndex(int index) const {
+  if (index < 0 || index >= Count() || !layers_[size_t(index)].visible) return -1;
+  int drawn = 0;
+  for (int i = 0; i < index; ++i) drawn += layers_[size_t(i)].visible;
+  return drawn;
+}
+
+std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight) {
+  if (!design.zoomToFit) return std::nullopt;
+  // One factor for all: the largest disc, with room for the widest pen, fits the view.
+  double extent = 0;
+  int32_t pen = 1;
+  for (const Layer& layer : design.Layers()) {
+    if (!layer.visible) continue;
+    const CurveParams params = NormaliseParams(layer.params).params;
+    extent = std::max(extent, CurveExtent(params));
+    pen = std::max(pen, params.penWidth);
+  }
+  return FitScale(extent, pen, viewWidth, viewHeight);
+}
+
+DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
+  std::vector<const Layer*> shown;
+  for (const Layer& layer : design.Layers())
+    if (layer.visible) shown.push_back(&layer);
+  const std::optional<double> scale = DesignFitScale(design, viewWidth, viewHeight);
+
+  DesignPlot plot;
+  plot.reserve(shown.size());
+  for (const Layer* layer : shown) {
+    const CurveParams params = NormaliseParams(layer->params).params;
+    PlotModel& model = plot.emplace_back();
+    model.Replace(params, GenerateScaledCurve(params, scale));
+    model.name = layer->name;
+  }
+  return plot;
+}

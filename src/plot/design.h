@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/curve.h"
+#include "plot/plot_model.h"
+
+// One curve of a design: what the input panel shows for it, a name and
+// whether it is drawn. Its params hold normalised inputs; their zoomToFit is
+// not the layer's (Zoom to Fit belongs to the view, Design::zoomToFit).
+struct Layer {
+  std::string name;
+  bool visible = true;
+  CurveParams params;
+
+  friend bool operator==(const Layer&, const Layer&) = default;
+};
+
+// A composition: an ordered list of layers, drawn bottom (index 0) to top,
+// one of them selected for the input panel. Never empty.
+class Design {
+ public:
+  // Largest number of layers; a design document with more is refused.
+  static constexpr int kMaxLayers = 1000;
+
+  // One layer, "Curve 1", with the inputs of a first start.
+  Design();
+
+  int Count() const { return int(layers_.size()); }
+  const std::vector<Layer>& Layers() const { return layers_; }
+  const Layer& At(int index) const { return layers_.at(size_t(index)); }
+  int Selected() const { return selected_; }
+  const Layer& SelectedLayer() const { return layers_[size_t(selected_)]; }
+
+  // Index out of range: nothing happens and false is returned.
+  bool Select(int index);
+  // A copy of the selected layer with its back fill off (so the layers
+  // beneath show through), named anew, put just above it and selected.
+  // False at kMaxLayers.
+  bool Add();
+  // Never the last layer. The selection stays on the same place, or on the
+  // new top layer when the top one went.
+  bool Remove(int index);
+  // Swaps the layer with the one above (Up) or below (Down); the selection
+  // follows the layer it was on.
+  bool MoveUp(int index);
+  bool MoveDown(int index);
+  bool SetVisible(int index, bool visible);
+  // Blank names are refused; the name is trimmed of surrounding blanks.
+  bool Rename(int index, const std::string& name);
+  // Normalises `raw` into the layer and returns what was corrected.
+  ParamCorrections SetParams(int index, const CurveParams& raw);
+
+  // Replaces the whole content; `layers` must not be empty, `selected` is
+  // clamped into range. Params are normalised, the corrections dropped.
+  void Assign(std::vector<Layer> layers, int selected);
+
+  bool zoomToFit = false;
+
+  // The place of a layer among the drawn (visible) ones; -1 when hidden.
+  int DrawnIndex(int index) const;
+
+  // "Curve N" for the lowest N from Count() + 1 up that no layer is named.
+  std::string NextName() const;
+
+  friend bool operator==(const Design&, const Design&) = default;
+
+ private:
+  std::vector<Layer> layers_;
+  int selected_ = 0;
+};
+
+// The name without surrounding blanks; empty for a blank name.
+std::string TrimmedName(const std::string& name);
+
+// Zoom to Fit's one factor for the design's visible layers in a view of
+// viewWidth x viewHeight; nothing when Zoom to Fit is off.
+std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight);
+
+// The design's visible layers as plots, bottom to top, each named after its
+// layer. Zoom to Fit scales them all by one factor, so that the union of
+// their discs fits a view of viewWidth x viewHeight.
+DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight);

@@ -1,0 +1,205 @@
+// The design document: written, read back, and read strictly about types
+// and leniently about the rest.
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+#include "export/design_document.h"
+#include "test_files.h"
+
+namespace {
+
+// A document of these layers (and top-level members before them).
+// (Plain literals: moc does not read raw strings.)
+std::string Doc(const std::string& layer, const std::string& top = "") {
+  return "{\"format\": \"orbiloq-design\", \"version\": 1, " + top + "\"layers\": [" + layer + "]}";
+}
+
+const char* kExampleLayer =
+    "{\"name\": \"Curve 1\", \"visible\": true, \"family\": \"epitrochoid\", \"baseRadius\": 145,"
+    " \"drawRadius\": 112, \"p\": 5, \"q\": 12, \"width\": 5, \"lineColor\": \"#000080\","
+    " \"fillMain\": [\"#00ff00\", \"#ffff00\"], \"fillBack\": [\"#000080\", \"#00ffff\"], \"gradient\": true}";
+
+}  // namespace
+
+class TestDesignDocument : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The example document is the default design, key for key.
+  void ExampleIsTheDefaultDesign() {
+    const DesignReadResult r = ParseDesignDocument(Doc(kExampleLayer, "\"zoomToFit\": false, \"selected\": 0, "));
+    QVERIFY(r.Ok());
+    QVERIFY(r.corrections.empty());
+    QVERIFY(r.design == Design());
+    // And an empty layer is the defaults too.
+    QVERIFY(ParseDesignDocument(Doc("{}")).design == Design());
+  }
+
+  void RoundTrip() {
+    Design d;
+    CurveParams p;
+    p.family = Hypotrochoid;
+    p.baseRadius = 123.25;
+    p.drawRadius = 0.1;
+    p.valueP = 1000;
+    p.valueQ = 2147483647;
+    p.penWidth = 17;
+    p.lineColor = Color::Null();
+    p.fillMain1 = Color(1, 2, 3);
+    p.fillBack2 = Color::Null();
+    p.gradientFill = false;
+    d.SetParams(0, p);
+    d.Add();
+    d.Rename(1, "Ä \"quoted\" <layer> \\ 1");
+    d.SetVisible(0, false);
+    d.Add();
+    d.Select(1);
+    d.zoomToFit = true;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("a.design").toStdString();
+    QVERIFY(!WriteDesignFile(path, d).IsError());
+    const DesignReadResult r = ReadDesignFile(path);
+    QVERIFY(r.Ok());
+    QVERIFY(r.corrections.empty());
+    QVERIFY(r.design == d);
+    // Written once more, the same bytes.
+    QCOMPARE(DesignDocumentText(r.design), DesignDocumentText(d));
+  }
+
+  // Refused with the reason and where; the design given back is a default.
+  void Refused_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("where");
+    const auto row = [](const char* name, const std::string& text, DesignReadError::Code code,
+                        const char* where = "") {
+      QTest::newRow(name) << QByteArray::fromStdString(text) << int(code) << QString(where);
+    };
+    row("not JSON", "{\"format\": ", DesignReadError::kNotJson);
+    row("not UTF-8", Doc("{\"name\": \"\xff\xfe\"}"), DesignReadError::kNotJson);
+    row("empty file", "", DesignReadError::kNotJson);
+    row("a list", "[]", DesignReadError::kWrongFormat);
+    row("no format", "{\"version\": 1, \"layers\": []}", DesignReadError::kWrongFormat);
+    row("another format", "{\"format\": \"svg\", \"layers\": []}", DesignReadError::kWrongFormat);
+    row("newer version", "{\"format\": \"orbiloq-design\", \"version\": 2}", DesignReadError::kNewerVersion, "2");
+    row("version as text", "{\"format\": \"orbiloq-design\", \"version\": \"1\"}", DesignReadError::kWrongType,
+        "version");
+    row("layers not a list", "{\"format\": \"orbiloq-design\", \"layers\": {}}", DesignReadError::kWrongType,
+        "layers");
+    row("a layer not an object", Doc("5"), DesignReadError::kWrongType, "layers[0]");
+    row("p as text", Doc("{\"p\": \"5\"}"), DesignReadError::kWrongType, "layers[0].p");
+    row("p not whole", Doc("{\"p\": 5.5}"), DesignReadError::kWrongType, "layers[0].p");
+    row("radius as text", Doc("{}, {\"baseRadius\": \"big\"}"), DesignReadError::kWrongType,
+        "layers[1].baseRadius");
+    row("visible as number", Doc("{\"visible\": 1}"), DesignReadError::kWrongType, "layers[0].visible");
+    row("name as number", Doc("{\"name\": 7}"), DesignReadError::kWrongType, "layers[0].name");
+    row("family as number", Doc("{\"family\": 2}"), DesignReadError::kWrongType, "layers[0].family");
+    row("colour as number", Doc("{\"lineColor\": 128}"), DesignReadError::kWrongType, "layers[0].lineColor");
+    row("one fill colour", Doc("{\"fillMain\": [\"#000000\"]}"), DesignReadError::kWrongType,
+        "layers[0].fillMain");
+    row("selected as text", Doc("{}", "\"selected\": \"0\", "), DesignReadError::kWrongType, "selected");
+    row("zoom as text", Doc("{}", "\"zoomToFit\": \"yes\", "), DesignReadError::kWrongType, "zoomToFit");
+    std::string many = "{}";
+    for (int i = 1; i <= Design::kMaxLayers; ++i) many += ",{}";
+    row("1001 layers", Doc(many), DesignReadError::kTooManyLayers, "1001");
+  }
+
+  void Refused() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, code);
+    QFETCH(QString, where);
+    const DesignReadResult r = ParseDesignDocument(text.toStdString());
+    QCOMPARE(int(r.error.code), code);
+    if (!where.isEmpty()) QCOMPARE(QString::fromStdString(r.error.where), where);
+    QVERIFY(r.corrections.empty());
+    QVERIFY(r.design == Design());
+  }
+
+  // Unknown keys ignored, missing ones defaulted, values out of range
+  // corrected as the panel corrects them, each correction said.
+  void Lenient_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("said");
+    const auto row = [](const char* name, const std::string& text, QStringList said) {
+      QTest::newRow(name) << QByteArray::fromStdString(text) << said;
+    };
+    row("unknown keys", Doc("{\"comment\": [1, {\"x\": null}], \"p\": 5}", "\"future\": true, "), {});
+    row("a thousand layers", Doc([] {
+          std::string s = "{}";
+          for (int i = 1; i < Design::kMaxLayers; ++i) s += ",{}";
+          return s;
+        }()),
+        {});
+    row("deep nesting in an unknown key",
+        Doc("{\"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}"), {});
+    row("out of range", Doc("{\"p\": 5000, \"q\": 0, \"width\": -3, \"baseRadius\": 2, \"drawRadius\": -1}"),
+        {"layer 1: Base Radius 2 corrected to 10", "layer 1: Draw Radius -1 corrected to 0",
+         "layer 1: Value P 5000 corrected to 1000", "layer 1: Value Q 0 corrected to 1",
+         "layer 1: Width -3 corrected to 1"});
+    row("huge whole number", Doc("{\"q\": 99999999999999999999}"), {});
+    row("unknown family", Doc("{\"family\": \"spiral\"}"), {"layer 1: no curve family \"spiral\"; epitrochoid is used"});
+    row("bad colour text", Doc("{\"lineColor\": \"navy\"}"), {"layer 1: \"navy\" is no colour for lineColor; #000080 is used"});
+    row("blank name", Doc("{}, {\"name\": \"  \"}"), {"layer 2: a blank name; \"Curve 2\" is used"});
+    row("selected past the end", Doc("{}, {}", "\"selected\": 7, "), {"selected: 7 corrected to 1"});
+    row("no layers", "{\"format\": \"orbiloq-design\"}", {"layers: none; one layer of the defaults is used"});
+  }
+
+  void Lenient() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, said);
+    const DesignReadResult r = ParseDesignDocument(text.toStdString());
+    QVERIFY2(r.Ok(), r.error.where.c_str());
+    QStringList got;
+    for (const std::string& s : r.corrections) got << QString::fromStdString(s);
+    QCOMPARE(got, said);
+    for (const Layer& l : r.design.Layers()) {
+      QVERIFY(l.params.valueP >= 1 && l.params.valueP <= kMaxValueP);
+      QVERIFY(l.params.valueQ >= 1);
+      QVERIFY(!TrimmedName(l.name).empty());
+    }
+    QVERIFY(r.design.Selected() < r.design.Count());
+  }
+
+  void CorrectedValuesAreKept() {
+    const DesignReadResult r = ParseDesignDocument(Doc("{\"p\": 5000, \"lineColor\": null, \"q\": 99999999999999999999}"));
+    QCOMPARE(r.design.At(0).params.valueP, kMaxValueP);
+    QCOMPARE(r.design.At(0).params.valueQ, std::numeric_limits<int32_t>::max());
+    QVERIFY(r.design.At(0).params.lineColor.IsNull());
+  }
+
+  void Files() {
+    QTemporaryDir dir;
+    // Larger than 16 MiB: refused unread.
+    const QString big = dir.filePath("big.design");
+    QVERIFY(WriteAll(big, QByteArray::fromStdString(Doc("{}")) + QByteArray(kMaxDesignFileBytes, ' ')));
+    QCOMPARE(ReadDesignFile(big.toStdString()).error.code, DesignReadError::kTooLarge);
+    const DesignReadResult missing = ReadDesignFile(dir.filePath("none.design").toStdString());
+    QCOMPARE(missing.error.code, DesignReadError::kUnreadable);
+    QCOMPARE(missing.error.sysError, ENOENT);
+    QCOMPARE(ReadDesignFile(dir.path().toStdString()).error.code, DesignReadError::kUnreadable);
+    // Exactly 16 MiB is read.
+    const QString edge = dir.filePath("edge.design");
+    QByteArray text = QByteArray::fromStdString(Doc("{}"));
+    QVERIFY(WriteAll(edge, text + QByteArray(kMaxDesignFileBytes - text.size(), ' ')));
+    QVERIFY(ReadDesignFile(edge.toStdString()).Ok());
+  }
+
+  void PathBesideTheSettings_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("design");
+    QTest::newRow("program folder") << "/opt/bin/orbiloq.cfg" << "/opt/bin/orbiloq.design";
+    QTest::newRow("no extension") << "/a.b/orbiloq" << "/a.b/orbiloq.design";
+    QTest::newRow("hidden file") << "/home/u/.orbiloq" << "/home/u/.orbiloq.design";
+    QTest::newRow("relative") << "my.settings.cfg" << "my.settings.design";
+  }
+
+  void PathBesideTheSettings() {
+    QFETCH(QString, settings);
+    QFETCH(QString, design);
+    QCOMPARE(QString::fromStdString(DesignPathBeside(settings.toStdString())), design);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestDesignDocument)
+#include "test_design_document.moc"

@@ -1,0 +1,261 @@
+// A design of several layers through every output, read back by programs
+// someone else wrote: rsvg-convert and Qt's XML reader for the SVG, ezdxf
+// for the DXF, libpng for the PNG.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <optional>
+
+#include "export/png_encoder.h"
+#include "export/script_text.h"
+#include "export/vector_text.h"
+#include "image_decode.h"
+#include "plot/design.h"
+#include "plot/render_plot.h"
+#include "print/report_layout.h"
+#include "test_files.h"
+
+namespace {
+
+constexpr Color kHiddenColor{255, 0, 255};
+const QStringList kShownNames = {"Base disc", "Star <5>", "Ring"};
+
+// Three shown layers of their own shapes and colours, and a wide magenta
+// one hidden between them.
+Design ThreeLayers(bool showHidden = false) {
+  Design d;
+  d.Rename(0, "Base disc");
+  CurveParams star;
+  star.family = Hypocycloid;
+  star.valueP = 2;
+  star.valueQ = 5;
+  star.baseRadius = 100;
+  star.penWidth = 8;
+  star.lineColor = Color(200, 0, 0);
+  star.fillMain1 = star.fillMain2 = star.fillBack1 = star.fillBack2 = Color::Null();
+  CurveParams hidden = star;
+  hidden.family = Epicycloid;
+  hidden.penWidth = 30;
+  hidden.lineColor = hidden.fillMain1 = hidden.fillMain2 = kHiddenColor;
+  CurveParams ring;
+  ring.family = Epicycloid;
+  ring.valueP = 1;
+  ring.valueQ = 6;
+  ring.baseRadius = 60;
+  // A pale colour of the palette: its nearest index is one of the pale ones.
+  ring.lineColor = Color(165, 103, 82);
+  ring.fillBack1 = ring.fillBack2 = Color::Null();
+  ring.gradientFill = false;
+  ring.fillMain1 = Color(255, 255, 255);
+  d.Add();
+  d.SetParams(1, star);
+  d.Rename(1, kShownNames[1].toStdString());
+  d.Add();
+  d.SetParams(2, hidden);
+  d.Rename(2, "Hidden");
+  d.SetVisible(2, showHidden);
+  d.Add();
+  d.SetParams(3, ring);
+  d.Rename(3, "Ring");
+  return d;
+}
+
+std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* err) {
+  QProcess process;
+  process.start(program, args);
+  if (!process.waitForStarted()) {
+    *err = program + " is missing (tools/install-deps.sh installs it)";
+    return std::nullopt;
+  }
+  process.waitForFinished(120000);
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    *err = program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
+    return std::nullopt;
+  }
+  return process.readAllStandardOutput();
+}
+
+// The RGBA pixels that are (nearly) this colour.
+int CountColor(const std::vector<uint8_t>& rgba, Color c) {
+  int n = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    n += std::abs(rgba[i] - c.Red()) < 24 && std::abs(rgba[i + 1] - c.Green()) < 24 &&
+         std::abs(rgba[i + 2] - c.Blue()) < 24;
+  return n;
+}
+
+std::vector<uint8_t> Pixels(const ImageBuffer& image) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const ImageBuffer::Rgba p = image.Pixel(x, y);
+      out.insert(out.end(), {p.r, p.g, p.b, p.a});
+    }
+  return out;
+}
+
+// ezdxf reads and audits the file and reports its layers and polylines,
+// and for each layer whether its colour is a nearest one in ezdxf's own
+// palette to the colour given.
+const char kEzdxfReport[] = R"(
+import ezdxf, json, sys
+from ezdxf.colors import aci2rgb
+doc = ezdxf.readfile(sys.argv[1])
+wanted = json.loads(sys.argv[2])
+auditor = doc.audit()
+def dist(a, b): return sum((x - y) ** 2 for x, y in zip(a, b))
+layers = {}
+for layer in doc.layers:
+    name = layer.dxf.name
+    if name in wanted:
+        best = min(dist(aci2rgb(i), wanted[name]) for i in range(1, 256))
+        layers[name] = dist(aci2rgb(layer.dxf.color), wanted[name]) == best
+out = {"errors": [str(e.message) for e in auditor.errors], "layers": layers, "polylines": []}
+for e in doc.modelspace():
+    if e.dxftype() == "POLYLINE":
+        out["polylines"].append({"layer": e.dxf.layer, "closed": e.is_closed, "vertices": len(e.vertices)})
+print(json.dumps(out))
+)";
+
+QString SystemPython() {
+  return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+}  // namespace
+
+class TestLayerExport : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // One group per shown layer, in order, marked as a layer for vector
+  // editors; rsvg-convert draws the PNG's picture from it.
+  void Svg() {
+    const DesignPlot plot = BuildDesignPlot(ThreeLayers(), 0, 0);
+    const std::string text = *BuildSvg(plot);
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    const QString inkscape = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
+    QStringList labels, ids;
+    int pathsInLayers = 0, depth = 0;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && xml.name() == QLatin1String("g")) {
+        QCOMPARE(xml.attributes().value(inkscape, "groupmode").toString(), QString("layer"));
+        labels << xml.attributes().value(inkscape, "label").toString();
+        ids << xml.attributes().value("id").toString();
+        ++depth;
+      } else if (xml.isEndElement() && xml.name() == QLatin1String("g")) {
+        --depth;
+      } else if (xml.isStartElement() && xml.name() == QLatin1String("path")) {
+        pathsInLayers += depth > 0;
+      }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(labels, kShownNames);
+    QCOMPARE(ids, (QStringList{"Base_disc", "Star__5_", "Ring"}));
+    // Back disc and curve of each layer.
+    QCOMPARE(pathsInLayers, 6);
+
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(text)));
+    QString err;
+    const std::optional<QByteArray> png = RunTool("rsvg-convert", {"--format", "png", dir.filePath("plot.svg")}, &err);
+    QVERIFY2(png, qPrintable(err));
+    const DecodedPng theirs = DecodePng(*png);
+    const std::optional<ImageBuffer> ours = RenderPlotImage(plot);
+    QVERIFY(theirs.ok && ours);
+    QCOMPARE(theirs.width, ours->Width());
+    const std::vector<uint8_t> mine = Pixels(*ours);
+    int differ = 0;
+    for (size_t i = 0; i < mine.size(); i += 4)
+      differ += std::abs(mine[i] - theirs.rgba[i]) + std::abs(mine[i + 1] - theirs.rgba[i + 1]) +
+                    std::abs(mine[i + 2] - theirs.rgba[i + 2]) > 96;
+    QVERIFY2(differ < int(mine.size() / 4 / 100), qPrintable(QString::number(differ)));
+    for (const Color c : {Color(200, 0, 0), Color(165, 103, 82)})
+      QVERIFY(CountColor(theirs.rgba, c) > 100);
+    QCOMPARE(CountColor(theirs.rgba, kHiddenColor), 0);
+  }
+
+  // Three closed polylines on three layers named after the shown layers,
+  // each coloured nearest its line colour; ezdxf's audit finds nothing.
+  void Dxf() {
+    const DesignPlot plot = BuildDesignPlot(ThreeLayers(), 0, 0);
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(*BuildDxf(plot))));
+    const QJsonObject wanted{{"Base_disc", QJsonArray{0, 0, 128}},
+                             {"Star__5_", QJsonArray{200, 0, 0}},
+                             {"Ring", QJsonArray{165, 103, 82}}};
+    QString err;
+    const std::optional<QByteArray> out = RunTool(
+        SystemPython(),
+        {"-c", kEzdxfReport, dir.filePath("plot.dxf"), QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact))},
+        &err);
+    QVERIFY2(out, qPrintable(err + " (python3-ezdxf is installed by tools/install-deps.sh)"));
+    const QJsonObject report = QJsonDocument::fromJson(*out).object();
+    QCOMPARE(report["errors"].toArray(), QJsonArray());
+    const QJsonObject layers = report["layers"].toObject();
+    QCOMPARE(layers.size(), 3);
+    for (const QString& name : wanted.keys()) QVERIFY2(layers[name].toBool(), qPrintable(name));
+    const QJsonArray polylines = report["polylines"].toArray();
+    QCOMPARE(polylines.size(), 3);
+    const QStringList order = {"Base_disc", "Star__5_", "Ring"};
+    for (int i = 0; i < 3; ++i) {
+      const QJsonObject p = polylines[i].toObject();
+      QCOMPARE(p["layer"].toString(), order[i]);
+      QVERIFY(p["closed"].toBool());
+      QCOMPARE(p["vertices"].toInt(), int(plot[size_t(i)].curves[0].points.size()) - 1);
+    }
+  }
+
+  // One PLINE block per shown layer, in order, each ended by a blank line.
+  void Script() {
+    const DesignPlot plot = BuildDesignPlot(ThreeLayers(), 0, 0);
+    const QString text = QString::fromStdString(*BuildScript(plot));
+    const QStringList blocks = text.split("PLINE\n", Qt::SkipEmptyParts);
+    QCOMPARE(text.count("PLINE\n"), 3);
+    QCOMPARE(blocks.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY(blocks[i].endsWith("\n\n"));
+      QCOMPARE(blocks[i].count('\n') - 1, int(plot[size_t(i)].curves[0].points.size()));
+    }
+    QVERIFY(text.startsWith("PLINE\n"));
+  }
+
+  // The hidden layer leaves no pixel in the image or on the printed page,
+  // and shown it covers many.
+  void HiddenLayerLeavesNoPixel_data() {
+    QTest::addColumn<bool>("print");
+    QTest::newRow("image") << false;
+    QTest::newRow("print") << true;
+  }
+
+  void HiddenLayerLeavesNoPixel() {
+    QFETCH(bool, print);
+    for (const bool shown : {false, true}) {
+      const DesignPlot plot = BuildDesignPlot(ThreeLayers(shown), 0, 0);
+      QCOMPARE(plot.size(), size_t(shown ? 4 : 3));
+      std::vector<uint8_t> pixels;
+      if (print) {
+        const std::optional<ImageBuffer> page = RenderReportPlot(plot, 600);
+        QVERIFY(page);
+        pixels = Pixels(*page);
+      } else {
+        std::vector<uint8_t> png;
+        QVERIFY(!PNGEncoder().Encode(*RenderPlotImage(plot), png).IsError());
+        const DecodedPng decoded = DecodePng(QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())));
+        QVERIFY(decoded.ok);
+        pixels = decoded.rgba;
+      }
+      const int magenta = CountColor(pixels, kHiddenColor);
+      if (shown) QVERIFY2(magenta > 1000, qPrintable(QString::number(magenta)));
+      else QCOMPARE(magenta, 0);
+      QVERIFY(CountColor(pixels, Color(165, 103, 82)) > 50);
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestLayerExport)
+#include "test_layer_export.moc"
