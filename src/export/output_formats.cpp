@@ -38,7 +38,9 @@ Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode,
   if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
   std::vector<PlotterLayer> pens;
-  for (const PlotModel& layer : layers) pens.push_back({layer.name, &layer});
+  // One pen per layer; a picture of one layer is written as a single curve always was.
+  for (const PlotModel& layer : layers)
+    pens.push_back({layers.size() > 1 ? layer.name : std::string(), &layer});
   const std::optional<PlotterDrawing> drawing =
       MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(true), true);
   if (!drawing) return Error(ErrorCode::kNoPlotSize);
