@@ -209,7 +209,11 @@ int RunCommandLine(int& argc, char** argv) {
   parser.addVersionOption();
   const QCommandLineOption exportOpt(
       "export",
-      QStringLiteral("Write the plot to FILE: %1 (by its extension).").arg(QString::fromStdString(KnownExtensions())),
+      QStringLiteral("Write the plot to FILE: %1 (by its extension), or the design as a document, .orbiloq.")
+          .arg(QString::fromStdString(KnownExtensions())),
+      "FILE");
+  const QCommandLineOption designOpt(
+      "design", "Start from the design in FILE (.orbiloq, or an SVG Orbiloq saved) instead of the stored one.",
       "FILE");
   const QCommandLineOption settingsOpt("settings", "Read the settings from FILE instead of the stored ones.", "FILE");
   const QCommandLineOption familyOpt("family", "epicycloid, hypocycloid, epitrochoid or hypotrochoid.", "NAME");
@@ -236,7 +240,7 @@ int RunCommandLine(int& argc, char** argv) {
   const QCommandLineOption layerOpt("layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N");
   const QCommandLineOption listOpt("list-layers", "Print one line per layer (number, name, family, P, Q, visible or hidden) and exit.");
   parser.addOptions({exportOpt, settingsOpt, familyOpt, baseOpt, drawOpt, pOpt, qOpt, widthOpt, lineOpt,
-                     mainOpt, backOpt, noGradientOpt, fitOpt, framesOpt, fpsOpt, infoOpt, surpriseOpt, seedOpt, layerOpt, listOpt});
+                     mainOpt, backOpt, noGradientOpt, fitOpt, framesOpt, fpsOpt, infoOpt, surpriseOpt, seedOpt, layerOpt, listOpt, designOpt});
   const PlotterArgs plotterArgs;
   parser.addOptions(plotterArgs.Options());
 
@@ -276,9 +280,11 @@ int RunCommandLine(int& argc, char** argv) {
 
   // The format first: a name no format has ends the command before any work.
   const QString file = parser.value(exportOpt);
-  if (parser.isSet(exportOpt) && !FormatOfFile(file.toStdString())) {
+  const bool exportDesign = FileExtension(file.toStdString()) == kDesignExtension;
+  if (parser.isSet(exportOpt) && !exportDesign && !FormatOfFile(file.toStdString())) {
     const QString extension = QString::fromStdString(FileExtension(file.toStdString()));
-    const QString known = QString::fromStdString(KnownExtensions());
+    const QString known = QString::fromStdString(KnownExtensions()).replace(QStringLiteral(" or "), QStringLiteral(", ")) +
+                          QStringLiteral(" or ") + QLatin1String(kDesignExtension.data(), kDesignExtension.size());
     Say(extension.isEmpty()
             ? QStringLiteral("--export: \"%1\" has no extension to choose the format by; use %2").arg(file, known)
             : QStringLiteral("--export: file format \"%1\" not found; the formats are %2").arg(extension, known));
@@ -288,7 +294,7 @@ int RunCommandLine(int& argc, char** argv) {
   // mistake in the command, not something to ignore.
   QString plotterError;
   const std::optional<PlotterOptions> plotterOptions =
-      plotterArgs.Read(parser, parser.isSet(exportOpt) ? FormatOfFile(file.toStdString())->plotter : std::nullopt,
+      plotterArgs.Read(parser, parser.isSet(exportOpt) && !exportDesign ? FormatOfFile(file.toStdString())->plotter : std::nullopt,
                        &plotterError);
   if (!plotterOptions) {
     Say(plotterError);
@@ -330,7 +336,18 @@ int RunCommandLine(int& argc, char** argv) {
   // settings file, when read, holds the selected layer's inputs.
   Design design;
   const std::string designPath = DesignPathBeside(settings);
-  if (std::filesystem::exists(designPath, ec)) {
+  if (parser.isSet(designOpt)) {
+    // A design asked for by name is used as it is or not at all; its
+    // selected layer is the one the options change.
+    const QString named = parser.value(designOpt);
+    const DesignReadResult read = ReadDesignFile(named.toStdString());
+    if (!read.Ok()) {
+      Say(DesignErrorText(named, read.error) + QStringLiteral("\nNothing was written."));
+      return 2;
+    }
+    design = read.design;
+    if (!read.corrections.empty()) Say(DesignCorrectionsText(named, read.corrections));
+  } else if (std::filesystem::exists(designPath, ec)) {
     const DesignReadResult read = ReadDesignFile(designPath);
     const QString shownPath = QString::fromStdString(designPath);
     if (!read.Ok()) {
@@ -340,7 +357,7 @@ int RunCommandLine(int& argc, char** argv) {
       if (!read.corrections.empty()) Say(DesignCorrectionsText(shownPath, read.corrections));
     }
   }
-  if (settingsLoaded) {
+  if (settingsLoaded && !parser.isSet(designOpt)) {
     design.SetParams(design.Selected(), LayerParamsOfSettings(record, design.SelectedLayer().params));
   } else {
     const Value zoom = record.inputs[In::kZoomToFit];
@@ -463,7 +480,9 @@ int RunCommandLine(int& argc, char** argv) {
   const DesignPlot plot = BuildPlot(design, fit);
   int code = 0;
   if (parser.isSet(exportOpt)) {
-    const Error error = WriteOutput(plot, file.toStdString(), *plotterOptions, animation);
+    // A design document, or the picture (an SVG carrying the design).
+    const Error error = exportDesign ? WriteDesignFile(file.toStdString(), design)
+                                     : WriteOutput(plot, file.toStdString(), *plotterOptions, animation, &design);
     if (error.IsError()) {
       Say(TooLargeText(error, design, fit).value_or(SaveFailureText(error)));
       code = 1;

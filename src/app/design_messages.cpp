@@ -41,6 +41,9 @@ QString DesignErrorText(const QString& path, const DesignReadError& error) {
                    .arg(QString::fromStdString(error.where))
                    .arg(Design::kMaxLayers);
       break;
+    case DesignReadError::kForeignSvg:
+      reason = Tr("It carries no Orbiloq design: only the pictures Orbiloq saves do.");
+      break;
   }
   return Tr("The design file \"%1\" was not read.").arg(path) + QLatin1Char('\n') + reason;
 }

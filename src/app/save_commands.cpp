@@ -29,7 +29,8 @@ QList<SaveFileType> SaveTypes(SaveCommand command) {
 // Asks for the name when none is given, writes the file in the format its
 // name gives when the command offers that format, and says every failure.
 void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
-          SaveCommand command, const QString& title, const AnimationRequest& animation = {}) {
+          SaveCommand command, const QString& title, const AnimationRequest& animation = {},
+          const Design* design = nullptr) {
   const bool chosen = fileName.isEmpty();
   if (chosen) {
     const QList<SaveFileType> types = SaveTypes(command);
@@ -56,7 +57,7 @@ void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
       }
       options = *answer;
     }
-    error = WriteOutput(layers, path, options, animation);
+    error = WriteOutput(layers, path, options, animation, design);
   }
   if (error.IsError()) ui.Exclaim(parent, SaveFailureText(error));
 }
@@ -69,7 +70,7 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fil
 }
 
 void SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
-                 const AnimationRequest& animation) {
+                 const AnimationRequest& animation, const Design* design) {
   Save(parent, ui, layers, std::move(fileName), SaveCommand::kImage,
-       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")), animation);
+       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")), animation, design);
 }

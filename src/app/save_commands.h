@@ -4,6 +4,7 @@
 
 #include "export/output_formats.h"
 #include "export/webp_animation.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 
 class CommandUi;
@@ -20,6 +21,7 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fil
 // name's extension, the plot rendered anew at one pixel (SVG: one user unit)
 // per plot unit (or in millimetres, as the size and pen dialog that follows
 // a chosen SVG name says), or an animated WebP of the curve drawn by its
-// rolling circle, of the frames `animation` asks; every failure is said.
+// rolling circle, of the frames `animation` asks; every failure is said. An
+// SVG carries `design` when one is given, and opens as it.
 void SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
-                 const AnimationRequest& animation = {});
+                 const AnimationRequest& animation = {}, const Design* design = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -217,7 +218,141 @@ std::string DesignDocumentText(const Design& design) {
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+namespace {
+
+constexpr std::string_view kMetadataOpen = "<metadata id=\"orbiloq-design\">";
+constexpr std::string_view kMetadataClose = "</metadata>";
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xc0 | c >> 6);
+    out += char(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += char(0xe0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3f));
+    out += char(0x80 | (c & 0x3f));
+  } else {
+    out += char(0xf0 | c >> 18);
+    out += char(0x80 | (c >> 12 & 0x3f));
+    out += char(0x80 | (c >> 6 & 0x3f));
+    out += char(0x80 | (c & 0x3f));
+  }
+}
+
+// XML character data: the five named entities, character references and
+// CDATA sections, as an editor that keeps the element may write them.
+std::string UnescapeXmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 9, "<![CDATA[") == 0) {
+      const size_t end = text.find("]]>", i + 9);
+      const size_t stop = end == std::string_view::npos ? text.size() : end;
+      out.append(text.substr(i + 9, stop - i - 9));
+      i = end == std::string_view::npos ? text.size() : end + 3;
+      continue;
+    }
+    if (text[i] != '&') {
+      out += text[i++];
+      continue;
+    }
+    const size_t semi = text.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 12) {
+      out += text[i++];
+      continue;
+    }
+    const std::string_view name = text.substr(i + 1, semi - i - 1);
+    static const std::pair<std::string_view, char> kNamed[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    bool done = false;
+    for (const auto& [entity, c] : kNamed)
+      if (name == entity) {
+        out += c;
+        done = true;
+      }
+    if (!done && name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      const std::string digits(name.substr(hex ? 2 : 1));
+      char* end = nullptr;
+      const unsigned long code = digits.empty() ? 0x110000 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      if (end && *end == '\0' && code > 0 && code < 0x110000 && (code < 0xd800 || code > 0xdfff)) {
+        AppendUtf8(out, uint32_t(code));
+        done = true;
+      }
+    }
+    if (done) {
+      i = semi + 1;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SvgWithDesign(std::string svg, const Design& design) {
+  const size_t open = svg.find("<svg");
+  if (open == std::string::npos) return svg;
+  const size_t close = svg.find('>', open);
+  if (close == std::string::npos) return svg;
+  std::string element(kMetadataOpen);
+  for (const char c : DesignDocumentText(design)) {
+    if (c == '<')
+      element += "&lt;";
+    else if (c == '>')
+      element += "&gt;";
+    else if (c == '&')
+      element += "&amp;";
+    else
+      element += c;
+  }
+  element += kMetadataClose;
+  element += '\n';
+  const size_t at = close + 1 < svg.size() && svg[close + 1] == '\n' ? close + 2 : close + 1;
+  svg.insert(at, element);
+  return svg;
+}
+
+std::string DesignTextOfSvg(std::string_view svg) {
+  const size_t open = svg.find(kMetadataOpen);
+  if (open == std::string_view::npos) return {};
+  const size_t start = open + kMetadataOpen.size();
+  const size_t end = svg.find(kMetadataClose, start);
+  if (end == std::string_view::npos) return {};
+  return UnescapeXmlText(svg.substr(start, end - start));
+}
+
+namespace {
+DesignReadResult ParseJsonDocument(std::string_view text);
+}  // namespace
+
 DesignReadResult ParseDesignDocument(std::string_view text) {
+  {
+    // An SVG is read for the document it carries.
+    std::string_view rest = text;
+    if (rest.substr(0, 3) == "\xef\xbb\xbf") rest.remove_prefix(3);
+    const size_t first = rest.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && rest[first] == '<') {
+      const std::string carried = DesignTextOfSvg(rest);
+      if (carried.empty()) {
+        DesignReadResult result;
+        result.error.code = DesignReadError::kForeignSvg;
+        return result;
+      }
+      // Read as JSON only: what an SVG carries is never an SVG again.
+      return ParseJsonDocument(carried);
+    }
+  }
+  return ParseJsonDocument(text);
+}
+
+namespace {
+
+DesignReadResult ParseJsonDocument(std::string_view text) {
   DesignReadResult result;
   const auto fail = [&result](DesignReadError::Code code, std::string where = {}, std::string expected = {}) {
     result.error.code = code;
@@ -275,6 +410,8 @@ DesignReadResult ParseDesignDocument(std::string_view text) {
   result.corrections = std::move(reader.corrections);
   return result;
 }
+
+}  // namespace
 
 DesignReadResult ReadDesignFile(const std::string& path) {
   DesignReadResult result;

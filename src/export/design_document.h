@@ -21,6 +21,8 @@
 
 inline constexpr std::string_view kDesignFormat = "orbiloq-design";
 inline constexpr int kDesignVersion = 1;
+// A design document's file name extension.
+inline constexpr std::string_view kDesignExtension = ".orbiloq";
 // A larger file is refused unread.
 inline constexpr size_t kMaxDesignFileBytes = 16u << 20;
 
@@ -34,6 +36,7 @@ struct DesignReadError {
     kNewerVersion,  // `where`: the version found
     kWrongType,     // `where`: the value's path, "layers[2].p"; `expected`: what it must be
     kTooManyLayers, // more than Design::kMaxLayers
+    kForeignSvg,    // an SVG (or other XML) that carries no design of ours
   };
   Code code = kNone;
   int sysError = 0;
@@ -54,7 +57,19 @@ struct DesignReadResult {
 // The document's text for `design`.
 std::string DesignDocumentText(const Design& design);
 
+// Reads a document, or an SVG that carries one (SvgWithDesign): text whose
+// first character (after a byte order mark and blanks) is "<" is read as
+// such an SVG.
 DesignReadResult ParseDesignDocument(std::string_view text);
+
+// `svg` with the design's document in a <metadata> element right after the
+// opening <svg> tag, escaped as XML text, so that the picture opens as the
+// design. `svg` is returned as it is when it has no <svg> tag.
+std::string SvgWithDesign(std::string svg, const Design& design);
+
+// The document an SVG of SvgWithDesign carries, unescaped; empty when it
+// carries none.
+std::string DesignTextOfSvg(std::string_view svg);
 
 // Reads and parses the file; files above kMaxDesignFileBytes are refused
 // without being read.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/atomic_file.h"
+#include "export/design_document.h"
 #include "export/jpg_encoder.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
@@ -71,7 +72,8 @@ const std::vector<OutputFormat>& Table() {
        [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
          if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
          return Take(BuildSvg(model, options), out);
-       }},
+       },
+       true},
       {{".webp"}, QT_TRANSLATE_NOOP("Orbiloq", "Animated WebP"), QT_TRANSLATE_NOOP("Orbiloq", "animation"),
        SaveCommand::kImage, false, std::nullopt,
        [](PlotLayers model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest& animation,
@@ -137,12 +139,14 @@ std::string KnownExtensions() {
 }
 
 Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
-                                 const PlotterOptions& options, const AnimationRequest& animation) {
+                                 const PlotterOptions& options, const AnimationRequest& animation,
+                                 const Design* design) {
   std::string bytes;
   try {
     if (!format.needsRaster) {
       const Error error = format.write(model, nullptr, options, animation, bytes);
       if (error.IsError()) return error;
+      if (format.carriesDesign && design) bytes = SvgWithDesign(std::move(bytes), *design);
       return bytes;
     }
     if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
@@ -160,10 +164,10 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
 }
 
 Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options,
-                  const AnimationRequest& animation) {
+                  const AnimationRequest& animation, const Design* design) {
   const OutputFormat* format = FormatOfFile(path);
   if (!format) return Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
-  const Result<std::string> bytes = EncodeOutput(*format, model, options, animation);
+  const Result<std::string> bytes = EncodeOutput(*format, model, options, animation, design);
   if (!bytes) return bytes.GetError();
   return WriteFileAtomically(path, bytes->data(), bytes->size());
 }

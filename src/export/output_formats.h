@@ -10,6 +10,7 @@
 #include "export/plotter_options.h"
 #include "export/webp_animation.h"
 #include "paint/image_buffer.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 
 // The save command whose dialog offers a format.
@@ -49,6 +50,9 @@ struct OutputFormat {
   Error (*write)(PlotLayers model, const ImageBuffer* raster, const PlotterOptions& options,
                  const AnimationRequest& animation,
                  std::string& out);
+  // The file carries the design it was drawn from (SvgWithDesign), so that
+  // it opens as that design.
+  bool carriesDesign = false;
 };
 
 // Every format, in the order the dialogs list them.
@@ -67,12 +71,13 @@ const OutputFormat* FormatOfFile(std::string_view path);
 std::string KnownExtensions();
 
 // The whole file of `format` for the plot, in memory.
+// With a design, a format that carries one carries it.
 Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
                                  const PlotterOptions& options = {},
-                                 const AnimationRequest& animation = {});
+                                 const AnimationRequest& animation = {}, const Design* design = nullptr);
 
 // Writes the plot to `path` in the format its extension names: encoded in
 // memory, then put in place at once (the old file stays on any failure).
 // ErrorCode::kUnknownFormat, with the extension, when no format has it.
 Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options = {},
-                  const AnimationRequest& animation = {});
+                  const AnimationRequest& animation = {}, const Design* design = nullptr);

@@ -13,6 +13,7 @@
 #include "app/orbiloq.h"
 #include "app/settings_params.h"
 #include "export/image_decode.h"
+#include "export/design_document.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "settings/settings_file.h"
@@ -566,6 +567,50 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.code, 0);
     QVERIFY2(r.err.contains("orbiloq.design") && r.err.contains("version 3"), qPrintable(r.err));
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
+  }
+
+  // --design starts from a document (or an SVG that carries one); the
+  // options change its selected layer; --export x.orbiloq writes the design.
+  void DesignOption() {
+    Program program;
+    QVERIFY(WriteAll(program.Path("three.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 1, \"layers\": ["
+                     "{\"name\": \"Sun\"}, {\"name\": \"Moon\", \"family\": \"hypocycloid\"},"
+                     "{\"name\": \"Star\", \"visible\": false, \"p\": 2, \"q\": 5}]}"));
+    // The stored design is not the one used.
+    QVERIFY(WriteAll(program.Path("bin/orbiloq.design"), "{\"format\": \"orbiloq-design\"}"));
+    auto r = program.Run({"--export", "out.orbiloq", "--design", "three.orbiloq", "-p", "9"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    DesignReadResult out = ReadDesignFile(program.Path("out.orbiloq").toStdString());
+    QVERIFY(out.Ok());
+    Design expected = ReadDesignFile(program.Path("three.orbiloq").toStdString()).design;
+    CurveParams moon = expected.At(1).params;
+    moon.valueP = 9;
+    expected.SetParams(1, moon);
+    QVERIFY(out.design == expected);
+
+    // An SVG of it carries it: read back through --design, the same document.
+    r = program.Run({"--export", "pic.svg", "--design", "out.orbiloq"});
+    QCOMPARE(r.code, 0);
+    r = program.Run({"--export", "again.orbiloq", "--design", "pic.svg"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(ReadAll(program.Path("again.orbiloq")), ReadAll(program.Path("out.orbiloq")));
+    r = program.Run({"--list-layers", "--design", "pic.svg"});
+    QCOMPARE(r.out, QString("1\tSun\tepitrochoid\t5\t12\tvisible\n"
+                            "2\tMoon\thypocycloid\t9\t12\tvisible\n"
+                            "3\tStar\tepitrochoid\t2\t5\thidden\n"));
+
+    // A damaged design, or a picture from elsewhere, is said and nothing written.
+    QVERIFY(WriteAll(program.Path("bad.orbiloq"), "{\"format\": \"orbiloq-design\", \"layers\": 5}"));
+    QVERIFY(WriteAll(program.Path("other.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
+    for (const char* name : {"bad.orbiloq", "other.svg", "missing.orbiloq"}) {
+      r = program.Run({"--export", "no.png", "--design", name});
+      QCOMPARE(r.code, 2);
+      QVERIFY2(r.err.contains(name) && r.err.endsWith("Nothing was written.\n") && r.err.count('\n') == 1,
+               qPrintable(r.err));
+      QVERIFY(!QFile::exists(program.Path("no.png")));
+    }
   }
 
   void HelpAndVersion() {

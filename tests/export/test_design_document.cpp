@@ -1,10 +1,12 @@
 // The design document: written, read back, and read strictly about types
 // and leniently about the rest.
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
 
 #include "export/design_document.h"
+#include "export/output_formats.h"
 #include "test_files.h"
 
 namespace {
@@ -103,6 +105,78 @@ class TestDesignDocument : public QObject {
     std::string many = "{}";
     for (int i = 1; i <= Design::kMaxLayers; ++i) many += ",{}";
     row("1001 layers", Doc(many), DesignReadError::kTooManyLayers, "1001");
+    row("an SVG from elsewhere",
+        "\xef\xbb\xbf <?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>x</metadata></svg>",
+        DesignReadError::kForeignSvg);
+    row("an SVG carrying no JSON", "<svg><metadata id=\"orbiloq-design\">nope</metadata></svg>",
+        DesignReadError::kNotJson);
+    row("an SVG carrying another format",
+        "<svg><metadata id=\"orbiloq-design\">{&quot;format&quot;: 1}</metadata></svg>",
+        DesignReadError::kWrongFormat);
+    std::string nested = "<svg>";
+    for (int i = 0; i < 100000; ++i) nested += "<metadata id=\"orbiloq-design\">";
+    row("an SVG carrying SVGs", nested, DesignReadError::kNotJson);
+  }
+
+  // An SVG written with a design carries it, names with markup and all,
+  // stays valid XML, and reads back as the same design; without one it is
+  // the plain picture.
+  void SvgCarriesTheDesign() {
+    Design d;
+    d.Rename(0, "<a> & ]]> \"b\" \xc3\xa4");
+    d.Add();
+    d.Add();
+    d.SetVisible(1, false);
+    CurveParams p = d.At(2).params;
+    p.valueP = 7;
+    p.lineColor = Color::Null();
+    d.SetParams(2, p);
+    d.Select(1);
+    d.zoomToFit = true;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.svg");
+    const DesignPlot plot = BuildDesignPlot(d, 0, 0);
+    QVERIFY(!WriteOutput(plot, path.toStdString(), &d).IsError());
+    const DesignReadResult r = ReadDesignFile(path.toStdString());
+    QVERIFY(r.Ok());
+    QVERIFY(r.corrections.empty());
+    QVERIFY(r.design == d);
+
+    QProcess xmllint;
+    xmllint.start("xmllint", {"--noout", path});
+    QVERIFY(xmllint.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(xmllint.readAllStandardError()), QString());
+    QCOMPARE(xmllint.exitCode(), 0);
+
+    const OutputFormat& svg = *FormatOfFile("x.svg");
+    const std::string plain = *EncodeOutput(svg, plot);
+    std::string carrying = *EncodeOutput(svg, plot, &d);
+    QVERIFY(plain.find("<metadata") == std::string::npos);
+    const size_t open = carrying.find("<metadata id=\"orbiloq-design\">");
+    const size_t close = carrying.find("</metadata>\n");
+    QVERIFY(open != std::string::npos && close != std::string::npos);
+    QCOMPARE(carrying.erase(open, close + 12 - open), plain);
+    // Only the SVG carries it.
+    QCOMPARE(*EncodeOutput(*FormatOfFile("x.scr"), plot, &d), *EncodeOutput(*FormatOfFile("x.scr"), plot));
+  }
+
+  // The carried document as an editor may rewrite it: entities, character
+  // references, CDATA.
+  void SvgAsEditorsWriteIt_data() {
+    QTest::addColumn<QByteArray>("svg");
+    QTest::newRow("entities") << QByteArray(
+        "<svg><metadata id=\"orbiloq-design\">{&quot;format&quot;: &#x22;orbiloq-design&#34;, "
+        "&quot;layers&quot;: [{&quot;name&quot;: &quot;&lt;&#228;&amp;&#x1F600;&gt;&apos;&quot;}]}</metadata></svg>");
+    QTest::newRow("CDATA") << QByteArray(
+        "<svg>\n <metadata id=\"orbiloq-design\"><![CDATA[{\"format\": \"orbiloq-design\", "
+        "\"layers\": [{\"name\": \"<\xc3\xa4&\xf0\x9f\x98\x80>'\"}]}]]></metadata>\n</svg>");
+  }
+  void SvgAsEditorsWriteIt() {
+    QFETCH(QByteArray, svg);
+    const DesignReadResult r = ParseDesignDocument(svg.toStdString());
+    QVERIFY(r.Ok());
+    QCOMPARE(r.design.Count(), 1);
+    QCOMPARE(QString::fromStdString(r.design.At(0).name), QString::fromUtf8("<\xc3\xa4&\xf0\x9f\x98\x80>'"));
   }
 
   void Refused() {
