@@ -358,10 +358,10 @@ class TestCommandLine : public QObject {
                                       << "orbiloq: --settings: \"none.cfg\" is no readable file";
     QTest::newRow("unknown extension") << QStringList{"--export", "x.bmp"} << 2
                                        << "orbiloq: --export: file format \".bmp\" not found; the formats are "
-                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl or .plt";
+                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
     QTest::newRow("no extension") << QStringList{"--export", "x"} << 2
                                   << "orbiloq: --export: \"x\" has no extension to choose the format by; use "
-                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl or .plt";
+                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
                                   << "orbiloq: Plot has not been saved: No such file or directory";
     QTest::newRow("size for a PNG") << QStringList{"--export", "x.png", "--size-mm", "150"} << 2

@@ -115,7 +115,7 @@ class TestDesignDocument : public QObject {
         DesignReadError::kWrongFormat);
     std::string nested = "<svg>";
     for (int i = 0; i < 100000; ++i) nested += "<metadata id=\"orbiloq-design\">";
-    row("an SVG carrying SVGs", nested, DesignReadError::kNotJson);
+    row("an SVG carrying SVGs", nested + "{}</metadata></svg>", DesignReadError::kNotJson);
   }
 
   // An SVG written with a design carries it, names with markup and all,

@@ -19,6 +19,7 @@
 #include "app/orbiloq.h"
 #include "close_enough.h"
 #include "app/save_commands.h"
+#include "export/design_document.h"
 #include "export/output_formats.h"
 #include "toolkit/fake_command_ui.h"
 #include "image_decode.h"
@@ -467,6 +468,11 @@ class TestSaveCommands : public QObject {
     w.SaveAsScript(dir.filePath("b.dxf"));
     QCOMPARE(ui.messages.size(), 2);
     QVERIFY(ReadAll(dir.filePath("b.svg")).contains(QString("width=\"%1\" height=\"%1\"").arg(pb.width).toUtf8()));
+    // The window's SVG carries the window's design (as its document says it).
+    const DesignReadResult carried = ReadDesignFile(dir.filePath("b.svg").toStdString());
+    QVERIFY(carried.Ok());
+    QCOMPARE(DesignDocumentText(carried.design), DesignDocumentText(w.GetDesign()));
+    QVERIFY(carried.design.zoomToFit);
     const QByteArray dxf = ReadAll(dir.filePath("b.dxf"));
     QCOMPARE(dxf.count("\nVERTEX\n"), b.size() - 1);
     // On the DXF layer named after the window's one layer.
