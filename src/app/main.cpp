@@ -41,8 +41,9 @@ std::string ProgramName(const char* argv0) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Any argument means the command line; the window takes none.
-  if (argc > 1) return RunCommandLine(argc, argv);
+  // Options mean the command line; the window takes one design file to open.
+  const bool openFile = argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0';
+  if (argc > 1 && !openFile) return RunCommandLine(argc, argv);
   programName = ProgramName(argc > 0 ? argv[0] : nullptr);
   const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);
@@ -51,5 +52,6 @@ int main(int argc, char* argv[]) {
   const QString executable = QCoreApplication::applicationFilePath();
   // Message boxes carry the executable's name up to its last ".".
   QApplication::setApplicationName(QFileInfo(executable).completeBaseName());
-  return RunOrbiloq(SettingsPath(executable.toStdString()));
+  return RunOrbiloq(SettingsPath(executable.toStdString()),
+                    openFile ? QString::fromLocal8Bit(argv[1]) : QString());
 }

@@ -1,13 +1,21 @@
 #include "app/orbiloq.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <charconv>
 
 #include "toolkit/command_ui.h"
+#include "app/design_messages.h"
 #include "app/save_commands.h"
+#include "export/design_document.h"
+#include "toolkit/error_text.h"
 #include "app/settings_params.h"
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
@@ -47,7 +55,10 @@ Orbiloq::Orbiloq()
   layers_ = new LayerPanel;
   Q_INIT_RESOURCE(orbiloq);
 
+  AddFileMenu();
   AddCurvesMenu();
+  AddLayerAndHelpMenus();
+  setAcceptDrops(true);
   // The position rules measure from below the menu bar.
   SetTopInset(menuBar_->sizeHint().height());
   const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
@@ -105,6 +116,167 @@ QSize Orbiloq::DesignSize() const {
   return ZoomedSize(kDesignWidth, kDesignHeight, Zoom()) + QSize(0, TopInset());
 }
 
+namespace {
+
+bool IsSvg(const QString& path) { return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive); }
+
+// A file a drop may open: a design document or an SVG.
+bool IsDesignFile(const QString& path) {
+  return IsSvg(path) || path.endsWith(QLatin1String(kDesignExtension.data(), kDesignExtension.size()),
+                                      Qt::CaseInsensitive);
+}
+
+QString DroppedDesign(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && IsDesignFile(url.toLocalFile())) return url.toLocalFile();
+  return {};
+}
+
+}  // namespace
+
+void Orbiloq::AddFileMenu() {
+  QMenu* file = menuBar_->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("FileMenu"));
+  const auto add = [this, file](const QString& text, const char* name, QKeySequence key, auto slot) {
+    QAction* action = file->addAction(text, this, slot);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(key);
+    return action;
+  };
+  add(tr("&New Design"), "NewDesign", QKeySequence::New, [this] { NewDesign(); });
+  add(tr("&Open Design..."), "OpenDesign", QKeySequence::Open, [this] { OpenDesign(QString()); });
+  recentMenu_ = file->addMenu(tr("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+  add(tr("&Save Design"), "SaveDesign", QKeySequence::Save, [this] { SaveDesign(); });
+  add(tr("Save Design &As..."), "SaveDesignAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+      [this] { SaveDesignAs(QString()); });
+  file->addSeparator();
+  add(tr("Save as &Image..."), "SaveImage", QKeySequence(), [this] { SaveAsImage(QString()); });
+  add(tr("Save as AutoCAD S&cript..."), "SaveScript", QKeySequence(), [this] { SaveAsScript(QString()); });
+  add(tr("&Print..."), "Print", QKeySequence::Print, [this] { PrintPlot(); });
+  file->addSeparator();
+  add(tr("&Quit"), "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+  ShowRecentMenu();
+}
+
+void Orbiloq::AddLayerAndHelpMenus() {
+  QMenu* layer = menuBar_->addMenu(tr("&Layer"));
+  layer->setObjectName(QStringLiteral("LayerMenu"));
+  layer->addAction(tr("&Add Layer"), this, [this] { AddLayer(); });
+  layer->addAction(tr("&Remove Layer"), this, [this] { RemoveLayer(); });
+  layer->addAction(tr("Move Layer &Up"), this, [this] { MoveLayerUp(); });
+  layer->addAction(tr("Move Layer &Down"), this, [this] { MoveLayerDown(); });
+  QMenu* help = menuBar_->addMenu(tr("&Help"));
+  help->setObjectName(QStringLiteral("HelpMenu"));
+  help->addAction(tr("&About Orbiloq"), this, [this] {
+    QMessageBox::about(
+        this, tr("About Orbiloq"),
+        tr("<p><b>Orbiloq %1</b></p><p>Draws roulette curves: epicycloids, hypocycloids and the "
+           "trochoids, in layers.</p><p>It uses Qt %2 (LGPL 3), Anti-Grain Geometry 2.4 (BSD 3-clause), "
+           "libpng (libpng licence), libjpeg-turbo (IJG and BSD licences) and nlohmann-json (MIT).</p>")
+            .arg(QStringLiteral(ORBILOQ_VERSION), QString::fromLatin1(qVersion())));
+  });
+}
+
+void Orbiloq::ShowRecentMenu() {
+  recentMenu_->clear();
+  for (const QString& path : recent_.paths)
+    recentMenu_->addAction(QFileInfo(path).fileName() + QStringLiteral("  (") + path + QLatin1Char(')'), this,
+                           [this, path] { OpenDesign(path); });
+  recentMenu_->setEnabled(!recent_.paths.isEmpty());
+}
+
+void Orbiloq::SetRecentFile(const std::string& path) {
+  recentFile_ = path;
+  recent_ = path.empty() ? RecentDesigns() : ReadRecentDesigns(path);
+  ShowRecentMenu();
+  UpdateTitle();
+}
+
+void Orbiloq::StoreRecent() {
+  ShowRecentMenu();
+  if (!recentFile_.empty()) WriteRecentDesigns(recentFile_, recent_);
+}
+
+void Orbiloq::Belongs(const QString& file, const QString& name) {
+  recent_.openFile = file;
+  recent_.openName = name;
+  recent_.savedText = DesignDocumentText(design_);
+  StoreRecent();
+  UpdateTitle();
+}
+
+void Orbiloq::UpdateTitle() {
+  if (recent_.openName.isEmpty()) {
+    setWindowTitle(tr("Orbiloq"));
+    setWindowModified(false);
+    return;
+  }
+  setWindowTitle(recent_.openName + QStringLiteral("[*] - ") + tr("Orbiloq"));
+  setWindowModified(DesignDocumentText(design_) != recent_.savedText);
+}
+
+void Orbiloq::NewDesign() {
+  SetDesign(Design(), false);
+  InputChanged();
+  Belongs(QString(), QString());
+}
+
+bool Orbiloq::OpenDesign(const QString& asked) {
+  QString path = asked;
+  if (path.isEmpty()) {
+    const std::optional<QString> chosen =
+        commandUi_->ChooseOpenFile(this, tr("Open Design"), tr("Designs (*.orbiloq *.svg);;All files (*)"));
+    if (!chosen) return false;
+    path = *chosen;
+  }
+  const DesignReadResult read = ReadDesignFile(path.toStdString());
+  if (!read.Ok()) {
+    commandUi_->Exclaim(this, DesignErrorText(path, read.error));
+    return false;
+  }
+  SetDesign(read.design, false);
+  InputChanged();
+  recent_.Add(QFileInfo(path).absoluteFilePath());
+  // A picture is no place to save a design to: Save asks for a name.
+  Belongs(IsSvg(path) ? QString() : QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
+  if (!read.corrections.empty()) commandUi_->Exclaim(this, DesignCorrectionsText(path, read.corrections));
+  return true;
+}
+
+bool Orbiloq::SaveDesign() { return SaveDesignAs(recent_.openFile); }
+
+bool Orbiloq::SaveDesignAs(const QString& asked) {
+  QString path = asked;
+  if (path.isEmpty()) {
+    const QList<SaveFileType> types{
+        {tr("Orbiloq design"), QLatin1String(kDesignExtension.data(), kDesignExtension.size())}};
+    const std::optional<SaveAnswer> answer = commandUi_->ChooseSaveFile(this, tr("Save Design"), types);
+    if (!answer) return false;
+    path = FinalSaveName(*answer, types);
+  }
+  const Error error = WriteDesignFile(path.toStdString(), design_);
+  if (error.IsError()) {
+    commandUi_->Exclaim(this, SaveFailureText(error));
+    return false;
+  }
+  recent_.Add(QFileInfo(path).absoluteFilePath());
+  Belongs(QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
+  return true;
+}
+
+void Orbiloq::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedDesign(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Orbiloq::dropEvent(QDropEvent* event) {
+  const QString path = DroppedDesign(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenDesign(path);
+}
+
 void Orbiloq::AddCurvesMenu() {
   QMenu* curves = menuBar_->addMenu(tr("&Curves"));
   curves->setObjectName(QStringLiteral("CurvesMenu"));
@@ -158,6 +330,7 @@ void Orbiloq::InputChanged() {
   BuildPlot();
   playback_->InputChanged();
   canvas_->update();
+  UpdateTitle();
 }
 
 CurveParams Orbiloq::ReadParams() const { return ParamsOfSettings(Inputs()); }
@@ -261,6 +434,7 @@ void Orbiloq::SelectLayer(int index) {
   if (index == design_.Selected() || !design_.Select(index)) return;
   ShowSelectedLayer();
   ShowRollingRadius();
+  UpdateTitle();
 }
 
 void Orbiloq::SetLayerVisible(int index, bool visible) {

@@ -8,6 +8,7 @@
 #include "app/playback.h"
 #include "app/input_panel.h"
 #include "app/layer_panel.h"
+#include "app/recent_designs.h"
 #include "plot/curve.h"
 #include "plot/design.h"
 #include "print/print_plot.h"
@@ -83,6 +84,26 @@ class Orbiloq : public PosPanel {
   // The image of the last print; none before the first.
   const PrintObject* LastPrint() const { return printObject.get(); }
 
+  // Design files. Each says its failures in a box and leaves the open
+  // design untouched when it fails; each returns whether it did its work.
+  // New: the default design, belonging to no file.
+  void NewDesign();
+  // A .orbiloq document or an SVG Orbiloq wrote; the design then belongs to
+  // that file (an SVG: to none, its name shown), and the file goes first in
+  // Open Recent.
+  bool OpenDesign(const QString& path);
+  // To the design's file; to a name asked for when it has none.
+  bool SaveDesign();
+  // To `path`; an empty one asks (".orbiloq" appended when typed without
+  // any extension).
+  bool SaveDesignAs(const QString& path);
+  // Where Open Recent and the open design's name are kept; read now,
+  // written on every change. Empty: kept nowhere.
+  void SetRecentFile(const std::string& path);
+  const RecentDesigns& Recent() const { return recent_; }
+  // The file the design belongs to; empty for none.
+  const QString& DesignFile() const { return recent_.openFile; }
+
   // Puts the window at its design size in the middle of its screen's work
   // area, shrunk to fit; for a start without a stored placement.
   void CenterOnScreen();
@@ -95,12 +116,22 @@ class Orbiloq : public PosPanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
  private:
   void Layout();
   void SetDefaults();
   void AddCurvesMenu();
+  void AddFileMenu();
+  void AddLayerAndHelpMenus();
+  void ShowRecentMenu();
+  void StoreRecent();
+  // The design now belongs to `file` (shown as `name`), saved as it stands.
+  void Belongs(const QString& file, const QString& name);
+  // The title, and the modified mark: the document differs from its file's.
+  void UpdateTitle();
   // Puts the selected layer's inputs into the panel and the list in step;
   // fires no change.
   void ShowSelectedLayer();
@@ -122,4 +153,7 @@ class Orbiloq : public PosPanel {
   Playback* playback_ = nullptr;
   LayerPanel* layers_;
   Design design_;
+  QMenu* recentMenu_ = nullptr;
+  std::string recentFile_;
+  RecentDesigns recent_;
 };

@@ -43,11 +43,13 @@ void StoreSession(Orbiloq& window, const std::string& configPath) {
   WriteDesignFile(DesignPathBeside(configPath), window.GetDesign());
 }
 
-int RunOrbiloq(const std::string& configPath) {
+int RunOrbiloq(const std::string& configPath, const QString& openPath) {
   Orbiloq window;
   window.CenterOnScreen();
   RestoreSession(window, configPath, [](const QString& text) { Exclamation(nullptr, text); });
+  window.SetRecentFile(RecentPathBeside(configPath));
   window.show();
+  if (!openPath.isEmpty()) window.OpenDesign(openPath);
   QApplication::exec();
   // Stored on every normal end; a failure to store is not reported.
   StoreSession(window, configPath);

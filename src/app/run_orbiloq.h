@@ -8,7 +8,8 @@ class Orbiloq;
 
 // The whole run: build the window, restore its settings from configPath,
 // run it until it is closed, store the settings back. Returns the exit code.
-int RunOrbiloq(const std::string& configPath);
+// With `openPath`, that design is opened once the last one is restored.
+int RunOrbiloq(const std::string& configPath, const QString& openPath = QString());
 
 // Restores the window from the settings file and the design file beside
 // it; each failure is said once through `say`.

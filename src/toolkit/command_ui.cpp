@@ -40,6 +40,15 @@ class Desktop : public CommandUi {
     return last;
   }
 
+  std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filter) override {
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+  }
+
  private:
   PlotterOptions last_[4];
 };

@@ -40,6 +40,9 @@ class CommandUi {
   // The size and pen of a vector file, asked after its name. Nothing when
   // cancelled.
   virtual std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, PlotterFormat format) = 0;
+  // The open-mode selector showing `filter` ("Designs (*.orbiloq *.svg)").
+  // Nothing when cancelled.
+  virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filter) = 0;
 };
 
 // The real selector and message box.

@@ -35,4 +35,11 @@ struct FakeCommandUi : CommandUi {
     plotterFormat = format;
     return plotterAnswer;
   }
+
+  std::optional<QString> openAnswer;  // nothing: the user cancels
+  int openRuns = 0;
+  std::optional<QString> ChooseOpenFile(QWidget*, const QString&, const QString&) override {
+    ++openRuns;
+    return openAnswer;
+  }
 };

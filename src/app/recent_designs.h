@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "base/error.h"
+
+// What the window keeps of design files between runs, in a small file of
+// its own beside the settings file (never inside it): the designs opened or
+// saved last, newest first, and the file the open design belongs to with
+// the document as last saved there, so that the next start shows the same
+// name and knows whether it has changed since.
+struct RecentDesigns {
+  static constexpr int kMax = 8;
+  QStringList paths;
+  QString openFile;    // empty: the design belongs to no file
+  QString openName;    // the name the title shows (the file's name)
+  std::string savedText;  // the document as openFile holds it
+
+  // `path` first, once; at most kMax.
+  void Add(const QString& path);
+};
+
+// "orbiloq.cfg" -> "orbiloq.recent".
+std::string RecentPathBeside(const std::string& settingsPath);
+
+// A missing or damaged file gives an empty list: it only helps.
+RecentDesigns ReadRecentDesigns(const std::string& path);
+Error WriteRecentDesigns(const std::string& path, const RecentDesigns& recent);

@@ -1,0 +1,190 @@
+// Designs kept as files: New, Open, Save, Save As, Open Recent, the title's
+// modified mark, and opening by a drop.
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "app/orbiloq.h"
+#include "app/recent_designs.h"
+#include "export/design_document.h"
+#include "export/output_formats.h"
+#include "plot/plot_model.h"
+#include "test_files.h"
+#include "toolkit/fake_command_ui.h"
+
+namespace {
+
+struct Window {
+  Orbiloq w;
+  FakeCommandUi ui;
+  QTemporaryDir dir;
+  Window() {
+    w.SetCommandUi(&ui);
+    w.SetRecentFile(dir.filePath("orbiloq.recent").toStdString());
+    w.show();
+    [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(&w);
+    QTRY_COMPARE_WITH_TIMEOUT(TheDesignPlot().size(), size_t(1), 2000);
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  std::string Text() const { return DesignDocumentText(w.GetDesign()); }
+  // Three layers, the middle one selected with P 7.
+  void MakeThree() {
+    w.AddLayer();
+    w.AddLayer();
+    w.SelectLayer(1);
+    w.Panel().edValP->SetData(Value::FromInt(7));
+    w.InputChanged();
+    w.RenameLayer(2, QStringLiteral("Top"));
+  }
+};
+
+}  // namespace
+
+class TestDesignFiles : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Menus() {
+    Window t;
+    QStringList menus;
+    for (QAction* a : t.w.MenuBar().actions()) menus << a->text().remove('&');
+    QCOMPARE(menus, QStringList({"File", "Curves", "Layer", "Help"}));
+    QStringList file;
+    for (QAction* a : t.w.MenuBar().findChild<QMenu*>("FileMenu")->actions())
+      if (!a->isSeparator()) file << a->text().remove('&') + "|" + a->shortcut().toString();
+    QCOMPARE(file, QStringList({"New Design|Ctrl+N", "Open Design...|Ctrl+O", "Open Recent|",
+                                "Save Design|Ctrl+S", "Save Design As...|Ctrl+Shift+S", "Save as Image...|",
+                                "Save as AutoCAD Script...|", "Print...|Ctrl+P", "Quit|Ctrl+Q"}));
+  }
+
+  // Save, New, Open: the design comes back exactly; the title names the file
+  // and marks changes.
+  void SaveNewOpen() {
+    Window t;
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    t.MakeThree();
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    const std::string three = t.Text();
+    t.ui.Type(t.dir.path(), "mine");
+    QVERIFY(t.w.SaveDesign());
+    QCOMPARE(t.ui.selectorRuns, 1);
+    QCOMPARE(t.w.DesignFile(), t.Path("mine.orbiloq"));
+    QCOMPARE(t.w.windowTitle(), QString("mine.orbiloq[*] - Orbiloq"));
+    QVERIFY(!t.w.isWindowModified());
+    QCOMPARE(ReadDesignFile(t.Path("mine.orbiloq").toStdString()).design.Count(), 3);
+
+    // A change marks it; changing it back unmarks it.
+    t.w.SetLayerVisible(0, false);
+    QVERIFY(t.w.isWindowModified());
+    t.w.SetLayerVisible(0, true);
+    QVERIFY(!t.w.isWindowModified());
+
+    t.w.NewDesign();
+    QCOMPARE(t.w.GetDesign().Count(), 1);
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    QVERIFY(t.w.OpenDesign(t.Path("mine.orbiloq")));
+    QCOMPARE(t.Text(), three);
+    QCOMPARE(t.w.Layers().lstLayers->count(), 3);
+    QCOMPARE(t.w.Panel().edValP->GetData().ToInt(), 7);
+    QCOMPARE(TheDesignPlot().size(), size_t(3));
+    QVERIFY(!t.w.isWindowModified());
+
+    // Save writes to the file without asking.
+    t.w.Panel().edValQ->SetData(Value::FromInt(9));
+    t.w.InputChanged();
+    QVERIFY(t.w.isWindowModified());
+    QVERIFY(t.w.SaveDesign());
+    QCOMPARE(t.ui.selectorRuns, 1);
+    QVERIFY(!t.w.isWindowModified());
+    QCOMPARE(ReadDesignFile(t.Path("mine.orbiloq").toStdString()).design.SelectedLayer().params.valueQ, 9);
+    QCOMPARE(t.ui.messages, QStringList());
+  }
+
+  // A file that is no design is said once and changes nothing.
+  void RefusedOpen_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("damaged") << QByteArray("{\"format\": \"orbiloq-design\", \"layers\": [");
+    QTest::newRow("newer") << QByteArray("{\"format\": \"orbiloq-design\", \"version\": 2}");
+    QTest::newRow("outside SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  }
+  void RefusedOpen() {
+    QFETCH(QByteArray, bytes);
+    Window t;
+    t.MakeThree();
+    t.ui.Type(t.dir.path(), "kept.orbiloq");
+    QVERIFY(t.w.SaveDesignAs(QString()));
+    const std::string before = t.Text();
+    QVERIFY(WriteAll(t.Path("bad.orbiloq"), bytes));
+    QVERIFY(!t.w.OpenDesign(t.Path("bad.orbiloq")));
+    QCOMPARE(t.ui.messages.size(), 1);
+    QVERIFY2(t.ui.messages[0].contains("bad.orbiloq"), qPrintable(t.ui.messages[0]));
+    QCOMPARE(t.Text(), before);
+    QCOMPARE(t.w.windowTitle(), QString("kept.orbiloq[*] - Orbiloq"));
+    QCOMPARE(t.w.Recent().paths, QStringList({t.Path("kept.orbiloq")}));
+  }
+
+  // An SVG the window saved opens as its design.
+  void OpenSvg() {
+    Window t;
+    t.MakeThree();
+    const std::string three = t.Text();
+    t.w.SaveAsImage(t.Path("pic.svg"));
+    t.w.NewDesign();
+    QVERIFY(t.w.OpenDesign(t.Path("pic.svg")));
+    QCOMPARE(t.Text(), three);
+    QCOMPARE(t.w.windowTitle(), QString("pic.svg[*] - Orbiloq"));
+    // Save asks for a document's name rather than writing over the picture.
+    QCOMPARE(t.w.DesignFile(), QString());
+    QVERIFY(!t.w.SaveDesign());
+    QCOMPARE(t.ui.selectorRuns, 1);
+  }
+
+  // The last eight, newest first, once each, in their own file.
+  void Recent() {
+    Window t;
+    for (int i = 0; i < 10; ++i) QVERIFY(t.w.SaveDesignAs(t.Path(QString("d%1.orbiloq").arg(i))));
+    QVERIFY(t.w.OpenDesign(t.Path("d5.orbiloq")));
+    QStringList expected{t.Path("d5.orbiloq")};
+    for (int i = 9; i >= 2; --i)
+      if (i != 5) expected << t.Path(QString("d%1.orbiloq").arg(i));
+    QCOMPARE(t.w.Recent().paths, expected);
+    QMenu* menu = t.w.MenuBar().findChild<QMenu*>("RecentMenu");
+    QCOMPARE(menu->actions().size(), 8);
+    // Kept across a restart, with the open design's name.
+    Orbiloq again;
+    again.SetRecentFile(t.Path("orbiloq.recent").toStdString());
+    QCOMPARE(again.Recent().paths, expected);
+    QCOMPARE(again.DesignFile(), t.Path("d5.orbiloq"));
+    // The menu opens them.
+    menu->actions()[2]->trigger();
+    QCOMPARE(t.w.DesignFile(), expected[2]);
+  }
+
+  void OpenByDrop() {
+    Window t;
+    t.MakeThree();
+    const std::string three = t.Text();
+    QVERIFY(t.w.SaveDesignAs(t.Path("drop.orbiloq")));
+    t.w.NewDesign();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(t.Path("drop.orbiloq"))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&t.w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&t.w, &drop);
+    QCOMPARE(t.Text(), three);
+    // Anything else is not taken.
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(t.Path("a.png"))});
+    QDragEnterEvent enterOther(QPoint(50, 50), Qt::CopyAction, &other, Qt::LeftButton, {});
+    enterOther.setAccepted(false);
+    QCoreApplication::sendEvent(&t.w, &enterOther);
+    QVERIFY(!enterOther.isAccepted());
+  }
+};
+
+QTEST_MAIN(TestDesignFiles)
+#include "test_design_files.moc"
