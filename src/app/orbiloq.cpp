@@ -56,6 +56,14 @@ Orbiloq::Orbiloq()
   Q_INIT_RESOURCE(orbiloq);
 
   AddFileMenu();
+  QMenu* edit = menuBar_->addMenu(tr("&Edit"));
+  edit->setObjectName(QStringLiteral("EditMenu"));
+  QAction* undo = undo_.createUndoAction(this, tr("&Undo"));
+  undo->setShortcut(QKeySequence::Undo);
+  QAction* redo = undo_.createRedoAction(this, tr("&Redo"));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addAction(undo);
+  edit->addAction(redo);
   AddCurvesMenu();
   AddLayerAndHelpMenus();
   setAcceptDrops(true);
@@ -105,7 +113,18 @@ Orbiloq::Orbiloq()
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
 
-  QTimer::singleShot(kStartupDelayMs, this, &Orbiloq::InputChanged);
+  // Typing into a field ends when it loses focus.
+  for (SpinField* f : std::initializer_list<SpinField*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
+                                                        p.edValQ, p.edPenWidth})
+    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] {
+      if (typingIn_ == f) typingIn_ = nullptr;
+    });
+
+  QTimer::singleShot(kStartupDelayMs, this, [this] {
+    InputChanged();
+    committed_ = Now();
+    recording_ = true;
+  });
 }
 
 // The list's children go after the design: a name being edited, committed
@@ -134,6 +153,79 @@ QString DroppedDesign(const QMimeData* data) {
 }
 
 }  // namespace
+
+// One step: the design before and after it.
+class Orbiloq::Step : public QUndoCommand {
+ public:
+  Step(Orbiloq* window, Snapshot before, Snapshot after, const QObject* field, bool continues,
+       bool withBelonging, const QString& text)
+      : QUndoCommand(text),
+        window_(window),
+        before_(std::move(before)),
+        after_(std::move(after)),
+        field_(field),
+        continues_(continues),
+        withBelonging_(withBelonging) {}
+  // Keystrokes into one field join its step until the typing ends.
+  int id() const override { return field_ ? 1 : -1; }
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* next = static_cast<const Step*>(other);
+    if (next->field_ != field_ || !next->continues_) return false;
+    after_ = next->after_;
+    return true;
+  }
+  void undo() override { window_->Restore(before_, withBelonging_); }
+  // The first redo is the change itself, already made.
+  void redo() override {
+    if (done_) window_->Restore(after_, withBelonging_);
+    done_ = true;
+  }
+
+ private:
+  Orbiloq* window_;
+  Snapshot before_, after_;
+  const QObject* field_;
+  bool continues_;
+  bool withBelonging_;
+  bool done_ = false;
+};
+
+Orbiloq::Snapshot Orbiloq::Now() const {
+  Snapshot s;
+  s.design = design_;
+  s.belonging.openFile = recent_.openFile;
+  s.belonging.openName = recent_.openName;
+  s.belonging.savedText = recent_.savedText;
+  return s;
+}
+
+void Orbiloq::Record(const QObject* field, bool continues, const QString& text) {
+  if (!recording_ || restoring_) {
+    committed_ = Now();
+    return;
+  }
+  Snapshot now = Now();
+  if (now.design == committed_.design) return;
+  undo_.push(new Step(this, committed_, now, field, continues, false, text));
+  typingIn_ = field;
+  committed_ = std::move(now);
+}
+
+void Orbiloq::Restore(const Snapshot& snapshot, bool withBelonging) {
+  restoring_ = true;
+  typingIn_ = nullptr;
+  design_ = snapshot.design;
+  if (withBelonging) {
+    recent_.openFile = snapshot.belonging.openFile;
+    recent_.openName = snapshot.belonging.openName;
+    recent_.savedText = snapshot.belonging.savedText;
+    StoreRecent();
+  }
+  ShowSelectedLayer();
+  InputChanged();
+  committed_ = Now();
+  restoring_ = false;
+}
 
 void Orbiloq::AddFileMenu() {
   QMenu* file = menuBar_->addMenu(tr("&File"));
@@ -218,9 +310,19 @@ void Orbiloq::UpdateTitle() {
 }
 
 void Orbiloq::NewDesign() {
+  const Snapshot before = Now();
+  restoring_ = true;
   SetDesign(Design(), false);
   InputChanged();
   Belongs(QString(), QString());
+  restoring_ = false;
+  PushWhole(before, tr("New Design"));
+}
+
+void Orbiloq::PushWhole(const Snapshot& before, const QString& text) {
+  committed_ = Now();
+  typingIn_ = nullptr;
+  if (recording_) undo_.push(new Step(this, before, committed_, nullptr, false, true, text));
 }
 
 bool Orbiloq::OpenDesign(const QString& asked) {
@@ -236,11 +338,15 @@ bool Orbiloq::OpenDesign(const QString& asked) {
     commandUi_->Exclaim(this, DesignErrorText(path, read.error));
     return false;
   }
+  const Snapshot before = Now();
+  restoring_ = true;
   SetDesign(read.design, false);
   InputChanged();
   recent_.Add(QFileInfo(path).absoluteFilePath());
   // A picture is no place to save a design to: Save asks for a name.
   Belongs(IsSvg(path) ? QString() : QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
+  restoring_ = false;
+  PushWhole(before, tr("Open Design"));
   if (!read.corrections.empty()) commandUi_->Exclaim(this, DesignCorrectionsText(path, read.corrections));
   return true;
 }
@@ -263,6 +369,7 @@ bool Orbiloq::SaveDesignAs(const QString& asked) {
   }
   recent_.Add(QFileInfo(path).absoluteFilePath());
   Belongs(QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
+  committed_ = Now();
   return true;
 }
 
@@ -331,6 +438,8 @@ void Orbiloq::InputChanged() {
   playback_->InputChanged();
   canvas_->update();
   UpdateTitle();
+  const QObject* field = qobject_cast<const SpinField*>(sender());
+  Record(field, field && field == typingIn_, tr("Change"));
 }
 
 CurveParams Orbiloq::ReadParams() const { return ParamsOfSettings(Inputs()); }
@@ -435,6 +544,9 @@ void Orbiloq::SelectLayer(int index) {
   ShowSelectedLayer();
   ShowRollingRadius();
   UpdateTitle();
+  // Not a step of its own: the next step brings it back.
+  typingIn_ = nullptr;
+  committed_ = Now();
 }
 
 void Orbiloq::SetLayerVisible(int index, bool visible) {

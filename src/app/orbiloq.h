@@ -2,6 +2,7 @@
 
 
 #include <QMenuBar>
+#include <QUndoStack>
 #include <random>
 
 #include "app/draw_canvas.h"
@@ -104,6 +105,15 @@ class Orbiloq : public PosPanel {
   // The file the design belongs to; empty for none.
   const QString& DesignFile() const { return recent_.openFile; }
 
+  // Every change to the design is a step here: an input (typing into one
+  // field is one step until it loses focus or another input changes), a
+  // layer command, Open and New. Undo and redo bring back the values shown,
+  // the selected layer and the plot.
+  QUndoStack& UndoStack() { return undo_; }
+  // The first build is made (the start-up timer fired); steps are recorded
+  // from then on.
+  bool Started() const { return recording_; }
+
   // Puts the window at its design size in the middle of its screen's work
   // area, shrunk to fit; for a start without a stored placement.
   void CenterOnScreen();
@@ -132,6 +142,20 @@ class Orbiloq : public PosPanel {
   void Belongs(const QString& file, const QString& name);
   // The title, and the modified mark: the document differs from its file's.
   void UpdateTitle();
+  // The design as the undo stack last saw it, and what a step brings back.
+  struct Snapshot {
+    Design design;
+    RecentDesigns belonging;  // only `openFile`, `openName`, `savedText` are used
+  };
+  class Step;
+  Snapshot Now() const;
+  // Pushes a step when the design differs from the last one seen; `field`
+  // is the field being typed into, if any.
+  // `continues`: the same typing as the last step, which it joins.
+  void Record(const QObject* field, bool continues, const QString& text);
+  void Restore(const Snapshot& snapshot, bool withBelonging);
+  // After Open or New: one step back to `before`, file and all.
+  void PushWhole(const Snapshot& before, const QString& text);
   // Puts the selected layer's inputs into the panel and the list in step;
   // fires no change.
   void ShowSelectedLayer();
@@ -156,4 +180,9 @@ class Orbiloq : public PosPanel {
   QMenu* recentMenu_ = nullptr;
   std::string recentFile_;
   RecentDesigns recent_;
+  QUndoStack undo_;
+  Snapshot committed_;
+  bool recording_ = false;  // from the first build on
+  bool restoring_ = false;
+  const QObject* typingIn_ = nullptr;  // a field whose typing still merges
 };

@@ -50,7 +50,7 @@ class TestDesignFiles : public QObject {
     Window t;
     QStringList menus;
     for (QAction* a : t.w.MenuBar().actions()) menus << a->text().remove('&');
-    QCOMPARE(menus, QStringList({"File", "Curves", "Layer", "Help"}));
+    QCOMPARE(menus, QStringList({"File", "Edit", "Curves", "Layer", "Help"}));
     QStringList file;
     for (QAction* a : t.w.MenuBar().findChild<QMenu*>("FileMenu")->actions())
       if (!a->isSeparator()) file << a->text().remove('&') + "|" + a->shortcut().toString();
