@@ -23,7 +23,15 @@ metainfo=$root/share/metainfo/$id.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -qx "Icon=$id" "$desktop" || fail "the entry names another icon"
-grep -qx "Exec=orbiloq" "$desktop" || fail "the entry runs another program"
+grep -qx "Exec=orbiloq %f" "$desktop" || fail "the entry runs another program"
+grep -qx "MimeType=application/x-orbiloq-design;" "$desktop" || fail "the entry does not open designs"
+# The design's MIME type: well-formed, accepted by update-mime-database
+# without a word, and mapping *.orbiloq to it.
+mime=$root/share/mime
+xmllint --noout "$mime/packages/$id.xml" || fail "xmllint rejects the MIME package"
+said=$(XDG_DATA_DIRS="$root/share" update-mime-database "$mime" 2>&1) || fail "update-mime-database failed: $said"
+[ -z "$said" ] || fail "update-mime-database: $said"
+grep -q "^50:application/x-orbiloq-design:\*\.orbiloq$" "$mime/globs2" || fail "*.orbiloq is not a design"
 # The installed program runs: it writes a plot without a display.
 env -u DISPLAY -u QT_QPA_PLATFORM "$root/bin/orbiloq" --export "$dest/p.png" -p 2 --fit 100
 pngcheck -q "$dest/p.png" >/dev/null || fail "the installed program wrote no PNG"
