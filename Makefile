@@ -66,11 +66,13 @@ fuzz:
 	@tools/install-deps.sh clang-14 libclang-rt-14-dev
 	@cmake -S fuzz -B fuzz-build -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 	@cmake --build fuzz-build -j $(JOBS)
-	@mkdir -p fuzz-build/corpus fuzz-build/window-corpus
+	@mkdir -p fuzz-build/corpus fuzz-build/window-corpus fuzz-build/design-corpus
 	./fuzz-build/settings_fuzzer -max_total_time=$(or $(FUZZ_TIME),120) -max_len=1024 \
 	  -dict=fuzz/settings.dict fuzz-build/corpus fuzz/seeds tests/settings/corpus
 	LSAN_OPTIONS=suppressions=fuzz/lsan.supp ./fuzz-build/window_fuzzer -max_total_time=$(or $(FUZZ_TIME),120) -max_len=1024 \
 	  -dict=fuzz/settings.dict fuzz-build/window-corpus fuzz/seeds tests/settings/corpus
+	./fuzz-build/design_fuzzer -max_total_time=$(or $(FUZZ_TIME),120) -max_len=4096 \
+	  -dict=fuzz/design.dict fuzz-build/design-corpus fuzz/design_seeds
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-install $(BUILD)-tsan $(BUILD)-asan fuzz-build
