@@ -136,7 +136,7 @@ class TestDesignDocument : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("d.svg");
     const DesignPlot plot = BuildDesignPlot(d, 0, 0);
-    QVERIFY(!WriteOutput(plot, path.toStdString(), {}, &d).IsError());
+    QVERIFY(!WriteOutput(plot, path.toStdString(), {}, {}, &d).IsError());
     const DesignReadResult r = ReadDesignFile(path.toStdString());
     QVERIFY(r.Ok());
     QVERIFY(r.corrections.empty());
@@ -150,14 +150,14 @@ class TestDesignDocument : public QObject {
 
     const OutputFormat& svg = *FormatOfFile("x.svg");
     const std::string plain = *EncodeOutput(svg, plot);
-    std::string carrying = *EncodeOutput(svg, plot, {}, &d);
+    std::string carrying = *EncodeOutput(svg, plot, {}, {}, &d);
     QVERIFY(plain.find("<metadata") == std::string::npos);
     const size_t open = carrying.find("<metadata id=\"orbiloq-design\">");
     const size_t close = carrying.find("</metadata>\n");
     QVERIFY(open != std::string::npos && close != std::string::npos);
     QCOMPARE(carrying.erase(open, close + 12 - open), plain);
     // Only the SVG carries it.
-    QCOMPARE(*EncodeOutput(*FormatOfFile("x.scr"), plot, {}, &d), *EncodeOutput(*FormatOfFile("x.scr"), plot));
+    QCOMPARE(*EncodeOutput(*FormatOfFile("x.scr"), plot, {}, {}, &d), *EncodeOutput(*FormatOfFile("x.scr"), plot));
   }
 
   // The carried document as an editor may rewrite it: entities, character
