@@ -565,7 +565,7 @@ void Orbiloq::SaveAsScript(const QString& fileName) {
 }
 
 void Orbiloq::SaveAsImage(const QString& fileName) {
-  ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName, &design_);
+  ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName, {}, &design_);
 }
 
 void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, TheDesignPlot(), printObject); }
