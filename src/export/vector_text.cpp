@@ -49,9 +49,11 @@ Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options) {
   if (options.InMillimetres()) painter.SetPhysicalWidth(options.WidthMm());
   if (!(tolerance > 0)) {
     RenderPlot(painter, layers, side, side);
+    if (painter.TooLarge()) return Error(ErrorCode::kSvgTooLarge);
     return painter.Document();
   }
   RenderPlot(painter, Simplified(layers, tolerance), side, side);
+  if (painter.TooLarge()) return Error(ErrorCode::kSvgTooLarge);
   std::string doc = painter.Document();
   // The note goes right inside the root element.
   const size_t root = doc.find("<svg");

@@ -50,8 +50,9 @@ void AppendEscaped(std::string& out, const std::string& text) {
   }
 }
 
-bool IsGradientId(const std::string& id) {
-  return id.size() > 1 && id[0] == 'g' &&
+// The ids the painter makes itself: gradients "gN", shared paths "pN".
+bool IsPainterId(const std::string& id) {
+  return id.size() > 1 && (id[0] == 'g' || id[0] == 'p') &&
          std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -68,6 +69,64 @@ std::string IdOf(const std::string& name) {
     id = "_" + id;
   return id;
 }
+
+// An integer count of 10^-decimals units as the shortest decimal text:
+// "-1.25", ".5", "120" (decimals may be negative: whole tens, hundreds).
+void AppendUnits(std::string& out, int64_t units, int decimals) {
+  if (units < 0) {
+    out += '-';
+    units = -units;
+  }
+  if (decimals <= 0) {
+    out += std::to_string(units);
+    if (units != 0) out.append(std::size_t(-decimals), '0');
+    return;
+  }
+  int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const int64_t whole = units / scale;
+  int64_t frac = units % scale;
+  if (whole != 0 || frac == 0) out += std::to_string(whole);
+  if (frac == 0) return;
+  int digits = decimals;
+  while (frac % 10 == 0) {
+    frac /= 10;
+    --digits;
+  }
+  const std::string f = std::to_string(frac);
+  out += '.';
+  out.append(std::size_t(digits) - f.size(), '0');
+  out += f;
+}
+
+// Appends a number after others, with a blank only where the reader could
+// not tell them apart: not before a minus, nor before a full stop that
+// follows a number that already has one.
+class NumberRun {
+ public:
+  explicit NumberRun(std::string& out) : out_(out) {}
+  void Command(char c) {
+    out_ += c;
+    afterNumber_ = false;
+  }
+  void Number(int64_t units, int decimals) {
+    number_.clear();
+    AppendUnits(number_, units, decimals);
+    const bool hasDot = number_.find('.') != std::string::npos;
+    if (afterNumber_ && number_[0] != '-' && !(number_[0] == '.' && lastHadDot_)) out_ += ' ';
+    out_ += number_;
+    afterNumber_ = true;
+    lastHadDot_ = hasDot;
+  }
+
+ private:
+  std::string& out_;
+  std::string number_;
+  bool afterNumber_ = false;
+  bool lastHadDot_ = false;
+};
+
+int64_t ToUnits(double v, double perUnit) { return std::llround(v * perUnit); }
 
 }  // namespace
 
@@ -92,24 +151,35 @@ void SvgPainter::FlushPaints() {
   // the file for whoever edits it.
   if (!d_.empty()) {
     std::string& out = body_;
-    if (!fill_.defs.empty() || !stroke_.defs.empty()) out += "<defs>" + fill_.defs + stroke_.defs + "</defs>\n";
-    out += "<path";
+    std::string transform;
     if (ox_ != 0 || oy_ != 0) {
-      out += " transform=\"translate(";
-      AppendDouble(out, ox_);
-      out += ' ';
-      AppendDouble(out, oy_);
-      out += ")\"";
+      transform = " transform=\"translate(";
+      AppendDouble(transform, ox_);
+      transform += ' ';
+      AppendDouble(transform, oy_);
+      transform += ")\"";
     }
-    out += fill_.visible ? fill_.attrs : std::string(" fill=\"none\"");
-    if (stroke_.visible) {
-      out += stroke_.attrs;
-      if (fill_.visible && strokeFirst_) out += " paint-order=\"stroke\"";
+    std::string defs = fill_.defs + stroke_.defs;
+    if (fill_.visible && stroke_.visible && strokeFirst_) {
+      // Line under fill, as the raster paints it: the path once, used twice.
+      const std::string id = "p" + std::to_string(nextId_++);
+      defs += "<path id=\"" + id + "\"" + transform + " d=\"" + d_;
+      if (PieceEndsOnStart()) defs += 'Z';
+      defs += "\"/>";
+      out += "<defs>" + defs + "</defs>\n";
+      out += "<use xlink:href=\"#" + id + "\" fill=\"none\"" + stroke_.attrs + "/>\n";
+      out += "<use xlink:href=\"#" + id + "\"" + fill_.attrs + "/>\n";
+      usesLinks_ = true;
+    } else {
+      if (!defs.empty()) out += "<defs>" + defs + "</defs>\n";
+      out += "<path" + transform;
+      out += fill_.visible ? fill_.attrs : std::string(" fill=\"none\"");
+      if (stroke_.visible) out += stroke_.attrs;
+      out += " d=\"";
+      out += d_;
+      if (PieceEndsOnStart()) out += 'Z';
+      out += "\"/>\n";
     }
-    out += " d=\"";
-    out += d_;
-    if (PieceEndsOnStart()) out += 'Z';
-    out += "\"/>\n";
   }
   fill_ = {};
   stroke_ = {};
@@ -186,10 +256,85 @@ void SvgPainter::Line(double x, double y) {
   LineRel(x - ox_, y - oy_);
 }
 
+bool SvgPainter::CompactPolyline(std::span<const Pointf> points, double ex, double ey) {
+  std::size_t first = 0;
+  while (first < points.size() && !Finite(points[first].x + ex, points[first].y + ey)) ++first;
+  if (first == points.size()) return true;
+  std::string text;
+  for (int decimals = 3; decimals >= -3; --decimals) {
+    const double perUnit = std::pow(10.0, decimals);
+    text.clear();
+    if (PieceEndsOnStart()) text += 'Z';
+    if (!d_.empty()) text += ' ';
+    NumberRun run(text);
+    // Each move goes between points rounded to the grid, so the rounding
+    // never adds up along the curve.
+    int64_t x = ToUnits(points[first].x + ex, perUnit), y = ToUnits(points[first].y + ey, perUnit);
+    run.Command('M');
+    run.Number(x, decimals);
+    run.Number(y, decimals);
+    bool moved = false;
+    for (std::size_t i = first + 1; i < points.size(); ++i) {
+      const Pointf& p = points[i];
+      if (!Finite(p.x + ex, p.y + ey)) continue;
+      const int64_t nx = ToUnits(p.x + ex, perUnit), ny = ToUnits(p.y + ey, perUnit);
+      if (!moved) run.Command('l');
+      moved = true;
+      run.Number(nx - x, decimals);
+      run.Number(ny - y, decimals);
+      x = nx;
+      y = ny;
+      if (d_.size() + text.size() > kMaxAttributeBytes) break;
+    }
+    if (d_.size() + text.size() + 1 > kMaxAttributeBytes) continue;  // room for the closing Z
+    d_ += text;
+    needL_ = true;
+    hasPiece_ = true;
+    pieceClosed_ = false;
+    piecePoints_ = 0;
+    for (std::size_t i = first; i < points.size(); ++i) {
+      const Pointf& p = points[i];
+      if (!Finite(p.x + ex, p.y + ey)) continue;
+      if (piecePoints_++ == 0) {
+        startX_ = p.x + ex;
+        startY_ = p.y + ey;
+      }
+      lastX_ = p.x + ex;
+      lastY_ = p.y + ey;
+    }
+    return true;
+  }
+  return false;
+}
+
 void SvgPainter::Polyline(std::span<const Pointf> points, double dx, double dy) {
   if (points.empty()) return;
   FlushPaints();
   // A new path keeps the points as given and is translated by (dx, dy).
+  if (Finite(points[0].x + dx, points[0].y + dy)) StartPath(dx, dy);
+  // The exact text first; a long one is taken back and written compactly.
+  const std::size_t before = d_.size();
+  const bool hadPiece = hasPiece_, wasClosed = pieceClosed_, neededL = needL_, wasPainted = painted_;
+  const int hadPoints = piecePoints_;
+  const double sx = startX_, sy = startY_, lx = lastX_, ly = lastY_, ox = ox_, oy = oy_;
+  ExactPolyline(points, dx, dy);
+  if (d_.size() <= kExactPathBytes) return;
+  d_.resize(before);
+  hasPiece_ = hadPiece;
+  pieceClosed_ = wasClosed;
+  needL_ = neededL;
+  piecePoints_ = hadPoints;
+  startX_ = sx;
+  startY_ = sy;
+  lastX_ = lx;
+  lastY_ = ly;
+  ox_ = ox;
+  oy_ = oy;
+  painted_ = wasPainted;
+  if (!CompactPolyline(points, dx - ox_, dy - oy_)) tooLarge_ = true;
+}
+
+void SvgPainter::ExactPolyline(std::span<const Pointf> points, double dx, double dy) {
   if (Finite(points[0].x + dx, points[0].y + dy)) {
     StartPath(dx, dy);
     if (d_.empty()) {
@@ -336,7 +481,7 @@ void SvgPainter::BeginLayer(const std::string& name) {
   painted_ = true;  // the layer starts a path of its own
   const std::string base = IdOf(name);
   std::string id = base;
-  for (int n = 2; IsGradientId(id) || std::find(layerIds_.begin(), layerIds_.end(), id) != layerIds_.end(); ++n)
+  for (int n = 2; IsPainterId(id) || std::find(layerIds_.begin(), layerIds_.end(), id) != layerIds_.end(); ++n)
     id = base + '-' + std::to_string(n);
   layerIds_.push_back(id);
   body_ += "<g id=\"" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
@@ -365,7 +510,9 @@ std::string SvgPainter::Document() {
   }
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + unit +
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"" +
+      std::string(usesLinks_ ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") +
+      " version=\"1.1\" width=\"" + w + unit +
       "\" height=\"" + h + unit + "\" viewBox=\"0 0 " + w + " " + h + "\"";
   // Declared only where layers use it, so a picture without layers stays plain SVG.
   if (!layerIds_.empty()) doc += " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\"";

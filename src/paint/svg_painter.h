@@ -6,13 +6,18 @@
 
 #include "paint/painter.h"
 
-// Paints into SVG text: one SVG user unit per plot unit, an area of
+// Paints into SVG 1.1 text: one SVG user unit per plot unit, an area of
 // width x height units (`width`/`height` and `viewBox` set). Each painted
-// path becomes one <path> element (with "none" for a Null colour); a stroke followed by a fill of the same
-// path is one element that paints its stroke first (`paint-order`), as the
-// raster painter does. A path started by Polyline keeps the points as given
+// path becomes one <path> element (with "none" for a Null colour); a stroke
+// followed by a fill of the same path, which the raster painter paints in
+// that order, is the path defined once in <defs> and drawn by two <use>
+// elements, line first. A path started by Polyline keeps the points as given
 // and is placed by a translation, so its coordinates read back exactly as
-// the script's. Numbers are written in the script's format.
+// the script's; numbers are written in the script's format. A polyline
+// whose text would pass kExactPathBytes is written compactly instead:
+// relative moves between points rounded to a thousandth of a unit (or
+// coarser, as far as needed to keep the attribute below
+// kMaxAttributeBytes), without redundant separators.
 class SvgPainter final : public Painter {
  public:
   SvgPainter(int width, int height);
@@ -42,6 +47,14 @@ class SvgPainter final : public Painter {
   // millimetres, a viewBox of one unit a millimetre, and what was painted
   // scaled into it. Not finite or not positive: plot units, as without it.
   void SetPhysicalWidth(double widthMm) { widthMm_ = widthMm; }
+  // Whether a path could not be written within kMaxAttributeBytes; the
+  // document then lacks it and must not be saved.
+  bool TooLarge() const { return tooLarge_; }
+
+  // Up to this size a polyline keeps the script's exact numbers.
+  static constexpr std::size_t kExactPathBytes = 1'000'000;
+  // XML parsers refuse longer attributes (libxml2: 10,000,000 bytes).
+  static constexpr std::size_t kMaxAttributeBytes = 9'000'000;
 
  private:
   // One paint of the current path, as attributes of its element.
@@ -59,6 +72,11 @@ class SvgPainter final : public Painter {
   void MoveRel(double x, double y);
   void LineRel(double x, double y);
   void AppendPoint(double x, double y);
+  // The polyline in the script's numbers.
+  void ExactPolyline(std::span<const Pointf> points, double dx, double dy);
+  // The polyline's points, offset by (ex, ey), as relative moves on a grid
+  // of 10^-decimals units; false when even the coarsest grid is too long.
+  bool CompactPolyline(std::span<const Pointf> points, double ex, double ey);
   // "Z" when the current piece ends on its start point: a join there, no caps.
   bool PieceEndsOnStart() const;
   void Painted();
@@ -79,6 +97,8 @@ class SvgPainter final : public Painter {
   int piecePoints_ = 0;
   double startX_ = 0, startY_ = 0, lastX_ = 0, lastY_ = 0;
   bool evenOdd_ = false;
+  bool usesLinks_ = false;  // a <use> needs the xlink namespace
+  bool tooLarge_ = false;
 
   PaintAttrs fill_, stroke_;
   bool strokeFirst_ = false;

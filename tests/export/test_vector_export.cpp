@@ -92,6 +92,9 @@ struct SvgPath {
   QXmlStreamAttributes attrs;
   QStringList numbers;  // every number of "d", commands dropped
   int commands = 0;     // command letters other than M and L
+  // Drawn by <use> elements of a path in <defs>: their paints in order,
+  // "stroke" for one that strokes without filling, "fill" for one that fills.
+  QStringList uses;
 };
 
 struct ParsedSvg {
@@ -106,6 +109,8 @@ ParsedSvg ParseSvg(const QByteArray& bytes) {
   ParsedSvg svg;
   QXmlStreamReader xml(bytes);
   QString gradient;
+  QMap<QString, SvgPath> defined;  // paths in <defs>, by id
+  QString lastUse;
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     const QXmlStreamAttributes a = xml.attributes();
@@ -139,7 +144,31 @@ ParsedSvg ParseSvg(const QByteArray& bytes) {
       static const QRegularExpression other("[AaCcQqSsTtHhVvZz]");
       for (auto m = number.globalMatch(d); m.hasNext();) p.numbers << m.next().captured();
       p.commands = int(d.count(other));
-      svg.paths << p;
+      if (a.hasAttribute("id"))
+        defined[a.value("id").toString()] = p;
+      else
+        svg.paths << p;
+    } else if (name == u"use") {
+      // SVG 1.1 links through the xlink namespace; "href" alone is SVG 2.
+      const QString href = a.value("http://www.w3.org/1999/xlink", "href").toString();
+      if (!href.startsWith('#') || !defined.contains(href.mid(1))) {
+        svg.error = "<use> of an unknown path: " + href;
+        continue;
+      }
+      // The uses of one path after another make one drawn path.
+      if (svg.paths.isEmpty() || lastUse != href) svg.paths << defined[href.mid(1)];
+      lastUse = href;
+      SvgPath& p = svg.paths.last();
+      for (const QXmlStreamAttribute& attr : a) {
+        if (attr.qualifiedName() == u"xlink:href") continue;
+        if (attr.name() == u"fill" && attr.value() == u"none" && p.attrs.hasAttribute("fill")) continue;
+        QXmlStreamAttributes kept;
+        for (const QXmlStreamAttribute& old : p.attrs)
+          if (old.name() != attr.name()) kept << old;
+        kept << attr;
+        p.attrs = kept;
+      }
+      p.uses << (a.value("fill") == u"none" ? "stroke" : "fill");
     }
   }
   if (xml.hasError()) svg.error = xml.errorString();
@@ -332,8 +361,10 @@ class TestVectorExport : public QObject {
       return;
     }
     QCOMPARE(attr("fill-rule"), QString("evenodd"));
-    // The fill covers the inner half of the line, as in the image.
-    if (!curve.lineColor.IsNull()) QCOMPARE(attr("paint-order"), QString("stroke"));
+    // The fill covers the inner half of the line, as in the image: the line
+    // is drawn first, in SVG 1.1's terms (no paint-order).
+    QVERIFY(!path.attrs.hasAttribute("paint-order"));
+    if (!curve.lineColor.IsNull()) QCOMPARE(path.uses, QStringList({"stroke", "fill"}));
     if (!model.gradientFill) {
       QCOMPARE(attr("fill"), HexOf(curve.fillMain1));
       QVERIFY(svg.gradients.isEmpty());
@@ -521,6 +552,65 @@ class TestVectorExport : public QObject {
     broken = model;
     broken.extent = NAN;
     QCOMPARE(BuildSvg(broken).GetError().Code(), ErrorCode::kNotFinite);
+  }
+
+  // The largest curves the inputs allow make SVG files that XML parsers and
+  // renderers read without lifting their limits: every attribute stays
+  // below libxml2's 10,000,000 bytes, and the compact path still traces
+  // the curve's points to within its grid.
+  void LargestSvgsOpen_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::addColumn<double>("tolerance");  // of a traced point, in plot units
+    QTest::addColumn<bool>("render");       // rsvg-convert takes its time over one
+    CurveParams most;
+    most.valueP = 1000;
+    most.valueQ = 1007;
+    QTest::newRow("most points, P 1000, Q 1007") << most << 0.0005 << false;
+    // The longest moves as well: every coordinate in the billions.
+    CurveParams far;
+    far.valueP = 1000;
+    far.valueQ = 1;
+    far.baseRadius = kMaxRadius;
+    far.drawRadius = kMaxRadius;
+    QTest::newRow("largest curve, P 1000, Q 1, largest radii") << far << 0.005 << true;
+  }
+  void LargestSvgsOpen() {
+    QFETCH(CurveParams, params);
+    QFETCH(double, tolerance);
+    QFETCH(bool, render);
+    const PlotModel model = BuiltModel(params);
+    const std::optional<std::string> text = BuildSvg(model);
+    QVERIFY(text);
+    const QByteArray bytes = QByteArray::fromStdString(*text);
+    static const QRegularExpression attribute(QStringLiteral("=\"([^\"]*)\""));
+    qsizetype longest = 0;
+    for (auto m = attribute.globalMatch(QString::fromLatin1(bytes)); m.hasNext();)
+      longest = std::max(longest, m.next().capturedLength(1));
+    QVERIFY2(longest < 10'000'000, qPrintable(QString("an attribute of %1 bytes").arg(longest)));
+
+    // Relative moves summed up land on the script's points.
+    const ParsedSvg svg = ParseSvg(bytes);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+    const SvgPath& path = svg.paths.last();
+    const QStringList& n = path.numbers;
+    const std::vector<Pointf>& points = model.curves[0].points;
+    QCOMPARE(n.size(), 2 * qsizetype(points.size()));
+    double x = 0, y = 0, worst = 0;
+    for (qsizetype i = 0; i < n.size(); i += 2) {
+      x += n[i].toDouble();
+      y += n[i + 1].toDouble();
+      worst = std::max({worst, std::abs(x - points[i / 2].x), std::abs(y - points[i / 2].y)});
+    }
+    QVERIFY2(worst <= tolerance * (1 + 1e-9), qPrintable(QString("a point %1 units off").arg(worst)));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("large.svg");
+    QVERIFY(WriteAll(file, bytes));
+    QString err;
+    QVERIFY2(RunTool("xmllint", {"--noout", file}, &err), qPrintable(err));
+    if (render)
+      QVERIFY2(RunTool("rsvg-convert", {"--width", "64", "--height", "64", "--format", "png", file}, &err),
+               qPrintable(err));
   }
 
   // The painter on its own: paints that show nothing leave no element, the
