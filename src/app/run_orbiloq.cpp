@@ -11,6 +11,8 @@
 
 void RestoreSession(Orbiloq& window, const std::string& configPath,
                     const std::function<void(const QString&)>& say) {
+  // No path (an installed copy with no configuration folder): nothing is read.
+  if (configPath.empty()) return;
   const auto serialize = [&window](SettingsStream& s) { window.SerializeSettings(s); };
   // A folder of that name is no settings file: it is passed over silently.
   std::error_code ec;
@@ -37,6 +39,8 @@ void RestoreSession(Orbiloq& window, const std::string& configPath,
 }
 
 void StoreSession(Orbiloq& window, const std::string& configPath) {
+  // No path: nothing is stored, and never in the program's own folder.
+  if (configPath.empty()) return;
   // The user's configuration folder may not exist yet.
   CreateSettingsFolder(configPath);
   StoreSettings(configPath, [&window](SettingsStream& s) { window.SerializeSettings(s); });

@@ -27,27 +27,36 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string ChooseConfigPath(const std::string& executablePath, bool folderWritable,
+std::string ChooseConfigPath(const std::string& executablePath, bool installed,
                              const char* xdgConfigHome, const char* home) {
   const std::string beside = ConfigFilePath(executablePath);
-  if (folderWritable) return beside;
+  if (!installed) return beside;
   std::string base;
   if (xdgConfigHome && xdgConfigHome[0] == '/') {
     base = xdgConfigHome;
   } else if (home && home[0] == '/') {
     base = std::string(home) + "/.config";
   } else {
-    return beside;
+    // Never the program's own folder: that is bin/ of the install.
+    return std::string();
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   const std::string name = beside.substr(beside.find_last_of('/') + 1);
   return base + "/orbiloq/" + name;
 }
 
+std::string InstallMarkerPath(const std::string& executablePath) {
+  return FolderOf(executablePath) + "/" + ORBILOQ_INSTALL_MARKER;
+}
+
+bool IsInstalledCopy(const std::string& executablePath) {
+  struct stat st;
+  return ::stat(InstallMarkerPath(executablePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string SettingsPath(const std::string& executablePath) {
-  const bool writable = ::access(FolderOf(executablePath).c_str(), W_OK) == 0;
-  return ChooseConfigPath(executablePath, writable, std::getenv("XDG_CONFIG_HOME"),
-                          std::getenv("HOME"));
+  return ChooseConfigPath(executablePath, IsInstalledCopy(executablePath),
+                          std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 bool CreateSettingsFolder(const std::string& path) {

@@ -15,13 +15,18 @@ using SerializeSettingsFunction = std::function<void(SettingsStream&)>;
 // last ".", then ".cfg".
 std::string ConfigFilePath(const std::string& executablePath);
 
-// Where the settings are kept: beside the executable while its folder is
-// writable (a portable copy), otherwise as "orbiloq/<title>.cfg" in the
-// user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path,
-// else $HOME/.config. Without either, beside the executable all the same.
-std::string ChooseConfigPath(const std::string& executablePath, bool folderWritable,
+// Where the settings are kept: beside the executable for a copy run from
+// its build folder or unpacked as a portable folder; for an installed copy
+// as "orbiloq/<title>.cfg" in the user's configuration folder:
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; empty
+// (nothing loaded or stored) when neither is set.
+std::string ChooseConfigPath(const std::string& executablePath, bool installed,
                              const char* xdgConfigHome, const char* home);
-// ChooseConfigPath for this process: the folder's access and the environment.
+// The file an install puts in its data folder, as seen from the executable;
+// a build folder or a portable folder has none.
+std::string InstallMarkerPath(const std::string& executablePath);
+bool IsInstalledCopy(const std::string& executablePath);
+// ChooseConfigPath for this process: how it was installed and the environment.
 std::string SettingsPath(const std::string& executablePath);
 // Creates the missing folders above path (mode 0700, as configuration
 // folders are); true when the folder exists afterwards.

@@ -35,4 +35,12 @@ grep -q "^50:application/x-orbiloq-design:\*\.orbiloq$" "$mime/globs2" || fail "
 # The installed program runs: it writes a plot without a display.
 env -u DISPLAY -u QT_QPA_PLATFORM "$root/bin/orbiloq" --export "$dest/p.png" -p 2 --fit 100
 pngcheck -q "$dest/p.png" >/dev/null || fail "the installed program wrote no PNG"
+# An installed copy keeps its settings in the user's folder, never in bin/:
+# a damaged file there is the one it reads (and names), the one in bin/ is not.
+[ -f "$root/share/orbiloq/installed" ] || fail "no marker of an installed copy"
+mkdir -p "$dest/config/orbiloq"
+echo damaged >"$dest/config/orbiloq/orbiloq.cfg"
+echo damaged >"$root/bin/orbiloq.cfg"
+said=$(env -u DISPLAY XDG_CONFIG_HOME="$dest/config" "$root/bin/orbiloq" --export "$dest/q.png" -p 2 --fit 100 2>&1)
+echo "$said" | grep -q "$dest/config/orbiloq/orbiloq.cfg" || fail "the installed program does not read its settings from XDG_CONFIG_HOME: $said"
 echo "install layout: 1 passed, 0 failed"

@@ -14,33 +14,68 @@ class TestSettingsPath : public QObject {
 
  private slots:
   void Choice_data() {
-    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("xdg");   // "-" for unset
     QTest::addColumn<QString>("home");  // "-" for unset
     QTest::addColumn<QString>("path");
-    QTest::newRow("writable folder") << true << "/x" << "/h" << "/opt/o/orbiloq.cfg";
-    QTest::newRow("read-only, XDG set") << false << "/x" << "/h" << "/x/orbiloq/orbiloq.cfg";
-    QTest::newRow("read-only, XDG trailing slash") << false << "/x/" << "/h" << "/x/orbiloq/orbiloq.cfg";
-    QTest::newRow("read-only, XDG unset") << false << "-" << "/h" << "/h/.config/orbiloq/orbiloq.cfg";
-    QTest::newRow("read-only, XDG empty") << false << "" << "/h" << "/h/.config/orbiloq/orbiloq.cfg";
-    QTest::newRow("read-only, XDG relative") << false << "cfg" << "/h" << "/h/.config/orbiloq/orbiloq.cfg";
-    QTest::newRow("read-only, nothing set") << false << "-" << "-" << "/opt/o/orbiloq.cfg";
+    QTest::newRow("portable copy") << false << "/x" << "/h" << "/opt/o/orbiloq.cfg";
+    QTest::newRow("installed, XDG set") << true << "/x" << "/h" << "/x/orbiloq/orbiloq.cfg";
+    QTest::newRow("installed, XDG trailing slash") << true << "/x/" << "/h" << "/x/orbiloq/orbiloq.cfg";
+    QTest::newRow("installed, XDG unset") << true << "-" << "/h" << "/h/.config/orbiloq/orbiloq.cfg";
+    QTest::newRow("installed, XDG empty") << true << "" << "/h" << "/h/.config/orbiloq/orbiloq.cfg";
+    QTest::newRow("installed, XDG relative") << true << "cfg" << "/h" << "/h/.config/orbiloq/orbiloq.cfg";
+    QTest::newRow("installed, nothing set") << true << "-" << "-" << "";
   }
   void Choice() {
-    QFETCH(bool, writable);
+    QFETCH(bool, installed);
     QFETCH(QString, xdg);
     QFETCH(QString, home);
     QFETCH(QString, path);
     const QByteArray x = xdg.toUtf8(), h = home.toUtf8();
-    QCOMPARE(QString::fromStdString(ChooseConfigPath("/opt/o/orbiloq", writable, xdg == "-" ? nullptr : x.constData(),
+    QCOMPARE(QString::fromStdString(ChooseConfigPath("/opt/o/orbiloq", installed, xdg == "-" ? nullptr : x.constData(),
                                                      home == "-" ? nullptr : h.constData())),
              path);
   }
 
   // The file is named after the executable wherever it lives.
   void RenamedExecutable() {
-    QCOMPARE(ChooseConfigPath("/usr/bin/orbiloq-dev.bin", false, "/x", nullptr),
+    QCOMPARE(ChooseConfigPath("/usr/bin/orbiloq-dev.bin", true, "/x", nullptr),
              std::string("/x/orbiloq/orbiloq-dev.cfg"));
+  }
+
+  // An installed copy is known by the file the install puts in its data
+  // folder, not by whether it may write its own folder: a writable bin/ (a
+  // user's ~/.local, root's prefix) still keeps the settings out of it, and
+  // a portable folder keeps them beside it even where it is read-only.
+  void InstalledCopyKeepsSettingsOutOfBin_data() {
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<bool>("folderWritable");
+    QTest::newRow("installed, bin writable") << true << true;
+    QTest::newRow("installed, bin read-only") << true << false;
+    QTest::newRow("portable, folder writable") << false << true;
+    QTest::newRow("portable, folder read-only") << false << false;
+  }
+  void InstalledCopyKeepsSettingsOutOfBin() {
+    QFETCH(bool, marker);
+    QFETCH(bool, folderWritable);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("prefix/bin"));
+    const std::string executable = dir.filePath("prefix/bin/orbiloq").toStdString();
+    QVERIFY(WriteAll(QString::fromStdString(executable), "#!"));
+    const QString markerPath = QDir::cleanPath(QString::fromStdString(InstallMarkerPath(executable)));
+    QVERIFY2(markerPath.startsWith(dir.filePath("prefix/")), qPrintable(markerPath));
+    if (marker) {
+      QVERIFY(QDir().mkpath(QFileInfo(markerPath).path()));
+      QVERIFY(WriteAll(markerPath, ""));
+    }
+    const QByteArray bin = QFile::encodeName(dir.filePath("prefix/bin"));
+    QCOMPARE(chmod(bin.constData(), folderWritable ? 0755 : 0555), 0);
+    QCOMPARE(IsInstalledCopy(executable), marker);
+    const QByteArray xdg = QFile::encodeName(dir.filePath("config"));
+    qputenv("XDG_CONFIG_HOME", xdg);
+    const QString expected = marker ? dir.filePath("config/orbiloq/orbiloq.cfg") : dir.filePath("prefix/bin/orbiloq.cfg");
+    QCOMPARE(QString::fromStdString(SettingsPath(executable)), expected);
+    chmod(bin.constData(), 0755);
   }
 
   // A first store creates the user's folder (private, as configuration
