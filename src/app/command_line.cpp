@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <optional>
 #include <random>
 
@@ -477,7 +478,14 @@ int RunCommandLine(int& argc, char** argv) {
     return 0;
   }
 
-  const DesignPlot plot = BuildPlot(design, fit);
+  // Out of memory for the points: said, instead of an abort.
+  DesignPlot plot;
+  try {
+    plot = BuildPlot(design, fit);
+  } catch (const std::bad_alloc&) {
+    Say(QStringLiteral("Not enough memory for this plot. Lower -p: the points grow with it."));
+    return 1;
+  }
   int code = 0;
   if (parser.isSet(exportOpt)) {
     // A design document, or the picture (an SVG carrying the design).

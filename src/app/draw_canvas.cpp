@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <new>
 
 #include "plot/plot_model.h"
 
@@ -28,7 +29,10 @@ DrawCanvas::DrawCanvas(QWidget* parent) : QWidget(parent) {
 // going away.
 DrawCanvas::~DrawCanvas() { worker_.reset(); }
 
-void DrawCanvas::ModelReplaced() { stale_ = true; }
+void DrawCanvas::ModelReplaced() {
+  stale_ = true;
+  memoryReported_ = false;
+}
 
 void DrawCanvas::ShowFrameModel(std::shared_ptr<const PlotModel> frame) {
   frameModel_ = std::move(frame);
@@ -61,6 +65,13 @@ bool DrawCanvas::IsSettled() const {
 void DrawCanvas::Show(std::shared_ptr<RenderedFrame> frame) {
   // Frames come in request order; an older one would undo a newer one.
   if (frame_ && frame->serial <= frame_->serial) return;
+  if (frame->outOfMemory) {
+    if (frame->serial == requested_ && !memoryReported_) {
+      memoryReported_ = true;
+      emit OutOfMemory();
+    }
+    return;
+  }
   frame_ = std::move(frame);
   update();
   emit FrameShown();
@@ -69,9 +80,18 @@ void DrawCanvas::Show(std::shared_ptr<RenderedFrame> frame) {
 void DrawCanvas::paintEvent(QPaintEvent*) {
   const double ratio = devicePixelRatioF();
   if (stale_ || requestedSize_ != size() || requestedScale_ != ratio) {
-    requested_ = worker_->Request(frameModel_ ? std::make_shared<const DesignPlot>(DesignPlot{*frameModel_})
-                                              : std::make_shared<const DesignPlot>(TheDesignPlot()),
-                                  width(), height(), ratio);
+    std::shared_ptr<const DesignPlot> plot;
+    try {
+      plot = frameModel_ ? std::make_shared<const DesignPlot>(DesignPlot{*frameModel_})
+                         : std::make_shared<const DesignPlot>(TheDesignPlot());
+    } catch (const std::bad_alloc&) {
+      // Not even a copy of the points: the frame shown stays.
+      if (!memoryReported_) {
+        memoryReported_ = true;
+        QMetaObject::invokeMethod(this, &DrawCanvas::OutOfMemory, Qt::QueuedConnection);
+      }
+    }
+    if (plot) requested_ = worker_->Request(std::move(plot), width(), height(), ratio);
     requestedSize_ = size();
     requestedScale_ = ratio;
     stale_ = false;

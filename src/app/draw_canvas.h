@@ -41,6 +41,9 @@ class DrawCanvas : public QWidget {
  signals:
   void FrameShown();
   void PlayPauseKey();
+  // A frame of the newest plot could not be made for want of memory; the
+  // frame shown before stays. Once per plot.
+  void OutOfMemory();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,5 +58,6 @@ class DrawCanvas : public QWidget {
   bool stale_ = true;       // the model changed since that request
   QSize requestedSize_;
   double requestedScale_ = 0;
+  bool memoryReported_ = false;  // OutOfMemory for the present model
   std::unique_ptr<RenderWorker> worker_;
 };

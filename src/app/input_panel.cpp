@@ -60,8 +60,11 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(MakeLabel(tr("Value P"), "dv___20", right), HPos::Left(0, 76), VPos::Top(72, 26));
   AddPos(MakeLabel(tr("Base Radius"), "dv___21", right), HPos::Left(8, 68), VPos::Top(24, 26));
   AddPos(MakeLabel(tr("Width"), "dv___22", right), HPos::Left(0, 76), VPos::Top(128, 26));
-  AddPos(RollingRad = MakeLabel(tr("Rolling Radius"), "RollingRad", Qt::AlignLeft),
-         HPos::Left(4, 140), VPos::Top(428, 20));
+  // A read-out too long for its place shows its number whole, the start
+  // elided, and the whole text as its tooltip.
+  RollingRad = Named(new ElidedLabel(tr("Rolling Radius")), "RollingRad");
+  RollingRad->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  AddPos(RollingRad, HPos::Left(4, 140), VPos::Top(428, 20));
   // Under the rolling radius: what the curve is.
   AddPos(CurveInfo = Named(new FactsReadout, "CurveInfo"), HPos::Left(4, 140), VPos::Top(448, 30));
   AddPos(btnAScript = Named(new QPushButton(tr("Save as AutoCAD Script")), "btnAScript"),

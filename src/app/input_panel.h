@@ -8,6 +8,7 @@
 
 #include "app/facts_readout.h"
 #include "toolkit/color_pusher.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/option_field.h"
 #include "toolkit/pos_layout.h"
 #include "toolkit/spin_field.h"
@@ -47,7 +48,7 @@ class InputPanel : public PosPanel {
   ColorPusher* FillColorM2;
   ColorPusher* FillColorB1;
   ColorPusher* FillColorB2;
-  QLabel* RollingRad;
+  ElidedLabel* RollingRad;
   FactsReadout* CurveInfo;
   QPushButton* btnAScript;
   QPushButton* btnImg;

@@ -103,6 +103,7 @@ Orbiloq::Orbiloq()
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
   playback_ = new Playback(*canvas_, *p.btnPlay, *p.edSpeed, *p.slPosition, this);
+  connect(canvas_, &DrawCanvas::OutOfMemory, this, &Orbiloq::ReportOutOfMemory);
 
   LayerPanel& l = *layers_;
   connect(l.btnAdd, &QPushButton::clicked, this, &Orbiloq::AddLayer);
@@ -436,6 +437,10 @@ void Orbiloq::SetInputs(const SettingsRecord& record) {
 void Orbiloq::InputChanged() {
   BuildPlot();
   playback_->InputChanged();
+  // A plot of new inputs that was built may yet find no memory for its
+  // frame, and says so; a resize, or more keys into inputs that still fail,
+  // say nothing again.
+  if (!buildFailed_) memoryReported_ = false;
   canvas_->update();
   UpdateTitle();
   const QObject* field = qobject_cast<const SpinField*>(sender());
@@ -457,10 +462,23 @@ void Orbiloq::BuildPlot() {
   if (c.penWidth) p.edPenWidth->WriteBack(Value::FromInt(*c.penWidth));
   if (c.baseRadius) p.edBaseCircleRad->WriteBack(Value::FromDouble(*c.baseRadius));
   if (c.drawRadius) p.edArmLength->WriteBack(Value::FromDouble(*c.drawRadius));
+  // The others show the number as it was read ("1,500" as 1.5).
+  if (!c.valueP) p.edValP->ShowAsRead();
+  if (!c.valueQ) p.edValQ->ShowAsRead();
+  if (!c.penWidth) p.edPenWidth->ShowAsRead();
+  if (!c.baseRadius) p.edBaseCircleRad->ShowAsRead();
+  if (!c.drawRadius && IsTrochoid(design_.SelectedLayer().params.family)) p.edArmLength->ShowAsRead();
 
-  ShowRollingRadius();
   const std::optional<double> scale = DesignFitScale(design_, canvas_->width(), canvas_->height());
-  TheDesignPlot() = BuildDesignPlot(design_, canvas_->width(), canvas_->height());
+  std::optional<DesignPlot> built = buildPlot_(design_, canvas_->width(), canvas_->height());
+  buildFailed_ = !built;
+  if (!built) {
+    // The plot of the last rebuild stays, and so do its read-outs.
+    ReportOutOfMemory();
+    return;
+  }
+  ShowRollingRadius();
+  TheDesignPlot() = std::move(*built);
   // The facts of the selected layer, drawn or hidden.
   const CurveParams params = design_.SelectedLayer().params;
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
@@ -558,6 +576,19 @@ void Orbiloq::RenameLayer(int index, const QString& name) {
   // A blank name is refused: the list shows the old one again.
   layers_->ShowLayers(design_);
   InputChanged();
+}
+
+void Orbiloq::ReportOutOfMemory() {
+  if (memoryReported_) return;
+  memoryReported_ = true;
+  // Not from inside a resize or a paint: once the event is done.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        commandUi_->Exclaim(this, tr("Not enough memory for this plot.\n"
+                                     "Lower Value P or Width, or make the window smaller."));
+      },
+      Qt::QueuedConnection);
 }
 
 void Orbiloq::SaveAsScript(const QString& fileName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 
 #include <QMenuBar>
 #include <QUndoStack>
@@ -82,6 +84,9 @@ class Orbiloq : public PosPanel {
   // Where the commands' dialogs and boxes go; tests put a scripted one here.
   void SetCommandUi(CommandUi* ui) { commandUi_ = ui; }
   void SetPrintUi(PrintUi* ui) { printUi_ = ui; }
+  // How a rebuild makes the plot; tests put one here that runs out of memory.
+  using PlotBuilder = std::function<std::optional<DesignPlot>(const Design&, int, int)>;
+  void SetPlotBuilder(PlotBuilder build) { buildPlot_ = std::move(build); }
   // The image of the last print; none before the first.
   const PrintObject* LastPrint() const { return printObject.get(); }
 
@@ -163,11 +168,17 @@ class Orbiloq : public PosPanel {
   // After a layer command: the list, the panel, a new plot.
   void LayersChanged();
   void TrackNormalRect();
+  // Says that there is no memory for the plot, once until a plot of
+  // changed inputs is built.
+  void ReportOutOfMemory();
 
   Rect normalRect_;  // client area last seen in the normal state; empty until shown
 
   CommandUi* commandUi_;
   PrintUi* printUi_;
+  PlotBuilder buildPlot_ = TryBuildDesignPlot;
+  bool memoryReported_ = false;
+  bool buildFailed_ = false;  // the last rebuild found no memory for the plot
   // The plot image of the last print; made by the first one.
   std::unique_ptr<PrintObject> printObject;
   QMenuBar* menuBar_;

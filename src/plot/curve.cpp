@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <optional>
 
 #include "base/thread_pool.h"
 
@@ -130,4 +132,12 @@ CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<doubl
   }
   points[n] = points[0];
   return g;
+}
+
+std::optional<CurveGeometry> TryGenerateCurve(const CurveParams& params, int viewWidth, int viewHeight) {
+  try {
+    return GenerateCurve(params, viewWidth, viewHeight);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }

@@ -119,3 +119,5 @@ double CurveExtent(const CurveParams& params);
 // viewWidth x viewHeight with 5 units, or PenMargin of `penWidth`, to spare;
 // 1 for an extent of 0.
 double FitScale(double extent, int32_t penWidth, int viewWidth, int viewHeight);
+// The same, or nothing when the points cannot be allocated.
+std::optional<CurveGeometry> TryGenerateCurve(const CurveParams& params, int viewWidth, int viewHeight);

@@ -1,6 +1,7 @@
 #include "plot/design.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -126,4 +127,12 @@ DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) 
     model.name = layer->name;
   }
   return plot;
+}
+
+std::optional<DesignPlot> TryBuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
+  try {
+    return BuildDesignPlot(design, viewWidth, viewHeight);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }

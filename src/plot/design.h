@@ -83,3 +83,5 @@ std::optional<double> DesignFitScale(const Design& design, int viewWidth, int vi
 // layer. Zoom to Fit scales them all by one factor, so that the union of
 // their discs fits a view of viewWidth x viewHeight.
 DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight);
+// The same, or nothing when the points cannot be allocated.
+std::optional<DesignPlot> TryBuildDesignPlot(const Design& design, int viewWidth, int viewHeight);

@@ -87,7 +87,10 @@ void RenderWorker::RenderPending(std::unique_lock<std::mutex>& lock) {
                              },
                              &cancel_);
   } catch (const std::bad_alloc&) {
-    // No memory for this frame: the last one stays shown.
+    // No memory for this frame: said, and the last one stays shown.
+    frame->image = ImageBuffer(order_);
+    frame->outOfMemory = true;
+    finished = true;
   }
   job.plot.reset();
   if (finished && !stop_.load()) onFrame_(std::move(frame));

@@ -20,6 +20,9 @@ struct RenderedFrame {
   int height = 0;
   double scale = 1;  // pixels per plot unit
   ImageBuffer image;
+  // The frame's pixels could not be allocated: the image is empty, and the
+  // one shown before should stay.
+  bool outOfMemory = false;
 };
 
 // Renders the plot on a thread of its own (and the bands of each frame on
@@ -31,7 +34,8 @@ struct RenderedFrame {
 class RenderWorker {
  public:
   // Runs on the worker thread for each finished frame (on the caller of
-  // Request when the worker has no thread).
+  // Request when the worker has no thread), and for one that ran out of
+  // memory (`outOfMemory`).
   using FrameReady = std::function<void(std::shared_ptr<RenderedFrame>)>;
 
   // Frames come in `order`, so that whoever shows them need not convert

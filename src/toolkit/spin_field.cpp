@@ -20,6 +20,7 @@ void SpinField::SetData(const Value& v) {
   lineEdit()->setText(Format(v));
   typing_ = false;
   pendingWriteBack_.reset();
+  UpdateAlignment();
 }
 
 void SpinField::WriteBack(const Value& v) {
@@ -28,6 +29,13 @@ void SpinField::WriteBack(const Value& v) {
     return;
   }
   lineEdit()->setText(Format(v));
+  UpdateAlignment();
+}
+
+void SpinField::ShowAsRead() {
+  const Value v = GetData();
+  if (v.IsNull() || v.IsError()) return;
+  if (Format(v) != text()) WriteBack(v);
 }
 
 void SpinField::OnTextEdited() {
@@ -43,6 +51,7 @@ void SpinField::OnEditingFinished() {
     lineEdit()->setText(Format(*pendingWriteBack_));
     pendingWriteBack_.reset();
   }
+  UpdateAlignment();
 }
 
 void SpinField::stepBy(int steps) {
@@ -85,9 +94,22 @@ void SpinField::focusOutEvent(QFocusEvent* event) {
   UpdateAlignment();
 }
 
+void SpinField::resizeEvent(QResizeEvent* event) {
+  QAbstractSpinBox::resizeEvent(event);
+  UpdateAlignment();
+}
+
+bool SpinField::TextFits() const {
+  const QLineEdit* edit = lineEdit();
+  // QLineEdit keeps 2 pixels free on either side of its text.
+  return edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width() - 4;
+}
+
 void SpinField::UpdateAlignment() {
-  if (!RightAlignedWhenIdle()) return;
-  setAlignment((hasFocus() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+  if (RightAlignedWhenIdle())
+    setAlignment((!hasFocus() && TextFits() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  // A line scrolls to its cursor, which setText leaves at the end.
+  if (!hasFocus()) lineEdit()->setCursorPosition(0);
 }
 
 namespace {

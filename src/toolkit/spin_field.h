@@ -24,6 +24,10 @@ class SpinField : public QAbstractSpinBox, public SettingsControl {
   // field the correction waits for the end of the edit, so that typing 145
   // does not end as 1045.
   void WriteBack(const Value& v);
+  // After a rebuild used the field's number: a text that is not the
+  // number's own form ("1,500", "+5", "1e3") shows the number as it was
+  // read ("1.5", "5", "1000"), once the user has finished typing.
+  void ShowAsRead();
 
   void stepBy(int steps) override;
 
@@ -37,6 +41,7 @@ class SpinField : public QAbstractSpinBox, public SettingsControl {
   void fixup(QString& input) const override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
   // The number in the text; nothing when it is empty, error when it is no
   // number or out of range.
@@ -52,7 +57,10 @@ class SpinField : public QAbstractSpinBox, public SettingsControl {
  private:
   void OnTextEdited();
   void OnEditingFinished();
+  // Puts the text where it can be read: a field without focus shows its
+  // number from the start, right-aligned only when it fits.
   void UpdateAlignment();
+  bool TextFits() const;
 
   bool typing_ = false;
   std::optional<Value> pendingWriteBack_;

@@ -657,11 +657,14 @@ class TestCommandLine : public QObject {
     QCOMPARE(ReadAll(program.Path("bin/orbiloq.cfg")), stored);
   }
 
-  // A user who cannot write the program's folder has the settings in the
-  // XDG folder: run as "nobody" through setpriv.
+  // A user of an installed copy, who cannot write the program's folder,
+  // has the settings in the XDG folder: run as "nobody" through setpriv.
   void UnprivilegedUserReadsXdgSettings() {
     if (geteuid() != 0) QSKIP("needs root to run the program as another user");
     Program program;
+    const QString marker = QDir::cleanPath(QString::fromStdString(InstallMarkerPath(program.exe.toStdString())));
+    QVERIFY(QDir().mkpath(QFileInfo(marker).path()));
+    QVERIFY(WriteAll(marker, ""));
     QVERIFY(QFile::setPermissions(program.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                           QFile::ReadOther | QFile::ExeOther));
     QVERIFY(QDir(program.dir.path()).mkpath("xdg/orbiloq"));

@@ -19,6 +19,7 @@
 #include "plot/plot_model.h"
 #include "toolkit/pos_layout.h"
 #include "close_enough.h"
+#include "export/fake_command_ui.h"
 
 Q_DECLARE_METATYPE(HPos)
 Q_DECLARE_METATYPE(VPos)
@@ -526,6 +527,31 @@ class TestWindow : public QObject {
       const QString name = s.p.CurveInfo->Lines().at(0);
       QVERIFY2(name.contains("loops") || name.contains("lobes") || name.contains("petals"), qPrintable(name));
     }
+  }
+
+  // A plot whose points cannot be allocated is said, once per change, and
+  // the plot and read-out of the last rebuild stay.
+  void OutOfMemoryKeepsTheLastPlot() {
+    Shown s;
+    FakeCommandUi ui;
+    s.window.SetCommandUi(&ui);
+    const std::vector<Pointf> before = ThePlotModel().curves.at(0).points;
+    s.window.SetCurveGenerator([](const CurveParams&, int, int) { return std::optional<CurveGeometry>(); });
+    s.Type(s.p.edValP, "1000");
+    QTRY_COMPARE(ui.messages.size(), 1);
+    QVERIFY2(ui.messages[0].startsWith("Not enough memory for this plot."), qPrintable(ui.messages[0]));
+    QVERIFY(ui.messages[0].contains("Value P"));
+    QVERIFY(ThePlotModel().curves.at(0).points == before);
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
+    // Resizing the window rebuilds the same plot: no second box.
+    s.window.resize(s.window.size() + QSize(20, 20));
+    QCoreApplication::processEvents();
+    QCOMPARE(ui.messages.size(), 1);
+    s.window.SetCurveGenerator(TryGenerateCurve);
+    s.Type(s.p.edValP, "7");
+    QCOMPARE(PointCount(), size_t(2522));
+    QCOMPARE(ui.messages.size(), 1);
+    s.window.SetCommandUi(&DesktopUi());
   }
 
   void ZoomFollowsTheView() {

@@ -1,5 +1,9 @@
 #include <QTest>
 #include <cmath>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
 
 #include "base/null.h"
 #include "close_enough.h"
@@ -10,6 +14,17 @@
 Q_DECLARE_METATYPE(CurveParams)
 
 namespace {
+
+// The allocation seam: while an AllocationLimit lives, operator new refuses
+// any single request above its size, as a full address space would.
+std::atomic<std::size_t> largestAllowed{std::numeric_limits<std::size_t>::max()};
+
+struct AllocationLimit {
+  explicit AllocationLimit(std::size_t bytes) { largestAllowed = bytes; }
+  ~AllocationLimit() { largestAllowed = std::numeric_limits<std::size_t>::max(); }
+  AllocationLimit(const AllocationLimit&) = delete;
+  AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
 
 CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double drawR = 0) {
   CurveParams c;
@@ -42,6 +57,16 @@ class TestCurve : public QObject {
   Q_OBJECT
 
  private slots:
+  // A curve whose points cannot be allocated is refused, not an abort.
+  void OutOfMemoryIsNoCurve() {
+    const CurveParams dense = NormaliseParams(Params(Epitrochoid, 1000, 1007, 145, 112)).params;
+    {
+      const AllocationLimit limit(1 << 20);  // the dense curve's points take 5.8 MB
+      QVERIFY(!TryGenerateCurve(dense, 0, 0));
+    }
+    QCOMPARE(TryGenerateCurve(dense, 0, 0)->points.size(), size_t(360002));
+  }
+
   void Defaults() {
     const CurveGeometry g = GenerateCurve(CurveParams(), 0, 0);
     QCOMPARE(g.rollingRadius, 145.0 * 5 / 12);
@@ -279,6 +304,14 @@ class TestCurve : public QObject {
     QCOMPARE(c.drawRadius.value_or(expected.drawRadius), expected.drawRadius);
   }
 };
+
+void* operator new(std::size_t size) {
+  if (size > largestAllowed.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 QTEST_APPLESS_MAIN(TestCurve)
 #include "test_curve.moc"

@@ -170,6 +170,22 @@ class TestRenderWorker : public QObject {
     QVERIFY(SamePixels(f.image, expected));
   }
 
+  // A frame whose pixels cannot be allocated comes back marked, with no
+  // image, so that the view keeps the last one and says why.
+  void FrameWithoutMemory() {
+    Frames frames;
+    ThreadPool pool(2);
+    RenderWorker worker(frames.Sink(), PixelOrder::Rgba, pool);
+    const auto model = BuildModel(5, 12, 5, false, 0, 0);
+    // 4 * 200000^2 bytes: more than any machine's address space gives.
+    const uint64_t serial = worker.Request(model, 200000, 200000, 1.0);
+    QVERIFY(frames.WaitFor(serial));
+    std::lock_guard lock(frames.mutex);
+    QCOMPARE(frames.list.size(), size_t(1));
+    QVERIFY(frames.list[0]->outOfMemory);
+    QVERIFY(frames.list[0]->image.IsEmpty());
+  }
+
   // No thread of its own to be had: each request is answered before
   // Request returns, with the same pixels.
   void WithoutAThreadRendersInRequest() {
