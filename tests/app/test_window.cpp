@@ -2,7 +2,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
+#include <QHelpEvent>
 #include <QScopeGuard>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -527,6 +529,83 @@ class TestWindow : public QObject {
       const QString name = s.p.CurveInfo->Lines().at(0);
       QVERIFY2(name.contains("loops") || name.contains("lobes") || name.contains("petals"), qPrintable(name));
     }
+  }
+
+  // A number longer than its field shows from its start once the field has
+  // no focus, not its last digits.
+  void LongNumbersShowFromTheStart_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Draw Radius 1000000") << "edArmLength" << "1000000";
+    QTest::newRow("Value Q 2147483647") << "edValQ" << "2147483647";
+    QTest::newRow("Base Radius 999999.125") << "edBaseCircleRad" << "999999.125";
+  }
+  void LongNumbersShowFromTheStart() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    Shown s;
+    auto* f = s.window.findChild<SpinField*>(field);
+    QVERIFY(f);
+    s.Type(f, qPrintable(typed));
+    QTest::keyClick(f, Qt::Key_Tab);
+    QVERIFY(!f->hasFocus());
+    QCOMPARE(Text(f), typed);
+    QLineEdit* edit = f->findChild<QLineEdit*>();
+    if (edit->fontMetrics().horizontalAdvance(typed) <= edit->contentsRect().width() - 4)
+      QSKIP("the number fits its field in this font: nothing is cut");
+    // The line keeps its cursor in view: at the start, unscrolled, the
+    // number's first digit is the first thing shown.
+    const auto cursorX = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(); };
+    const auto showsStart = [edit, cursorX] {
+      return edit->cursorPosition() == 0 && cursorX() <= edit->contentsRect().left() + 2;
+    };
+    QVERIFY2(showsStart(), qPrintable(QString("cursor %1 at x %2").arg(edit->cursorPosition()).arg(cursorX())));
+    // So does a number the program puts there, loaded or corrected.
+    f->SetData(f->GetData());
+    QVERIFY(showsStart());
+  }
+
+  // The read-out is never cut: a long one shows its number whole and gives
+  // the whole text as its tooltip.
+  void LongReadOutShowsItsNumber() {
+    Shown s;
+    s.Type(s.p.edBaseCircleRad, "1000000");
+    s.Type(s.p.edValP, "1000");
+    s.Type(s.p.edValQ, "1");
+    const QString full = "Rolling Radius : 1000000000.00";
+    QCOMPARE(s.p.RollingRad->text(), full);
+    const QString shown = s.p.RollingRad->ShownText();
+    QVERIFY2(shown.endsWith("1000000000.00"), qPrintable(shown));
+    QVERIFY(s.p.RollingRad->fontMetrics().horizontalAdvance(shown) <= s.p.RollingRad->contentsRect().width());
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), s.p.RollingRad->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(s.p.RollingRad, &help);
+    if (shown != full) QTRY_COMPARE(QToolTip::text(), full);
+    // A short one shows as it is, without a tooltip of its own.
+    s.Type(s.p.edValQ, "1000000");
+    QCOMPARE(s.p.RollingRad->ShownText(), QString("Rolling Radius : 1000.00"));
+  }
+
+  // "1,500" is read as 1.5, and the field says so once the typing is done.
+  void FieldShowsTheNumberAsRead_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("decimal comma") << "edArmLength" << "1,500" << "1.5";
+    QTest::newRow("plus sign") << "edValP" << "+7" << "7";
+    QTest::newRow("exponent") << "edBaseCircleRad" << "1e3" << "1000";
+    QTest::newRow("own form stays") << "edArmLength" << "112.5" << "112.5";
+  }
+  void FieldShowsTheNumberAsRead() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Shown s;
+    auto* f = s.window.findChild<SpinField*>(field);
+    s.Type(f, qPrintable(typed));
+    QCOMPARE(Text(f), typed);  // not while typing
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(Text(f), shown);
+    if (typed == "1,500") QCOMPARE_NEAR(ThePlotModel().extent, 145 + 145 * 5 / 12.0 + 1.5, 1e-9);
   }
 
   // A plot whose points cannot be allocated is said, once per change, and
