@@ -555,7 +555,11 @@ class TestWindow : public QObject {
       QSKIP("the number fits its field in this font: nothing is cut");
     // The line keeps its cursor in view: at the start, unscrolled, the
     // number's first digit is the first thing shown.
-    const auto cursorX = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(); };
+    // The line works out its scrolling when it paints.
+    const auto cursorX = [edit] {
+      edit->grab();
+      return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    };
     const auto showsStart = [edit, cursorX] {
       return edit->cursorPosition() == 0 && cursorX() <= edit->contentsRect().left() + 2;
     };
