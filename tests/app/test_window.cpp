@@ -21,7 +21,7 @@
 #include "plot/plot_model.h"
 #include "toolkit/pos_layout.h"
 #include "close_enough.h"
-#include "export/fake_command_ui.h"
+#include "toolkit/fake_command_ui.h"
 
 Q_DECLARE_METATYPE(HPos)
 Q_DECLARE_METATYPE(VPos)

@@ -579,7 +579,7 @@ class TestVectorExport : public QObject {
     QFETCH(double, tolerance);
     QFETCH(bool, render);
     const PlotModel model = BuiltModel(params);
-    const std::optional<std::string> text = BuildSvg(model);
+    const Result<std::string> text = BuildSvg(model);
     QVERIFY(text);
     const QByteArray bytes = QByteArray::fromStdString(*text);
     static const QRegularExpression attribute(QStringLiteral("=\"([^\"]*)\""));
