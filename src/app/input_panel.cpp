@@ -1,5 +1,7 @@
 #include "app/input_panel.h"
 
+#include "app/save_commands.h"
+
 namespace {
 
 QLabel* MakeLabel(const QString& text, const char* id, Qt::Alignment align) {
@@ -69,7 +71,8 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(CurveInfo = Named(new FactsReadout, "CurveInfo"), HPos::Left(4, 140), VPos::Top(448, 30));
   AddPos(btnAScript = Named(new QPushButton(tr("Save as AutoCAD Script")), "btnAScript"),
          HPos::Left(4, 140), VPos::Top(380, 24));
-  btnAScript->setToolTip(tr("Save to autocad script"));
+  // The tooltips name every format the command writes, from the table.
+  btnAScript->setToolTip(tr("Save to autocad script") + QStringLiteral(": ") + SaveFormatList(SaveCommand::kScript));
   AddPos(btnImg = Named(new QPushButton(tr("Save as Image")), "btnImg"), HPos::LeftRight(4, 6),
          VPos::Top(352, 24));
   AddPos(btnPrint = Named(new QPushButton(tr("Print")), "btnPrint"), HPos::LeftRight(4, 6),
@@ -92,6 +95,11 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   edSpeed->setAccessibleName(tr("Speed"));
   AddPos(SpeedUnit = MakeLabel(tr("turns/s"), "SpeedUnit", Qt::AlignHCenter), column,
          VPos::Top(309, 16));
+  btnImg->setToolTip(tr("Save as %1").arg(SaveFormatList(SaveCommand::kImage)));
+  btnPrint->setToolTip(tr("Preview the plot on a page and print it"));
+  // Enter presses a focused button, as Space does.
+  for (QPushButton* b : {btnAScript, btnImg, btnPrint}) b->setAutoDefault(true);
+  for (ColorPusher* c : {LineColor, FillColorM1, FillColorM2, FillColorB1, FillColorB2}) c->setAutoDefault(true);
 
   // The frame is created after the fields it surrounds; keep it beneath them
   // so that it does not take their clicks.

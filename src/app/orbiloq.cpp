@@ -44,6 +44,16 @@ QString FormatFixed2(double v) {
   return QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
 }
 
+// The largest client area a window can have on the primary screen: its work
+// area less the frame.
+QSize ScreenRoom() {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QSize area = s->availableGeometry().size();
+  return QSize(std::max(area.width() - kAssumedFrame.left - kAssumedFrame.right, 1),
+               std::max(area.height() - kAssumedFrame.top - kAssumedFrame.bottom, 1));
+}
+
 }  // namespace
 
 Orbiloq::Orbiloq()
@@ -69,7 +79,7 @@ Orbiloq::Orbiloq()
   setAcceptDrops(true);
   // The position rules measure from below the menu bar.
   SetTopInset(menuBar_->sizeHint().height());
-  const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
+  const QSize design = DesignSize() - QSize(0, TopInset());
   setMinimumSize(DesignSize());
   resize(DesignSize());
   menuBar_->setGeometry(0, 0, width(), TopInset());
@@ -133,7 +143,9 @@ Orbiloq::Orbiloq()
 Orbiloq::~Orbiloq() { layers_->blockSignals(true); }
 
 QSize Orbiloq::DesignSize() const {
-  return ZoomedSize(kDesignWidth, kDesignHeight, Zoom()) + QSize(0, TopInset());
+  // Never larger than the screen's work area: a large scale factor can make
+  // the design size larger than the screen.
+  return (ZoomedSize(kDesignWidth, kDesignHeight, Zoom()) + QSize(0, TopInset())).boundedTo(ScreenRoom());
 }
 
 namespace {
@@ -591,11 +603,20 @@ void Orbiloq::ReportOutOfMemory() {
       Qt::QueuedConnection);
 }
 
+QString Orbiloq::PlotName() const {
+  static const char* const kFamilies[] = {"epicycloid", "hypocycloid", "epitrochoid", "hypotrochoid"};
+  const CurveParams p = NormaliseParams(design_.SelectedLayer().params).params;
+  const char* family = p.family >= 0 && p.family < 4 ? kFamilies[p.family] : "curve";
+  return QStringLiteral("%1-%2-%3").arg(QLatin1String(family)).arg(p.valueP).arg(p.valueQ);
+}
+
 void Orbiloq::SaveAsScript(const QString& fileName) {
+  commandUi_->SetSuggestedName(PlotName());
   ::SaveAsScript(this, *commandUi_, TheDesignPlot(), fileName);
 }
 
 void Orbiloq::SaveAsImage(const QString& fileName) {
+  commandUi_->SetSuggestedName(PlotName());
   ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName, {}, &design_);
 }
 

@@ -64,6 +64,8 @@ class Orbiloq : public PosPanel {
   void BuildPlot();
   // The inputs as they stand, before correction.
   CurveParams ReadParams() const;
+  // The name a save suggests: family, P and Q ("epitrochoid-5-12").
+  QString PlotName() const;
   // Sets every input of the selected curve but Zoom to Fit from `params` and
   // rebuilds: one change, for a preset or a surprise.
   void SetCurveInputs(const CurveParams& params);

@@ -6,6 +6,8 @@
 #include "app/design_messages.h"
 #include "app/orbiloq.h"
 #include "export/design_document.h"
+#include "settings/recent_file.h"
+#include "toolkit/command_ui.h"
 #include "settings/settings_file.h"
 #include "toolkit/message_box.h"
 
@@ -52,6 +54,8 @@ int RunOrbiloq(const std::string& configPath, const QString& openPath) {
   window.CenterOnScreen();
   RestoreSession(window, configPath, [](const QString& text) { Exclamation(nullptr, text); });
   window.SetRecentFile(RecentPathBeside(configPath));
+  // The save selector opens where the last save went, in any run.
+  if (!configPath.empty()) SetSaveFolderFile(RecentFile::PathBeside(configPath));
   window.show();
   if (!openPath.isEmpty()) window.OpenDesign(openPath);
   QApplication::exec();

@@ -64,6 +64,17 @@ void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
 
 }  // namespace
 
+QString SaveFormatList(SaveCommand command) {
+  QStringList items;
+  for (const OutputFormat& f : OutputFormats()) {
+    if (f.command != command) continue;
+    items << QStringLiteral("%1 (%2)").arg(Tr(f.filterName), QString::fromStdString(f.extensions.front()));
+  }
+  if (items.size() < 2) return items.join(QString());
+  const QString last = items.takeLast();
+  return items.join(QStringLiteral(", ")) + Tr(" or ") + last;
+}
+
 void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName) {
   Save(parent, ui, layers, std::move(fileName), SaveCommand::kScript,
        Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to Polyline -- AutoCAD Script ")));

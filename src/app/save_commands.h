@@ -25,3 +25,7 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fil
 // SVG carries `design` when one is given, and opens as it.
 void SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
                  const AnimationRequest& animation = {}, const Design* design = nullptr);
+
+// The formats a save command writes, for its button's tooltip:
+// "PNG file (.png), JPEG file (.jpg) or SVG file (.svg)".
+QString SaveFormatList(SaveCommand command);

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "settings/recent_file.h"
+#include "settings/settings_file.h"
 #include "toolkit/message_box.h"
 #include "toolkit/plotter_options_dialog.h"
 
@@ -27,8 +29,11 @@ class Desktop : public CommandUi {
   std::optional<SaveAnswer> ChooseSaveFile(QWidget* parent, const QString& title,
                                            const QList<SaveFileType>& types) override {
     SaveFileDialog dialog(parent, title, types);
+    dialog.Suggest(LastSaveFolder(), SuggestedName());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.Answer();
+    const SaveAnswer answer = dialog.Answer();
+    RememberSaveFolder(answer.path);
+    return answer;
   }
   void Exclaim(QWidget* parent, const QString& text) override { Exclamation(parent, text); }
   std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, PlotterFormat format) override {
@@ -53,7 +58,30 @@ class Desktop : public CommandUi {
   PlotterOptions last_[4];
 };
 
+std::string saveFolderFile;
+QString saveFolder;
+
 }  // namespace
+
+void SetSaveFolderFile(const std::string& path) {
+  saveFolderFile = path;
+  saveFolder = path.empty() ? QString()
+                            : QString::fromStdString(RecentFile::Load(path).Get("save", "folder"));
+}
+
+QString LastSaveFolder() { return QFileInfo(saveFolder).isDir() ? saveFolder : QString(); }
+
+void RememberSaveFolder(const QString& savedPath) {
+  const QString folder = QFileInfo(savedPath).absolutePath();
+  if (folder.isEmpty() || folder == saveFolder) return;
+  saveFolder = folder;
+  if (saveFolderFile.empty()) return;
+  // Read again: another entry may have changed since.
+  RecentFile file = RecentFile::Load(saveFolderFile);
+  file.Set("save", "folder", folder.toStdString());
+  CreateSettingsFolder(saveFolderFile);
+  file.Store(saveFolderFile);
+}
 
 CommandUi& DesktopUi() {
   static Desktop ui;
@@ -71,6 +99,24 @@ SaveFileDialog::SaveFileDialog(QWidget* parent, const QString& title, const QLis
   for (const SaveFileType& t : types) filters << NameFilter(t);
   setNameFilters(filters);
   if (!filters.isEmpty()) selectNameFilter(filters.first());
+}
+
+void SaveFileDialog::Suggest(const QString& folder, const QString& base) {
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) setDirectory(folder);
+  if (base.isEmpty() || types_.isEmpty()) return;
+  const int index = std::max(0, int(nameFilters().indexOf(selectedNameFilter())));
+  selectFile(base + types_.value(index).extension);
+  connect(this, &QFileDialog::filterSelected, this, [this, base](const QString& filter) {
+    const int chosen = int(nameFilters().indexOf(filter));
+    QLineEdit* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit || chosen < 0) return;
+    for (const SaveFileType& t : types_) {
+      if (edit->text() == base + t.extension) {
+        edit->setText(base + types_[chosen].extension);
+        return;
+      }
+    }
+  });
 }
 
 SaveAnswer SaveFileDialog::Answer() const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 
 #include "export/plotter_options.h"
 
@@ -43,7 +44,23 @@ class CommandUi {
   // The open-mode selector showing `filter` ("Designs (*.orbiloq *.svg)").
   // Nothing when cancelled.
   virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filter) = 0;
+
+  // The name the next selector suggests, without extension ("epitrochoid-5-12").
+  void SetSuggestedName(const QString& base) { suggestedName_ = base; }
+  const QString& SuggestedName() const { return suggestedName_; }
+
+ private:
+  QString suggestedName_;
 };
+
+// Where the real selector keeps the folder of the last save between runs
+// (a RecentFile); none: it remembers nothing.
+void SetSaveFolderFile(const std::string& path);
+// The folder of the last save, empty when none is known or it is gone.
+QString LastSaveFolder();
+// Remembers the folder of `savedPath` for the next selector, in this run and
+// in the file.
+void RememberSaveFolder(const QString& savedPath);
 
 // The real selector and message box.
 CommandUi& DesktopUi();
@@ -57,6 +74,10 @@ class SaveFileDialog : public QFileDialog {
   SaveFileDialog(QWidget* parent, const QString& title, const QList<SaveFileType>& types);
   // Valid once the dialog was accepted.
   SaveAnswer Answer() const;
+  // Opens in `folder` (when it exists) with `base` and the selected type's
+  // extension in the name field; choosing another type changes the
+  // extension of a name that still has one of the types'.
+  void Suggest(const QString& folder, const QString& base);
 
  public slots:
   void accept() override;

@@ -7,6 +7,16 @@ SwitchField::SwitchField(const QString& cases, QWidget* parent) : QWidget(parent
   for (int i = 0; i < names.size(); ++i) group_.addButton(new QRadioButton(names[i], this), i);
   // idClicked comes from the mouse and the arrow keys, never from code.
   connect(&group_, &QButtonGroup::idClicked, this, &SwitchField::UserChanged);
+  connect(&group_, &QButtonGroup::idToggled, this, [this](int, bool) { UpdateTabStop(); });
+  UpdateTabStop();
+}
+
+void SwitchField::UpdateTabStop() {
+  const int checked = group_.checkedId();
+  for (QAbstractButton* b : group_.buttons()) {
+    const bool stop = checked >= 0 ? group_.id(b) == checked : group_.id(b) == 0;
+    b->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 int32_t SwitchField::Index() const {
@@ -24,6 +34,7 @@ void SwitchField::SetData(const Value& v) {
   group_.setExclusive(false);
   for (QAbstractButton* b : group_.buttons()) b->setChecked(false);
   group_.setExclusive(true);
+  UpdateTabStop();
 }
 
 void SwitchField::resizeEvent(QResizeEvent*) {

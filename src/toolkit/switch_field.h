@@ -27,5 +27,9 @@ class SwitchField : public QWidget, public SettingsControl {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Tab enters the group on its checked case (the first while none is);
+  // the arrow keys move between the cases.
+  void UpdateTabStop();
+
   QButtonGroup group_;
 };

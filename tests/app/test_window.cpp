@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QHelpEvent>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
@@ -342,7 +344,9 @@ class TestWindow : public QObject {
     }
     QVERIFY(p.findChild<QLabel*>("dv___16")->font().bold());
     QCOMPARE(p.btnAScript->text(), QString("Save as AutoCAD Script"));
-    QCOMPARE(p.btnAScript->toolTip(), QString("Save to autocad script"));
+    // The tooltips name every format the command writes.
+    QCOMPARE(p.btnAScript->toolTip(), QString("Save to autocad script: SCR file (.scr) or DXF file (.dxf)"));
+    QCOMPARE(p.btnImg->toolTip(), QString("Save as PNG file (.png), JPEG file (.jpg) or SVG file (.svg)"));
     QCOMPARE(p.btnImg->text(), QString("Save as Image"));
     QCOMPARE(p.btnPrint->text(), QString("Print"));
     QCOMPARE(p.InputData->title(), QString("Input Data"));
@@ -610,6 +614,65 @@ class TestWindow : public QObject {
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(Text(f), shown);
     if (typed == "1,500") QCOMPARE_NEAR(ThePlotModel().extent, 145 + 145 * 5 / 12.0 + 1.5, 1e-9);
+  }
+
+  // Enter on a focused button presses it, as Space does.
+  void EnterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+  void EnterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    Shown s;
+    FakeCommandUi ui;
+    s.window.SetCommandUi(&ui);
+    for (QPushButton* b : {s.p.btnImg, s.p.btnAScript}) {
+      b->setFocus();
+      QTest::keyClick(b, Qt::Key(key));
+    }
+    QCOMPARE(ui.selectorRuns, 2);
+    s.window.SetCommandUi(&DesktopUi());
+  }
+
+  // Tab enters the curve types on the checked one, and leaves them after it.
+  void TabEntersTheCurveTypesOnTheChecked_data() {
+    QTest::addColumn<int>("checked");
+    QTest::newRow("Epitrochoid") << int(Epitrochoid);
+    QTest::newRow("Epicycloid") << int(Epicycloid);
+    QTest::newRow("Hypotrochoid") << int(Hypotrochoid);
+  }
+  void TabEntersTheCurveTypesOnTheChecked() {
+    QFETCH(int, checked);
+    Shown s;
+    s.p.CurveType->SetData(Value::FromInt(checked));
+    s.p.edPenWidth->setFocus();
+    QTRY_VERIFY(s.p.edPenWidth->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), s.p.CurveType->Case(checked));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(s.p.optZoom->hasFocus());
+    // The arrows still move between the cases, and choose.
+    s.p.CurveType->Case(checked)->setFocus();
+    const int next = checked == Hypotrochoid ? Epitrochoid : checked + 1;
+    QTest::keyClick(s.p.CurveType->Case(checked), checked == Hypotrochoid ? Qt::Key_Up : Qt::Key_Down);
+    QTRY_COMPARE(s.p.CurveType->Index(), next);
+  }
+
+  // The window never opens larger than the screen's work area, and may be
+  // made as small as it: run again under QT_SCALE_FACTOR=2 (CTest's
+  // test_window_scaled), where its design size is larger than the screen.
+  void WindowFitsTheScreen() {
+    Orbiloq window;
+    window.CenterOnScreen();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    QVERIFY2(window.minimumWidth() <= area.width() && window.minimumHeight() <= area.height(),
+             qPrintable(QString("minimum %1 x %2, screen %3 x %4").arg(window.minimumWidth()).arg(window.minimumHeight()).arg(area.width()).arg(area.height())));
+    QVERIFY2(area.contains(window.frameGeometry()),
+             qPrintable(QString("window %1 x %2 at %3, %4").arg(window.frameGeometry().width()).arg(window.frameGeometry().height()).arg(window.frameGeometry().x()).arg(window.frameGeometry().y())));
   }
 
   // A plot whose points cannot be allocated is said, once per change, and

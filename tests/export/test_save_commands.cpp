@@ -22,6 +22,7 @@
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "toolkit/fake_command_ui.h"
+#include "settings/recent_file.h"
 #include "image_decode.h"
 #include "plot_models.h"
 #include "plot/render_plot.h"
@@ -477,6 +478,53 @@ class TestSaveCommands : public QObject {
     QCOMPARE(dxf.count("\nVERTEX\n"), b.size() - 1);
     // On the DXF layer named after the window's one layer.
     QVERIFY(dxf.contains(QString("VERTEX\n  8\nCurve_1\n 10\n%1\n").arg(ReadAll(dir.filePath("b.scr")).split('\n')[1].split(',')[0]).toUtf8()));
+  }
+
+  // The selector opens in the folder of the last save, kept in a small file
+  // of its own beside the settings, and suggests the plot's name; choosing
+  // another type changes the suggested extension.
+  void SelectorRemembersTheFolderAndSuggestsAName() {
+    QTemporaryDir dir;
+    const QString recent = dir.filePath("cfg/orbiloq-recent.ini");
+    QCOMPARE(QString::fromStdString(RecentFile::PathBeside(dir.filePath("cfg/orbiloq.cfg").toStdString())), recent);
+    QVERIFY(QDir(dir.path()).mkpath("pictures"));
+    SetSaveFolderFile(recent.toStdString());
+    QCOMPARE(LastSaveFolder(), QString());
+    RememberSaveFolder(dir.filePath("pictures/star.png"));
+    QCOMPARE(ReadAll(recent), ("[save]\nfolder=" + dir.filePath("pictures") + "\n").toUtf8());
+    // A later run reads it back.
+    SetSaveFolderFile(std::string());
+    SetSaveFolderFile(recent.toStdString());
+    QCOMPARE(LastSaveFolder(), dir.filePath("pictures"));
+
+    const QList<SaveFileType> types = {{"PNG file", ".png"}, {"JPEG file", ".jpg"}};
+    SaveFileDialog dialog(nullptr, "Saving plot to PNG or JPEG file", types);
+    dialog.Suggest(LastSaveFolder(), "epitrochoid-5-12");
+    QCOMPARE(QDir(dialog.directory()).absolutePath(), dir.filePath("pictures"));
+    dialog.open();
+    QLineEdit* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QString("epitrochoid-5-12.png"));
+    dialog.selectNameFilter("JPEG file (*.jpg)");
+    emit dialog.filterSelected("JPEG file (*.jpg)");
+    QCOMPARE(edit->text(), QString("epitrochoid-5-12.jpg"));
+    dialog.reject();
+    SetSaveFolderFile(std::string());
+  }
+
+  // The file keeps what it does not know, and values with any characters.
+  void RecentFileKeepsEntries() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("orbiloq-recent.ini").toStdString();
+    QVERIFY(WriteAll(QString::fromStdString(path), "[designs]\nfirst=/a/b.orb\n\n[save]\nfolder=/old\nnoise\n"));
+    RecentFile file = RecentFile::Load(path);
+    QCOMPARE(file.Get("designs", "first"), std::string("/a/b.orb"));
+    file.Set("save", "folder", "/x/with = and \\ and\nnewline");
+    QVERIFY(file.Store(path));
+    const RecentFile again = RecentFile::Load(path);
+    QCOMPARE(again.Get("save", "folder"), std::string("/x/with = and \\ and\nnewline"));
+    QCOMPARE(again.Get("designs", "first"), std::string("/a/b.orb"));
+    QCOMPARE(RecentFile::Load(dir.filePath("missing").toStdString()).Get("save", "folder"), std::string());
   }
 
   // Qt's dialog with our types, extension rule and overwrite question.
