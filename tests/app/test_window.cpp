@@ -176,6 +176,7 @@ class TestWindow : public QObject {
       QCOMPARE(QLocale().toString(60.4166, 'f', 2), QString("60,42"));
 
       Shown s;
+    QVERIFY(s.Ready());
       QVERIFY(s.Ready());
       QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
       s.Type(s.p.edBaseCircleRad, "2");  // corrected to 10
@@ -345,7 +346,7 @@ class TestWindow : public QObject {
     QVERIFY(p.findChild<QLabel*>("dv___16")->font().bold());
     QCOMPARE(p.btnAScript->text(), QString("Save as AutoCAD Script"));
     // The tooltips name every format the command writes.
-    QCOMPARE(p.btnAScript->toolTip(), QString("Save to autocad script: SCR file (.scr) or DXF file (.dxf)"));
+    QCOMPARE(p.btnAScript->toolTip(), QString("Save to autocad script: SCR file (.scr), DXF file (.dxf), G-code file (.gcode) or HPGL file (.hpgl)"));
     QCOMPARE(p.btnImg->toolTip(), QString("Save as PNG file (.png), JPEG file (.jpg) or SVG file (.svg)"));
     QCOMPARE(p.btnImg->text(), QString("Save as Image"));
     QCOMPARE(p.btnPrint->text(), QString("Print"));
@@ -548,6 +549,7 @@ class TestWindow : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     Shown s;
+    QVERIFY(s.Ready());
     auto* f = s.window.findChild<SpinField*>(field);
     QVERIFY(f);
     s.Type(f, qPrintable(typed));
@@ -577,6 +579,7 @@ class TestWindow : public QObject {
   // the whole text as its tooltip.
   void LongReadOutShowsItsNumber() {
     Shown s;
+    QVERIFY(s.Ready());
     s.Type(s.p.edBaseCircleRad, "1000000");
     s.Type(s.p.edValP, "1000");
     s.Type(s.p.edValQ, "1");
@@ -608,6 +611,7 @@ class TestWindow : public QObject {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     Shown s;
+    QVERIFY(s.Ready());
     auto* f = s.window.findChild<SpinField*>(field);
     s.Type(f, qPrintable(typed));
     QCOMPARE(Text(f), typed);  // not while typing
@@ -626,6 +630,7 @@ class TestWindow : public QObject {
   void EnterPressesTheFocusedButton() {
     QFETCH(int, key);
     Shown s;
+    QVERIFY(s.Ready());
     FakeCommandUi ui;
     s.window.SetCommandUi(&ui);
     for (QPushButton* b : {s.p.btnImg, s.p.btnAScript}) {
@@ -646,6 +651,7 @@ class TestWindow : public QObject {
   void TabEntersTheCurveTypesOnTheChecked() {
     QFETCH(int, checked);
     Shown s;
+    QVERIFY(s.Ready());
     s.p.CurveType->SetData(Value::FromInt(checked));
     s.p.edPenWidth->setFocus();
     QTRY_VERIFY(s.p.edPenWidth->hasFocus());
@@ -679,6 +685,7 @@ class TestWindow : public QObject {
   // the plot and read-out of the last rebuild stay.
   void OutOfMemoryKeepsTheLastPlot() {
     Shown s;
+    QVERIFY(s.Ready());
     FakeCommandUi ui;
     s.window.SetCommandUi(&ui);
     const std::vector<Pointf> before = ThePlotModel().curves.at(0).points;
