@@ -617,7 +617,7 @@ class TestWindow : public QObject {
     QCOMPARE(Text(f), typed);  // not while typing
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(Text(f), shown);
-    if (typed == "1,500") QCOMPARE_NEAR(ThePlotModel().extent, 145 + 145 * 5 / 12.0 + 1.5, 1e-9);
+    if (typed == "1,500") QCOMPARE_NEAR(TheDesignPlot().at(0).extent, 145 + 145 * 5 / 12.0 + 1.5, 1e-9);
   }
 
   // Enter on a focused button presses it, as Space does.
@@ -688,19 +688,19 @@ class TestWindow : public QObject {
     QVERIFY(s.Ready());
     FakeCommandUi ui;
     s.window.SetCommandUi(&ui);
-    const std::vector<Pointf> before = ThePlotModel().curves.at(0).points;
-    s.window.SetCurveGenerator([](const CurveParams&, int, int) { return std::optional<CurveGeometry>(); });
+    const std::vector<Pointf> before = TheDesignPlot().at(0).curves.at(0).points;
+    s.window.SetPlotBuilder([](const Design&, int, int) { return std::optional<DesignPlot>(); });
     s.Type(s.p.edValP, "1000");
     QTRY_COMPARE(ui.messages.size(), 1);
     QVERIFY2(ui.messages[0].startsWith("Not enough memory for this plot."), qPrintable(ui.messages[0]));
     QVERIFY(ui.messages[0].contains("Value P"));
-    QVERIFY(ThePlotModel().curves.at(0).points == before);
+    QVERIFY(TheDesignPlot().at(0).curves.at(0).points == before);
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
     // Resizing the window rebuilds the same plot: no second box.
     s.window.resize(s.window.size() + QSize(20, 20));
     QCoreApplication::processEvents();
     QCOMPARE(ui.messages.size(), 1);
-    s.window.SetCurveGenerator(TryGenerateCurve);
+    s.window.SetPlotBuilder(TryBuildDesignPlot);
     s.Type(s.p.edValP, "7");
     QCOMPARE(PointCount(), size_t(2522));
     QCOMPARE(ui.messages.size(), 1);
