@@ -140,7 +140,15 @@ Orbiloq::Orbiloq()
 
 // The list's children go after the design: a name being edited, committed
 // as they go, must not reach it.
-Orbiloq::~Orbiloq() { layers_->blockSignals(true); }
+Orbiloq::~Orbiloq() {
+  layers_->blockSignals(true);
+  // A field losing its focus while the window's widgets are torn down must
+  // not reach the window that is already gone.
+  InputPanel& p = *panel_;
+  for (SpinField* f : std::initializer_list<SpinField*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
+                                                        p.edValQ, p.edPenWidth})
+    f->disconnect(this);
+}
 
 QSize Orbiloq::DesignSize() const {
   // Never larger than the screen's work area: a large scale factor can make
