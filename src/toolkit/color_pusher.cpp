@@ -1,13 +1,14 @@
 #include "toolkit/color_pusher.h"
 
-#include <optional>
+#include <algorithm>
 
 #include <QColorDialog>
-#include <QGridLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QToolButton>
 #include <QWidgetAction>
+
+#include "toolkit/swatch_grid.h"
 
 namespace {
 
@@ -20,6 +21,28 @@ constexpr Color kPalette[] = {
 };
 
 QColor ToQColor(Color c) { return QColor(c.Red(), c.Green(), c.Blue()); }
+
+// The pop-up: the swatches on top, then the menu's own entries. A key the
+// swatches leave to the menu (Up in their top row, Down in their bottom
+// one) moves on from the swatches, even when the mouse has taken the
+// menu's current entry away from them meanwhile.
+class SwatchMenu : public QMenu {
+ public:
+  SwatchMenu(QWidget* parent, SwatchGrid* grid) : QMenu(parent), swatches_(new QWidgetAction(this)) {
+    swatches_->setDefaultWidget(grid);
+    addAction(swatches_);
+  }
+  QAction* Swatches() const { return swatches_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (focusWidget() == swatches_->defaultWidget()) setActiveAction(swatches_);
+    QMenu::keyPressEvent(event);
+  }
+
+ private:
+  QWidgetAction* swatches_;
+};
 
 }  // namespace
 
@@ -39,42 +62,34 @@ void ColorPusher::PickByUser(Color c) {
 }
 
 void ColorPusher::ShowPopup() {
-  QMenu menu(this);
-  auto* grid = new QWidget;
-  auto* layout = new QGridLayout(grid);
-  layout->setSpacing(2);
-  layout->setContentsMargins(4, 4, 4, 4);
-  std::optional<Color> quickPick;
-  for (int i = 0; i < int(std::size(kPalette)); ++i) {
-    auto* swatch = new QToolButton;
-    swatch->setAutoRaise(true);
-    swatch->setFixedSize(20, 20);
-    QPixmap pixmap(14, 14);
-    pixmap.fill(ToQColor(kPalette[i]));
-    QPainter(&pixmap).drawRect(0, 0, 13, 13);  // keeps white visible on the menu
-    swatch->setIcon(QIcon(pixmap));
-    connect(swatch, &QToolButton::clicked, &menu, [&menu, &quickPick, i] {
-      quickPick = kPalette[i];
-      menu.close();
-    });
-    layout->addWidget(swatch, i / 8, i % 8);
-  }
-  auto* palette = new QWidgetAction(&menu);
-  palette->setDefaultWidget(grid);
-  menu.addAction(palette);
-  menu.addSeparator();
-  QAction* none = menu.addAction(tr("No Color"));
-  QAction* more = menu.addAction(tr("More Colors..."));
-  QAction* picked = menu.exec(mapToGlobal(QPoint(0, height())));
-  if (quickPick) {
-    PickByUser(*quickPick);
-  } else if (picked == none) {
-    PickByUser(Color::Null());
-  } else if (picked == more) {
-    const QColor initial = color_.IsNull() ? QColor(Qt::white) : ToQColor(color_);
-    const QColor c = QColorDialog::getColor(initial, this, tr("Color"));
-    if (c.isValid()) PickByUser(Color(c.red(), c.green(), c.blue()));
-  }
+  auto* grid = new SwatchGrid(std::vector<Color>(std::begin(kPalette), std::end(kPalette)), 8);
+  grid->setObjectName(QStringLiteral("ColorSwatches"));
+  const auto* own = std::find(std::begin(kPalette), std::end(kPalette), color_);
+  grid->SetCurrent(own == std::end(kPalette) ? 0 : int(own - std::begin(kPalette)));
+  auto* menu = new SwatchMenu(this, grid);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  connect(grid, &SwatchGrid::Chosen, this, [this, menu](Color c) {
+    menu->close();
+    PickByUser(c);
+  });
+  menu->addSeparator();
+  menu->addAction(tr("No Color"), this, [this] { PickByUser(Color::Null()); });
+  // Queued: the dialog opens once the menu is gone.
+  menu->addAction(tr("More Colors..."), this, &ColorPusher::AskMoreColors, Qt::QueuedConnection);
+  // The mouse on an entry takes the keyboard there too.
+  connect(menu, &QMenu::hovered, menu, [menu](QAction* a) {
+    if (a != menu->Swatches()) menu->setFocus(Qt::PopupFocusReason);
+  });
+  menu->popup(mapToGlobal(QPoint(0, height())));
+  // The keyboard starts on the swatches, at the current colour.
+  menu->setActiveAction(menu->Swatches());
+  grid->setFocus(Qt::PopupFocusReason);
+}
+
+void ColorPusher::AskMoreColors() {
+  const QColor initial = color_.IsNull() ? QColor(Qt::white) : ToQColor(color_);
+  const QColor c = QColorDialog::getColor(initial, this, tr("Color"));
+  if (c.isValid()) PickByUser(Color(c.red(), c.green(), c.blue()));
 }
 
 void ColorPusher::paintEvent(QPaintEvent* event) {

@@ -5,8 +5,9 @@
 #include "base/color.h"
 #include "settings/settings_control.h"
 
-// A button showing a colour swatch. A click offers a colour dialog and
-// "no colour" (Null), which paints nothing.
+// A button showing a colour swatch. A click pops up quick picks (walked
+// with the arrow keys or the mouse), "no colour" (Null), which paints
+// nothing, and a colour dialog.
 class ColorPusher : public QPushButton, public SettingsControl {
   Q_OBJECT
 
@@ -28,6 +29,7 @@ class ColorPusher : public QPushButton, public SettingsControl {
 
  private:
   void ShowPopup();
+  void AskMoreColors();
 
   Color color_;
 };
