@@ -34,7 +34,7 @@ void BM_AnimationFrame(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const double position = (i++ % kPositions + 0.5) / kPositions;
-    const PlotModel frame = AnimationFrameModel(model, position);
+    const DesignPlot frame = AnimationFrameDesign(model, 0, position);
     BufferPainter painter(buffer);
     RenderPlot(painter, frame, kWidth, kHeight);
     benchmark::DoNotOptimize(buffer.Data());
@@ -51,7 +51,7 @@ void BM_AnimationLastFrame(benchmark::State& state) {
   constexpr int kWidth = 1000, kHeight = 800;
   ImageBuffer buffer(kWidth, kHeight);
   for (auto _ : state) {
-    const PlotModel frame = AnimationFrameModel(model, 0.999);
+    const DesignPlot frame = AnimationFrameDesign(model, 0, 0.999);
     BufferPainter painter(buffer);
     RenderPlot(painter, frame, kWidth, kHeight);
     benchmark::DoNotOptimize(buffer.Data());
@@ -62,17 +62,21 @@ void BM_AnimationLastFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimationLastFrame)->ArgName("P")->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // `orbiloq --export spin.webp` with the defaults: 120 frames of 654 x 654
-// pixels, drawn and encoded into memory.
+// pixels, drawn and encoded into memory, on one thread and on the process's
+// pool (threads:0), which draws frames while the encoder takes the ones
+// before.
 void BM_AnimationExport(benchmark::State& state) {
   const PlotModel model = Model(5, 12);
+  ThreadPool one(1);
+  ThreadPool& pool = state.range(0) == 1 ? one : ThreadPool::Process();
   for (auto _ : state) {
     std::string file;
-    EncodePlotAnimation(model, {kDefaultAnimationFrames, kDefaultAnimationFps}, file);
+    EncodePlotAnimation(model, {kDefaultAnimationFrames, kDefaultAnimationFps}, file, pool);
     benchmark::DoNotOptimize(file.data());
     state.counters["bytes"] = double(file.size());
   }
 }
 
-BENCHMARK(BM_AnimationExport)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimationExport)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -487,6 +487,8 @@ int RunCommandLine(int& argc, char** argv) {
     return 1;
   }
   int code = 0;
+  // An animation draws the selected layer over the others.
+  animation.layer = size_t(std::max(0, design.AnimatedIndex()));
   if (parser.isSet(exportOpt)) {
     // A design document, or the picture (an SVG carrying the design).
     const Error error = exportDesign ? WriteDesignFile(file.toStdString(), design)

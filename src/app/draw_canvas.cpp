@@ -34,7 +34,7 @@ void DrawCanvas::ModelReplaced() {
   memoryReported_ = false;
 }
 
-void DrawCanvas::ShowFrameModel(std::shared_ptr<const PlotModel> frame) {
+void DrawCanvas::ShowFrameModel(std::shared_ptr<const DesignPlot> frame) {
   frameModel_ = std::move(frame);
   stale_ = true;
   update();
@@ -82,8 +82,8 @@ void DrawCanvas::paintEvent(QPaintEvent*) {
   if (stale_ || requestedSize_ != size() || requestedScale_ != ratio) {
     std::shared_ptr<const DesignPlot> plot;
     try {
-      plot = frameModel_ ? std::make_shared<const DesignPlot>(DesignPlot{*frameModel_})
-                         : std::make_shared<const DesignPlot>(TheDesignPlot());
+      // The animation's frames are the worker's to keep; the plot model is copied.
+      plot = frameModel_ ? frameModel_ : std::make_shared<const DesignPlot>(TheDesignPlot());
     } catch (const std::bad_alloc&) {
       // Not even a copy of the points: the frame shown stays.
       if (!memoryReported_) {

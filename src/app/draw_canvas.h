@@ -22,9 +22,9 @@ class DrawCanvas : public QWidget {
 
   // The plot model was replaced: the next paint asks for a frame of it.
   void ModelReplaced();
-  // Shows `frame` (a plot of its own) in place of the plot model, until
+  // Shows `frame` (a picture of its own) in place of the plot model, until
   // ShowPlot(): the next paint asks for a picture of it.
-  void ShowFrameModel(std::shared_ptr<const PlotModel> frame);
+  void ShowFrameModel(std::shared_ptr<const DesignPlot> frame);
   void ShowPlot();
   bool ShowsFrameModel() const { return frameModel_ != nullptr; }
   // Whether a picture is asked for and not yet shown: a new frame now would
@@ -53,7 +53,7 @@ class DrawCanvas : public QWidget {
   void Show(std::shared_ptr<RenderedFrame> frame);
 
   std::shared_ptr<const RenderedFrame> frame_;
-  std::shared_ptr<const PlotModel> frameModel_;  // the animation's, shown instead of the plot
+  std::shared_ptr<const DesignPlot> frameModel_;  // the animation's, shown instead of the plot
   uint64_t requested_ = 0;  // serial of the newest request
   bool stale_ = true;       // the model changed since that request
   QSize requestedSize_;

@@ -518,7 +518,10 @@ void Orbiloq::BuildPlot() {
   }
   canvas_->ModelReplaced();
   // Layout rebuilds before the constructor has made it.
-  if (playback_) playback_->PlotRebuilt();
+  if (playback_) {
+    playback_->SetLayer(size_t(std::max(0, design_.AnimatedIndex())));
+    playback_->PlotRebuilt();
+  }
   layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
 }
 
@@ -582,6 +585,7 @@ void Orbiloq::SelectLayer(int index) {
   ShowSelectedLayer();
   ShowRollingRadius();
   UpdateTitle();
+  playback_->SetLayer(size_t(std::max(0, design_.AnimatedIndex())));
   // Not a step of its own: the next step brings it back.
   typingIn_ = nullptr;
   committed_ = Now();
@@ -625,7 +629,10 @@ void Orbiloq::SaveAsScript(const QString& fileName) {
 
 void Orbiloq::SaveAsImage(const QString& fileName) {
   commandUi_->SetSuggestedName(PlotName());
-  ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName, {}, &design_);
+  // An animation draws the layer the window plays.
+  AnimationRequest animation;
+  animation.layer = size_t(std::max(0, design_.AnimatedIndex()));
+  ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName, animation, &design_);
 }
 
 void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, TheDesignPlot(), printObject); }

@@ -15,16 +15,6 @@
 #include "plot/animation.h"
 #include "plot/plot_model.h"
 
-namespace {
-
-// The curve the playback draws: the bottom visible layer's.
-const PlotModel& AnimatedPlot() {
-  static const PlotModel none;
-  return TheDesignPlot().empty() ? none : TheDesignPlot().front();
-}
-
-}  // namespace
-
 Playback::Playback(DrawCanvas& canvas, QAbstractButton& play, QDoubleSpinBox& speed,
                    QAbstractSlider& position, QObject* parent)
     : QObject(parent), canvas_(canvas), play_(play), speed_(speed), slider_(position) {
@@ -55,10 +45,15 @@ Playback::Playback(DrawCanvas& canvas, QAbstractButton& play, QDoubleSpinBox& sp
   }
 }
 
+const PlotModel* Playback::Rolling() const {
+  const DesignPlot& plot = TheDesignPlot();
+  return layer_ < plot.size() ? &plot[layer_] : nullptr;
+}
+
 double Playback::Rate() const {
-  const PlotModel& model = AnimatedPlot();
-  if (model.curves.empty()) return 0;
-  const double turns = model.curves.front().rolling.sweep / (2 * std::numbers::pi);
+  const PlotModel* model = Rolling();
+  if (!model || model->curves.empty()) return 0;
+  const double turns = model->curves.front().rolling.sweep / (2 * std::numbers::pi);
   return turns > 0 ? speed_.value() / turns : 1.0;
 }
 
@@ -111,6 +106,16 @@ void Playback::PlotRebuilt() {
   Show();
 }
 
+void Playback::SetLayer(size_t layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  if (playing_) {
+    Seek(0);
+  } else {
+    PlotRebuilt();
+  }
+}
+
 void Playback::SpeedChanged() {
   // Go on from where it stands at the new pace.
   if (!playing_) return;
@@ -147,7 +152,8 @@ void Playback::Show() {
   // the next tick asks for the frame of its own moment.
   if (!frameWanted_ || (playing_ && canvas_.Pending())) return;
   frameWanted_ = false;
-  canvas_.ShowFrameModel(std::make_shared<const PlotModel>(AnimationFrameModel(AnimatedPlot(), position_)));
+  canvas_.ShowFrameModel(
+      std::make_shared<const DesignPlot>(AnimationFrameDesign(TheDesignPlot(), layer_, position_)));
 }
 
 void Playback::ShowButton() {

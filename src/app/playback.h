@@ -3,14 +3,16 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <cstddef>
 
 class DrawCanvas;
 class QAbstractButton;
 class QAbstractSlider;
 class QDoubleSpinBox;
+struct PlotModel;
 
-// Plays the plot's curve being drawn by its rolling circle in the plot
-// view: Play/Pause, a speed in turns of the rolling circle's centre about
+// Plays a layer's curve being drawn by its rolling circle in the plot view,
+// over the other layers as they stand: Play/Pause, a speed in turns of the rolling circle's centre about
 // the base circle per second, and a position to scrub. The frames are drawn
 // by the view's render worker; a tick of the display's refresh asks for the
 // frame of the moment only when the last one is shown, so a slow frame
@@ -43,6 +45,10 @@ class Playback : public QObject {
   // The plot model was replaced (an input, or a new view size with Zoom to
   // Fit): the frame shown is redrawn for it.
   void PlotRebuilt();
+  // The drawn layer that rolls, an index into the design's plot (0 at
+  // first). Another one while playing starts the drawing again.
+  void SetLayer(size_t layer);
+  size_t Layer() const { return layer_; }
 
  signals:
   void Changed();  // started, paused, or the position moved
@@ -52,6 +58,7 @@ class Playback : public QObject {
   void SpeedChanged();
   // Position advanced per second at the present speed.
   double Rate() const;
+  const PlotModel* Rolling() const;
   // Frame of the position, the slider and the button, as they stand.
   void Show();
   void ShowButton();
@@ -66,4 +73,5 @@ class Playback : public QObject {
   double position_ = 1;
   bool playing_ = false;
   bool frameWanted_ = false;  // the position moved since the last frame asked for
+  size_t layer_ = 0;
 };

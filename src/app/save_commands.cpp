@@ -1,6 +1,7 @@
 #include "app/save_commands.h"
 
 #include <QCoreApplication>
+#include <new>
 #include <optional>
 
 #include "export/output_formats.h"
@@ -24,6 +25,27 @@ QList<SaveFileType> SaveTypes(SaveCommand command) {
     types << type;
   }
   return types;
+}
+
+// Frame by frame with a progress report the user can stop. The window
+// keeps handling events meanwhile and may rebuild its plot: the frames are
+// drawn from a copy.
+Error SaveAnimation(QWidget* parent, CommandUi& ui, PlotLayers layers, const std::string& path,
+                    AnimationRequest animation) {
+  struct Ending {
+    CommandUi& ui;
+    ~Ending() { ui.EndProgress(); }
+  } ending{ui};
+  const QString text = Tr(QT_TRANSLATE_NOOP("Orbiloq", "Drawing the animation..."));
+  if (!ui.Progress(parent, text, 0, animation.frames)) return Error(ErrorCode::kStopped);
+  animation.progress = [&](int done, int total) { return ui.Progress(parent, text, done, total); };
+  DesignPlot copy;
+  try {
+    copy.assign(layers.begin(), layers.end());
+  } catch (const std::bad_alloc&) {
+    return Error::OutOfMemory(QT_TRANSLATE_NOOP("Orbiloq", "animation"));
+  }
+  return WriteOutput(copy, path, {}, animation);
 }
 
 // Asks for the name when none is given, writes the file in the format its
@@ -57,9 +79,17 @@ void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
       }
       options = *answer;
     }
-    error = WriteOutput(layers, path, options, animation, design);
+    if (format->animated) {
+      error = SaveAnimation(parent, ui, layers, path, animation);
+    } else {
+      error = WriteOutput(layers, path, options, animation, design);
+    }
   }
-  if (error.IsError()) ui.Exclaim(parent, SaveFailureText(error));
+  if (error.Code() == ErrorCode::kStopped) {
+    ui.Exclaim(parent, NotSavedText());
+  } else if (error.IsError()) {
+    ui.Exclaim(parent, SaveFailureText(error));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ enum class ErrorCode : uint8_t {
   kNoPlotSize,          // the plot's square has no size that scales to millimetres
   kAnimationTooLarge,   // number: the animation's side; limit: WebP's largest side
   kAnimationMemory,     // number: the frames asked for; limit: their side
+  kStopped,             // the user stopped the work before its end
 };
 
 // A code, the errno when the system gave one, and what the text needs.

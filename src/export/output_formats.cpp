@@ -78,9 +78,9 @@ const std::vector<OutputFormat>& Table() {
        SaveCommand::kImage, false, std::nullopt,
        [](PlotLayers model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest& animation,
           std::string& out) {
-         // The bottom layer's curve drawn by its rolling circle.
-         return model.empty() ? Error(ErrorCode::kNotFinite) : EncodePlotAnimation(model[0], animation, out);
-       }},
+         return EncodePlotAnimation(model, animation, out);
+       },
+       false, true},
       {{".scr"}, QT_TRANSLATE_NOOP("Orbiloq", "SCR file"), QT_TRANSLATE_NOOP("Orbiloq", "script"),
        SaveCommand::kScript, false, std::nullopt,
        [](PlotLayers model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest&, std::string& out) {

@@ -53,6 +53,9 @@ struct OutputFormat {
   // The file carries the design it was drawn from (SvgWithDesign), so that
   // it opens as that design.
   bool carriesDesign = false;
+  // Drawn frame by frame: long enough to want a progress report
+  // (AnimationRequest::progress).
+  bool animated = false;
 };
 
 // Every format, in the order the dialogs list them.

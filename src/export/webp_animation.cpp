@@ -3,7 +3,10 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 #include <new>
 
 #include "paint/buffer_painter.h"
@@ -95,28 +98,81 @@ Error AnimatedWebPEncoder::Finish(int endMs, std::string& out) {
   return {};
 }
 
-Error EncodePlotAnimation(const PlotModel& model, const AnimationRequest& request, std::string& out,
-                          const std::function<bool(int, int)>& progress) {
-  if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
-  const int side = ExportImageSide(model);
+namespace {
+
+// Frames being drawn or waiting for the encoder; together they stay within
+// this, so that drawing ahead never costs much memory.
+constexpr uint64_t kFramesAheadBytes = uint64_t(256) << 20;
+
+struct FrameSlot {
+  ImageBuffer image;
+  PaintWorkspace workspace;  // kept from frame to frame
+  FrameSlot(int side) : image(side, side) {}
+};
+
+}  // namespace
+
+Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, std::string& out,
+                          ThreadPool& pool) {
+  if (layers.empty() || !layers.IsFinite()) return Error(ErrorCode::kNotFinite);
+  const int side = ExportImageSide(layers);
   const int frames = request.frames;
   if (side > kMaxWebPSide) return Error::WithNumber(ErrorCode::kAnimationTooLarge, side, kMaxWebPSide);
   if (AnimationBytes(side, frames) > kMaxAnimationBytes)
     return Error::WithNumber(ErrorCode::kAnimationMemory, frames, side);
   if (frames < 1 || side < 1 || !(request.fps > 0)) return Fail("Nothing to encode");
+  const size_t rolling = std::min(request.layer, layers.size() - 1);
+
+  // Each step draws the next `group` frames on the pool's threads while one
+  // of them encodes the group before: two sets of slots take turns. Without
+  // the memory for two sets, one frame at a time, drawn then encoded.
+  const uint64_t frameBytes = AnimationBytes(side, 1);
+  int group = std::max(1, pool.Threads() - 1);
+  group = int(std::min<uint64_t>(uint64_t(group), kFramesAheadBytes / (2 * frameBytes)));
+  const bool ahead = group >= 1 && frames > 1;
+  if (!ahead) group = 1;
   try {
     AnimatedWebPEncoder encoder(side, side);
-    ImageBuffer image(side, side);
-    PaintWorkspace workspace;  // one for every frame
-    for (int i = 0; i < frames; ++i) {
-      const double position = frames == 1 ? 1.0 : double(i) / double(frames - 1);
-      {
-        BufferPainter painter(image, 1.0, &workspace);
-        RenderPlot(painter, AnimationFrameModel(model, position), side, side);
+    std::vector<std::unique_ptr<FrameSlot>> slots;
+    const int slotCount = std::min(frames, ahead ? 2 * group : 1);
+    for (int i = 0; i < slotCount; ++i) slots.push_back(std::make_unique<FrameSlot>(side));
+
+    const auto draw = [&](int frame) {
+      FrameSlot& slot = *slots[size_t(frame % slotCount)];
+      const double position = frames == 1 ? 1.0 : double(frame) / double(frames - 1);
+      BufferPainter painter(slot.image, 1.0, &slot.workspace);
+      RenderPlot(painter, AnimationFrameDesign(layers, rolling, position), side, side);
+    };
+    Error encodeError;
+    const auto encode = [&](int first, int end) {
+      for (int frame = first; frame < end && !encodeError.IsError(); ++frame)
+        encodeError = encoder.Add(slots[size_t(frame % slotCount)]->image, FrameStartMs(frame, request.fps));
+    };
+
+    int drawn = 0, encoded = 0, told = 0;
+    while (encoded < frames) {
+      const int drawEnd = std::min(frames, drawn + group);
+      if (ahead) {
+        // Job 0 encodes what the step before drew; the rest draw the next.
+        const int encodeEnd = drawn;
+        pool.Run(1 + (drawEnd - drawn), [&, first = drawn, encodeEnd](int job) {
+          if (job == 0) {
+            encode(encoded, encodeEnd);
+          } else {
+            draw(first + job - 1);
+          }
+        });
+        encoded = encodeEnd;
+      } else {
+        draw(drawn);
+        encode(drawn, drawEnd);
+        encoded = drawEnd;
       }
-      const Error added = encoder.Add(image, FrameStartMs(i, request.fps));
-      if (added.IsError()) return added;
-      if (progress && !progress(i + 1, frames)) return Fail("Stopped");
+      const bool moved = encoded > told;
+      told = encoded;
+      drawn = drawEnd;
+      if (encodeError.IsError()) return encodeError;
+      if (moved && request.progress && !request.progress(encoded, frames)) return Error(ErrorCode::kStopped);
     }
     return encoder.Finish(FrameStartMs(frames - 1, request.fps) + kAnimationHoldMs, out);
   } catch (const std::bad_alloc&) {

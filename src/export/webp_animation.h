@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/thread_pool.h"
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
 
@@ -60,15 +61,21 @@ class AnimatedWebPEncoder {
 struct AnimationRequest {
   int frames = kDefaultAnimationFrames;
   double fps = kDefaultAnimationFps;
+  // The layer drawn by its rolling circle, an index into the picture's
+  // layers (the top one when past it); the others stand finished.
+  size_t layer = 0;
+  // Told on the caller's thread as frames are done; answering false stops
+  // the encoding (kStopped).
+  std::function<bool(int done, int total)> progress = {};
 };
 
-// The plot being drawn by its rolling circle at one pixel per plot unit
-// (the PNG export's size): frame i of N at position i / (N - 1), the first
-// with no curve, the last the finished plot held for kAnimationHoldMs;
-// the whole file appended to `out`. Refused before anything is allocated:
-// a side past kMaxWebPSide (kAnimationTooLarge), frames past
-// kMaxAnimationBytes (kAnimationMemory), a curve that is not finite.
-// `progress` is told after each frame and may answer false to stop
-// (kEncoder "Stopped").
-Error EncodePlotAnimation(const PlotModel& model, const AnimationRequest& request, std::string& out,
-                          const std::function<bool(int done, int total)>& progress = {});
+// The picture being drawn, its layer `request.layer` by its rolling circle,
+// at one pixel per plot unit (the PNG export's size): frame i of N at
+// position i / (N - 1), the first with none of that layer's curve, the last
+// the finished picture held for kAnimationHoldMs; the whole file appended
+// to `out`. Refused before anything is allocated: a side past kMaxWebPSide
+// (kAnimationTooLarge), frames past kMaxAnimationBytes (kAnimationMemory),
+// a picture that is not finite or has no layer. The frames are drawn on
+// `pool`'s threads while the ones before them are encoded.
+Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, std::string& out,
+                          ThreadPool& pool = ThreadPool::Process());

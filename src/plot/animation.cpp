@@ -78,29 +78,54 @@ RollingFrame FrameOf(const PlotCurve& curve, double position) {
   return f;
 }
 
-PlotModel AnimationFrameModel(const PlotModel& model, double position) {
-  position = ClampPosition(position);
-  if (position >= 1) return model;
+namespace {
 
+// The layer's back disc and each curve traced so far, without the fills.
+PlotModel TracedPart(const PlotModel& model, double position, std::vector<RollingFrame>& frames) {
   PlotModel frame;
+  frame.name = model.name;
   frame.extent = model.extent;
   frame.gradientFill = model.gradientFill;
   frame.fillBack1 = model.fillBack1;
   frame.fillBack2 = model.fillBack2;
   for (const PlotCurve& curve : model.curves) {
-    RollingFrame f = FrameOf(curve, position);
+    RollingFrame& f = frames.emplace_back(FrameOf(curve, position));
     if (f.traced.size() >= 2) {
       PlotCurve& traced = frame.curves.emplace_back();
       traced.points = std::move(f.traced);
       traced.lineColor = curve.lineColor;
       traced.penWidth = curve.penWidth;
     }
-    frame.curves.push_back(Line(CirclePoints({0, 0}, f.baseRadius)));
-    frame.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
-    frame.curves.push_back(Line({f.centre, f.pen}));
-    frame.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));
-    // The dot shows past a wide line.
-    frame.curves.push_back(Dot(f.pen, std::max(3.5, curve.penWidth * 0.5 + 2.0), kPenDotColor));
   }
+  return frame;
+}
+
+// Each curve's circles, arm and dots.
+void AddConstruction(const PlotModel& model, const std::vector<RollingFrame>& frames, PlotModel& to) {
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const RollingFrame& f = frames[i];
+    to.curves.push_back(Line(CirclePoints({0, 0}, f.baseRadius)));
+    to.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
+    to.curves.push_back(Line({f.centre, f.pen}));
+    to.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));
+    // The dot shows past a wide line.
+    to.curves.push_back(Dot(f.pen, std::max(3.5, model.curves[i].penWidth * 0.5 + 2.0), kPenDotColor));
+  }
+}
+
+}  // namespace
+
+DesignPlot AnimationFrameDesign(PlotLayers layers, size_t rolling, double position) {
+  position = ClampPosition(position);
+  DesignPlot frame(layers.begin(), layers.end());
+  if (position >= 1 || rolling >= layers.size()) return frame;
+  std::vector<RollingFrame> frames;
+  frame[rolling] = TracedPart(layers[rolling], position, frames);
+  // Its own layer without a back disc or a name: nothing of it covers the
+  // picture, and files that keep layers apart have no layer of it.
+  PlotModel& construction = frame.emplace_back();
+  construction.extent = layers[rolling].extent;
+  construction.fillBack1 = construction.fillBack2 = Color::Null();
+  AddConstruction(layers[rolling], frames, construction);
   return frame;
 }

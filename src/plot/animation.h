@@ -31,9 +31,12 @@ double ClampPosition(double position);
 
 RollingFrame FrameOf(const PlotCurve& curve, double position);
 
-// The plot as its curves stand at `position`: the back disc, each curve
-// traced so far in its line colour and width, its base and rolling circles,
-// the arm and dots at the centre and the pen. Fills come when the curve
-// closes: at position 1 (and past it) the frame is the finished plot itself.
-// The result renders through RenderPlot like any plot.
-PlotModel AnimationFrameModel(const PlotModel& model, double position);
+// A design's picture while layer `rolling` (an index into `layers`) is being
+// drawn: every other layer as it stands; the rolling one in its place among
+// them, its back disc and each curve traced so far in its line colour and
+// width, the fills coming when the curve closes; and its base and rolling
+// circles, the arm and dots at the centre and the pen over every layer,
+// where nothing hides them. At position 1 it is the finished picture,
+// `layers` itself; a `rolling` past the last layer draws them as they stand.
+// It renders through RenderPlot like any picture.
+DesignPlot AnimationFrameDesign(PlotLayers layers, size_t rolling, double position);

@@ -91,6 +91,12 @@ void Design::Assign(std::vector<Layer> layers, int selected) {
   selected_ = std::clamp(selected, 0, Count() - 1);
 }
 
+int Design::AnimatedIndex() const {
+  const int selected = DrawnIndex(selected_);
+  if (selected >= 0) return selected;
+  return int(std::count_if(layers_.begin(), layers_.end(), [](const Layer& l) { return l.visible; })) - 1;
+}
+
 int Design::DrawnIndex(int index) const {
   if (index < 0 || index >= Count() || !layers_[size_t(index)].visible) return -1;
   int drawn = 0;

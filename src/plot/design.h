@@ -61,6 +61,9 @@ class Design {
 
   // The place of a layer among the drawn (visible) ones; -1 when hidden.
   int DrawnIndex(int index) const;
+  // The drawn layer an animation draws: the selected one, or the top drawn
+  // one while the selected is hidden; -1 when none is drawn.
+  int AnimatedIndex() const;
 
   // "Curve N" for the lowest N from Count() + 1 up that no layer is named.
   std::string NextName() const;

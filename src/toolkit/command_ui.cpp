@@ -1,8 +1,11 @@
 #include "toolkit/command_ui.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <memory>
 
 #include "settings/recent_file.h"
 #include "settings/settings_file.h"
@@ -54,8 +57,26 @@ class Desktop : public CommandUi {
     return dialog.selectedFiles().first();
   }
 
+  bool Progress(QWidget* parent, const QString& text, int done, int total) override {
+    if (!progress_) {
+      progress_ = std::make_unique<QProgressDialog>(text, QProgressDialog::tr("Cancel"), 0, total, parent);
+      progress_->setWindowTitle(QCoreApplication::applicationName());
+      // Modal: the window waits, and setValue lets Cancel through.
+      progress_->setWindowModality(Qt::WindowModal);
+      progress_->setMinimumDuration(400);
+      progress_->setAutoReset(false);
+      progress_->setAutoClose(false);
+    }
+    progress_->setLabelText(text);
+    progress_->setMaximum(total);
+    progress_->setValue(done);
+    return !progress_->wasCanceled();
+  }
+  void EndProgress() override { progress_.reset(); }
+
  private:
   PlotterOptions last_[4];
+  std::unique_ptr<QProgressDialog> progress_;
 };
 
 std::string saveFolderFile;

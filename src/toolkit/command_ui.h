@@ -44,6 +44,10 @@ class CommandUi {
   // The open-mode selector showing `filter` ("Designs (*.orbiloq *.svg)").
   // Nothing when cancelled.
   virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filter) = 0;
+  // How far a long save has come, `done` of `total` steps; false once the
+  // user asked to stop. EndProgress closes what it showed.
+  virtual bool Progress(QWidget* parent, const QString& text, int done, int total) = 0;
+  virtual void EndProgress() = 0;
 
   // The name the next selector suggests, without extension ("epitrochoid-5-12").
   void SetSuggestedName(const QString& base) { suggestedName_ = base; }

@@ -87,6 +87,7 @@ QString ErrorReason(const Error& error) {
              QLatin1Char('\n') +
              Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use fewer frames, turn on \"Zoom to Fit\" or use smaller radii."));
     }
+    case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
   }
   return QString();
 }

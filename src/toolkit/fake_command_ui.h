@@ -36,6 +36,16 @@ struct FakeCommandUi : CommandUi {
     return plotterAnswer;
   }
 
+  // Each report as "done/total"; the user stops at the report of `stopAt`.
+  QStringList progress;
+  int stopAt = -1;
+  int progressEnds = 0;
+  bool Progress(QWidget*, const QString&, int done, int total) override {
+    progress << QStringLiteral("%1/%2").arg(done).arg(total);
+    return done != stopAt;
+  }
+  void EndProgress() override { ++progressEnds; }
+
   std::optional<QString> openAnswer;  // nothing: the user cancels
   int openRuns = 0;
   std::optional<QString> ChooseOpenFile(QWidget*, const QString&, const QString&) override {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
+#include <QImage>
 #include <QXmlStreamReader>
 #include <unistd.h>
 
@@ -14,6 +15,10 @@
 #include "app/settings_params.h"
 #include "export/image_decode.h"
 #include "export/design_document.h"
+#include "paint/buffer_painter.h"
+#include "plot/animation.h"
+#include "plot/design.h"
+#include "plot/render_plot.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "settings/settings_file.h"
@@ -291,6 +296,46 @@ class TestCommandLine : public QObject {
       if (cols.size() > 7 && cols[0].endsWith(':') && cols[0].chopped(1).toInt() > 0) listed << cols[6];
     }
     QCOMPARE(listed, durations);
+  }
+
+  // With a design, the selected layer is drawn by its rolling circle over
+  // the others as they stand: the first frame, cut out by webpmux and
+  // decoded by dwebp, is that frame of the picture to the pixel.
+  void AnimatedDesignDrawsTheSelectedLayer() {
+    Program program;
+    QVERIFY(WriteAll(program.Path("two.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 1, \"layers\": ["
+                     "{\"name\": \"Sun\"}, {\"name\": \"Moon\", \"family\": \"hypocycloid\", \"p\": 3}]}"));
+    const auto r = program.Run({"--export", "spin.webp", "--design", "two.orbiloq", "--frames", "3"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QProcess tool;
+    tool.setWorkingDirectory(program.dir.path());
+    tool.start("webpmux", {"-get", "frame", "1", "spin.webp", "-o", "first.webp"});
+    if (!tool.waitForStarted()) QSKIP("webpmux missing; tools/install-deps.sh installs the webp package");
+    QVERIFY(tool.waitForFinished() && tool.exitCode() == 0);
+    tool.start("dwebp", {"first.webp", "-ppm", "-o", "first.ppm"});
+    QVERIFY(tool.waitForFinished() && tool.exitCode() == 0);
+    const QImage first = QImage(program.Path("first.ppm")).convertToFormat(QImage::Format_RGBA8888);
+
+    const Design design = ReadDesignFile(program.Path("two.orbiloq").toStdString()).design;
+    const DesignPlot layers = BuildDesignPlot(design, 0, 0);
+    const int side = ExportImageSide(layers);
+    ImageBuffer expected(side, side);
+    {
+      BufferPainter painter(expected, 1.0);
+      RenderPlot(painter, AnimationFrameDesign(layers, 1, 0.0), side, side);
+    }
+    QCOMPARE(first.size(), QSize(side, side));
+    const QImage drawn(expected.Data(), side, side, expected.Stride(), QImage::Format_RGBA8888);
+    QCOMPARE(first, drawn);
+    // The bottom layer's would be another picture.
+    ImageBuffer other(side, side);
+    {
+      BufferPainter painter(other, 1.0);
+      RenderPlot(painter, AnimationFrameDesign(layers, 0, 0.0), side, side);
+    }
+    QVERIFY(first != QImage(other.Data(), side, side, other.Stride(), QImage::Format_RGBA8888));
   }
 
   void CorrectionsAreSaid() {

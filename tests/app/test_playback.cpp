@@ -42,7 +42,7 @@ struct Shown {
 };
 
 // RenderPlot of `model` at the canvas's size.
-QImage Expected(const DrawCanvas& canvas, const PlotModel& model) {
+QImage Expected(const DrawCanvas& canvas, PlotLayers model) {
   ImageBuffer buffer(canvas.width(), canvas.height());
   {
     BufferPainter painter(buffer);
@@ -99,7 +99,7 @@ class TestPlayback : public QObject {
     QVERIFY(!s.play.IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.canvas.ShowsFrameModel(), position < 1);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(TheDesignPlot().at(0), position)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, position)));
   }
 
   // Play runs to the end, holds the finished plot and starts again.
@@ -139,7 +139,7 @@ class TestPlayback : public QObject {
     QVERIFY(held > 0.05 && held < 1);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.play.Position(), held);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(TheDesignPlot().at(0), held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
     s.Click(s.p.btnPlay);
     QVERIFY(s.play.Position() >= held);
   }
@@ -165,7 +165,7 @@ class TestPlayback : public QObject {
     s.Type(s.p.edValQ, "9");
     QCOMPARE(s.play.Position(), held);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameModel(TheDesignPlot().at(0), held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
   }
 
   // Space while the plot view has the focus is Play/Pause.
@@ -198,6 +198,41 @@ class TestPlayback : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= before + 3, kSettleMs);
     s.Click(s.p.btnPlay);
     QVERIFY(!s.play.IsPlaying());
+  }
+
+  // In a design the selected layer rolls over the others as they stand;
+  // selecting another while playing starts the drawing again with it.
+  void TheSelectedLayerRolls() {
+    Shown s;
+    s.window->AddLayer();  // "Curve 2", selected, over "Curve 1"
+    s.Type(s.p.edValP, "3");
+    s.Type(s.p.edValQ, "8");
+    QCOMPARE(TheDesignPlot().size(), size_t(2));
+    s.Scrub(0.5);
+    QCOMPARE(s.play.Layer(), size_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 1, 0.5)));
+
+    s.p.edSpeed->setValue(0.05);
+    s.Click(s.p.btnPlay);
+    s.Scrub(0.6);
+    s.window->SelectLayer(0);
+    QCOMPARE(s.play.Layer(), size_t(0));
+    QVERIFY(s.play.IsPlaying());
+    QVERIFY2(s.play.Position() < 0.1, qPrintable(QString::number(s.play.Position())));
+    s.Click(s.p.btnPlay);  // pause
+    const double held = s.play.Position();
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
+
+    // Hidden, it gives way to the top layer.
+    s.window->SetLayerVisible(0, false);
+    QCOMPARE(TheDesignPlot().size(), size_t(1));
+    QCOMPARE(s.play.Layer(), size_t(0));
+    QCOMPARE(TheDesignPlot()[0].curves.front().rolling.samples, 360 * 3 + 1);
+    QCOMPARE(s.play.Position(), held);
+    QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
   }
 
   // The settings file holds the inputs and the placement only: the same

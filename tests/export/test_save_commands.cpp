@@ -400,6 +400,39 @@ class TestSaveCommands : public QObject {
     QVERIFY(Entries(dir.path()).isEmpty());
   }
 
+  // An animation says how far it has come, frame by frame, and the user
+  // may stop it: then nothing is written and the usual "not saved" is said.
+  void AnimationProgress_data() {
+    QTest::addColumn<int>("stopAt");  // -1: never
+    QTest::addColumn<bool>("written");
+    QTest::newRow("to the end") << -1 << true;
+    QTest::newRow("stopped before the first frame") << 0 << false;
+    QTest::newRow("stopped at the third frame") << 3 << false;
+  }
+  void AnimationProgress() {
+    QFETCH(int, stopAt);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    FakeCommandUi ui;
+    ui.stopAt = stopAt;
+    SaveAsImage(nullptr, ui, BuiltModel(CurveParams(), 90, 90), dir.filePath("spin.webp"), AnimationRequest{6, 30});
+    QCOMPARE(ui.progress.first(), QString("0/6"));
+    QCOMPARE(ui.progressEnds, 1);
+    if (written) {
+      QCOMPARE(ui.progress.last(), QString("6/6"));
+      QVERIFY(ui.messages.isEmpty());
+      QCOMPARE(Entries(dir.path()), QStringList{"spin.webp"});
+    } else {
+      QCOMPARE(ui.progress.last(), QStringLiteral("%1/6").arg(stopAt));
+      QCOMPARE(ui.messages, QStringList{"Plot has not been saved"});
+      QVERIFY(Entries(dir.path()).isEmpty());
+    }
+    // Other formats take no time worth a report.
+    FakeCommandUi png;
+    SaveAsImage(nullptr, png, BuiltModel(), dir.filePath("p.png"));
+    QVERIFY(png.progress.isEmpty());
+  }
+
   void NonFiniteCurve_data() {
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("name");

@@ -1,7 +1,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <webp/demux.h>
 
 #include "base/atomic_file.h"
@@ -69,12 +71,28 @@ int MaxDifference(const std::vector<uint8_t>& rgba, const ImageBuffer& image) {
   return most;
 }
 
-ImageBuffer Frame(const PlotModel& model, double position) {
-  const int side = ExportImageSide(model);
+ImageBuffer Frame(PlotLayers layers, size_t rolling, double position) {
+  const int side = ExportImageSide(layers);
   ImageBuffer image(side, side);
   BufferPainter painter(image, 1.0);
-  RenderPlot(painter, AnimationFrameModel(model, position), side, side);
+  RenderPlot(painter, AnimationFrameDesign(layers, rolling, position), side, side);
   return image;
+}
+
+// Two layers of one view: a wide dense curve under a small one with a back
+// disc of its own, so that either rolling shows over or under the other.
+DesignPlot TwoLayers() {
+  CurveParams top;
+  top.valueP = 3;
+  top.valueQ = 4;
+  top.baseRadius = 40;
+  top.drawRadius = 20;
+  top.fillBack1 = Color(250, 250, 0);
+  top.gradientFill = false;
+  DesignPlot layers{BuiltModel(CurveParams(), 190, 190), BuiltModel(top)};
+  layers[0].name = "under";
+  layers[1].name = "over";
+  return layers;
 }
 
 }  // namespace
@@ -146,14 +164,30 @@ class TestWebPAnimation : public QObject {
 
   // The file read back: its size, the frames and their times, each frame
   // the window's picture at its position, the last the finished plot held
-  // for a second, looping forever.
+  // for a second, looping forever; the same whichever layer rolls and
+  // however many threads draw the frames ahead of the encoder.
+  void FileReadBack_data() {
+    QTest::addColumn<bool>("design");
+    QTest::addColumn<int>("rolling");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one layer, one thread") << false << 0 << 1;
+    QTest::newRow("one layer, two threads") << false << 0 << 2;
+    QTest::newRow("the bottom layer rolls, four threads") << true << 0 << 4;
+    QTest::newRow("the top layer rolls, three threads") << true << 1 << 3;
+    QTest::newRow("past the top: the top rolls") << true << 7 << 2;
+  }
   void FileReadBack() {
-    const PlotModel model = BuiltModel(CurveParams(), 190, 190);
-    const int side = ExportImageSide(model);
+    QFETCH(bool, design);
+    QFETCH(int, rolling);
+    QFETCH(int, threads);
+    const DesignPlot layers = design ? TwoLayers() : DesignPlot{BuiltModel(CurveParams(), 190, 190)};
+    const int side = ExportImageSide(layers);
     QCOMPARE(side, 200);
-    const AnimationRequest request{9, 30};
+    AnimationRequest request{9, 30};
+    request.layer = size_t(rolling);
+    ThreadPool pool(threads);
     std::string bytes;
-    const Error error = EncodePlotAnimation(model, request, bytes);
+    const Error error = EncodePlotAnimation(layers, request, bytes, pool);
     QVERIFY2(!error.IsError(), error.Detail().c_str());
     const DecodedAnimation file = Decode(bytes);
     QVERIFY(file.ok);
@@ -162,12 +196,51 @@ class TestWebPAnimation : public QObject {
     QCOMPARE(file.loops, 0);
     QCOMPARE(int(file.frames.size()), 9);
     const QList<int> ends = {33, 67, 100, 133, 167, 200, 233, 267, 1267};
+    const size_t drawn = std::min(size_t(rolling), layers.size() - 1);
     for (int i = 0; i < 9; ++i) {
       QCOMPARE(file.frames[size_t(i)].endMs, ends[i]);
       // Lossless: the pictures come back as drawn.
-      QCOMPARE(MaxDifference(file.frames[size_t(i)].rgba, Frame(model, i / 8.0)), 0);
+      QCOMPARE(MaxDifference(file.frames[size_t(i)].rgba, Frame(layers, drawn, i / 8.0)), 0);
     }
-    QCOMPARE(MaxDifference(file.frames.back().rgba, *RenderPlotImage(model)), 0);
+    QCOMPARE(MaxDifference(file.frames.back().rgba, *RenderPlotImage(layers)), 0);
+  }
+
+  // Progress is told on the caller's thread, in order, up to every frame;
+  // answering false stops the encoding with nothing written out.
+  void ProgressAndStop_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("stopAt");  // -1: never
+    QTest::newRow("one thread") << 1 << -1;
+    QTest::newRow("three threads") << 3 << -1;
+    QTest::newRow("stopped, one thread") << 1 << 4;
+    QTest::newRow("stopped, three threads") << 3 << 4;
+  }
+  void ProgressAndStop() {
+    QFETCH(int, threads);
+    QFETCH(int, stopAt);
+    const PlotModel model = BuiltModel(CurveParams(), 90, 90);
+    ThreadPool pool(threads);
+    const std::thread::id caller = std::this_thread::get_id();
+    QList<int> told;
+    bool elsewhere = false;
+    AnimationRequest request{10, 30};
+    request.progress = [&](int done, int total) {
+      elsewhere |= std::this_thread::get_id() != caller;
+      told << done;
+      return total == 10 && (stopAt < 0 || done < stopAt);
+    };
+    std::string bytes = "kept";
+    const Error error = EncodePlotAnimation(model, request, bytes, pool);
+    QVERIFY(!elsewhere);
+    QVERIFY(std::is_sorted(told.begin(), told.end()));
+    if (stopAt < 0) {
+      QVERIFY(!error.IsError());
+      QCOMPARE(told.last(), 10);
+    } else {
+      QCOMPARE(int(error.Code()), int(ErrorCode::kStopped));
+      QVERIFY(told.last() >= stopAt && told.last() < 10);
+      QCOMPARE(bytes, std::string("kept"));
+    }
   }
 
   // webpmux, a tool of libwebp's authors, lists the frames and their

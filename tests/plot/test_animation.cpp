@@ -34,7 +34,7 @@ CurveParams Plain() {
   return c;
 }
 
-ImageBuffer Render(const PlotModel& model) {
+ImageBuffer Render(PlotLayers model) {
   const int side = ExportImageSide(model);
   ImageBuffer image(side, side);
   BufferPainter painter(image, 1.0);
@@ -156,27 +156,91 @@ class TestAnimation : public QObject {
     const ImageBuffer::Rgba blue{0, 0, 255, 255}, green{0, 255, 0, 255};
     const ImageBuffer::Rgba dot{kPenDotColor.Red(), kPenDotColor.Green(), kPenDotColor.Blue(), 255};
 
-    const ImageBuffer first = Render(AnimationFrameModel(model, 0.0));
+    const ImageBuffer first = Render(AnimationFrameDesign(model, 0, 0.0));
     QCOMPARE(CountNear(first, blue, 40), 0);
     QCOMPARE(CountNear(first, green, 40), 0);
     // The base circle alone is 2 pi 145 pixels long.
     QVERIFY2(CountConstruction(first) > 900, qPrintable(QString::number(CountConstruction(first))));
     QVERIFY(CountNear(first, dot, 2) > 20);
 
-    const ImageBuffer middle = Render(AnimationFrameModel(model, 0.5));
+    const ImageBuffer middle = Render(AnimationFrameDesign(model, 0, 0.5));
     const int lineHalf = CountNear(middle, blue, 40);
     // The fill covers half the line once it comes: compare with the frame
     // just before the end.
-    const int lineWhole = CountNear(Render(AnimationFrameModel(model, 0.9999)), blue, 40);
+    const int lineWhole = CountNear(Render(AnimationFrameDesign(model, 0, 0.9999)), blue, 40);
     QVERIFY2(lineHalf > lineWhole / 4 && lineHalf < lineWhole * 3 / 4,
              qPrintable(QStringLiteral("%1 of %2 line pixels").arg(lineHalf).arg(lineWhole)));
     QCOMPARE(CountNear(middle, green, 40), 0);
     QVERIFY(CountNear(finished, green, 40) > 1000);
 
-    const ImageBuffer last = Render(AnimationFrameModel(model, 1.0));
+    const ImageBuffer last = Render(AnimationFrameDesign(model, 0, 1.0));
     QCOMPARE(last.Width(), finished.Width());
     QVERIFY(std::equal(last.Data(), last.Data() + size_t(last.Stride()) * last.Height(),
                        finished.Data()));
+  }
+
+  // In a design the rolling layer is traced in its place, the others stand
+  // as they are, and the circles go over every layer: here a top layer's
+  // opaque back disc covers the whole bottom layer, which rolls.
+  void DesignFrames_data() {
+    QTest::addColumn<int>("rolling");
+    QTest::newRow("the covered bottom layer rolls") << 0;
+    QTest::newRow("the top layer rolls") << 1;
+  }
+  void DesignFrames() {
+    QFETCH(int, rolling);
+    CurveParams bottom = Plain();
+    bottom.baseRadius = 60;  // well inside the top layer's disc
+    bottom.drawRadius = 10;
+    bottom.lineColor = Color(255, 0, 0);
+    CurveParams top = Plain();
+    top.fillBack1 = Color(255, 255, 0);
+    const DesignPlot layers{BuiltModel(bottom), BuiltModel(top)};
+    const ImageBuffer finished = *RenderPlotImage(layers);
+
+    // The end is the finished picture itself.
+    const DesignPlot end = AnimationFrameDesign(layers, size_t(rolling), 1.0);
+    QCOMPARE(end.size(), size_t(2));
+    const ImageBuffer last = Render(end);
+    QVERIFY(std::equal(last.Data(), last.Data() + size_t(last.Stride()) * last.Height(), finished.Data()));
+
+    const DesignPlot frame = AnimationFrameDesign(layers, size_t(rolling), 0.5);
+    QCOMPARE(frame.size(), size_t(3));
+    // The other layer as it stands.
+    const size_t other = 1 - size_t(rolling);
+    QCOMPARE(frame[other].curves.size(), layers[other].curves.size());
+    QVERIFY(frame[other].curves[0].points == layers[other].curves[0].points);
+    QCOMPARE(frame[other].fillBack1, layers[other].fillBack1);
+    // The rolling one keeps its back disc under the layers above it.
+    QCOMPARE(frame[size_t(rolling)].fillBack1, layers[size_t(rolling)].fillBack1);
+    QVERIFY(frame[size_t(rolling)].curves.front().fillMain1.IsNull());
+    // The construction on top, covering nothing.
+    QVERIFY(frame.back().fillBack1.IsNull());
+    QVERIFY(frame.back().name.empty());
+
+    const ImageBuffer middle = Render(frame);
+    // The whole base circle shows, over the yellow disc too.
+    QVERIFY2(CountConstruction(middle) > 300, qPrintable(QString::number(CountConstruction(middle))));
+    const ImageBuffer::Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    // The bottom curve stays under the top layer's disc, as it ends up.
+    QCOMPARE(CountNear(finished, red, 40), 0);
+    QCOMPARE(CountNear(middle, red, 40), 0);
+    const int topLine = CountNear(middle, blue, 40);
+    const int topLineNearEnd = CountNear(Render(AnimationFrameDesign(layers, size_t(rolling), 0.9999)), blue, 40);
+    if (rolling == 0) {
+      QVERIFY(std::abs(topLine - topLineNearEnd) < 100);  // the top line whole, bar the circles over it
+    } else {
+      QVERIFY2(topLine > topLineNearEnd / 4 && topLine < topLineNearEnd * 3 / 4,
+               qPrintable(QStringLiteral("%1 of %2 line pixels").arg(topLine).arg(topLineNearEnd)));
+    }
+  }
+
+  // Past the last layer nothing rolls: the layers as they stand.
+  void NoSuchLayerRolls() {
+    const DesignPlot layers{BuiltModel()};
+    const DesignPlot frame = AnimationFrameDesign(layers, 1, 0.5);
+    QCOMPARE(frame.size(), size_t(1));
+    QVERIFY(frame[0].curves[0].points == layers[0].curves[0].points);
   }
 
   // The frame of a dense curve takes the samples it needs and no more.
@@ -185,9 +249,9 @@ class TestAnimation : public QObject {
     c.valueP = 1000;
     c.valueQ = 1007;
     const PlotModel model = BuiltModel(c);
-    const PlotModel frame = AnimationFrameModel(model, 0.25);
+    const DesignPlot frame = AnimationFrameDesign(model, 0, 0.25);
     size_t traced = 0;
-    for (const PlotCurve& curve : frame.curves)
+    for (const PlotCurve& curve : frame.at(0).curves)
       if (curve.lineColor == c.lineColor) traced = curve.points.size();
     QCOMPARE(traced, size_t(90000) + 2);  // samples 0 to 90000, then the pen
   }

@@ -95,6 +95,26 @@ class TestDesign : public QObject {
     QCOMPARE(Describe(d), layers);
   }
 
+  // The drawn layer an animation draws: the selected one among the drawn,
+  // or the top drawn one while the selected is hidden.
+  void AnimatedIndex_data() {
+    QTest::addColumn<QStringList>("ops");
+    QTest::addColumn<int>("index");
+    QTest::newRow("one layer") << QStringList{} << 0;
+    QTest::newRow("the selected top") << QStringList{"add", "add"} << 2;
+    QTest::newRow("the selected middle") << QStringList{"add", "add", "select 1"} << 1;
+    QTest::newRow("counted among the drawn") << QStringList{"add", "add", "hide 0"} << 1;
+    QTest::newRow("selected hidden: the top drawn") << QStringList{"add", "add", "select 0", "hide 0"} << 1;
+    QTest::newRow("nothing drawn") << QStringList{"add", "hide 0", "hide 1"} << -1;
+  }
+  void AnimatedIndex() {
+    QFETCH(QStringList, ops);
+    QFETCH(int, index);
+    Design d;
+    Apply(d, ops);
+    QCOMPARE(d.AnimatedIndex(), index);
+  }
+
   // A copy of the selected layer, its back fill off so the layers beneath
   // show through, everything else the same.
   void AddCopiesTheSelectedLayer() {
