@@ -15,6 +15,26 @@ std::optional<double> PlotBoxSide(PlotLayers layers) {
   return double(side);
 }
 
+namespace {
+
+// A line that goes round itself several times (P and Q share a factor) is
+// drawn once: a pen would only go over it again, a laser cut it again. The
+// samples up to the angle where it closes, then its first point again,
+// where the next round would start.
+std::span<const Pointf> OnceRound(const PlotCurve& curve, std::vector<Pointf>& closed) {
+  const RollingCircle& rc = curve.rolling;
+  if (rc.tracings <= 1 || rc.samples <= 1 || curve.points.size() != size_t(rc.samples) + 1)
+    return curve.points;
+  const double closes = rc.sweep / double(rc.tracings);
+  int32_t count = rc.samples / rc.tracings + 1;
+  while (count > 1 && rc.SampleAngle(count - 1) >= closes) --count;
+  closed.assign(curve.points.begin(), curve.points.begin() + count);
+  closed.push_back(curve.points.front());
+  return closed;
+}
+
+}  // namespace
+
 std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> layers,
                                                  double widthMm, double toleranceMm, bool yUp) {
   if (!(widthMm > 0) || !std::isfinite(widthMm)) return std::nullopt;
@@ -31,7 +51,7 @@ std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> l
   const double scale = widthMm / side;
   // The picture's centre, where RenderPlot puts the plot's origin.
   const double centre = std::floor(side / 2);
-  std::vector<Pointf> mm;
+  std::vector<Pointf> mm, once;
   for (const PlotterLayer& layer : layers) {
     PlotterPen& pen = drawing.pens.emplace_back();
     pen.name = layer.name;
@@ -39,8 +59,9 @@ std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> l
       if (curve.points.empty()) continue;
       if (pen.color.IsNull()) pen.color = curve.lineColor;
       mm.clear();
-      mm.reserve(curve.points.size());
-      for (const Pointf& p : curve.points) {
+      const std::span<const Pointf> points = OnceRound(curve, once);
+      mm.reserve(points.size());
+      for (const Pointf& p : points) {
         const double y = p.y + centre;
         mm.push_back({(p.x + centre) * scale, (yUp ? side - y : y) * scale});
       }

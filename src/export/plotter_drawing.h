@@ -38,8 +38,9 @@ struct PlotterDrawing {
 std::optional<double> PlotBoxSide(PlotLayers layers);
 
 // Nothing when a model is not finite or its box is no size. The box is the
-// largest of the layers' boxes, all centred on one point. Each curve is
-// simplified to toleranceMm (0: not at all).
+// largest of the layers' boxes, all centred on one point. A curve that goes
+// round itself several times (RollingCircle::tracings) is drawn round once.
+// Each curve is simplified to toleranceMm (0: not at all).
 std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> layers,
                                                  double widthMm, double toleranceMm, bool yUp);
 // A plot without layers: one unnamed pen.

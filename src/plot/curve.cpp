@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <optional>
 
 #include "base/thread_pool.h"
@@ -114,7 +115,7 @@ CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<doubl
 
   const int32_t n = std::abs(int32_t(std::trunc(double(p) * 2.0 * 180.0))) + 1;
   const double k = b / r;
-  g.rolling = RollingCircle{baseR, r, d, b, k, sweep, n};
+  g.rolling = RollingCircle{baseR, r, d, b, k, sweep, n, std::gcd(params.valueP, params.valueQ)};
   g.points.resize(size_t(n) + 1);
   // Each point depends on its index alone, so a dense curve's halves are
   // worked out on two of the pool's threads (the window rebuilds on its UI

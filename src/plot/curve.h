@@ -80,6 +80,9 @@ struct RollingCircle {
   double turnRate = 0;        // k = B / r, the arm's angle over theta
   double sweep = 0;           // the angle of the whole curve, 2 pi P
   int32_t samples = 0;        // n: the points are Pen(SampleAngle(i)), i < n, and the first again
+  // gcd(P, Q): the line closes after sweep / tracings and goes round itself
+  // this many times in all.
+  int32_t tracings = 1;
 
   double SampleAngle(int32_t i) const;
   Pointf Centre(double theta) const;

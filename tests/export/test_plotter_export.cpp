@@ -260,6 +260,50 @@ class TestPlotterExport : public QObject {
     QVERIFY2(worstOff > toleranceMm / 4, qPrintable(QString("only %1 mm used").arg(worstOff)));
   }
 
+  // A line that goes round itself (P and Q share a factor) is drawn once:
+  // the first round of samples, closed on its first point, and every sample
+  // of the other rounds lies on it. 150 mm wide.
+  void ALineRoundItselfIsDrawnOnce_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("p");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<int>("tracings");
+    QTest::newRow("5:12, once anyway") << int(Epitrochoid) << 5 << 12 << 1;
+    QTest::newRow("10:24, twice") << int(Epitrochoid) << 10 << 24 << 2;
+    QTest::newRow("6:9 inside, three times") << int(Hypotrochoid) << 6 << 9 << 3;
+    QTest::newRow("7:7, seven times") << int(Epicycloid) << 7 << 7 << 7;
+  }
+  void ALineRoundItselfIsDrawnOnce() {
+    QFETCH(int, family);
+    QFETCH(int, p);
+    QFETCH(int, q);
+    QFETCH(int, tracings);
+    CurveParams params;
+    params.family = family;
+    params.valueP = p;
+    params.valueQ = q;
+    const PlotModel model = BuiltModel(params);
+    QCOMPARE(model.curves[0].rolling.tracings, tracings);
+    PlotModel allRounds = model;
+    allRounds.curves[0].rolling.tracings = 1;
+    const std::vector<Pointf> once = MakePlotterDrawing(model, 150, 0, true)->pens[0].paths[0];
+    const std::vector<Pointf> all = MakePlotterDrawing(allRounds, 150, 0, true)->pens[0].paths[0];
+    QCOMPARE(all.size(), size_t(360 * p + 2));
+    // The samples of one round: angles below 2 pi P / tracings.
+    QCOMPARE(once.size(), size_t((360 * p + 1 + tracings - 1) / tracings + 1));
+    QVERIFY(std::equal(once.begin(), once.end() - 1, all.begin()));
+    QVERIFY(once.back() == all.front());
+    double worst = 0;
+    for (const Pointf& point : all) {
+      double nearest = 1e300;
+      for (size_t i = 0; i + 1 < once.size(); ++i) nearest = std::min(nearest, SegmentDistance(point, once[i], once[i + 1]));
+      worst = std::max(worst, nearest);
+    }
+    // Off by no more than the chords between samples stray from the curve,
+    // a small part of the finest pen's width.
+    QVERIFY2(worst < 0.05, qPrintable(QStringLiteral("a sample %1 mm off the line drawn").arg(worst)));
+  }
+
   // A line that turns back on itself keeps its turning points: measured
   // against the infinite line through the ends, they would all be dropped.
   void SimplifyKeepsTurningPoints() {
