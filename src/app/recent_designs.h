@@ -6,8 +6,8 @@
 
 #include "base/error.h"
 
-// What the window keeps of design files between runs, in a small file of
-// its own beside the settings file (never inside it): the designs opened or
+// What the window keeps of design files between runs, in the recent file
+// beside the settings file (settings/recent_file.h): the designs opened or
 // saved last, newest first, and the file the open design belongs to with
 // the document as last saved there, so that the next start shows the same
 // name and knows whether it has changed since.
@@ -22,9 +22,8 @@ struct RecentDesigns {
   void Add(const QString& path);
 };
 
-// "orbiloq.cfg" -> "orbiloq.recent".
-std::string RecentPathBeside(const std::string& settingsPath);
-
 // A missing or damaged file gives an empty list: it only helps.
 RecentDesigns ReadRecentDesigns(const std::string& path);
+// Writes these members only; the file's others (the save folder, a later
+// version's) stay as they are.
 Error WriteRecentDesigns(const std::string& path, const RecentDesigns& recent);

@@ -53,9 +53,10 @@ int RunOrbiloq(const std::string& configPath, const QString& openPath) {
   Orbiloq window;
   window.CenterOnScreen();
   RestoreSession(window, configPath, [](const QString& text) { Exclamation(nullptr, text); });
+  // One file beside the settings for both; none without a settings file.
   window.SetRecentFile(RecentPathBeside(configPath));
   // The save selector opens where the last save went, in any run.
-  if (!configPath.empty()) SetSaveFolderFile(RecentFile::PathBeside(configPath));
+  SetSaveFolderFile(RecentPathBeside(configPath));
   window.show();
   if (!openPath.isEmpty()) window.OpenDesign(openPath);
   QApplication::exec();

@@ -1,94 +1,142 @@
 #include "settings/recent_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "base/atomic_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 
-// Anything longer is no file of ours.
-constexpr std::streamsize kLargestFile = 1 << 20;
+using Json = nlohmann::ordered_json;
 
-std::string Escape(const std::string& v) {
-  std::string out;
-  for (const char c : v) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else
-      out += c;
-  }
-  return out;
-}
+// The open design's text makes the file grow with the design (about 400
+// bytes a layer); anything past this is no file of ours.
+constexpr off_t kLargestFile = 16 << 20;
 
-std::string Unescape(const std::string& v) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
-      continue;
+const char kSaveFolder[] = "saveFolder";
+
+// The whole file, when it is a regular file of a sensible size. Opened
+// without blocking, so a pipe in its place cannot stall the start.
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestFile;
+  if (ok) {
+    text.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += std::size_t(n);
     }
-    const char c = v[++i];
-    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    text.resize(got);
   }
-  return out;
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
-}  // namespace
-
-std::string RecentFile::PathBeside(const std::string& settingsPath) {
-  const auto slash = settingsPath.find_last_of('/');
-  return settingsPath.substr(0, slash == std::string::npos ? 0 : slash + 1) + "orbiloq-recent.ini";
-}
-
-RecentFile RecentFile::Load(const std::string& path) {
-  RecentFile file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return file;
-  std::string text(kLargestFile, '\0');
-  in.read(text.data(), kLargestFile);
-  text.resize(std::size_t(in.gcount()));
-  std::istringstream lines(text);
-  std::string line, section;
+// The [save] folder= entry of the text file an older build kept; a
+// backslash there escapes "\\", "\n" and "\r".
+std::string OldSaveFolder(const std::string& path) {
+  const std::optional<std::string> text = ReadSmallFile(path);
+  if (!text) return std::string();
+  std::istringstream lines(*text);
+  std::string line, section, folder;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       section = line.substr(1, line.size() - 2);
-      continue;
+    } else if (section == "save" && line.rfind("folder=", 0) == 0) {
+      folder.clear();
+      for (std::size_t i = 7; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+          c = line[++i];
+          c = c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        }
+        folder += c;
+      }
     }
-    const auto eq = line.find('=');
-    if (eq == std::string::npos || eq == 0 || section.empty()) continue;
-    file.sections_[section][line.substr(0, eq)] = Unescape(line.substr(eq + 1));
   }
+  return folder;
+}
+
+}  // namespace
+
+RecentFile::RecentFile() : members_(std::make_unique<Json>(Json::object())) {}
+RecentFile::~RecentFile() = default;
+RecentFile::RecentFile(RecentFile&&) noexcept = default;
+RecentFile& RecentFile::operator=(RecentFile&&) noexcept = default;
+
+RecentFile RecentFile::Load(const std::string& path) {
+  RecentFile file;
+  const std::optional<std::string> text = ReadSmallFile(path);
+  if (!text) return file;
+  Json doc = Json::parse(*text, nullptr, false);
+  if (doc.is_object()) *file.members_ = std::move(doc);
   return file;
 }
 
-std::string RecentFile::Text() const {
-  std::string out;
-  for (const auto& [section, keys] : sections_) {
-    if (!out.empty()) out += '\n';
-    out += '[' + section + "]\n";
-    for (const auto& [key, value] : keys) out += key + '=' + Escape(value) + '\n';
-  }
-  return out;
+Error RecentFile::Store(const std::string& path) const {
+  // Text the program put in is UTF-8; anything else is replaced, not thrown.
+  const std::string text = members_->dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return WriteFileAtomically(path, text.data(), text.size());
 }
 
-bool RecentFile::Store(const std::string& path) const {
-  const std::string text = Text();
-  return !WriteFileAtomically(path, text.data(), text.size()).IsError();
+std::string RecentFile::Text(const std::string& member) const {
+  const auto it = members_->find(member);
+  return it != members_->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string RecentFile::Get(const std::string& section, const std::string& key) const {
-  const auto s = sections_.find(section);
-  if (s == sections_.end()) return std::string();
-  const auto k = s->second.find(key);
-  return k == s->second.end() ? std::string() : k->second;
+std::vector<std::string> RecentFile::Texts(const std::string& member) const {
+  std::vector<std::string> texts;
+  const auto it = members_->find(member);
+  if (it == members_->end() || !it->is_array()) return texts;
+  for (const Json& item : *it)
+    if (item.is_string()) texts.push_back(item.get<std::string>());
+  return texts;
 }
 
-void RecentFile::Set(const std::string& section, const std::string& key, const std::string& value) {
-  sections_[section][key] = value;
+void RecentFile::SetText(const std::string& member, const std::string& value) { (*members_)[member] = value; }
+
+void RecentFile::SetTexts(const std::string& member, const std::vector<std::string>& values) {
+  (*members_)[member] = values;
+}
+
+std::string RecentPathBeside(const std::string& settingsPath) {
+  if (settingsPath.empty()) return std::string();
+  const std::size_t slash = settingsPath.find_last_of('/');
+  const std::size_t dot = settingsPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + ".recent";
+}
+
+Error UpdateRecentFile(const std::string& path, const std::function<void(RecentFile&)>& change) {
+  RecentFile file = RecentFile::Load(path);
+  change(file);
+  // An installed copy's configuration folder may not exist yet.
+  CreateSettingsFolder(path);
+  return file.Store(path);
+}
+
+std::string ReadSaveFolder(const std::string& path) {
+  std::string folder = RecentFile::Load(path).Text(kSaveFolder);
+  if (!folder.empty()) return folder;
+  const std::size_t slash = path.find_last_of('/');
+  return OldSaveFolder(path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "orbiloq-recent.ini");
+}
+
+Error WriteSaveFolder(const std::string& path, const std::string& folder) {
+  return UpdateRecentFile(path, [&folder](RecentFile& file) { file.SetText(kSaveFolder, folder); });
 }

@@ -1,35 +1,56 @@
 #pragma once
 
-#include <map>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
-// What the program remembers between runs apart from the settings: the
-// folder of the last save now, the recently used designs later. Kept in a
-// small text file of its own beside the settings file, so the settings
-// file's fixed format never changes for it:
+#include "base/error.h"
+
+// What the program remembers between runs beside the settings file, never
+// inside it (so the settings file's fixed format never changes for it):
+// the recent designs, the open design's file and the folder of the last
+// save, as the members of one JSON object in "orbiloq.recent":
 //
-//   [save]
-//   folder=/home/user/Pictures
+//   { "recent": ["/home/user/star.orbiloq"], "openFile": "...",
+//     "openName": "...", "savedText": "...", "saveFolder": "/home/user" }
 //
-// Sections in brackets, then key=value lines; in values a backslash escapes
-// "\\", "\n" and "\r". Unknown sections and keys are kept as they are, so
-// an older program leaves a newer one's entries alone.
+// Members it does not know (a later version's) are kept as they are when
+// the file is written again.
 class RecentFile {
  public:
-  // "orbiloq-recent.ini" beside the settings file at `settingsPath`.
-  static std::string PathBeside(const std::string& settingsPath);
+  RecentFile();
+  ~RecentFile();
+  RecentFile(RecentFile&&) noexcept;
+  RecentFile& operator=(RecentFile&&) noexcept;
 
-  // Reads the file; a missing or unreadable one is empty. Lines that are
-  // neither a section nor key=value are skipped.
+  // A missing, unreadable or damaged file is empty: it only helps.
   static RecentFile Load(const std::string& path);
-  // Writes the whole file atomically; false when it could not be written.
-  bool Store(const std::string& path) const;
+  // Writes the whole object atomically.
+  Error Store(const std::string& path) const;
 
-  std::string Get(const std::string& section, const std::string& key) const;
-  void Set(const std::string& section, const std::string& key, const std::string& value);
-
-  std::string Text() const;
+  // The member's text; empty when it is missing or no text.
+  std::string Text(const std::string& member) const;
+  // The texts in the member's array; items that are no text are passed over.
+  std::vector<std::string> Texts(const std::string& member) const;
+  void SetText(const std::string& member, const std::string& value);
+  void SetTexts(const std::string& member, const std::vector<std::string>& values);
 
  private:
-  std::map<std::string, std::map<std::string, std::string>> sections_;
+  std::unique_ptr<nlohmann::ordered_json> members_;
 };
+
+// "orbiloq.cfg" -> "orbiloq.recent"; nothing for no settings file.
+std::string RecentPathBeside(const std::string& settingsPath);
+
+// Reads the file at `path` again, lets `change` set its members and writes
+// it back (making its folder when missing), so what another part of the
+// program stored since stays.
+Error UpdateRecentFile(const std::string& path, const std::function<void(RecentFile&)>& change);
+
+// The folder of the last save kept in the file at `path`. When it keeps
+// none, the one an older build kept in "orbiloq-recent.ini" beside it,
+// which is read, never written.
+std::string ReadSaveFolder(const std::string& path);
+Error WriteSaveFolder(const std::string& path, const std::string& folder);

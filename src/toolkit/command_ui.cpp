@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "settings/recent_file.h"
-#include "settings/settings_file.h"
 #include "toolkit/message_box.h"
 #include "toolkit/plotter_options_dialog.h"
 
@@ -86,8 +85,7 @@ QString saveFolder;
 
 void SetSaveFolderFile(const std::string& path) {
   saveFolderFile = path;
-  saveFolder = path.empty() ? QString()
-                            : QString::fromStdString(RecentFile::Load(path).Get("save", "folder"));
+  saveFolder = path.empty() ? QString() : QString::fromStdString(ReadSaveFolder(path));
 }
 
 QString LastSaveFolder() { return QFileInfo(saveFolder).isDir() ? saveFolder : QString(); }
@@ -97,11 +95,7 @@ void RememberSaveFolder(const QString& savedPath) {
   if (folder.isEmpty() || folder == saveFolder) return;
   saveFolder = folder;
   if (saveFolderFile.empty()) return;
-  // Read again: another entry may have changed since.
-  RecentFile file = RecentFile::Load(saveFolderFile);
-  file.Set("save", "folder", folder.toStdString());
-  CreateSettingsFolder(saveFolderFile);
-  file.Store(saveFolderFile);
+  WriteSaveFolder(saveFolderFile, folder.toStdString());
 }
 
 CommandUi& DesktopUi() {
@@ -126,18 +120,9 @@ void SaveFileDialog::Suggest(const QString& folder, const QString& base) {
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) setDirectory(folder);
   if (base.isEmpty() || types_.isEmpty()) return;
   const int index = std::max(0, int(nameFilters().indexOf(selectedNameFilter())));
+  // Choosing another type, Qt's save dialog puts that type's first
+  // pattern's extension on the name.
   selectFile(base + types_.value(index).extension);
-  connect(this, &QFileDialog::filterSelected, this, [this, base](const QString& filter) {
-    const int chosen = int(nameFilters().indexOf(filter));
-    QLineEdit* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!edit || chosen < 0) return;
-    for (const SaveFileType& t : types_) {
-      if (edit->text() == base + t.extension) {
-        edit->setText(base + types_[chosen].extension);
-        return;
-      }
-    }
-  });
 }
 
 SaveAnswer SaveFileDialog::Answer() const {

@@ -57,8 +57,8 @@ class CommandUi {
   QString suggestedName_;
 };
 
-// Where the real selector keeps the folder of the last save between runs
-// (a RecentFile); none: it remembers nothing.
+// The recent file (settings/recent_file.h) where the real selector keeps the
+// folder of the last save between runs; none: it remembers nothing.
 void SetSaveFolderFile(const std::string& path);
 // The folder of the last save, empty when none is known or it is gone.
 QString LastSaveFolder();
@@ -80,7 +80,7 @@ class SaveFileDialog : public QFileDialog {
   SaveAnswer Answer() const;
   // Opens in `folder` (when it exists) with `base` and the selected type's
   // extension in the name field; choosing another type changes the
-  // extension of a name that still has one of the types'.
+  // extension of the name.
   void Suggest(const QString& folder, const QString& base);
 
  public slots:

@@ -22,6 +22,7 @@
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "toolkit/fake_command_ui.h"
+#include "app/recent_designs.h"
 #include "settings/recent_file.h"
 #include "image_decode.h"
 #include "plot_models.h"
@@ -513,24 +514,39 @@ class TestSaveCommands : public QObject {
     QVERIFY(dxf.contains(QString("VERTEX\n  8\nCurve_1\n 10\n%1\n").arg(ReadAll(dir.filePath("b.scr")).split('\n')[1].split(',')[0]).toUtf8()));
   }
 
-  // The selector opens in the folder of the last save, kept in a small file
-  // of its own beside the settings, and suggests the plot's name; choosing
-  // another type changes the suggested extension.
+  // The selector opens in the folder of the last save, kept in the recent
+  // designs' file beside the settings, and suggests the plot's name;
+  // choosing another type changes the suggested extension.
   void SelectorRemembersTheFolderAndSuggestsAName() {
     QTemporaryDir dir;
-    const QString recent = dir.filePath("cfg/orbiloq-recent.ini");
-    QCOMPARE(QString::fromStdString(RecentFile::PathBeside(dir.filePath("cfg/orbiloq.cfg").toStdString())), recent);
+    const std::string recent = RecentPathBeside(dir.filePath("cfg/orbiloq.cfg").toStdString());
+    QCOMPARE(QString::fromStdString(recent), dir.filePath("cfg/orbiloq.recent"));
     QVERIFY(QDir(dir.path()).mkpath("pictures"));
-    SetSaveFolderFile(recent.toStdString());
+    SetSaveFolderFile(recent);
     QCOMPARE(LastSaveFolder(), QString());
+    // The window's recent designs and the save folder share the file; each
+    // write keeps the other's.
+    RecentDesigns designs;
+    designs.Add("/d/star.orbiloq");
+    QVERIFY(!WriteRecentDesigns(recent, designs).IsError());
     RememberSaveFolder(dir.filePath("pictures/star.png"));
-    QCOMPARE(ReadAll(recent), ("[save]\nfolder=" + dir.filePath("pictures") + "\n").toUtf8());
+    QCOMPARE(ReadRecentDesigns(recent).paths, designs.paths);
+    designs.Add("/d/moon.orbiloq");
+    QVERIFY(!WriteRecentDesigns(recent, designs).IsError());
+    QCOMPARE(QDir(dir.filePath("cfg")).entryList(QDir::Files), QStringList{"orbiloq.recent"});
     // A later run reads it back.
     SetSaveFolderFile(std::string());
-    SetSaveFolderFile(recent.toStdString());
+    QCOMPARE(LastSaveFolder(), QString());
+    SetSaveFolderFile(recent);
     QCOMPARE(LastSaveFolder(), dir.filePath("pictures"));
+    // A folder that is gone is not offered.
+    QVERIFY(QDir(dir.path()).mkpath("gone"));
+    RememberSaveFolder(dir.filePath("gone/x.png"));
+    QVERIFY(QDir(dir.path()).rmdir("gone"));
+    QCOMPARE(LastSaveFolder(), QString());
+    RememberSaveFolder(dir.filePath("pictures/star.png"));
 
-    const QList<SaveFileType> types = {{"PNG file", ".png"}, {"JPEG file", ".jpg"}};
+    const QList<SaveFileType> types = {{"PNG file", ".png"}, {"JPEG file", ".jpg", {".jpeg"}}};
     SaveFileDialog dialog(nullptr, "Saving plot to PNG or JPEG file", types);
     dialog.Suggest(LastSaveFolder(), "epitrochoid-5-12");
     QCOMPARE(QDir(dialog.directory()).absolutePath(), dir.filePath("pictures"));
@@ -538,26 +554,11 @@ class TestSaveCommands : public QObject {
     QLineEdit* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
     QVERIFY(edit);
     QCOMPARE(edit->text(), QString("epitrochoid-5-12.png"));
-    dialog.selectNameFilter("JPEG file (*.jpg)");
-    emit dialog.filterSelected("JPEG file (*.jpg)");
+    // The type's own extension comes first, so it is the one put on the name.
+    dialog.selectNameFilter("JPEG file (*.jpg *.jpeg)");
     QCOMPARE(edit->text(), QString("epitrochoid-5-12.jpg"));
     dialog.reject();
     SetSaveFolderFile(std::string());
-  }
-
-  // The file keeps what it does not know, and values with any characters.
-  void RecentFileKeepsEntries() {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("orbiloq-recent.ini").toStdString();
-    QVERIFY(WriteAll(QString::fromStdString(path), "[designs]\nfirst=/a/b.orb\n\n[save]\nfolder=/old\nnoise\n"));
-    RecentFile file = RecentFile::Load(path);
-    QCOMPARE(file.Get("designs", "first"), std::string("/a/b.orb"));
-    file.Set("save", "folder", "/x/with = and \\ and\nnewline");
-    QVERIFY(file.Store(path));
-    const RecentFile again = RecentFile::Load(path);
-    QCOMPARE(again.Get("save", "folder"), std::string("/x/with = and \\ and\nnewline"));
-    QCOMPARE(again.Get("designs", "first"), std::string("/a/b.orb"));
-    QCOMPARE(RecentFile::Load(dir.filePath("missing").toStdString()).Get("save", "folder"), std::string());
   }
 
   // Qt's dialog with our types, extension rule and overwrite question.
