@@ -92,10 +92,11 @@ QString LastSaveFolder() { return QFileInfo(saveFolder).isDir() ? saveFolder : Q
 
 void RememberSaveFolder(const QString& savedPath) {
   const QString folder = QFileInfo(savedPath).absolutePath();
-  if (folder.isEmpty() || folder == saveFolder) return;
+  if (folder.isEmpty()) return;
   saveFolder = folder;
-  if (saveFolderFile.empty()) return;
-  WriteSaveFolder(saveFolderFile, folder.toStdString());
+  // Written even when unchanged: the folder may have come from the older
+  // build's file, which is never written again.
+  if (!saveFolderFile.empty()) WriteSaveFolder(saveFolderFile, folder.toStdString());
 }
 
 CommandUi& DesktopUi() {

@@ -534,6 +534,14 @@ class TestSaveCommands : public QObject {
     designs.Add("/d/moon.orbiloq");
     QVERIFY(!WriteRecentDesigns(recent, designs).IsError());
     QCOMPARE(QDir(dir.filePath("cfg")).entryList(QDir::Files), QStringList{"orbiloq.recent"});
+    // A folder read from an older build's file moves into this one at the
+    // first save, even into the same folder.
+    QVERIFY(QFile::remove(QString::fromStdString(recent)));
+    QVERIFY(WriteAll(dir.filePath("cfg/orbiloq-recent.ini"), ("[save]\nfolder=" + dir.filePath("pictures")).toUtf8()));
+    SetSaveFolderFile(recent);
+    QCOMPARE(LastSaveFolder(), dir.filePath("pictures"));
+    RememberSaveFolder(dir.filePath("pictures/moon.png"));
+    QVERIFY(QFile::remove(dir.filePath("cfg/orbiloq-recent.ini")));
     // A later run reads it back.
     SetSaveFolderFile(std::string());
     QCOMPARE(LastSaveFolder(), QString());
