@@ -1,4 +1,3 @@
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "plot/animation.h"
 #include "plot/render_plot.h"
 #include "plot_models.h"
+#include "run_tool.h"
 
 namespace {
 
@@ -252,11 +252,7 @@ class TestWebPAnimation : public QObject {
     QVERIFY(!EncodePlotAnimation(model, {5, 10}, bytes).IsError());
     const QString path = dir.filePath("spin.webp");
     QVERIFY(!WriteFileAtomically(path.toStdString(), bytes.data(), bytes.size()).IsError());
-    QProcess mux;
-    mux.start("webpmux", {"-info", path});
-    if (!mux.waitForStarted()) QSKIP("webpmux missing; tools/install-deps.sh installs the webp package");
-    QVERIFY(mux.waitForFinished());
-    const QString info = QString::fromLatin1(mux.readAllStandardOutput());
+    const QString info = RunTool("webpmux", {"-info", path});
     QVERIFY2(info.contains("Canvas size: 100 x 100"), qPrintable(info));
     QVERIFY2(info.contains("Number of frames: 5"), qPrintable(info));
     // The durations column: 100 ms each, the last held for a second.

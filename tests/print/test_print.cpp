@@ -28,6 +28,7 @@
 #include "print/print_plot.h"
 #include "print/report.h"
 #include "plot_models.h"
+#include "run_tool.h"
 
 namespace {
 
@@ -49,53 +50,6 @@ Disc DiscOnPage(const PlotModel& model) {
           model.extent * dotsPerUnit};
 }
 
-// What a checking tool prints; a tool that does not run to a clean end
-// fails the test. Started with fork(), not QProcess: Qt starts its children
-// with a vfork-like clone that runs on this process's memory and on the main
-// thread's stack, unseen by ThreadSanitizer, which then reports races of the
-// pool's helpers with stack data the main thread never shared (`make tsan`).
-QString Run(const QString& program, const QStringList& args) {
-  std::vector<QByteArray> words{program.toLocal8Bit()};
-  for (const QString& arg : args) words.push_back(arg.toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  QTemporaryFile errors;
-  int out[2];
-  if (!errors.open() || pipe(out) != 0) {
-    QTest::qFail("no pipe or temporary file for a tool", __FILE__, __LINE__);
-    return QString();
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(int(errors.handle()), STDERR_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  QByteArray output;
-  char chunk[4096];
-  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) != 0;) {
-    if (n > 0) output.append(chunk, n);
-    else if (errno != EINTR) break;
-  }
-  close(out[0]);
-  int status = 0;
-  const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
-  if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    errors.seek(0);
-    const QString why = QStringLiteral("%1 %2 failed (status %3): %4")
-                            .arg(program, args.join(' '), QString::number(status),
-                                 QString::fromLocal8Bit(errors.readAll()));
-    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
-    return QString();
-  }
-  return QString::fromUtf8(output);
-}
-
 // Page 1 of a PDF as poppler draws it; `crop` in pixels at `dpi`.
 QImage Rasterise(const QString& pdf, int dpi, const QRect& crop = QRect()) {
   const QString prefix = pdf + QStringLiteral("-r%1").arg(dpi);
@@ -103,7 +57,7 @@ QImage Rasterise(const QString& pdf, int dpi, const QRect& crop = QRect()) {
   if (!crop.isNull())
     args << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y()) << "-W"
          << QString::number(crop.width()) << "-H" << QString::number(crop.height());
-  Run(QStringLiteral("pdftoppm"), args << pdf << prefix);
+  RunTool(QStringLiteral("pdftoppm"), args << pdf << prefix);
   const QImage image(prefix + ".png");
   if (image.isNull()) QTest::qFail(qPrintable("no page image from " + pdf), __FILE__, __LINE__);
   return image.convertToFormat(QImage::Format_RGB32);
@@ -174,7 +128,7 @@ void CheckDisc(const QImage& page, int dpi, const QRectF& area, const PlotModel&
   QVERIFY(redNotBlue);
 }
 
-QString PdfInfo(const QString& pdf) { return Run(QStringLiteral("pdfinfo"), {pdf}); }
+QString PdfInfo(const QString& pdf) { return RunTool(QStringLiteral("pdfinfo"), {pdf}); }
 
 // Lowers the address space this process may use, as a full memory would.
 class AddressSpaceLimit {
@@ -319,7 +273,7 @@ class TestPrint : public QObject {
     QVERIFY2(info.contains(QRegularExpression("Title:\\s+Report\\n")), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
     // Stored lossless at one pixel per dot.
-    const QString images = Run(QStringLiteral("pdfimages"), {"-list", Pdf("preview")});
+    const QString images = RunTool(QStringLiteral("pdfimages"), {"-list", Pdf("preview")});
     QVERIFY2(images.contains(QRegularExpression("\\n\\s*1\\s+0\\s+image\\s+4200\\s+4200\\s+rgb\\s+3\\s+8\\s+image\\s")),
              qPrintable(images));
     const QImage page = Rasterise(Pdf("preview"), 100);
