@@ -374,11 +374,23 @@ bool Orbiloq::OpenDesign(const QString& asked) {
 
 bool Orbiloq::SaveDesign() { return SaveDesignAs(recent_.openFile); }
 
+void Orbiloq::Suggest() {
+  // The design's own name and folder once it has them; else the plot's
+  // name in the folder of the last save.
+  if (recent_.openName.isEmpty()) {
+    commandUi_->SetSuggestion(QString(), PlotName());
+    return;
+  }
+  const QString folder = recent_.openFile.isEmpty() ? QString() : QFileInfo(recent_.openFile).absolutePath();
+  commandUi_->SetSuggestion(folder, QFileInfo(recent_.openName).completeBaseName());
+}
+
 bool Orbiloq::SaveDesignAs(const QString& asked) {
   QString path = asked;
   if (path.isEmpty()) {
     const QList<SaveFileType> types{
         {tr("Orbiloq design"), QLatin1String(kDesignExtension.data(), kDesignExtension.size())}};
+    Suggest();
     const std::optional<SaveAnswer> answer = commandUi_->ChooseSaveFile(this, tr("Save Design"), types);
     if (!answer) return false;
     path = FinalSaveName(*answer, types);
@@ -623,12 +635,12 @@ QString Orbiloq::PlotName() const {
 }
 
 void Orbiloq::SaveAsScript(const QString& fileName) {
-  commandUi_->SetSuggestedName(PlotName());
+  Suggest();
   ::SaveAsScript(this, *commandUi_, TheDesignPlot(), fileName);
 }
 
 void Orbiloq::SaveAsImage(const QString& fileName) {
-  commandUi_->SetSuggestedName(PlotName());
+  Suggest();
   // An animation draws the layer the window plays.
   AnimationRequest animation;
   animation.layer = size_t(std::max(0, design_.AnimatedIndex()));

@@ -66,6 +66,9 @@ class Orbiloq : public PosPanel {
   CurveParams ReadParams() const;
   // The name a save suggests: family, P and Q ("epitrochoid-5-12").
   QString PlotName() const;
+  // What the next save selector suggests: the design's name and folder, or
+  // the plot's name.
+  void Suggest();
   // Sets every input of the selected curve but Zoom to Fit from `params` and
   // rebuilds: one change, for a preset or a surprise.
   void SetCurveInputs(const CurveParams& params);

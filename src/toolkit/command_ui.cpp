@@ -31,7 +31,8 @@ class Desktop : public CommandUi {
   std::optional<SaveAnswer> ChooseSaveFile(QWidget* parent, const QString& title,
                                            const QList<SaveFileType>& types) override {
     SaveFileDialog dialog(parent, title, types);
-    dialog.Suggest(LastSaveFolder(), SuggestedName());
+    const bool own = !SuggestedFolder().isEmpty() && QFileInfo(SuggestedFolder()).isDir();
+    dialog.Suggest(own ? SuggestedFolder() : LastSaveFolder(), SuggestedName());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const SaveAnswer answer = dialog.Answer();
     RememberSaveFolder(answer.path);

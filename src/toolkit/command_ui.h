@@ -49,12 +49,18 @@ class CommandUi {
   virtual bool Progress(QWidget* parent, const QString& text, int done, int total) = 0;
   virtual void EndProgress() = 0;
 
-  // The name the next selector suggests, without extension ("epitrochoid-5-12").
-  void SetSuggestedName(const QString& base) { suggestedName_ = base; }
+  // The name the next selector suggests, without extension ("epitrochoid-5-12"),
+  // and the folder it opens in; none: the folder of the last save.
+  void SetSuggestion(const QString& folder, const QString& base) {
+    suggestedFolder_ = folder;
+    suggestedName_ = base;
+  }
   const QString& SuggestedName() const { return suggestedName_; }
+  const QString& SuggestedFolder() const { return suggestedFolder_; }
 
  private:
   QString suggestedName_;
+  QString suggestedFolder_;
 };
 
 // The recent file (settings/recent_file.h) where the real selector keeps the

@@ -11,6 +11,7 @@ struct FakeCommandUi : CommandUi {
   int selectorRuns = 0;
   QString title;
   QList<SaveFileType> types;
+  QString suggested;  // "folder|name" the last selector was given
   QStringList messages;
   // What the size and pen dialog answers; nothing: the user cancels.
   std::optional<PlotterOptions> plotterAnswer = PlotterOptions();
@@ -27,6 +28,7 @@ struct FakeCommandUi : CommandUi {
     ++selectorRuns;
     title = t;
     types = list;
+    suggested = SuggestedFolder() + QLatin1Char('|') + SuggestedName();
     return answer;
   }
   void Exclaim(QWidget*, const QString& text) override { messages << text; }

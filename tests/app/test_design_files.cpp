@@ -1,5 +1,6 @@
 // Designs kept as files: New, Open, Save, Save As, Open Recent, the title's
 // modified mark, and opening by a drop.
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -100,6 +101,36 @@ class TestDesignFiles : public QObject {
     QVERIFY(!t.w.isWindowModified());
     QCOMPARE(ReadDesignFile(t.Path("mine.orbiloq").toStdString()).design.SelectedLayer().params.valueQ, 9);
     QCOMPARE(t.ui.messages, QStringList());
+  }
+
+  // The selectors suggest the plot's name in the folder of the last save
+  // until the design has a file; then its name, in its folder.
+  void SelectorsSuggestTheDesignsName() {
+    Window t;
+    t.ui.answer.reset();  // every selector cancelled
+    QVERIFY(!t.w.SaveDesignAs(QString()));
+    QCOMPARE(t.ui.suggested, QString("|epitrochoid-5-12"));
+    t.w.SaveAsImage(QString());
+    QCOMPARE(t.ui.suggested, QString("|epitrochoid-5-12"));
+
+    QVERIFY(QDir(t.dir.path()).mkdir("sub"));
+    QVERIFY(t.w.SaveDesignAs(t.Path("sub/rose.orbiloq")));
+    const QString rose = t.Path("sub") + "|rose";
+    for (int command = 0; command < 3; ++command) {
+      t.ui.suggested.clear();
+      if (command == 0) QVERIFY(!t.w.SaveDesignAs(QString()));
+      if (command == 1) t.w.SaveAsImage(QString());
+      if (command == 2) t.w.SaveAsScript(QString());
+      QCOMPARE(t.ui.suggested, rose);
+    }
+    // An opened picture lends its name, not its folder: Save makes a document.
+    t.w.SaveAsImage(t.Path("pic.svg"));
+    QVERIFY(t.w.OpenDesign(t.Path("pic.svg")));
+    QVERIFY(!t.w.SaveDesign());
+    QCOMPARE(t.ui.suggested, QString("|pic"));
+    t.w.NewDesign();
+    t.w.SaveAsImage(QString());
+    QCOMPARE(t.ui.suggested, QString("|epitrochoid-5-12"));
   }
 
   // A file that is no design is said once and changes nothing.
