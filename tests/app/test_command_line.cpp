@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "app/orbiloq.h"
@@ -336,6 +338,62 @@ class TestCommandLine : public QObject {
       RenderPlot(painter, AnimationFrameDesign(layers, 0, 0.0), side, side);
     }
     QVERIFY(first != QImage(other.Data(), side, side, other.Stride(), QImage::Format_RGBA8888));
+  }
+
+  // Out of address space the command says so and ends with 1, writing
+  // nothing, wherever the memory ran out: the curve's points, the script's
+  // text, an image. The limit is found here, as the least a small export
+  // needs (the program and Qt themselves take an amount that differs
+  // between machines), plus a few MiB: short of what the dense curve needs.
+  void OutOfAddressSpaceIsSaid_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("moreMiB");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the curve's points") << "m.scr" << 4 << "Not enough memory for this plot";
+    QTest::newRow("the script's text") << "m.scr" << 16 << "not enough memory for the script";
+    QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3000 × 3000 pixels";
+    QTest::newRow("the animation's frames") << "m.webp" << 20 << "not enough memory for the animation";
+  }
+  void OutOfAddressSpaceIsSaid() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizers reserve terabytes of address space");
+#else
+    QFETCH(QString, file);
+    QFETCH(int, moreMiB);
+    QFETCH(QString, says);
+    Program program;
+    const auto run = [&](rlim_t limit, const QStringList& args) {
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove("DISPLAY");
+      env.insert("XDG_CONFIG_HOME", program.Path("xdg"));
+      env.insert("MALLOC_ARENA_MAX", "1");  // one heap, whatever the cores
+      p.setProcessEnvironment(env);
+      p.setWorkingDirectory(program.dir.path());
+      p.setChildProcessModifier([limit] {
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_AS, &rl);
+      });
+      p.start(program.exe, args);
+      p.waitForFinished(60000);
+      return std::tuple(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                        QString::fromUtf8(p.readAllStandardError()));
+    };
+    const QStringList small{"--export", "small.scr", "-p", "1"};
+    constexpr rlim_t kMiB = 1 << 20;
+    rlim_t low = 16 * kMiB, high = 4096 * kMiB;
+    QCOMPARE(std::get<0>(run(high, small)), 0);
+    while (high - low > kMiB) {
+      const rlim_t mid = (low + high) / 2;
+      (std::get<0>(run(mid, small)) == 0 ? high : low) = mid;
+    }
+    QStringList args{"--export", file, "-p", "1000", "-q", "1007", "--width", "1000", "--fit", "3000"};
+    if (file.endsWith(".webp")) args << "--frames" << "2";
+    const auto [code, err] = run(high + rlim_t(moreMiB) * kMiB, args);
+    QCOMPARE(code, 1);
+    QVERIFY2(err.count('\n') == 1 && err.contains(says), qPrintable(err));
+    QVERIFY(!QFile::exists(program.Path(file)));
+#endif
   }
 
   void CorrectionsAreSaid() {
