@@ -90,7 +90,8 @@ ImageBuffer PlotScene(Random& r, int kind) {
     BufferPainter painter(image, scale);
     RenderPlot(painter, model, width, height);
   } else if (kind == 1) {
-    BandRenderer bands(r.Int(2, 3));
+    ThreadPool pool(r.Int(2, 3));
+    BandRenderer bands(pool);
     bands.Render(image, scale, model, width, height);
   } else {
     const int top = r.Int(0, image.Height() - 1);
