@@ -22,26 +22,9 @@
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "seeded_random.h"
 
 namespace {
-
-// A small generator of our own: the same numbers with every standard library.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint64_t Next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1Dull;
-  }
-  int Int(int lo, int hi) { return lo + int(Next() % uint64_t(hi - lo + 1)); }
-  double Real(double lo, double hi) { return lo + (hi - lo) * double(Next() >> 11) * 0x1.0p-53; }
-  bool Chance(int percent) { return Int(0, 99) < percent; }
-
- private:
-  uint64_t state_;
-};
 
 uint64_t Digest(const ImageBuffer& image) {
   uint64_t h = 1469598103934665603ull;
@@ -52,31 +35,17 @@ uint64_t Digest(const ImageBuffer& image) {
   return h;
 }
 
-Color RandomColor(Random& r) {
-  if (r.Chance(5)) return Color();  // Null
-  return Color(r.Int(0, 255), r.Int(0, 255), r.Int(0, 255));
-}
-
-CurveParams RandomParams(Random& r) {
+CurveParams RandomParams(SeededRandom& r) {
   CurveParams p;
   p.family = r.Int(0, 3);
   p.valueP = r.Chance(20) ? r.Int(100, 1000) : r.Int(1, 40);
   p.valueQ = r.Int(1, 60);
-  const int pens[] = {1, 2, 5, r.Int(1, 30), r.Int(30, 200), r.Int(200, 1000), 1000};
-  p.penWidth = pens[r.Int(0, 6)];
-  p.baseRadius = r.Real(20, 300);
-  p.drawRadius = r.Real(0, 300);
-  p.zoomToFit = r.Chance(50);
-  p.gradientFill = r.Chance(50);
-  p.lineColor = RandomColor(r);
-  p.fillMain1 = RandomColor(r);
-  p.fillMain2 = RandomColor(r);
-  p.fillBack1 = RandomColor(r);
-  p.fillBack2 = RandomColor(r);
+  p.penWidth = RandomPen(r);
+  RandomLook(r, p);
   return p;
 }
 
-ImageBuffer PlotScene(Random& r, int kind) {
+ImageBuffer PlotScene(SeededRandom& r, int kind) {
   const CurveParams params = NormaliseParams(RandomParams(r)).params;
   const int width = r.Int(40, 400);
   const int height = r.Int(40, 400);
@@ -103,13 +72,13 @@ ImageBuffer PlotScene(Random& r, int kind) {
   return image;
 }
 
-double Coordinate(Random& r, int size) {
+double Coordinate(SeededRandom& r, int size) {
   if (r.Chance(5)) return r.Real(-1e7, 1e7);
   if (r.Chance(2)) return r.Chance(50) ? 1e13 : -1e13;
   return r.Real(-0.5 * size, 1.5 * size);
 }
 
-ImageBuffer LooseScene(Random& r) {
+ImageBuffer LooseScene(SeededRandom& r) {
   const int width = r.Int(1, 300);
   const int height = r.Int(1, 300);
   ImageBuffer image(width, height, r.Chance(50) ? PixelOrder::Rgba : PixelOrder::Bgra);
@@ -173,7 +142,7 @@ int main(int argc, char** argv) {
   const uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
   for (int i = 0; i < scenes; ++i) {
     const uint64_t seed = first + uint64_t(i);
-    Random r(seed);
+    SeededRandom r(seed);
     const int kind = r.Int(0, 3);
     const ImageBuffer image = kind < 3 ? PlotScene(r, kind) : LooseScene(r);
     std::printf("%" PRIu64 " %d %dx%d %016" PRIx64 "\n", seed, kind, image.Width(), image.Height(),

@@ -11,6 +11,7 @@
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "paint/agg_reference_painter.h"
+#include "seeded_random.h"
 
 // Our rasterizer against AGG's own (rasterizer_scanline_aa with scanline_u8
 // and render_scanlines_aa, the same stroker and span generators) on seeded
@@ -26,23 +27,6 @@ constexpr int kMaxChannelDifference = 0;
 
 constexpr int kScenes = 60;
 
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint64_t Next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1Dull;
-  }
-  int Int(int lo, int hi) { return lo + int(Next() % uint64_t(hi - lo + 1)); }
-  double Real(double lo, double hi) { return lo + (hi - lo) * double(Next() >> 11) * 0x1.0p-53; }
-  bool Chance(int percent) { return Int(0, 99) < percent; }
-
- private:
-  uint64_t state_;
-};
-
 struct Scene {
   CurveParams params;
   PlotModel model;
@@ -52,13 +36,12 @@ struct Scene {
 };
 
 Scene RandomScene(uint64_t seed) {
-  Random r(seed);
+  SeededRandom r(seed);
   CurveParams p;
   p.family = int32_t(seed % 4);
   // Pens up to 1000 on curves of few points, thin pens on dense curves: AGG
   // stores every cell, and a wide pen on a dense curve makes billions.
-  const int pens[] = {1, 2, 5, r.Int(1, 30), r.Int(30, 200), r.Int(200, 1000), 1000};
-  p.penWidth = pens[r.Int(0, 6)];
+  p.penWidth = RandomPen(r);
   p.valueP = p.penWidth > 30 ? r.Int(1, 12) : (r.Chance(15) ? r.Int(100, 400) : r.Int(1, 40));
   // A dense ring under a wide pen in a small view: the rows the pen surely
   // covers are taken as covered.
@@ -68,16 +51,7 @@ Scene RandomScene(uint64_t seed) {
     p.valueP = r.Int(30, 120);
   }
   p.valueQ = r.Int(1, 60);
-  p.baseRadius = r.Real(20, 300);
-  p.drawRadius = r.Real(0, 300);
-  p.zoomToFit = r.Chance(50);
-  p.gradientFill = r.Chance(50);
-  auto colour = [&r] { return r.Chance(5) ? Color() : Color(r.Int(0, 255), r.Int(0, 255), r.Int(0, 255)); };
-  p.lineColor = colour();
-  p.fillMain1 = colour();
-  p.fillMain2 = colour();
-  p.fillBack1 = colour();
-  p.fillBack2 = colour();
+  RandomLook(r, p);
   const CurveParams params = NormaliseParams(p).params;
   Scene scene;
   scene.width = denseWide ? r.Int(60, 120) : r.Int(60, 260);
