@@ -1,14 +1,33 @@
 #pragma once
 
+#include <cstdint>
+
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 
-// The plot one rebuild makes of these inputs; the view size matters only to
+// The first start's inputs with another family, P, Q and radii.
+inline CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double drawR = 0) {
+  CurveParams c;
+  c.family = family;
+  c.valueP = p;
+  c.valueQ = q;
+  c.baseRadius = baseR;
+  c.drawRadius = drawR;
+  return c;
+}
+
+// One rebuild as the window makes it for these inputs, into a model kept
+// from the last (so its memory is reused); the view size matters only to
 // Zoom to Fit.
+inline void Rebuild(PlotModel& model, const CurveParams& raw, int viewW = 0, int viewH = 0) {
+  const CurveParams params = NormaliseParams(raw).params;
+  model.Replace(params, GenerateCurve(params, viewW, viewH));
+}
+
+// The plot one rebuild makes of these inputs.
 inline PlotModel RebuiltModel(const CurveParams& raw, int viewW = 0, int viewH = 0) {
-  const NormalisedParams n = NormaliseParams(raw);
   PlotModel model;
-  model.Replace(n.params, GenerateCurve(n.params, viewW, viewH));
+  Rebuild(model, raw, viewW, viewH);
   return model;
 }
 

@@ -16,6 +16,7 @@
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "first_difference.h"
+#include "plot_models.h"
 
 Q_DECLARE_METATYPE(Color)
 Q_DECLARE_METATYPE(std::vector<Pointf>)
@@ -67,15 +68,6 @@ CurveParams CircleParams() {
   p.fillMain1 = kGreen;
   p.fillBack1 = kBlue;
   return p;
-}
-
-// The plot model as the window builds it from the inputs.
-PlotModel BuildModel(const CurveParams& raw, int viewWidth = 0, int viewHeight = 0) {
-  const CurveParams params = NormaliseParams(raw).params;
-  CurveGeometry geometry = GenerateCurve(params, viewWidth, viewHeight);
-  PlotModel model;
-  model.Replace(params, std::move(geometry));
-  return model;
 }
 
 // The plot view of width x height plot units at `scale` pixels per unit.
@@ -611,7 +603,7 @@ class TestRender : public QObject {
     params.gradientFill = gradient;
     params.fillBack2 = kCyan;
     params.fillMain2 = kYellow;
-    PlotModel model = BuildModel(params);
+    PlotModel model = RebuiltModel(params);
     QCOMPARE(model.extent, 200.0);
     if (!withCurve) model.curves.clear();
     const ImageBuffer image = Render(model, 500, 500);
@@ -639,7 +631,7 @@ class TestRender : public QObject {
     params.valueQ = q;
     params.baseRadius = 145;
     params.drawRadius = 112;
-    const ImageBuffer image = Render(BuildModel(params), 700, 700);
+    const ImageBuffer image = Render(RebuiltModel(params), 700, 700);
     VERIFY_PIXEL(image, 350, 350, centre, 0);
     VERIFY_PIXEL(image, 300, 350, centre, 0);
     VERIFY_PIXEL(image, 350, 400, centre, 0);
@@ -664,7 +656,7 @@ class TestRender : public QObject {
     CurveParams params = CircleParams();
     if (nullLine) params.lineColor = Color::Null();
     if (nullMain) params.fillMain1 = Color::Null();
-    const ImageBuffer image = Render(BuildModel(params), 500, 500);
+    const ImageBuffer image = Render(RebuiltModel(params), 500, 500);
     VERIFY_PIXEL(image, 250, 250, inside, 0);
     VERIFY_PIXEL(image, 250 + 201, 250, onLine, 0);
     VERIFY_PIXEL(image, 250, 250 - 202, onLine, 0);
@@ -686,7 +678,7 @@ class TestRender : public QObject {
     QFETCH(Color, expected);
     CurveParams params = CircleParams();
     params.penWidth = 10;
-    const ImageBuffer image = Render(BuildModel(params), 500, 500);
+    const ImageBuffer image = Render(RebuiltModel(params), 500, 500);
     // The circle is a polygon: its sides graze some of these pixels.
     VERIFY_PIXEL(image, 250 + k, 250, expected, 2);
     VERIFY_PIXEL(image, 249 - k, 250, expected, 2);
@@ -707,7 +699,7 @@ class TestRender : public QObject {
       c.valueP = p;
       c.valueQ = q;
       c.zoomToFit = true;
-      return BuildModel(c, kWideView, kWideView).curves.front().points;
+      return RebuiltModel(c, kWideView, kWideView).curves.front().points;
     };
     // A square of side 120 about the centre, a point every pixel.
     std::vector<Pointf> square;
@@ -764,7 +756,7 @@ class TestRender : public QObject {
   }
 
   void DefaultExportImage() {
-    const PlotModel model = BuildModel(DefaultParams());
+    const PlotModel model = RebuiltModel(DefaultParams());
     QCOMPARE(ExportImageSide(model), 654);
     const std::optional<ImageBuffer> image = RenderPlotImage(model);
     QVERIFY(image);
@@ -802,7 +794,7 @@ class TestRender : public QObject {
     params.valueP = 100;  // dense enough to be checked inside its shapes
     params.valueQ = 107;
     params.penWidth = 30;
-    const PlotModel model = BuildModel(params, 300, 240);
+    const PlotModel model = RebuiltModel(params, 300, 240);
     const ImageBuffer whole = Render(model, 300, 240);
 
     int checks = 0;
@@ -846,7 +838,7 @@ class TestRender : public QObject {
   void ScaleTwoIsTheSamePicture() {
     CurveParams params = DefaultParams();
     params.zoomToFit = true;
-    const PlotModel model = BuildModel(params, 400, 360);
+    const PlotModel model = RebuiltModel(params, 400, 360);
     const ImageBuffer small = Render(model, 400, 360);
     const ImageBuffer large = Render(model, 400, 360, 2.0);
     QCOMPARE(large.Width(), 800);
@@ -917,7 +909,7 @@ class TestRender : public QObject {
     params.fillMain2 = kYellow;
     const int width = 240;
     const int height = 180;
-    const PlotModel model = BuildModel(params, width, height);
+    const PlotModel model = RebuiltModel(params, width, height);
     QVERIFY(std::isfinite(model.extent));
     const ImageBuffer image = Render(model, width, height);
     VERIFY_PIXEL(image, width / 2, height / 2, centre, 1);

@@ -13,16 +13,6 @@ Q_DECLARE_METATYPE(CurveParams)
 
 namespace {
 
-CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double drawR) {
-  CurveParams c;
-  c.family = family;
-  c.valueP = p;
-  c.valueQ = q;
-  c.baseRadius = baseR;
-  c.drawRadius = drawR;
-  return c;
-}
-
 // Plain colours that nothing else in a frame uses: a blue line on a white
 // disc, filled green.
 CurveParams Plain() {

@@ -26,16 +26,6 @@ struct AllocationLimit {
   AllocationLimit& operator=(const AllocationLimit&) = delete;
 };
 
-CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double drawR = 0) {
-  CurveParams c;
-  c.family = family;
-  c.valueP = p;
-  c.valueQ = q;
-  c.baseRadius = baseR;
-  c.drawRadius = drawR;
-  return c;
-}
-
 // Where a pixel of the outermost ring is wholly the line's colour (navy, the
 // first start's), which only a line cut by the border paints; else empty.
 // The anti-aliased edge of a line that ends inside may tint the ring.

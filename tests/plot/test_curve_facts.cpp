@@ -11,22 +11,13 @@
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "plot/plot_model.h"
+#include "plot_models.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, double drawR = 0) {
-  CurveParams c;
-  c.family = family;
-  c.valueP = p;
-  c.valueQ = q;
-  c.baseRadius = baseR;
-  c.drawRadius = drawR;
-  return c;
-}
 
 // The curve sampled at `n` evenly spaced angles over its whole period,
 // closed: an oracle of its own, denser than the drawn polyline.
