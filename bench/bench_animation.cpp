@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bench_models.h"
 #include "export/webp_animation.h"
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
@@ -12,51 +13,38 @@
 
 namespace {
 
-PlotModel Model(int p, int q) {
-  CurveParams raw;  // the first-start epitrochoid otherwise
-  raw.valueP = p;
-  raw.valueQ = q;
-  const CurveParams params = NormaliseParams(raw).params;
-  PlotModel model;
-  model.Replace(params, GenerateCurve(params, 0, 0));
-  return model;
-}
-
-// One frame of the animation in the plot view, on one core: the frame's
-// plot at its position, then its picture. The positions run through the
-// whole drawing, so the time is a frame's on average; the frames near the
-// end, with most of the curve traced, cost the most.
-void BM_AnimationFrame(benchmark::State& state) {
+// Frames of the animation in the plot view at 1000 x 800, on one core: the
+// frame's plot at the position `position(i)` gives the i-th, then its
+// picture. P 5 draws the first start's curve, other P over Q = P + 7.
+template <typename Position>
+void PaintFrames(benchmark::State& state, Position position) {
   const int p = int(state.range(0));
-  const PlotModel model = Model(p, p == 5 ? 12 : p + 7);
-  constexpr int kWidth = 1000, kHeight = 800, kPositions = 60;
+  const PlotModel model = FirstStartModel(p, p == 5 ? 12 : p + 7);
+  constexpr int kWidth = 1000, kHeight = 800;
   ImageBuffer buffer(kWidth, kHeight);
   int i = 0;
   for (auto _ : state) {
-    const double position = (i++ % kPositions + 0.5) / kPositions;
-    const DesignPlot frame = AnimationFrameDesign(model, 0, position);
+    const DesignPlot frame = AnimationFrameDesign(model, 0, position(i++));
     BufferPainter painter(buffer);
     RenderPlot(painter, frame, kWidth, kHeight);
     benchmark::DoNotOptimize(buffer.Data());
     benchmark::ClobberMemory();
   }
+}
+
+// The positions run through the whole drawing, so the time is a frame's on
+// average; the frames near the end, with most of the curve traced, cost the
+// most.
+void BM_AnimationFrame(benchmark::State& state) {
+  constexpr int kPositions = 60;
+  PaintFrames(state, [](int i) { return (i % kPositions + 0.5) / kPositions; });
 }
 
 BENCHMARK(BM_AnimationFrame)->ArgName("P")->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The last frame, the most of the curve traced but not yet filled.
 void BM_AnimationLastFrame(benchmark::State& state) {
-  const int p = int(state.range(0));
-  const PlotModel model = Model(p, p == 5 ? 12 : p + 7);
-  constexpr int kWidth = 1000, kHeight = 800;
-  ImageBuffer buffer(kWidth, kHeight);
-  for (auto _ : state) {
-    const DesignPlot frame = AnimationFrameDesign(model, 0, 0.999);
-    BufferPainter painter(buffer);
-    RenderPlot(painter, frame, kWidth, kHeight);
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
+  PaintFrames(state, [](int) { return 0.999; });
 }
 
 BENCHMARK(BM_AnimationLastFrame)->ArgName("P")->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -66,7 +54,7 @@ BENCHMARK(BM_AnimationLastFrame)->ArgName("P")->Arg(5)->Arg(1000)->Unit(benchmar
 // pool (threads:0), which draws frames while the encoder takes the ones
 // before.
 void BM_AnimationExport(benchmark::State& state) {
-  const PlotModel model = Model(5, 12);
+  const PlotModel model = FirstStartModel(5, 12);
   ThreadPool one(1);
   ThreadPool& pool = state.range(0) == 1 ? one : ThreadPool::Process();
   for (auto _ : state) {

@@ -1,19 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include "bench_models.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "print/report_layout.h"
 
 namespace {
-
-PlotModel FirstStartModel(int valueP) {
-  CurveParams raw;
-  raw.valueP = valueP;
-  const CurveParams params = NormaliseParams(raw).params;
-  PlotModel model;
-  model.Replace(params, GenerateCurve(params, 0, 0));
-  return model;
-}
 
 // The print's part before the preview opens: the plot at 600 dpi, 4200
 // pixels square, for the first-start curve with the given P, as the print

@@ -13,39 +13,56 @@
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "plot/render_worker.h"
+#include "plot_models.h"
 
 namespace {
 
-// The window's rebuild for one input change: normalise the inputs, generate
-// the curve, refill the plot model.
-void Rebuild(PlotModel& model, const CurveParams& raw, int width, int height) {
-  const CurveParams params = NormaliseParams(raw).params;
-  model.Replace(params, GenerateCurve(params, width, height));
+// The first start's inputs with the benchmark's P and Q (its arguments 0
+// and 1): the epitrochoid of R 145, d 112, pen 5, gradient.
+CurveParams FirstStartPQ(const benchmark::State& state) {
+  CurveParams raw;
+  raw.valueP = int(state.range(0));
+  raw.valueQ = int(state.range(1));
+  return raw;
 }
 
-// One redraw as the window does it: normalise the inputs, generate the
-// curve, fill the plot model, render it into the view's buffer.
-void BM_Redraw(benchmark::State& state) {
-  const int p = int(state.range(0));
-  const int q = int(state.range(1));
-  const int width = int(state.range(2));
-  const int height = int(state.range(3));
+// The same with the pen and Zoom to Fit of arguments 2 and 3.
+CurveParams Inputs(const benchmark::State& state) {
+  CurveParams raw = FirstStartPQ(state);
+  raw.penWidth = int(state.range(2));
+  raw.zoomToFit = state.range(3) != 0;
+  return raw;
+}
 
-  CurveParams raw;  // the first-start epitrochoid: R 145, d 112, width 5, gradient
-  raw.valueP = p;
-  raw.valueQ = q;
-
+// Redraws as the window does them, one an iteration: the rebuild for the
+// input change (Rebuild: normalise the inputs, generate the curve, refill
+// the plot model), then `paint(buffer, model)` into the view's buffer of
+// width x height.
+template <typename Paint>
+void Redraws(benchmark::State& state, const CurveParams& raw, int width, int height, Paint paint) {
   ImageBuffer buffer(width, height);
-  PaintWorkspace workspace;  // the render worker keeps one per thread
   PlotModel model;
   for (auto _ : state) {
     Rebuild(model, raw, width, height);
-
-    BufferPainter painter(buffer, 1.0, &workspace);
-    RenderPlot(painter, model, width, height);
+    paint(buffer, model);
     benchmark::DoNotOptimize(buffer.Data());
     benchmark::ClobberMemory();
   }
+}
+
+// The same painted on the calling thread by our painter, with a workspace
+// kept across redraws as the render worker keeps one per thread.
+void OurRedraws(benchmark::State& state, const CurveParams& raw, int width, int height) {
+  PaintWorkspace workspace;
+  Redraws(state, raw, width, height, [&](ImageBuffer& buffer, const PlotModel& model) {
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, model, width, height);
+  });
+}
+
+// One redraw of the first start's curve with other P and Q, w x h pixels.
+void BM_Redraw(benchmark::State& state) {
+  OurRedraws(state, FirstStartPQ(state), int(state.range(2)), int(state.range(3)));
 }
 
 // One redraw of a design of N layers as the window does it: every layer
@@ -77,24 +94,10 @@ BENCHMARK(BM_RedrawLayers)->ArgName("layers")->Arg(1)->Arg(3)->Arg(10)->Unit(ben
 // The costliest setting: P=1000, Q=1007 with Zoom to Fit, at pen width 100
 // or 1000.
 void BM_RedrawWide(benchmark::State& state) {
-  CurveParams raw;
-  raw.valueP = int(state.range(0));
-  raw.valueQ = int(state.range(1));
+  CurveParams raw = FirstStartPQ(state);
   raw.penWidth = int(state.range(2));
   raw.zoomToFit = true;
-  const int width = int(state.range(3));
-  const int height = int(state.range(4));
-
-  ImageBuffer buffer(width, height);
-  PaintWorkspace workspace;
-  PlotModel model;
-  for (auto _ : state) {
-    Rebuild(model, raw, width, height);
-    BufferPainter painter(buffer, 1.0, &workspace);
-    RenderPlot(painter, model, width, height);
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
+  OurRedraws(state, raw, int(state.range(3)), int(state.range(4)));
 }
 
 // BM_Redraw painted by plain AGG: its own rasterizer_scanline_aa (cells
@@ -102,29 +105,18 @@ void BM_RedrawWide(benchmark::State& state) {
 // rasterizer. (No wide pens: at P=1000 a 100-pixel pen makes AGG store over
 // a gigabyte of cells, a 1000-pixel pen 6 GB.)
 void BM_RedrawPlainAgg(benchmark::State& state) {
-  CurveParams raw;
-  raw.valueP = int(state.range(0));
-  raw.valueQ = int(state.range(1));
   const int width = int(state.range(2));
   const int height = int(state.range(3));
-
-  ImageBuffer buffer(width, height);
-  PlotModel model;
-  for (auto _ : state) {
-    Rebuild(model, raw, width, height);
+  Redraws(state, FirstStartPQ(state), width, height, [&](ImageBuffer& buffer, const PlotModel& model) {
     AggReferencePainter painter(buffer, 1.0);
     RenderPlot(painter, model, width, height);
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
 // What BM_Redraw and BM_RedrawPlainAgg share: the rebuild without the
 // painting, to tell the painters' own ratio.
 void BM_Rebuild(benchmark::State& state) {
-  CurveParams raw;
-  raw.valueP = int(state.range(0));
-  raw.valueQ = int(state.range(1));
+  const CurveParams raw = FirstStartPQ(state);
   const int width = int(state.range(2));
   const int height = int(state.range(3));
   PlotModel model;
@@ -135,21 +127,20 @@ void BM_Rebuild(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Rebuild)
-    ->ArgNames({"P", "Q", "w", "h"})
-    ->Args({5, 12, 654, 654})
-    ->Args({5, 12, 1000, 800})
-    ->Args({100, 107, 1000, 800})
-    ->Args({1000, 1007, 1000, 800})
-    ->Unit(benchmark::kMillisecond);
+// P, Q and the view of BM_Rebuild, BM_RedrawPlainAgg and BM_Redraw: the
+// first start in its window's view, then in 1000 x 800 with ever more loops.
+void RedrawCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"P", "Q", "w", "h"})
+      ->Args({5, 12, 654, 654})
+      ->Args({5, 12, 1000, 800})
+      ->Args({100, 107, 1000, 800})
+      ->Args({1000, 1007, 1000, 800})
+      ->Unit(benchmark::kMillisecond);
+}
 
-BENCHMARK(BM_RedrawPlainAgg)
-    ->ArgNames({"P", "Q", "w", "h"})
-    ->Args({5, 12, 654, 654})
-    ->Args({5, 12, 1000, 800})
-    ->Args({100, 107, 1000, 800})
-    ->Args({1000, 1007, 1000, 800})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rebuild)->Apply(RedrawCases);
+
+BENCHMARK(BM_RedrawPlainAgg)->Apply(RedrawCases);
 
 BENCHMARK(BM_RedrawWide)
     ->ArgNames({"P", "Q", "pen", "w", "h"})
@@ -157,22 +148,7 @@ BENCHMARK(BM_RedrawWide)
     ->Args({1000, 1007, 1000, 1000, 800})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_Redraw)
-    ->ArgNames({"P", "Q", "w", "h"})
-    ->Args({5, 12, 654, 654})
-    ->Args({5, 12, 1000, 800})
-    ->Args({100, 107, 1000, 800})
-    ->Args({1000, 1007, 1000, 800})
-    ->Unit(benchmark::kMillisecond);
-
-CurveParams Inputs(const benchmark::State& state) {
-  CurveParams raw;
-  raw.valueP = int(state.range(0));
-  raw.valueQ = int(state.range(1));
-  raw.penWidth = int(state.range(2));
-  raw.zoomToFit = state.range(3) != 0;
-  return raw;
-}
+BENCHMARK(BM_Redraw)->Apply(RedrawCases);
 
 // The band-parallel render of one frame, `threads` threads in all.
 void BM_RedrawThreads(benchmark::State& state) {
@@ -181,14 +157,9 @@ void BM_RedrawThreads(benchmark::State& state) {
   BandRenderer renderer(pool);
   const int width = int(state.range(5));
   const int height = int(state.range(6));
-  ImageBuffer buffer(width, height);
-  PlotModel model;
-  for (auto _ : state) {
-    Rebuild(model, raw, width, height);
+  Redraws(state, raw, width, height, [&](ImageBuffer& buffer, const PlotModel& model) {
     renderer.Render(buffer, 1.0, model, width, height);
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
 BENCHMARK(BM_RedrawThreads)
@@ -227,13 +198,18 @@ void BM_RedrawLatency(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RedrawLatency)
-    ->ArgNames({"P", "Q", "pen", "zoom", "w", "h"})
-    ->Args({5, 12, 5, 0, 1000, 800})
-    ->Args({1000, 1007, 5, 0, 1000, 800})
-    ->Args({1000, 1007, 1000, 1, 1000, 800})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// The input changes of BM_RedrawLatency and BM_InputUiThread: the first
+// start, many loops, many loops under a 1000-pixel pen zoomed to the view.
+void InputChangeCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"P", "Q", "pen", "zoom", "w", "h"})
+      ->Args({5, 12, 5, 0, 1000, 800})
+      ->Args({1000, 1007, 5, 0, 1000, 800})
+      ->Args({1000, 1007, 1000, 1, 1000, 800})
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_RedrawLatency)->Apply(InputChangeCases);
 
 // What one input change keeps the caller's (the UI) thread busy: the
 // rebuild, the model copy and the request, with the worker rendering the
@@ -250,12 +226,6 @@ void BM_InputUiThread(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_InputUiThread)
-    ->ArgNames({"P", "Q", "pen", "zoom", "w", "h"})
-    ->Args({5, 12, 5, 0, 1000, 800})
-    ->Args({1000, 1007, 5, 0, 1000, 800})
-    ->Args({1000, 1007, 1000, 1, 1000, 800})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InputUiThread)->Apply(InputChangeCases);
 
 }  // namespace
