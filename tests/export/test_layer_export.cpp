@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -13,6 +12,7 @@
 #include "export/png_encoder.h"
 #include "export/script_text.h"
 #include "export/vector_text.h"
+#include "external_tool.h"
 #include "image_decode.h"
 #include "plot/design.h"
 #include "plot/render_plot.h"
@@ -64,21 +64,6 @@ Design ThreeLayers(bool showHidden = false) {
   return d;
 }
 
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* err) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForStarted()) {
-    *err = program + " is missing (tools/install-deps.sh installs it)";
-    return std::nullopt;
-  }
-  process.waitForFinished(120000);
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    *err = program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
-    return std::nullopt;
-  }
-  return process.readAllStandardOutput();
-}
-
 // The RGBA pixels that are (nearly) this colour.
 int CountColor(const std::vector<uint8_t>& rgba, Color c) {
   int n = 0;
@@ -121,10 +106,6 @@ for e in doc.modelspace():
 print(json.dumps(out))
 )";
 
-QString SystemPython() {
-  return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-}
-
 }  // namespace
 
 class TestLayerExport : public QObject {
@@ -159,14 +140,11 @@ class TestLayerExport : public QObject {
     // Back disc and curve of each layer.
     QCOMPARE(pathsInLayers, 6);
 
-    QTemporaryDir dir;
-    QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(text)));
     QString err;
-    const std::optional<QByteArray> png = RunTool("rsvg-convert", {"--format", "png", dir.filePath("plot.svg")}, &err);
-    QVERIFY2(png, qPrintable(err));
-    const DecodedPng theirs = DecodePng(*png);
+    const DecodedPng theirs = DrawnByRsvg(text, &err);
+    QVERIFY2(theirs.ok, qPrintable(err));
     const std::optional<ImageBuffer> ours = RenderPlotImage(plot);
-    QVERIFY(theirs.ok && ours);
+    QVERIFY(ours);
     QCOMPARE(theirs.width, ours->Width());
     const std::vector<uint8_t> mine = Pixels(*ours);
     int differ = 0;
@@ -189,7 +167,7 @@ class TestLayerExport : public QObject {
                              {"Star__5_", QJsonArray{200, 0, 0}},
                              {"Ring", QJsonArray{165, 103, 82}}};
     QString err;
-    const std::optional<QByteArray> out = RunTool(
+    const std::optional<QByteArray> out = ToolOutput(
         SystemPython(),
         {"-c", kEzdxfReport, dir.filePath("plot.dxf"), QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact))},
         &err);

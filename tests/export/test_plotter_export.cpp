@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "export/plotter_text.h"
 #include "export/simplify.h"
 #include "export/vector_text.h"
+#include "external_tool.h"
 #include "image_decode.h"
 #include "plot_models.h"
 #include "test_files.h"
@@ -49,27 +49,6 @@ PlotModel DenseModel(const CurveParams& params, int samples) {
   for (int i = 0; i < samples; ++i) points[size_t(i)] = Roulette(params, sweep * i / samples);
   points.back() = points.front();
   return model;
-}
-
-// Runs a program; its standard output, or nothing when it is missing or fails.
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* err) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForStarted()) {
-    *err = program + " is missing (tools/install-deps.sh installs it)";
-    return std::nullopt;
-  }
-  process.closeWriteChannel();
-  process.waitForFinished(120000);
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    *err = program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
-    return std::nullopt;
-  }
-  return process.readAllStandardOutput();
-}
-
-QString SystemPython() {
-  return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
 // What a plotter does with a G-code file: where the pen goes, up or down.
@@ -458,7 +437,7 @@ class TestPlotterExport : public QObject {
     const QString units = QString::number(width * kHpglUnitsPerMm);
     QString err;
     const std::optional<QByteArray> ran =
-        RunTool("hp2xx", {"-q", "-m", "png", "-t", "-d", "254", "-x", "0", "-X", units, "-y", "0", "-Y", units,
+        ToolOutput("hp2xx", {"-q", "-m", "png", "-t", "-d", "254", "-x", "0", "-X", units, "-y", "0", "-Y", units,
                           "-f", dir.filePath("plot.png"), dir.filePath("plot.hpgl")}, &err);
     QVERIFY2(ran, qPrintable(err + " (hp2xx is installed by tools/install-deps.sh)"));
     const DecodedPng png = DecodePng(ReadAll(dir.filePath("plot.png")));
@@ -521,14 +500,9 @@ class TestPlotterExport : public QObject {
     const double width = sizeMm > 0 ? sizeMm : kPrintedWidthMm;
     const Result<std::string> svg = BuildSvg(BuiltModel(), options);
     QVERIFY(svg);
-    QTemporaryDir dir;
-    QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(*svg)));
     QString err;
-    const std::optional<QByteArray> png =
-        RunTool("rsvg-convert", {"--format", "png", "--dpi-x", "96", "--dpi-y", "96", dir.filePath("plot.svg")}, &err);
-    QVERIFY2(png, qPrintable(err));
-    const DecodedPng image = DecodePng(*png);
-    QVERIFY(image.ok);
+    const DecodedPng image = DrawnByRsvg(*svg, &err, {"--dpi-x", "96", "--dpi-y", "96"});
+    QVERIFY2(image.ok, qPrintable(err));
     const double expected = width / 25.4 * 96;
     QVERIFY2(std::abs(image.width - expected) <= 1 && std::abs(image.height - expected) <= 1,
              qPrintable(QString("%1 x %2 pixels, expected %3").arg(image.width).arg(image.height).arg(expected)));
@@ -597,13 +571,9 @@ class TestPlotterExport : public QObject {
     QVERIFY(!xml.hasError());
     QCOMPARE(paths, 1);
     QVERIFY(comment);
-    QTemporaryDir dir;
-    QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(svg)));
     QString err;
-    const std::optional<QByteArray> png = RunTool("rsvg-convert", {"--format", "png", dir.filePath("plot.svg")}, &err);
-    QVERIFY2(png, qPrintable(err));
-    const DecodedPng image = DecodePng(*png);
-    QVERIFY(image.ok);
+    const DecodedPng image = DrawnByRsvg(svg, &err);
+    QVERIFY2(image.ok, qPrintable(err));
     int opaque = 0;
     for (size_t i = 3; i < image.rgba.size(); i += 4) opaque += image.rgba[i] > 0;
     QCOMPARE(int(image.rgba[3]), 0);  // a corner
@@ -635,7 +605,7 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
                   "first": list(p.vertices[0].dxf.location)}))
 )";
     QString err;
-    const std::optional<QByteArray> out = RunTool(SystemPython(), {"-c", report, dir.filePath("plot.dxf")}, &err);
+    const std::optional<QByteArray> out = ToolOutput(SystemPython(), {"-c", report, dir.filePath("plot.dxf")}, &err);
     QVERIFY2(out, qPrintable(err + " (python3-ezdxf is installed by tools/install-deps.sh)"));
     const QJsonObject r = QJsonDocument::fromJson(*out).object();
     QCOMPARE(r["errors"].toInt(), 0);

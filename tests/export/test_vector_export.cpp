@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include "export/png_encoder.h"
 #include "export/script_text.h"
 #include "export/vector_text.h"
+#include "external_tool.h"
 #include "image_decode.h"
 #include "paint/svg_painter.h"
 #include "plot/render_plot.h"
@@ -238,22 +238,6 @@ bool Smooth(const Raster& image, int x, int y) {
   return true;
 }
 
-// Runs a program; its standard output, or nothing when it is missing or fails.
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* err) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForStarted()) {
-    *err = program + " is missing (tools/install-deps.sh installs it)";
-    return std::nullopt;
-  }
-  process.waitForFinished(120000);
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    *err = program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
-    return std::nullopt;
-  }
-  return process.readAllStandardOutput();
-}
-
 // ezdxf reads each file named, audits it and reports what it found: a JSON
 // list with one report for each file, in order. One Python for many files:
 // starting it and loading ezdxf costs more than reading a file.
@@ -278,11 +262,6 @@ for path in sys.argv[1:]:
     reports.append(out)
 print(json.dumps(reports))
 )";
-
-// Debian's ezdxf lives with the system's Python, whatever "python3" is first.
-QString SystemPython() {
-  return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-}
 
 }  // namespace
 
@@ -394,14 +373,9 @@ class TestVectorExport : public QObject {
     QFETCH(int, viewW);
     QFETCH(int, viewH);
     const PlotModel model = BuiltModel(params, viewW, viewH);
-    QTemporaryDir dir;
-    QVERIFY(WriteAll(dir.filePath("plot.svg"), QByteArray::fromStdString(*BuildSvg(model))));
     QString err;
-    const std::optional<QByteArray> png =
-        RunTool("rsvg-convert", {"--format", "png", dir.filePath("plot.svg")}, &err);
-    QVERIFY2(png, qPrintable(err));
-    const DecodedPng theirs = DecodePng(*png);
-    QVERIFY(theirs.ok);
+    const DecodedPng theirs = DrawnByRsvg(*BuildSvg(model), &err);
+    QVERIFY2(theirs.ok, qPrintable(err));
     const std::optional<ImageBuffer> ours = RenderPlotImage(model);
     QVERIFY(ours);
     QCOMPARE(theirs.width, ours->Width());
@@ -454,7 +428,7 @@ class TestVectorExport : public QObject {
         return;
       }
     }
-    const std::optional<QByteArray> out = RunTool(SystemPython(), QStringList{"-c", kEzdxfReport} + files, &dxfError_);
+    const std::optional<QByteArray> out = ToolOutput(SystemPython(), QStringList{"-c", kEzdxfReport} + files, &dxfError_);
     if (!out) return;
     const QJsonArray reports = QJsonDocument::fromJson(*out).array();
     const std::vector<PlotRow> rows = PlotRows();
@@ -515,7 +489,7 @@ class TestVectorExport : public QObject {
     QVERIFY(WriteAll(dir.filePath("empty.dxf"), QByteArray::fromStdString(*BuildDxf(empty))));
     QVERIFY(WriteAll(dir.filePath("open.dxf"), QByteArray::fromStdString(*BuildDxf(open))));
     QString err;
-    const std::optional<QByteArray> out = RunTool(
+    const std::optional<QByteArray> out = ToolOutput(
         SystemPython(), {"-c", kEzdxfReport, dir.filePath("empty.dxf"), dir.filePath("open.dxf")}, &err);
     QVERIFY2(out, qPrintable(err));
     const QJsonArray reports = QJsonDocument::fromJson(*out).array();
@@ -607,9 +581,9 @@ class TestVectorExport : public QObject {
     const QString file = dir.filePath("large.svg");
     QVERIFY(WriteAll(file, bytes));
     QString err;
-    QVERIFY2(RunTool("xmllint", {"--noout", file}, &err), qPrintable(err));
+    QVERIFY2(ToolOutput("xmllint", {"--noout", file}, &err), qPrintable(err));
     if (render)
-      QVERIFY2(RunTool("rsvg-convert", {"--width", "64", "--height", "64", "--format", "png", file}, &err),
+      QVERIFY2(ToolOutput("rsvg-convert", {"--width", "64", "--height", "64", "--format", "png", file}, &err),
                qPrintable(err));
   }
 
