@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/orbiloq.h"
+#include "app/shown_window.h"
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/curve.h"
@@ -74,23 +75,18 @@ class TestCanvas : public QObject {
 
   void PaintsTheModelAfterEachChange() {
     QFETCH(int, change);
-    Orbiloq w;
-    InputPanel& p = w.Panel();
+    ShownWindow s;
+    // Active, with the first plot from the start-up timer.
+    QVERIFY(s.Ready());
+    Orbiloq& w = s.window;
+    InputPanel& p = s.p;
     QWidget& canvas = w.Canvas();
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-
-    // The first plot, from the start-up timer.
-    QTRY_COMPARE_WITH_TIMEOUT(TheDesignPlot().size(), size_t(1), 2000);
     QTRY_COMPARE(Mismatch(OnScreen(w, canvas), Rendered(canvas)), 0);
     const QImage first = OnScreen(w, canvas);
 
     switch (Change(change)) {
       case kTypeP:
-        p.edValP->setFocus();
-        p.edValP->selectAll();
-        QTest::keyClicks(p.edValP, "3");
+        s.Type(p.edValP, "3");
         break;
       case kClickFamily:
         QTest::mouseClick(p.CurveType->Case(Hypotrochoid), Qt::LeftButton, {}, QPoint(5, 5));

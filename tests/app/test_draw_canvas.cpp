@@ -3,37 +3,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
-
 #include "app/orbiloq.h"
-#include "paint/buffer_painter.h"
+#include "app/shown_window.h"
 #include "plot/plot_model.h"
-#include "plot/render_plot.h"
 
 namespace {
 
-// Renders take long at these settings; waits end as soon as the frame is in.
-constexpr int kSettleMs = 60000;
+struct Shown : ShownWindow {
+  DrawCanvas& canvas = window.Canvas();
 
-struct Shown {
-  std::unique_ptr<Orbiloq> window = std::make_unique<Orbiloq>();
-  InputPanel& p = window->Panel();
-  DrawCanvas& canvas = window->Canvas();
-
-  Shown() {
-    window->show();
-    window->activateWindow();
-  }
-  // Active, with its first plot built; false when either does not come.
-  [[nodiscard]] bool Ready() {
-    return QTest::qWaitForWindowActive(window.get()) &&
-           QTest::qWaitFor([] { return TheDesignPlot().size() == size_t(1); }, 2000);
-  }
-  void Type(SpinField* f, const char* keys) {
-    f->setFocus();
-    f->selectAll();
-    QTest::keyClicks(f, keys);
-  }
   // The costliest plot: many loops, a wide pen, zoomed to the view.
   void MakeCostly(const char* pen) {
     Type(p.edValP, "1000");
@@ -43,21 +21,6 @@ struct Shown {
     QVERIFY(p.optZoom->isChecked());
   }
 };
-
-// RenderPlot of the plot model as it stands, at the canvas's size.
-QImage Expected(const DrawCanvas& canvas) {
-  ImageBuffer buffer(canvas.width(), canvas.height());
-  {
-    BufferPainter painter(buffer);
-    RenderPlot(painter, TheDesignPlot(), canvas.width(), canvas.height());
-  }
-  return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
-                QImage::Format_RGBA8888)
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-// What the canvas paints, through its paint handler.
-QImage Painted(DrawCanvas& canvas) { return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 }  // namespace
 
@@ -117,7 +80,7 @@ class TestDrawCanvas : public QObject {
     QVERIFY(s.Ready());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     const auto before = s.canvas.ShownFrame();
-    s.window->resize(s.window->width() + 123, s.window->height() + 45);
+    s.window.resize(s.window.width() + 123, s.window.height() + 45);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.width() != before->width, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.canvas.ShownFrame()->width, s.canvas.width());
@@ -137,8 +100,8 @@ class TestDrawCanvas : public QObject {
     int shown = 0;
     connect(&s.canvas, &DrawCanvas::FrameShown, this, [&] { ++shown; });
     QPointer<DrawCanvas> canvas(&s.canvas);
-    s.window->close();
-    s.window.reset();
+    s.window.close();
+    s.owner.reset();
     QVERIFY(!canvas);
     // Anything the worker posted before it stopped is dropped with the canvas.
     QCoreApplication::sendPostedEvents();

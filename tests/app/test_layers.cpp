@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/orbiloq.h"
+#include "app/shown_window.h"
 #include "app/run_orbiloq.h"
 #include "export/design_document.h"
 #include "plot/plot_model.h"
@@ -14,20 +15,8 @@
 
 namespace {
 
-struct Shown {
-  Orbiloq window;
-  InputPanel& p = window.Panel();
+struct Shown : ShownWindow {
   LayerPanel& l = window.Layers();
-  Shown() {
-    window.show();
-    [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(&window);
-    QTRY_COMPARE_WITH_TIMEOUT(TheDesignPlot().size(), size_t(1), 2000);
-  }
-  void Type(SpinField* f, const char* keys) {
-    f->setFocus();
-    f->selectAll();
-    QTest::keyClicks(f, keys);
-  }
   // A click on the row of layer `index`, as the user clicks it.
   void ClickRow(int index, QPoint at = QPoint(-1, -1)) {
     const QRect r = l.lstLayers->visualItemRect(l.lstLayers->item(l.RowOf(index)));
@@ -45,12 +34,6 @@ struct Shown {
   }
 };
 
-std::string SettingsBytes(Orbiloq& w) {
-  SettingsStream s;
-  [[maybe_unused]] bool ok = StoreSettings(s, [&w](SettingsStream& st) { w.SerializeSettings(st); });
-  return s.Bytes();
-}
-
 }  // namespace
 
 class TestLayers : public QObject {
@@ -63,6 +46,7 @@ class TestLayers : public QObject {
   // rebuilds nothing; an edit then changes that layer alone.
   void SelectingLoadsTheFieldsWithoutARebuild() {
     Shown s;
+    QVERIFY(s.Ready());
     QVERIFY(!s.l.btnRemove->isEnabled());
     s.l.btnAdd->click();
     QCOMPARE(s.window.GetDesign().Count(), 2);
@@ -95,6 +79,7 @@ class TestLayers : public QObject {
 
   void ButtonsAndChecks() {
     Shown s;
+    QVERIFY(s.Ready());
     s.l.btnAdd->click();
     s.l.btnAdd->click();
     QCOMPARE(s.Rows(), (QStringList{"Curve 3", "Curve 2", "Curve 1"}));
@@ -135,6 +120,7 @@ class TestLayers : public QObject {
   void RenameInPlace() {
     QFETCH(bool, doubleClick);
     Shown s;
+    QVERIFY(s.Ready());
     s.l.btnAdd->click();
     s.l.lstLayers->setFocus();
     if (doubleClick) {
@@ -169,6 +155,7 @@ class TestLayers : public QObject {
     Design stored;
     {
       Shown a;
+      QVERIFY(a.Ready());
       a.Type(a.p.edValP, "3");
       const std::string oneLayer = SettingsBytes(a.window);
       a.l.btnAdd->click();

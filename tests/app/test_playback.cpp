@@ -1,37 +1,18 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <memory>
 
 #include "app/orbiloq.h"
-#include "paint/buffer_painter.h"
+#include "app/shown_window.h"
 #include "plot/animation.h"
 #include "plot/plot_model.h"
-#include "plot/render_plot.h"
-#include "settings/settings_file.h"
-#include "settings/settings_stream.h"
 
 namespace {
 
-constexpr int kSettleMs = 60000;
+struct Shown : ShownWindow {
+  DrawCanvas& canvas = window.Canvas();
+  Playback& play = window.Animation();
 
-struct Shown {
-  std::unique_ptr<Orbiloq> window = std::make_unique<Orbiloq>();
-  InputPanel& p = window->Panel();
-  DrawCanvas& canvas = window->Canvas();
-  Playback& play = window->Animation();
-
-  Shown() {
-    window->show();
-    window->activateWindow();
-    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
-    QTRY_COMPARE_WITH_TIMEOUT(TheDesignPlot().size(), size_t(1), 2000);
-  }
-  void Type(SpinField* f, const char* keys) {
-    f->setFocus();
-    f->selectAll();
-    QTest::keyClicks(f, keys);
-  }
   void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
   // The user drags the slider to `position`.
   void Scrub(double position) {
@@ -40,26 +21,6 @@ struct Shown {
     p.slPosition->setSliderDown(false);
   }
 };
-
-// RenderPlot of `model` at the canvas's size.
-QImage Expected(const DrawCanvas& canvas, PlotLayers model) {
-  ImageBuffer buffer(canvas.width(), canvas.height());
-  {
-    BufferPainter painter(buffer);
-    RenderPlot(painter, model, canvas.width(), canvas.height());
-  }
-  return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
-                QImage::Format_RGBA8888)
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-QImage Painted(DrawCanvas& canvas) { return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-std::string Store(Orbiloq& w) {
-  SettingsStream s;
-  [[maybe_unused]] bool ok = StoreSettings(s, [&w](SettingsStream& st) { w.SerializeSettings(st); });
-  return s.Bytes();
-}
 
 }  // namespace
 
@@ -72,6 +33,7 @@ class TestPlayback : public QObject {
   // Before Play the view holds the finished plot, the slider at its end.
   void StartsAtTheFinishedPlot() {
     Shown s;
+    QVERIFY(s.Ready());
     QVERIFY(!s.play.IsPlaying());
     QCOMPARE(s.play.Position(), 1.0);
     QCOMPARE(s.p.slPosition->value(), Playback::kPositionSteps);
@@ -93,6 +55,7 @@ class TestPlayback : public QObject {
   void ScrubbingShowsThatFrame() {
     QFETCH(double, position);
     Shown s;
+    QVERIFY(s.Ready());
     s.Scrub(0.5);
     s.Scrub(position);
     QCOMPARE(s.play.Position(), position);
@@ -105,6 +68,7 @@ class TestPlayback : public QObject {
   // Play runs to the end, holds the finished plot and starts again.
   void PlaysToTheEndAndStartsAgain() {
     Shown s;
+    QVERIFY(s.Ready());
     s.Type(s.p.edValP, "1");
     s.p.edSpeed->setValue(5);  // one turn: a fifth of a second
     QSignalSpy shown(&s.canvas, &DrawCanvas::FrameShown);
@@ -130,6 +94,7 @@ class TestPlayback : public QObject {
   // Pause holds the frame where it is; Play goes on from there.
   void PauseHoldsThePosition() {
     Shown s;
+    QVERIFY(s.Ready());
     s.p.edSpeed->setValue(5);
     s.Click(s.p.btnPlay);
     QTRY_VERIFY(s.play.Position() > 0.05);
@@ -148,6 +113,7 @@ class TestPlayback : public QObject {
   // curve; while paused, the frame stays at its position, redrawn.
   void InputChangeWhilePlayingRestarts() {
     Shown s;
+    QVERIFY(s.Ready());
     s.p.edSpeed->setValue(0.05);  // 100 s for the defaults' 5 turns
     s.Click(s.p.btnPlay);
     s.Scrub(0.6);
@@ -171,6 +137,7 @@ class TestPlayback : public QObject {
   // Space while the plot view has the focus is Play/Pause.
   void SpaceOnThePlot() {
     Shown s;
+    QVERIFY(s.Ready());
     QTest::mouseClick(&s.canvas, Qt::LeftButton);
     QVERIFY(s.canvas.hasFocus());
     QTest::keyClick(&s.canvas, Qt::Key_Space);
@@ -183,6 +150,7 @@ class TestPlayback : public QObject {
   // coming while the inputs are typed into.
   void CostlyCurveKeepsTheWindowResponsive() {
     Shown s;
+    QVERIFY(s.Ready());
     s.Type(s.p.edValP, "1000");
     s.Type(s.p.edValQ, "1007");
     QTest::mouseClick(s.p.optZoom, Qt::LeftButton, {}, QPoint(5, 5));
@@ -204,7 +172,8 @@ class TestPlayback : public QObject {
   // selecting another while playing starts the drawing again with it.
   void TheSelectedLayerRolls() {
     Shown s;
-    s.window->AddLayer();  // "Curve 2", selected, over "Curve 1"
+    QVERIFY(s.Ready());
+    s.window.AddLayer();  // "Curve 2", selected, over "Curve 1"
     s.Type(s.p.edValP, "3");
     s.Type(s.p.edValQ, "8");
     QCOMPARE(TheDesignPlot().size(), size_t(2));
@@ -216,7 +185,7 @@ class TestPlayback : public QObject {
     s.p.edSpeed->setValue(0.05);
     s.Click(s.p.btnPlay);
     s.Scrub(0.6);
-    s.window->SelectLayer(0);
+    s.window.SelectLayer(0);
     QCOMPARE(s.play.Layer(), size_t(0));
     QVERIFY(s.play.IsPlaying());
     QVERIFY2(s.play.Position() < 0.1, qPrintable(QString::number(s.play.Position())));
@@ -226,7 +195,7 @@ class TestPlayback : public QObject {
     QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
 
     // Hidden, it gives way to the top layer.
-    s.window->SetLayerVisible(0, false);
+    s.window.SetLayerVisible(0, false);
     QCOMPARE(TheDesignPlot().size(), size_t(1));
     QCOMPARE(s.play.Layer(), size_t(0));
     QCOMPARE(TheDesignPlot()[0].curves.front().rolling.samples, 360 * 3 + 1);
@@ -239,11 +208,12 @@ class TestPlayback : public QObject {
   // bytes whatever the animation does.
   void SettingsDoNotKeepTheAnimation() {
     Shown s;
-    const std::string idle = Store(*s.window);
+    QVERIFY(s.Ready());
+    const std::string idle = SettingsBytes(s.window);
     s.p.edSpeed->setValue(2);
     s.Scrub(0.3);
     s.Click(s.p.btnPlay);
-    QCOMPARE(Store(*s.window), idle);
+    QCOMPARE(SettingsBytes(s.window), idle);
   }
 };
 

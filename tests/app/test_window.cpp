@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "app/orbiloq.h"
+#include "app/shown_window.h"
 #include "plot/curve.h"
 #include "plot/curve_presets.h"
 #include "plot/plot_model.h"
@@ -32,26 +33,7 @@ namespace {
 
 QString Text(SpinField* f) { return f->findChild<QLineEdit*>()->text(); }
 
-// A shown window; the test asks Ready() before it goes on.
-struct Shown {
-  Orbiloq window;
-  InputPanel& p = window.Panel();
-
-  Shown() {
-    window.show();
-    window.activateWindow();
-  }
-  // Active, with its first plot built; false when either does not come.
-  [[nodiscard]] bool Ready() { return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(); }
-  static bool FirstPlotBuilt() {
-    return QTest::qWaitFor([] { return TheDesignPlot().size() == size_t(1); }, 2000);
-  }
-  void Type(SpinField* f, const char* keys) {
-    f->setFocus();
-    f->selectAll();
-    QTest::keyClicks(f, keys);
-  }
-};
+using Shown = ShownWindow;
 
 const CurveParams& NamedPreset(const char* title) {
   for (const CurvePreset& p : CurvePresets())

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "app/orbiloq.h"
+#include "paint/buffer_painter.h"
+#include "paint/image_buffer.h"
+#include "plot/plot_model.h"
+#include "plot/render_plot.h"
+#include "settings/settings_file.h"
+#include "settings/settings_stream.h"
+
+// The main window shown as the user starts it; the test asks Ready()
+// before it goes on. A test that destroys the window resets `owner`.
+struct ShownWindow {
+  std::unique_ptr<Orbiloq> owner = std::make_unique<Orbiloq>();
+  Orbiloq& window = *owner;
+  InputPanel& p = window.Panel();
+
+  ShownWindow() {
+    window.show();
+    window.activateWindow();
+  }
+  // Active, with its first plot built; false when either does not come.
+  [[nodiscard]] bool Ready() { return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(); }
+  static bool FirstPlotBuilt() {
+    return QTest::qWaitFor([] { return TheDesignPlot().size() == size_t(1); }, 2000);
+  }
+  // The field's text replaced by `keys`, typed.
+  void Type(SpinField* f, const char* keys) {
+    f->setFocus();
+    f->selectAll();
+    QTest::keyClicks(f, keys);
+  }
+};
+
+// The bytes the window's settings are stored as.
+inline std::string SettingsBytes(Orbiloq& w) {
+  SettingsStream s;
+  [[maybe_unused]] bool ok = StoreSettings(s, [&w](SettingsStream& st) { w.SerializeSettings(st); });
+  return s.Bytes();
+}
+
+// How long the plot view may take to settle: the costliest frames take long
+// (under ThreadSanitizer most of all); waits end as soon as the frame is in.
+constexpr int kSettleMs = 60000;
+
+// RenderPlot of `layers` (the plot model as it stands by default) at the
+// canvas's size.
+inline QImage Expected(const DrawCanvas& canvas, PlotLayers layers = TheDesignPlot()) {
+  ImageBuffer buffer(canvas.width(), canvas.height());
+  {
+    BufferPainter painter(buffer);
+    RenderPlot(painter, layers, canvas.width(), canvas.height());
+  }
+  return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(), QImage::Format_RGBA8888)
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// What the canvas paints, through its paint handler.
+inline QImage Painted(DrawCanvas& canvas) {
+  return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
