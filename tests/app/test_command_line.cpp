@@ -25,6 +25,7 @@
 #include "plot/curve_presets.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
+#include "run_tool.h"
 #include "test_files.h"
 
 // Inputs of a settings file: which, and what it holds.
@@ -120,8 +121,8 @@ class TestCommandLine : public QObject {
       QCOMPARE(xml.attributes().value("viewBox"), QStringLiteral("0 0 654 654"));
     } else if (file.endsWith(".dxf")) {
       // Read and audited by ezdxf: one closed polyline through the points.
-      QProcess ezdxf;
-      ezdxf.start(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+      const QString report =
+          RunTool(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
                   {"-c",
                    "import ezdxf, sys\n"
                    "d = ezdxf.readfile(sys.argv[1])\n"
@@ -129,8 +130,7 @@ class TestCommandLine : public QObject {
                    "v = list(p[0].vertices)\n"
                    "print(len(d.audit().errors), len(p), p[0].is_closed, len(v), v[0].dxf.location.x)",
                    program.Path(file)});
-      QVERIFY(ezdxf.waitForFinished(60000));
-      QCOMPARE(QString(ezdxf.readAllStandardOutput()).trimmed(), QString("0 1 True 1801 317.416666666667"));
+      QCOMPARE(report.trimmed(), QString("0 1 True 1801 317.416666666667"));
     } else if (file.endsWith(".gcode") || file.endsWith(".nc")) {
       // At the printed size, the seam on the right at half the height.
       QVERIFY(bytes.startsWith("; Orbiloq plot, 177.8 x 177.8 mm, origin at the lower-left corner, Y up\n"));
@@ -285,11 +285,7 @@ class TestCommandLine : public QObject {
     const auto r = program.Run(QStringList{"--export", "spin.webp", "--fit", "100"} + options);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
-    QProcess mux;
-    mux.start("webpmux", {"-info", program.Path("spin.webp")});
-    if (!mux.waitForStarted()) QSKIP("webpmux missing; tools/install-deps.sh installs the webp package");
-    QVERIFY(mux.waitForFinished());
-    const QString info = QString::fromLatin1(mux.readAllStandardOutput());
+    const QString info = RunTool("webpmux", {"-info", program.Path("spin.webp")});
     QVERIFY2(info.contains("Canvas size: 110 x 110"), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("Number of frames: %1").arg(durations.size())), qPrintable(info));
     QStringList listed;
@@ -311,13 +307,8 @@ class TestCommandLine : public QObject {
     const auto r = program.Run({"--export", "spin.webp", "--design", "two.orbiloq", "--frames", "3"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
-    QProcess tool;
-    tool.setWorkingDirectory(program.dir.path());
-    tool.start("webpmux", {"-get", "frame", "1", "spin.webp", "-o", "first.webp"});
-    if (!tool.waitForStarted()) QSKIP("webpmux missing; tools/install-deps.sh installs the webp package");
-    QVERIFY(tool.waitForFinished() && tool.exitCode() == 0);
-    tool.start("dwebp", {"first.webp", "-ppm", "-o", "first.ppm"});
-    QVERIFY(tool.waitForFinished() && tool.exitCode() == 0);
+    RunTool("webpmux", {"-get", "frame", "1", program.Path("spin.webp"), "-o", program.Path("first.webp")});
+    RunTool("dwebp", {program.Path("first.webp"), "-ppm", "-o", program.Path("first.ppm")});
     const QImage first = QImage(program.Path("first.ppm")).convertToFormat(QImage::Format_RGBA8888);
 
     const Design design = ReadDesignFile(program.Path("two.orbiloq").toStdString()).design;
@@ -780,9 +771,7 @@ class TestCommandLine : public QObject {
     }
     // A file beside the program that the user must not see.
     QVERIFY(WriteAll(program.Path("bin/orbiloq.cfg"), "damaged"));
-    QProcess chown;
-    chown.start("chown", {"-R", "nobody", program.Path("xdg"), program.Path("out")});
-    QVERIFY(chown.waitForFinished());
+    RunTool("chown", {"-R", "nobody", program.Path("xdg"), program.Path("out")});
     const auto r = program.Run({"--reuid=nobody", "--regid=nogroup", "--clear-groups", program.exe, "--export",
                                 program.Path("out/u.scr")},
                                "setpriv");

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,28 +9,12 @@
 #include <string>
 
 #include "image_decode.h"
+#include "run_tool.h"
 #include "test_files.h"
 
 // The programs someone else wrote that read our files back (rsvg-convert,
-// xmllint, hp2xx, ezdxf through Python) for the export tests.
-
-// Runs a program with nothing on its input; its standard output, or nothing
-// when it is missing or fails, with the reason in *err.
-inline std::optional<QByteArray> ToolOutput(const QString& program, const QStringList& args, QString* err) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForStarted()) {
-    *err = program + " is missing (tools/install-deps.sh installs it)";
-    return std::nullopt;
-  }
-  process.closeWriteChannel();
-  process.waitForFinished(120000);
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    *err = program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
-    return std::nullopt;
-  }
-  return process.readAllStandardOutput();
-}
+// xmllint, hp2xx, ezdxf through Python) for the export tests; ToolOutput
+// runs them.
 
 // Debian's ezdxf lives with the system's Python, whatever "python3" is first.
 inline QString SystemPython() {

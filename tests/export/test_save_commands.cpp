@@ -2,7 +2,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +25,7 @@
 #include "settings/recent_file.h"
 #include "image_decode.h"
 #include "plot_models.h"
+#include "run_tool.h"
 #include "plot/render_plot.h"
 #include "test_files.h"
 
@@ -291,18 +291,11 @@ class TestSaveCommands : public QObject {
     QCOMPARE(jpeg.width, 654);
     QVERIFY(jpeg.baselineMarker);
 
-    QProcess pngcheck;
-    pngcheck.start("pngcheck", {"-v", dir.filePath("plot.png")});
-    if (!pngcheck.waitForFinished()) QSKIP("pngcheck is not installed (tools/install-deps.sh installs it)");
-    const QString report = pngcheck.readAllStandardOutput();
-    QVERIFY2(pngcheck.exitCode() == 0, qPrintable(report));
-    QVERIFY(report.contains("654 x 654 image, 32-bit RGB+alpha, non-interlaced"));
+    const QString report = RunTool("pngcheck", {"-v", dir.filePath("plot.png")});
+    QVERIFY2(report.contains("654 x 654 image, 32-bit RGB+alpha, non-interlaced"), qPrintable(report));
     QVERIFY(report.contains("pHYs") && report.contains(": 0x0 pixels/meter"));
 
-    QProcess djpeg;
-    djpeg.start("djpeg", {"-outfile", dir.filePath("plot.ppm"), dir.filePath("plot.jpg")});
-    QVERIFY(djpeg.waitForFinished());
-    QCOMPARE(djpeg.exitCode(), 0);
+    RunTool("djpeg", {"-outfile", dir.filePath("plot.ppm"), dir.filePath("plot.jpg")});
     QVERIFY(ReadAll(dir.filePath("plot.ppm")).startsWith("P6\n654 654\n255\n"));
   }
 
