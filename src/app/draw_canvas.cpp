@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
-#include <new>
 
 #include "plot/plot_model.h"
 
@@ -80,18 +79,9 @@ void DrawCanvas::Show(std::shared_ptr<RenderedFrame> frame) {
 void DrawCanvas::paintEvent(QPaintEvent*) {
   const double ratio = devicePixelRatioF();
   if (stale_ || requestedSize_ != size() || requestedScale_ != ratio) {
-    std::shared_ptr<const DesignPlot> plot;
-    try {
-      // The animation's frames are the worker's to keep; the plot model is copied.
-      plot = frameModel_ ? frameModel_ : std::make_shared<const DesignPlot>(TheDesignPlot());
-    } catch (const std::bad_alloc&) {
-      // Not even a copy of the points: the frame shown stays.
-      if (!memoryReported_) {
-        memoryReported_ = true;
-        QMetaObject::invokeMethod(this, &DrawCanvas::OutOfMemory, Qt::QueuedConnection);
-      }
-    }
-    if (plot) requested_ = worker_->Request(std::move(plot), width(), height(), ratio);
+    // Both are the worker's to keep as they are: nothing is copied.
+    std::shared_ptr<const DesignPlot> plot = frameModel_ ? frameModel_ : SharedDesignPlot();
+    requested_ = worker_->Request(std::move(plot), width(), height(), ratio);
     requestedSize_ = size();
     requestedScale_ = ratio;
     stale_ = false;

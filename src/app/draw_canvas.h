@@ -7,7 +7,8 @@
 #include "plot/render_worker.h"
 
 // The plot view. A paint after the plot model was replaced, or at a new
-// size, asks the render worker for a frame of a copy of the model; every
+// size, asks the render worker for a frame of the model (shared, never
+// copied: SharedDesignPlot); every
 // paint shows the newest finished frame (the last one, centred, while a new
 // size is being rendered), so the window never waits for the plot. While an
 // animation runs it shows the animation's frames in place of the model.

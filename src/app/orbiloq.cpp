@@ -95,7 +95,7 @@ Orbiloq::Orbiloq()
   panel_->setMinimumSize(panel_->minimumSize().boundedTo(PlaceRect(panelH, panelV, design, Zoom()).size()));
   AddPos(panel_, panelH, panelV);
 
-  TheDesignPlot().clear();
+  SetDesignPlot({});
   SetDefaults();
   layers_->ShowLayers(design_);
 
@@ -510,7 +510,7 @@ void Orbiloq::BuildPlot() {
     return;
   }
   ShowRollingRadius();
-  TheDesignPlot() = std::move(*built);
+  SetDesignPlot(std::move(*built));
   // The facts of the selected layer, drawn or hidden.
   const CurveParams params = design_.SelectedLayer().params;
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));

@@ -27,10 +27,20 @@ double PlotLayers::Extent() const {
   return extent;
 }
 
-DesignPlot& TheDesignPlot() {
-  static DesignPlot plot;
+namespace {
+
+std::shared_ptr<const DesignPlot>& Current() {
+  static std::shared_ptr<const DesignPlot> plot = std::make_shared<const DesignPlot>();
   return plot;
 }
+
+}  // namespace
+
+const DesignPlot& TheDesignPlot() { return *Current(); }
+
+std::shared_ptr<const DesignPlot> SharedDesignPlot() { return Current(); }
+
+void SetDesignPlot(DesignPlot plot) { Current() = std::make_shared<const DesignPlot>(std::move(plot)); }
 
 void PlotModel::Replace(const CurveParams& params, CurveGeometry geometry) {
   curves.clear();

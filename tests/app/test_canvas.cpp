@@ -61,7 +61,7 @@ class TestCanvas : public QObject {
   enum Change { kTypeP, kClickFamily, kGradientOff, kPickColour, kZoomToFit, kResize };
 
  private slots:
-  void init() { TheDesignPlot().clear(); }
+  void init() { SetDesignPlot({}); }
 
   void PaintsTheModelAfterEachChange_data() {
     QTest::addColumn<int>("change");

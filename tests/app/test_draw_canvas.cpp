@@ -28,7 +28,7 @@ class TestDrawCanvas : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { TheDesignPlot().clear(); }
+  void init() { SetDesignPlot({}); }
 
   void FirstFrameIsThePlot() {
     Shown s;

@@ -40,7 +40,7 @@ class TestLayers : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { TheDesignPlot().clear(); }
+  void init() { SetDesignPlot({}); }
 
   // Selecting a layer puts its values in the fields and the read-out and
   // rebuilds nothing; an edit then changes that layer alone.
@@ -58,7 +58,7 @@ class TestLayers : public QObject {
     QCOMPARE(s.window.GetDesign().At(0).params.valueP, 5);
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 40.83"));
 
-    TheDesignPlot().clear();  // a rebuild would fill it again
+    SetDesignPlot({});  // a rebuild would fill it again
     s.ClickRow(0);
     QCOMPARE(s.window.GetDesign().Selected(), 0);
     QCOMPARE(s.p.edValP->GetData().ToInt(), 5);

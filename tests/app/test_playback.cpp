@@ -28,7 +28,7 @@ class TestPlayback : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { TheDesignPlot().clear(); }
+  void init() { SetDesignPlot({}); }
 
   // Before Play the view holds the finished plot, the slider at its end.
   void StartsAtTheFinishedPlot() {

@@ -111,7 +111,7 @@ class TestWindow : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { TheDesignPlot().clear(); }
+  void init() { SetDesignPlot({}); }
 
   void DefaultsAndFirstPlot() {
     Orbiloq w;
