@@ -6,12 +6,11 @@
 #include <string>
 
 #include "app/orbiloq.h"
-#include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/plot_model.h"
-#include "plot/render_plot.h"
 #include "settings/settings_file.h"
 #include "settings/settings_stream.h"
+#include "whole_picture.h"
 
 // The main window shown as the user starts it; the test asks Ready()
 // before it goes on. A test that destroys the window resets `owner`.
@@ -51,11 +50,7 @@ constexpr int kSettleMs = 60000;
 // RenderPlot of `layers` (the plot model as it stands by default) at the
 // canvas's size.
 inline QImage Expected(const DrawCanvas& canvas, PlotLayers layers = TheDesignPlot()) {
-  ImageBuffer buffer(canvas.width(), canvas.height());
-  {
-    BufferPainter painter(buffer);
-    RenderPlot(painter, layers, canvas.width(), canvas.height());
-  }
+  const ImageBuffer buffer = WholePicture(layers, canvas.width(), canvas.height());
   return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(), QImage::Format_RGBA8888)
       .convertToFormat(QImage::Format_RGB32);
 }

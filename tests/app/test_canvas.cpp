@@ -2,26 +2,19 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
-#include <cmath>
 
 #include "app/orbiloq.h"
 #include "app/shown_window.h"
-#include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
-#include "plot/render_plot.h"
+#include "whole_picture.h"
 
 namespace {
 
 // What RenderPlot makes of the current model at the plot view's size.
 QImage Rendered(const QWidget& canvas) {
-  const double ratio = canvas.devicePixelRatioF();
-  ImageBuffer buffer(int(std::ceil(canvas.width() * ratio)), int(std::ceil(canvas.height() * ratio)));
-  {
-    BufferPainter painter(buffer, ratio);
-    RenderPlot(painter, TheDesignPlot(), canvas.width(), canvas.height());
-  }
+  const ImageBuffer buffer = WholePicture(TheDesignPlot(), canvas.width(), canvas.height(), canvas.devicePixelRatioF());
   return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
                 QImage::Format_RGBA8888_Premultiplied)
       .copy();

@@ -17,6 +17,7 @@
 #include "plot/render_plot.h"
 #include "first_difference.h"
 #include "plot_models.h"
+#include "whole_picture.h"
 
 Q_DECLARE_METATYPE(Color)
 Q_DECLARE_METATYPE(std::vector<Pointf>)
@@ -68,14 +69,6 @@ CurveParams CircleParams() {
   p.fillMain1 = kGreen;
   p.fillBack1 = kBlue;
   return p;
-}
-
-// The plot view of width x height plot units at `scale` pixels per unit.
-ImageBuffer Render(const PlotModel& model, int width, int height, double scale = 1.0) {
-  ImageBuffer image(int(width * scale), int(height * scale));
-  BufferPainter painter(image, scale);
-  RenderPlot(painter, model, width, height);
-  return image;
 }
 
 ImageBuffer WhiteImage(int width, int height) {
@@ -520,7 +513,7 @@ class TestRender : public QObject {
   }
   void EmptyModelIsWhite() {
     QFETCH(double, scale);
-    const ImageBuffer image = Render(PlotModel(), 160, 90, scale);
+    const ImageBuffer image = WholePicture(PlotModel(), 160, 90, scale);
     QCOMPARE(image.Width(), int(160 * scale));
     VERIFY_ALL_PIXELS(image, kWhite, 0);
   }
@@ -530,7 +523,7 @@ class TestRender : public QObject {
     model.extent = 30;
     model.fillBack1 = kBlue;
     model.curves.emplace_back();
-    const ImageBuffer image = Render(model, 100, 100);
+    const ImageBuffer image = WholePicture(model, 100, 100);
     VERIFY_PIXEL(image, 50, 50, kBlue, 0);
     VERIFY_PIXEL(image, 5, 5, kWhite, 0);
   }
@@ -559,7 +552,7 @@ class TestRender : public QObject {
     square.lineColor = kRed;
     square.fillMain1 = kRed;
     model.curves.push_back(square);
-    const ImageBuffer image = Render(model, width, height);
+    const ImageBuffer image = WholePicture(model, width, height);
     VERIFY_PIXEL(image, cx, cy, kBlue, 0);
     VERIFY_PIXEL(image, cx - 15, cy, kBlue, 0);
     VERIFY_PIXEL(image, cx, cy - 15, kBlue, 0);
@@ -606,7 +599,7 @@ class TestRender : public QObject {
     PlotModel model = RebuiltModel(params);
     QCOMPARE(model.extent, 200.0);
     if (!withCurve) model.curves.clear();
-    const ImageBuffer image = Render(model, 500, 500);
+    const ImageBuffer image = WholePicture(model, 500, 500);
     VERIFY_PIXEL(image, 250 + k, 250, expected, tolerance);
     VERIFY_PIXEL(image, 249 - k, 250, expected, tolerance);
     VERIFY_PIXEL(image, 250, 249 - k, expected, tolerance);
@@ -631,7 +624,7 @@ class TestRender : public QObject {
     params.valueQ = q;
     params.baseRadius = 145;
     params.drawRadius = 112;
-    const ImageBuffer image = Render(RebuiltModel(params), 700, 700);
+    const ImageBuffer image = WholePicture(RebuiltModel(params), 700, 700);
     VERIFY_PIXEL(image, 350, 350, centre, 0);
     VERIFY_PIXEL(image, 300, 350, centre, 0);
     VERIFY_PIXEL(image, 350, 400, centre, 0);
@@ -656,7 +649,7 @@ class TestRender : public QObject {
     CurveParams params = CircleParams();
     if (nullLine) params.lineColor = Color::Null();
     if (nullMain) params.fillMain1 = Color::Null();
-    const ImageBuffer image = Render(RebuiltModel(params), 500, 500);
+    const ImageBuffer image = WholePicture(RebuiltModel(params), 500, 500);
     VERIFY_PIXEL(image, 250, 250, inside, 0);
     VERIFY_PIXEL(image, 250 + 201, 250, onLine, 0);
     VERIFY_PIXEL(image, 250, 250 - 202, onLine, 0);
@@ -678,7 +671,7 @@ class TestRender : public QObject {
     QFETCH(Color, expected);
     CurveParams params = CircleParams();
     params.penWidth = 10;
-    const ImageBuffer image = Render(RebuiltModel(params), 500, 500);
+    const ImageBuffer image = WholePicture(RebuiltModel(params), 500, 500);
     // The circle is a polygon: its sides graze some of these pixels.
     VERIFY_PIXEL(image, 250 + k, 250, expected, 2);
     VERIFY_PIXEL(image, 249 - k, 250, expected, 2);
@@ -795,7 +788,7 @@ class TestRender : public QObject {
     params.valueQ = 107;
     params.penWidth = 30;
     const PlotModel model = RebuiltModel(params, 300, 240);
-    const ImageBuffer whole = Render(model, 300, 240);
+    const ImageBuffer whole = WholePicture(model, 300, 240);
 
     int checks = 0;
     {
@@ -839,8 +832,8 @@ class TestRender : public QObject {
     CurveParams params = DefaultParams();
     params.zoomToFit = true;
     const PlotModel model = RebuiltModel(params, 400, 360);
-    const ImageBuffer small = Render(model, 400, 360);
-    const ImageBuffer large = Render(model, 400, 360, 2.0);
+    const ImageBuffer small = WholePicture(model, 400, 360);
+    const ImageBuffer large = WholePicture(model, 400, 360, 2.0);
     QCOMPARE(large.Width(), 800);
     QCOMPARE(large.Height(), 720);
     double total = 0;
@@ -911,7 +904,7 @@ class TestRender : public QObject {
     const int height = 180;
     const PlotModel model = RebuiltModel(params, width, height);
     QVERIFY(std::isfinite(model.extent));
-    const ImageBuffer image = Render(model, width, height);
+    const ImageBuffer image = WholePicture(model, width, height);
     VERIFY_PIXEL(image, width / 2, height / 2, centre, 1);
     VERIFY_PIXEL(image, 0, 0, corner, 1);
     VERIFY_PIXEL(image, width - 1, height - 1, corner, 1);

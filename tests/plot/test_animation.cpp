@@ -8,6 +8,7 @@
 #include "plot/animation.h"
 #include "plot/render_plot.h"
 #include "plot_models.h"
+#include "whole_picture.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
@@ -24,12 +25,10 @@ CurveParams Plain() {
   return c;
 }
 
+// The picture at the exported image's size.
 ImageBuffer Render(PlotLayers model) {
   const int side = ExportImageSide(model);
-  ImageBuffer image(side, side);
-  BufferPainter painter(image, 1.0);
-  RenderPlot(painter, model, side, side);
-  return image;
+  return WholePicture(model, side, side);
 }
 
 template <typename Test>

@@ -11,23 +11,12 @@
 #include "plot/render_plot.h"
 #include "first_difference.h"
 #include "plot_models.h"
+#include "whole_picture.h"
 #include "thread_starts.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
 namespace {
-
-ImageBuffer Sized(int width, int height, double scale) {
-  return ImageBuffer(int(std::ceil(width * scale)), int(std::ceil(height * scale)));
-}
-
-// The picture as one painter over the whole buffer draws it.
-ImageBuffer Reference(const PlotModel& model, int width, int height, double scale) {
-  ImageBuffer image = Sized(width, height, scale);
-  BufferPainter painter(image, scale);
-  RenderPlot(painter, model, width, height);
-  return image;
-}
 
 void Fill(ImageBuffer& image, uint8_t byte) {
   std::fill(image.Data(), image.Data() + size_t(image.Stride()) * size_t(image.Height()), byte);
@@ -104,12 +93,12 @@ class TestBandRenderer : public QObject {
     QFETCH(double, scale);
     QFETCH(int, threads);
     const PlotModel model = RebuiltModel(params, width, height);
-    const ImageBuffer expected = Reference(model, width, height, scale);
+    const ImageBuffer expected = WholePicture(model, width, height, scale);
 
     ThreadPool pool(threads);
     BandRenderer renderer(pool);
     QCOMPARE(renderer.Threads(), threads);
-    ImageBuffer image = Sized(width, height, scale);
+    ImageBuffer image = ViewBuffer(width, height, scale);
     Fill(image, 0x5A);
     QVERIFY(renderer.Render(image, scale, model, width, height));
     const QString difference = FirstDifference(image, expected, 0, image.Height());
@@ -138,7 +127,7 @@ class TestBandRenderer : public QObject {
     Fill(image, 0x5A);
     QVERIFY(renderer.Render(image, 1.0, model, width, height));
     const QString difference =
-        FirstDifference(image, Reference(model, width, height, 1.0), 0, height);
+        FirstDifference(image, WholePicture(model, width, height, 1.0), 0, height);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
@@ -159,7 +148,7 @@ class TestBandRenderer : public QObject {
     QFETCH(int, bottom);
     const int width = 420, height = 400;
     const PlotModel model = RebuiltModel(WithPen(5, 12, 30, true), width, height);
-    const ImageBuffer expected = Reference(model, width, height, 1.0);
+    const ImageBuffer expected = WholePicture(model, width, height, 1.0);
     ImageBuffer image(width, height);
     Fill(image, 0x5A);
     {
@@ -221,7 +210,7 @@ class TestBandRenderer : public QObject {
     // The next frame after an abandoned one is whole.
     QVERIFY(renderer.Render(image, 1.0, model, width, height));
     const QString difference =
-        FirstDifference(image, Reference(model, width, height, 1.0), 0, height);
+        FirstDifference(image, WholePicture(model, width, height, 1.0), 0, height);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
@@ -252,7 +241,7 @@ class TestBandRenderer : public QObject {
     cancel = false;
     QVERIFY(renderer.Render(image, 1.0, model, width, height, [] { return false; }, &cancel));
     const QString difference =
-        FirstDifference(image, Reference(model, width, height, 1.0), 0, height);
+        FirstDifference(image, WholePicture(model, width, height, 1.0), 0, height);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 };

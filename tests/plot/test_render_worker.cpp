@@ -10,6 +10,7 @@
 #include "plot/render_plot.h"
 #include "plot/render_worker.h"
 #include "plot_models.h"
+#include "whole_picture.h"
 #include "thread_starts.h"
 
 namespace {
@@ -25,13 +26,6 @@ std::shared_ptr<const PlotModel> BuildModel(int p, int q, int pen, bool zoom, in
   raw.penWidth = pen;
   raw.zoomToFit = zoom;
   return std::make_shared<const PlotModel>(RebuiltModel(raw, width, height));
-}
-
-ImageBuffer Reference(const PlotModel& model, int width, int height) {
-  ImageBuffer image(width, height);
-  BufferPainter painter(image);
-  RenderPlot(painter, model, width, height);
-  return image;
 }
 
 bool SamePixels(const ImageBuffer& a, const ImageBuffer& b) {
@@ -121,7 +115,7 @@ class TestRenderWorker : public QObject {
     std::lock_guard lock(frames.mutex);
     QCOMPARE(frames.list.size(), size_t(1));
     QCOMPARE(frames.list[0]->serial, uint64_t(2));
-    QVERIFY(SamePixels(frames.list[0]->image, Reference(*newer, w, h)));
+    QVERIFY(SamePixels(frames.list[0]->image, WholePicture(*newer, w, h)));
     // The held band plus at most one already running on another thread.
     QVERIFY2(gate.bandsStarted <= threads, qPrintable(QString::number(gate.bandsStarted)));
   }
@@ -147,7 +141,7 @@ class TestRenderWorker : public QObject {
       QVERIFY(frames.list[i - 1]->serial < frames.list[i]->serial);
     }
     QCOMPARE(frames.list.back()->serial, last);
-    QVERIFY(SamePixels(frames.list.back()->image, Reference(*models.back(), w, h)));
+    QVERIFY(SamePixels(frames.list.back()->image, WholePicture(*models.back(), w, h)));
   }
 
   // The frame's pixels follow the scale it was asked for.
@@ -202,7 +196,7 @@ class TestRenderWorker : public QObject {
       std::lock_guard lock(frames.mutex);
       QCOMPARE(frames.list.size(), size_t(serial));
       QCOMPARE(frames.list.back()->serial, serial);
-      QVERIFY(SamePixels(frames.list.back()->image, Reference(*model, w, h)));
+      QVERIFY(SamePixels(frames.list.back()->image, WholePicture(*model, w, h)));
     }
   }
 
