@@ -31,10 +31,6 @@
 
 namespace {
 
-QStringList Entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
 // Root writes into read-only folders; without CAP_DAC_OVERRIDE in the
 // effective set it is refused like any user. Restored at the end.
 class WithoutDacOverride {

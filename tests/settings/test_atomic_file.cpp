@@ -17,10 +17,6 @@
 
 namespace {
 
-QStringList Entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 mode_t ModeOf(const QString& path) {
   struct stat st;
   return stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_mode & 07777 : 0;

@@ -53,10 +53,6 @@ Value NullOf(int field) {
   }
 }
 
-QStringList Entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 }  // namespace
 
 class TestSettingsFile : public QObject {
