@@ -194,32 +194,29 @@ class TestSaveCommands : public QObject {
     if (written.endsWith(".webp")) QVERIFY(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WEBPVP8X");
   }
 
+  // Each command's selector: its title, and its types in order, each as
+  // "name extension" and the further extensions its filter shows.
+  void Selectors_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("types");
+    QTest::newRow("script") << Command::Script << "Saving plot to Polyline -- AutoCAD Script "
+                            << QStringList{"SCR file .scr", "DXF file .dxf", "G-code file .gcode .nc",
+                                           "HPGL file .hpgl .plt"};
+    QTest::newRow("image") << Command::Image << "Saving plot to PNG or JPEG file"
+                           << QStringList{"PNG file .png", "JPEG file .jpg", "SVG file .svg", "Animated WebP .webp"};
+  }
   void Selectors() {
+    QFETCH(Command, command);
+    QFETCH(QString, title);
+    QFETCH(QStringList, types);
     FakeCommandUi ui;
-    Run(Command::Script, ui, BuiltModel());
-    QCOMPARE(ui.title, QString("Saving plot to Polyline -- AutoCAD Script "));
-    QCOMPARE(ui.types.size(), 4);
-    QCOMPARE(ui.types[0].name, QString("SCR file"));
-    QCOMPARE(ui.types[0].extension, QString(".scr"));
-    QCOMPARE(ui.types[1].name, QString("DXF file"));
-    QCOMPARE(ui.types[1].extension, QString(".dxf"));
-    QCOMPARE(ui.types[2].name, QString("G-code file"));
-    QCOMPARE(ui.types[2].extension, QString(".gcode"));
-    QCOMPARE(ui.types[2].alsoAccepted, QStringList{".nc"});
-    QCOMPARE(ui.types[3].name, QString("HPGL file"));
-    QCOMPARE(ui.types[3].extension, QString(".hpgl"));
-    QCOMPARE(ui.types[3].alsoAccepted, QStringList{".plt"});
-    Run(Command::Image, ui, BuiltModel());
-    QCOMPARE(ui.title, QString("Saving plot to PNG or JPEG file"));
-    QCOMPARE(ui.types.size(), 4);
-    QCOMPARE(ui.types[0].name, QString("PNG file"));
-    QCOMPARE(ui.types[0].extension, QString(".png"));
-    QCOMPARE(ui.types[1].name, QString("JPEG file"));
-    QCOMPARE(ui.types[1].extension, QString(".jpg"));
-    QCOMPARE(ui.types[2].name, QString("SVG file"));
-    QCOMPARE(ui.types[2].extension, QString(".svg"));
-    QCOMPARE(ui.types[3].name, QString("Animated WebP"));
-    QCOMPARE(ui.types[3].extension, QString(".webp"));
+    Run(command, ui, BuiltModel());
+    QCOMPARE(ui.title, title);
+    QStringList offered;
+    for (const SaveFileType& type : ui.types)
+      offered << QStringList{type.name, type.extension, type.alsoAccepted.join(' ')}.join(' ').trimmed();
+    QCOMPARE(offered, types);
   }
 
   // The size and pen dialog's answer shapes the file; cancelling it saves
