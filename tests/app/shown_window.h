@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "plot/plot_model.h"
 #include "settings/settings_file.h"
 #include "settings/settings_stream.h"
+#include "toolkit/fake_command_ui.h"
 #include "whole_picture.h"
 
 // The main window shown as the user starts it; the test asks Ready()
@@ -33,6 +35,25 @@ struct ShownWindow {
     f->setFocus();
     f->selectAll();
     QTest::keyClicks(f, keys);
+  }
+};
+
+// A shown window whose file selectors are fakes (`ui`) and whose recent
+// designs are kept in `dir`, a folder of the test's own; Ready() once its
+// start has run: the first plot built, every edit from then on a step.
+struct FakeFilesWindow {
+  Orbiloq w;
+  FakeCommandUi ui;
+  QTemporaryDir dir;
+  InputPanel& p = w.Panel();
+
+  FakeFilesWindow() {
+    w.SetCommandUi(&ui);
+    w.SetRecentFile(dir.filePath("orbiloq.recent").toStdString());
+    w.show();
+  }
+  [[nodiscard]] bool Ready() {
+    return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([this] { return w.Started(); }, 2000);
   }
 };
 

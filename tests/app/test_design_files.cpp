@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "app/orbiloq.h"
+#include "app/shown_window.h"
 #include "app/recent_designs.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-struct Window {
-  Orbiloq w;
-  FakeCommandUi ui;
-  QTemporaryDir dir;
-  Window() {
-    w.SetCommandUi(&ui);
-    w.SetRecentFile(dir.filePath("orbiloq.recent").toStdString());
-    w.show();
-    [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(&w);
-    QTRY_COMPARE_WITH_TIMEOUT(TheDesignPlot().size(), size_t(1), 2000);
-  }
+struct Window : FakeFilesWindow {
   QString Path(const QString& name) const { return dir.filePath(name); }
   std::string Text() const { return DesignDocumentText(w.GetDesign()); }
   // Three layers, the middle one selected with P 7.
@@ -49,6 +40,7 @@ class TestDesignFiles : public QObject {
  private slots:
   void Menus() {
     Window t;
+    QVERIFY(t.Ready());
     QStringList menus;
     for (QAction* a : t.w.MenuBar().actions()) menus << a->text().remove('&');
     QCOMPARE(menus, QStringList({"File", "Edit", "Curves", "Layer", "Help"}));
@@ -64,6 +56,7 @@ class TestDesignFiles : public QObject {
   // and marks changes.
   void SaveNewOpen() {
     Window t;
+    QVERIFY(t.Ready());
     QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
     t.MakeThree();
     QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
@@ -107,6 +100,7 @@ class TestDesignFiles : public QObject {
   // until the design has a file; then its name, in its folder.
   void SelectorsSuggestTheDesignsName() {
     Window t;
+    QVERIFY(t.Ready());
     t.ui.answer.reset();  // every selector cancelled
     QVERIFY(!t.w.SaveDesignAs(QString()));
     QCOMPARE(t.ui.suggested, QString("|epitrochoid-5-12"));
@@ -143,6 +137,7 @@ class TestDesignFiles : public QObject {
   void RefusedOpen() {
     QFETCH(QByteArray, bytes);
     Window t;
+    QVERIFY(t.Ready());
     t.MakeThree();
     t.ui.Type(t.dir.path(), "kept.orbiloq");
     QVERIFY(t.w.SaveDesignAs(QString()));
@@ -159,6 +154,7 @@ class TestDesignFiles : public QObject {
   // An SVG the window saved opens as its design.
   void OpenSvg() {
     Window t;
+    QVERIFY(t.Ready());
     t.MakeThree();
     const std::string three = t.Text();
     t.w.SaveAsImage(t.Path("pic.svg"));
@@ -175,6 +171,7 @@ class TestDesignFiles : public QObject {
   // The last eight, newest first, once each, in their own file.
   void Recent() {
     Window t;
+    QVERIFY(t.Ready());
     for (int i = 0; i < 10; ++i) QVERIFY(t.w.SaveDesignAs(t.Path(QString("d%1.orbiloq").arg(i))));
     QVERIFY(t.w.OpenDesign(t.Path("d5.orbiloq")));
     QStringList expected{t.Path("d5.orbiloq")};
@@ -195,6 +192,7 @@ class TestDesignFiles : public QObject {
 
   void OpenByDrop() {
     Window t;
+    QVERIFY(t.Ready());
     t.MakeThree();
     const std::string three = t.Text();
     QVERIFY(t.w.SaveDesignAs(t.Path("drop.orbiloq")));

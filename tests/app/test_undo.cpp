@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/orbiloq.h"
+#include "app/shown_window.h"
 #include "export/design_document.h"
 #include "plot/plot_model.h"
 #include "test_files.h"
@@ -24,18 +25,7 @@ struct State {
   bool operator==(const State&) const = default;
 };
 
-struct Window {
-  Orbiloq w;
-  FakeCommandUi ui;
-  QTemporaryDir dir;
-  InputPanel& p = w.Panel();
-  Window() {
-    w.SetCommandUi(&ui);
-    w.SetRecentFile(dir.filePath("orbiloq.recent").toStdString());
-    w.show();
-    [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(&w);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Started(), 2000);
-  }
+struct Window : FakeFilesWindow {
   State Now() {
     size_t points = 0;
     for (const PlotModel& m : TheDesignPlot())
@@ -72,6 +62,7 @@ class TestUndo : public QObject {
   // state exactly, redo forward again.
   void EveryStepBack() {
     Window t;
+    QVERIFY(t.Ready());
     QTemporaryDir dir;
     std::vector<State> states{t.Now()};
     const auto step = [&](auto edit) {
@@ -125,6 +116,7 @@ class TestUndo : public QObject {
   // changes; a value the panel corrects is one step with its correction.
   void TypingIsOneStep() {
     Window t;
+    QVERIFY(t.Ready());
     const State start = t.Now();
     t.Type(t.p.edValP, "123");
     QCOMPARE(t.w.UndoStack().count(), 1);
@@ -152,6 +144,7 @@ class TestUndo : public QObject {
   // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, as the Edit menu gives them.
   void Shortcuts() {
     Window t;
+    QVERIFY(t.Ready());
     QMenu* edit = t.w.MenuBar().findChild<QMenu*>("EditMenu");
     QVERIFY(edit);
     QCOMPARE(edit->actions().size(), 2);
