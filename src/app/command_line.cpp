@@ -488,7 +488,7 @@ int RunCommandLine(int& argc, char** argv) {
   }
   int code = 0;
   // An animation draws the selected layer over the others.
-  animation.layer = size_t(std::max(0, design.AnimatedIndex()));
+  animation.layer = design.AnimatedLayer();
   if (parser.isSet(exportOpt)) {
     // A design document, or the picture (an SVG carrying the design).
     const Error error = exportDesign ? WriteDesignFile(file.toStdString(), design)

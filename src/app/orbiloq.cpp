@@ -531,7 +531,7 @@ void Orbiloq::BuildPlot() {
   canvas_->ModelReplaced();
   // Layout rebuilds before the constructor has made it.
   if (playback_) {
-    playback_->SetLayer(size_t(std::max(0, design_.AnimatedIndex())));
+    playback_->SetLayer(design_.AnimatedLayer());
     playback_->PlotRebuilt();
   }
   layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
@@ -597,7 +597,7 @@ void Orbiloq::SelectLayer(int index) {
   ShowSelectedLayer();
   ShowRollingRadius();
   UpdateTitle();
-  playback_->SetLayer(size_t(std::max(0, design_.AnimatedIndex())));
+  playback_->SetLayer(design_.AnimatedLayer());
   // Not a step of its own: the next step brings it back.
   typingIn_ = nullptr;
   committed_ = Now();
@@ -643,7 +643,7 @@ void Orbiloq::SaveAsImage(const QString& fileName) {
   Suggest();
   // An animation draws the layer the window plays.
   AnimationRequest animation;
-  animation.layer = size_t(std::max(0, design_.AnimatedIndex()));
+  animation.layer = design_.AnimatedLayer();
   ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName, animation, &design_);
 }
 

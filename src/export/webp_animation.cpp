@@ -149,7 +149,7 @@ Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, st
         encodeError = encoder.Add(slots[size_t(frame % slotCount)]->image, FrameStartMs(frame, request.fps));
     };
 
-    int drawn = 0, encoded = 0, told = 0;
+    int drawn = 0, encoded = 0;
     while (encoded < frames) {
       const int drawEnd = std::min(frames, drawn + group);
       if (ahead) {
@@ -168,11 +168,10 @@ Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, st
         encode(drawn, drawEnd);
         encoded = drawEnd;
       }
-      const bool moved = encoded > told;
-      told = encoded;
       drawn = drawEnd;
       if (encodeError.IsError()) return encodeError;
-      if (moved && request.progress && !request.progress(encoded, frames)) return Error(ErrorCode::kStopped);
+      // The first step ahead only draws: nothing to tell yet.
+      if (encoded > 0 && request.progress && !request.progress(encoded, frames)) return Error(ErrorCode::kStopped);
     }
     return encoder.Finish(FrameStartMs(frames - 1, request.fps) + kAnimationHoldMs, out);
   } catch (const std::bad_alloc&) {

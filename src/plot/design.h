@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +66,9 @@ class Design {
   // The drawn layer an animation draws: the selected one, or the top drawn
   // one while the selected is hidden; -1 when none is drawn.
   int AnimatedIndex() const;
+  // The same as an index into the design's picture; 0 when none is drawn
+  // (the picture is then empty).
+  size_t AnimatedLayer() const { return size_t(std::max(0, AnimatedIndex())); }
 
   // "Curve N" for the lowest N from Count() + 1 up that no layer is named.
   std::string NextName() const;
