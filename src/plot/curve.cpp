@@ -64,8 +64,6 @@ Pointf RollingCircle::Pen(double theta) const {
   return {x, y};
 }
 
-// The order of every operation below is part of the result: the points reach
-// the script file, so they must be the same to the last bit.
 CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHeight) {
   if (!params.zoomToFit) return GenerateScaledCurve(params, std::nullopt);
   return GenerateScaledCurve(params, FitScale(CurveExtent(params), params.penWidth, viewWidth, viewHeight));
@@ -92,15 +90,15 @@ double FitScale(double extent, int32_t penWidth, int viewWidth, int viewHeight) 
   return extent > 0 ? std::abs(room / (extent * 2.0)) : 1.0;
 }
 
+// The order of every operation below is part of the result: the points reach
+// the script file, so they must be the same to the last bit.
 CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<double> scale) {
   CurveGeometry g;
   const double sweep = double(params.valueP) * kTwoPi;
   const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
   double baseR = params.baseRadius;
-  double r = (double(p) * baseR) / double(params.valueQ);
+  double r = RollingRadius(params);
   double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
-  double b = r + baseR;
-  double extent = std::abs(b) + d;
   g.rollingRadius = r;
 
   if (scale) {
@@ -108,10 +106,9 @@ CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<doubl
     baseR = baseR * s;
     d = d * s;
     r = r * s;
-    b = r + baseR;
-    extent = std::abs(b) + d;
   }
-  g.extent = extent;
+  const double b = r + baseR;
+  g.extent = std::abs(b) + d;
 
   const int32_t n = std::abs(int32_t(std::trunc(double(p) * 2.0 * 180.0))) + 1;
   const double k = b / r;

@@ -82,10 +82,7 @@ const char* FeatureKindName(FeatureKind kind) {
 
 double CurveScale(const CurveParams& params, double drawnExtent) {
   if (!params.zoomToFit) return 1.0;
-  const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
-  const double r = (double(p) * params.baseRadius) / double(params.valueQ);
-  const double d = IsTrochoid(params.family) ? params.drawRadius : std::abs(r);
-  const double extent = std::abs(r + params.baseRadius) + d;
+  const double extent = CurveExtent(params);
   return extent > 0 && std::isfinite(drawnExtent) ? drawnExtent / extent : 1.0;
 }
 
