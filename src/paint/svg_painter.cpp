@@ -335,8 +335,8 @@ void SvgPainter::Polyline(std::span<const Pointf> points, double dx, double dy) 
 }
 
 void SvgPainter::ExactPolyline(std::span<const Pointf> points, double dx, double dy) {
+  // Polyline has started the path.
   if (Finite(points[0].x + dx, points[0].y + dy)) {
-    StartPath(dx, dy);
     if (d_.empty()) {
       MoveRel(points[0].x, points[0].y);
     } else {
