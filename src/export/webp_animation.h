@@ -40,7 +40,7 @@ int FrameStartMs(int i, double fps);
 // the rolling circle changes, which the encoder stores alone.
 class AnimatedWebPEncoder {
  public:
-  // False from Add and Finish when the encoder could not be made.
+  // When the encoder could not be made, Add and Finish say so (kEncoder).
   AnimatedWebPEncoder(int width, int height);
   ~AnimatedWebPEncoder();
   AnimatedWebPEncoder(const AnimatedWebPEncoder&) = delete;
