@@ -117,10 +117,13 @@ void AddConstruction(const PlotModel& model, const std::vector<RollingFrame>& fr
 
 DesignPlot AnimationFrameDesign(PlotLayers layers, size_t rolling, double position) {
   position = ClampPosition(position);
-  DesignPlot frame(layers.begin(), layers.end());
-  if (position >= 1 || rolling >= layers.size()) return frame;
+  if (position >= 1 || rolling >= layers.size()) return DesignPlot(layers.begin(), layers.end());
+  // The rolling layer is made anew, not copied first.
+  DesignPlot frame;
+  frame.reserve(layers.size() + 1);
   std::vector<RollingFrame> frames;
-  frame[rolling] = TracedPart(layers[rolling], position, frames);
+  for (size_t i = 0; i < layers.size(); ++i)
+    frame.push_back(i == rolling ? TracedPart(layers[i], position, frames) : layers[i]);
   // Its own layer without a back disc or a name: nothing of it covers the
   // picture, and files that keep layers apart have no layer of it.
   PlotModel& construction = frame.emplace_back();
