@@ -62,7 +62,8 @@ asan: deps
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # fuzz     the settings reader under libFuzzer, FUZZ_TIME seconds (120) for
-#          the codec over a stand-in window and as long for the real window
+#          the codec over a stand-in window and as long for the real window,
+#          then the design document's reader as long
 fuzz:
 	@tools/install-deps.sh clang-14 libclang-rt-14-dev
 	@cmake -S fuzz -B fuzz-build -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
