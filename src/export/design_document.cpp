@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "base/atomic_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -441,8 +442,5 @@ Error WriteDesignFile(const std::string& path, const Design& design) {
 }
 
 std::string DesignPathBeside(const std::string& settingsPath) {
-  const size_t slash = settingsPath.find_last_of('/');
-  const size_t dot = settingsPath.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + ".design";
+  return PathBesideSettings(settingsPath, ".design");
 }

@@ -116,10 +116,7 @@ void RecentFile::SetTexts(const std::string& member, const std::vector<std::stri
 
 std::string RecentPathBeside(const std::string& settingsPath) {
   if (settingsPath.empty()) return std::string();
-  const std::size_t slash = settingsPath.find_last_of('/');
-  const std::size_t dot = settingsPath.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + ".recent";
+  return PathBesideSettings(settingsPath, ".recent");
 }
 
 Error UpdateRecentFile(const std::string& path, const std::function<void(RecentFile&)>& change) {

@@ -17,6 +17,13 @@ std::string ConfigFilePath(const std::string& executablePath) {
   return executablePath.substr(0, nameStart) + title + ".cfg";
 }
 
+std::string PathBesideSettings(const std::string& settingsPath, const std::string& extension) {
+  const std::size_t slash = settingsPath.find_last_of('/');
+  const std::size_t dot = settingsPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + extension;
+}
+
 namespace {
 
 std::string FolderOf(const std::string& path) {

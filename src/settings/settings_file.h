@@ -15,6 +15,11 @@ using SerializeSettingsFunction = std::function<void(SettingsStream&)>;
 // last ".", then ".cfg".
 std::string ConfigFilePath(const std::string& executablePath);
 
+// A file kept beside the settings file: its path with the extension (from
+// the last "." of the file name, a leading one not counted) replaced by
+// `extension` ("orbiloq.cfg", ".recent" -> "orbiloq.recent").
+std::string PathBesideSettings(const std::string& settingsPath, const std::string& extension);
+
 // Where the settings are kept: beside the executable for a copy run from
 // its build folder or unpacked as a portable folder; for an installed copy
 // as "orbiloq/<title>.cfg" in the user's configuration folder:
