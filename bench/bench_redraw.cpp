@@ -173,11 +173,19 @@ BENCHMARK(BM_RedrawThreads)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// A design of one layer with these inputs, Zoom to Fit as they ask.
+Design OneLayer(const CurveParams& raw) {
+  Design design;
+  design.SetParams(0, raw);
+  design.zoomToFit = raw.zoomToFit;
+  return design;
+}
+
 // From an input change to its frame being ready to show, as the window does
-// it: the rebuild and the model copy on the caller's thread, the render on
-// the worker, on every core.
+// it: the rebuild on the caller's thread, its picture handed to the worker
+// without a copy, the render on the worker, on every core.
 void BM_RedrawLatency(benchmark::State& state) {
-  const CurveParams raw = Inputs(state);
+  const Design design = OneLayer(Inputs(state));
   const int width = int(state.range(4));
   const int height = int(state.range(5));
   std::mutex mutex;
@@ -188,11 +196,9 @@ void BM_RedrawLatency(benchmark::State& state) {
     done = frame->serial;
     arrived.notify_all();
   });
-  PlotModel model;
   for (auto _ : state) {
-    Rebuild(model, raw, width, height);
-    const uint64_t serial =
-        worker.Request(std::make_shared<const PlotModel>(model), width, height, 1.0);
+    const uint64_t serial = worker.Request(
+        std::make_shared<const DesignPlot>(BuildDesignPlot(design, width, height)), width, height, 1.0);
     std::unique_lock lock(mutex);
     arrived.wait(lock, [&] { return done == serial; });
   }
@@ -212,17 +218,16 @@ void InputChangeCases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RedrawLatency)->Apply(InputChangeCases);
 
 // What one input change keeps the caller's (the UI) thread busy: the
-// rebuild, the model copy and the request, with the worker rendering the
-// previous requests meanwhile.
+// rebuild and the request, with the worker rendering the previous requests
+// meanwhile.
 void BM_InputUiThread(benchmark::State& state) {
-  const CurveParams raw = Inputs(state);
+  const Design design = OneLayer(Inputs(state));
   const int width = int(state.range(4));
   const int height = int(state.range(5));
   RenderWorker worker([](std::shared_ptr<RenderedFrame>) {});
-  PlotModel model;
   for (auto _ : state) {
-    Rebuild(model, raw, width, height);
-    worker.Request(std::make_shared<const PlotModel>(model), width, height, 1.0);
+    worker.Request(std::make_shared<const DesignPlot>(BuildDesignPlot(design, width, height)), width,
+                   height, 1.0);
   }
 }
 
