@@ -107,13 +107,13 @@ int Design::DrawnIndex(int index) const {
 std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight) {
   if (!design.zoomToFit) return std::nullopt;
   // One factor for all: the largest disc, with room for the widest pen, fits the view.
+  // The layers' params are normalised already.
   double extent = 0;
   int32_t pen = 1;
   for (const Layer& layer : design.Layers()) {
     if (!layer.visible) continue;
-    const CurveParams params = NormaliseParams(layer.params).params;
-    extent = std::max(extent, CurveExtent(params));
-    pen = std::max(pen, params.penWidth);
+    extent = std::max(extent, CurveExtent(layer.params));
+    pen = std::max(pen, layer.params.penWidth);
   }
   return FitScale(extent, pen, viewWidth, viewHeight);
 }
@@ -127,9 +127,8 @@ DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) 
   DesignPlot plot;
   plot.reserve(shown.size());
   for (const Layer* layer : shown) {
-    const CurveParams params = NormaliseParams(layer->params).params;
     PlotModel& model = plot.emplace_back();
-    model.Replace(params, GenerateScaledCurve(params, scale));
+    model.Replace(layer->params, GenerateScaledCurve(layer->params, scale));
     model.name = layer->name;
   }
   return plot;
