@@ -6,6 +6,10 @@
 
 namespace {
 
+struct AciRgb {
+  int r, g, b;
+};
+
 // The standard palette: 1-9 named colours; 10-249 in 24 hues of 15
 // degrees, each in five shades (a full and a pale colour each); 250-255
 // greys.
@@ -46,8 +50,6 @@ const std::array<AciRgb, 256>& Palette() {
 }
 
 }  // namespace
-
-AciRgb AciColor(int index) { return Palette()[size_t(std::clamp(index, 0, 255))]; }
 
 int NearestAci(Color c) {
   if (c.IsNull()) return 7;

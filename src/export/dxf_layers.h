@@ -9,12 +9,6 @@
 // `c` (the lowest index among equals); 7 for the Null colour.
 int NearestAci(Color c);
 
-// The red, green and blue of an AutoCAD colour index 1 to 255.
-struct AciRgb {
-  int r, g, b;
-};
-AciRgb AciColor(int index);
-
 // DXF layer names for these names, in order: what a layer name may not hold
 // (anything but letters, digits, "_", "-" and "$") becomes "_", at most 31
 // characters, and each unique without regard to case, "0" included (the
