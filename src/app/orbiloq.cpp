@@ -434,19 +434,9 @@ void Orbiloq::AddCurvesMenu() {
 }
 
 void Orbiloq::SetCurveInputs(const CurveParams& c) {
-  InputPanel& p = *panel_;
-  p.CurveType->SetData(Value::FromInt(c.family));
-  p.edBaseCircleRad->SetData(Value::FromDouble(c.baseRadius));
-  p.edArmLength->SetData(Value::FromDouble(c.drawRadius));
-  p.edValP->SetData(Value::FromInt(c.valueP));
-  p.edValQ->SetData(Value::FromInt(c.valueQ));
-  p.edPenWidth->SetData(Value::FromInt(c.penWidth));
-  p.optGradient->SetData(Value::FromInt(c.gradientFill ? 1 : 0));
-  p.LineColor->SetData(Value::FromColor(c.lineColor));
-  p.FillColorM1->SetData(Value::FromColor(c.fillMain1));
-  p.FillColorM2->SetData(Value::FromColor(c.fillMain2));
-  p.FillColorB1->SetData(Value::FromColor(c.fillBack1));
-  p.FillColorB2->SetData(Value::FromColor(c.fillBack2));
+  SettingsRecord record = SettingsOfParams(c);
+  record.inputs[SettingsRecord::kZoomToFit] = panel_->optZoom->GetData();
+  SetInputs(record);
   InputChanged();
 }
 
@@ -543,21 +533,9 @@ void Orbiloq::ShowRollingRadius() {
 }
 
 void Orbiloq::ShowSelectedLayer() {
-  const CurveParams& d = design_.SelectedLayer().params;
-  InputPanel& p = *panel_;
-  p.edArmLength->SetData(Value::FromDouble(d.drawRadius));
-  p.edBaseCircleRad->SetData(Value::FromDouble(d.baseRadius));
-  p.edPenWidth->SetData(Value::FromInt(d.penWidth));
-  p.edValP->SetData(Value::FromInt(d.valueP));
-  p.edValQ->SetData(Value::FromInt(d.valueQ));
-  p.LineColor->SetData(Value::FromColor(d.lineColor));
-  p.FillColorM1->SetData(Value::FromColor(d.fillMain1));
-  p.FillColorM2->SetData(Value::FromColor(d.fillMain2));
-  p.FillColorB1->SetData(Value::FromColor(d.fillBack1));
-  p.FillColorB2->SetData(Value::FromColor(d.fillBack2));
-  p.optGradient->SetData(Value::FromInt(d.gradientFill ? 1 : 0));
-  p.optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
-  p.CurveType->SetData(Value::FromInt(d.family));
+  SettingsRecord record = SettingsOfParams(design_.SelectedLayer().params);
+  record.inputs[SettingsRecord::kZoomToFit] = Value::FromInt(design_.zoomToFit ? 1 : 0);
+  SetInputs(record);
   layers_->ShowLayers(design_);
 }
 
