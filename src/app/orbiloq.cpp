@@ -471,14 +471,14 @@ void Orbiloq::InputChanged() {
 
 CurveParams Orbiloq::ReadParams() const { return ParamsOfSettings(Inputs()); }
 
-CurveParams Orbiloq::ReadLayerParams() const {
-  return LayerParamsOfSettings(Inputs(), design_.SelectedLayer().params);
+ParamCorrections Orbiloq::TakePanelInputs() {
+  design_.zoomToFit = panel_->optZoom->isChecked();
+  return design_.SetParams(design_.Selected(), LayerParamsOfSettings(Inputs(), design_.SelectedLayer().params));
 }
 
 void Orbiloq::BuildPlot() {
   InputPanel& p = *panel_;
-  const ParamCorrections c = design_.SetParams(design_.Selected(), ReadLayerParams());
-  design_.zoomToFit = p.optZoom->isChecked();
+  const ParamCorrections c = TakePanelInputs();
   if (c.valueP) p.edValP->WriteBack(Value::FromInt(*c.valueP));
   if (c.valueQ) p.edValQ->WriteBack(Value::FromInt(*c.valueQ));
   if (c.penWidth) p.edPenWidth->WriteBack(Value::FromInt(*c.penWidth));
@@ -541,10 +541,7 @@ void Orbiloq::ShowSelectedLayer() {
 
 void Orbiloq::SetDesign(const Design& design, bool keepPanel) {
   design_ = design;
-  if (keepPanel) {
-    design_.SetParams(design_.Selected(), ReadLayerParams());
-    design_.zoomToFit = panel_->optZoom->isChecked();
-  }
+  if (keepPanel) TakePanelInputs();
   ShowSelectedLayer();
 }
 
@@ -648,8 +645,7 @@ void Orbiloq::SerializeSettings(SettingsStream& stream) {
   if (stream.IsReading() && !stream.IsError()) {
     SetInputs(record);
     // The inputs read are the selected layer's from now on.
-    design_.SetParams(design_.Selected(), ReadLayerParams());
-    design_.zoomToFit = panel_->optZoom->isChecked();
+    TakePanelInputs();
     ApplyPlacement(record.placement);
   }
 }

@@ -78,9 +78,6 @@ class Orbiloq : public PosPanel {
   // empty), and all of them set at once without change notification.
   SettingsRecord Inputs() const;
   void SetInputs(const SettingsRecord& record);
-  // The same as the selected layer keeps them: the draw radius whatever the
-  // family, so that it is there when the family changes back.
-  CurveParams ReadLayerParams() const;
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
@@ -166,6 +163,10 @@ class Orbiloq : public PosPanel {
   void Restore(const Snapshot& snapshot, bool withBelonging);
   // After Open or New: one step back to `before`, file and all.
   void PushWhole(const Snapshot& before, const QString& text);
+  // The panel's inputs become the selected layer's (the draw radius kept
+  // whatever the family, so that it is there when the family changes back)
+  // and Zoom to Fit the design's; returns the corrections made.
+  ParamCorrections TakePanelInputs();
   // Puts the selected layer's inputs into the panel and the list in step;
   // fires no change.
   void ShowSelectedLayer();
