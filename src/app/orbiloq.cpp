@@ -330,17 +330,15 @@ void Orbiloq::UpdateTitle() {
   setWindowModified(DesignDocumentText(design_) != recent_.savedText);
 }
 
-void Orbiloq::NewDesign() {
+void Orbiloq::NewDesign() { ReplaceWhole(Design(), QString(), QString(), tr("New Design")); }
+
+void Orbiloq::ReplaceWhole(const Design& design, const QString& file, const QString& name, const QString& text) {
   const Snapshot before = Now();
   restoring_ = true;
-  SetDesign(Design(), false);
+  SetDesign(design, false);
   InputChanged();
-  Belongs(QString(), QString());
+  Belongs(file, name);
   restoring_ = false;
-  PushWhole(before, tr("New Design"));
-}
-
-void Orbiloq::PushWhole(const Snapshot& before, const QString& text) {
   committed_ = Now();
   typingIn_ = nullptr;
   if (recording_) undo_.push(new Step(this, before, committed_, nullptr, false, true, text));
@@ -359,15 +357,10 @@ bool Orbiloq::OpenDesign(const QString& asked) {
     commandUi_->Exclaim(this, DesignErrorText(path, read.error));
     return false;
   }
-  const Snapshot before = Now();
-  restoring_ = true;
-  SetDesign(read.design, false);
-  InputChanged();
   recent_.Add(QFileInfo(path).absoluteFilePath());
   // A picture is no place to save a design to: Save asks for a name.
-  Belongs(IsSvg(path) ? QString() : QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
-  restoring_ = false;
-  PushWhole(before, tr("Open Design"));
+  ReplaceWhole(read.design, IsSvg(path) ? QString() : QFileInfo(path).absoluteFilePath(),
+               QFileInfo(path).fileName(), tr("Open Design"));
   if (!read.corrections.empty()) commandUi_->Exclaim(this, DesignCorrectionsText(path, read.corrections));
   return true;
 }

@@ -161,8 +161,10 @@ class Orbiloq : public PosPanel {
   // `continues`: the same typing as the last step, which it joins.
   void Record(const QObject* field, bool continues, const QString& text);
   void Restore(const Snapshot& snapshot, bool withBelonging);
-  // After Open or New: one step back to `before`, file and all.
-  void PushWhole(const Snapshot& before, const QString& text);
+  // Open and New: `design` in place of the open one, belonging to `file`
+  // (shown as `name`); one step `text` brings back the one before, file and
+  // all.
+  void ReplaceWhole(const Design& design, const QString& file, const QString& name, const QString& text);
   // The panel's inputs become the selected layer's (the draw radius kept
   // whatever the family, so that it is there when the family changes back)
   // and Zoom to Fit the design's; returns the corrections made.
