@@ -464,7 +464,6 @@ int RunCommandLine(int& argc, char** argv) {
   SayCorrections(design.SetParams(design.Selected(), LayerParamsOfSettings(record, design.SelectedLayer().params)));
 
   if (parser.isSet(listOpt)) {
-    static const char* const kFamilies[] = {"epicycloid", "hypocycloid", "epitrochoid", "hypotrochoid"};
     for (int i = 0; i < design.Count(); ++i) {
       const Layer& layer = design.At(i);
       // One line a layer, whatever the name holds.
@@ -472,7 +471,7 @@ int RunCommandLine(int& argc, char** argv) {
       for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
       std::printf("%d\t%s\t%s\t%d\t%d\t%s\n", i + 1, name.c_str(),
-                  kFamilies[std::clamp(int(layer.params.family), 0, 3)], int(layer.params.valueP),
+                  FamilyName(layer.params.family), int(layer.params.valueP),
                   int(layer.params.valueQ), layer.visible ? "visible" : "hidden");
     }
     return 0;

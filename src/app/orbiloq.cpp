@@ -596,9 +596,9 @@ void Orbiloq::ReportOutOfMemory() {
 }
 
 QString Orbiloq::PlotName() const {
-  static const char* const kFamilies[] = {"epicycloid", "hypocycloid", "epitrochoid", "hypotrochoid"};
   const CurveParams p = NormaliseParams(design_.SelectedLayer().params).params;
-  const char* family = p.family >= 0 && p.family < 4 ? kFamilies[p.family] : "curve";
+  // With no family selected the name claims none.
+  const char* family = p.family >= Epicycloid && p.family <= Hypotrochoid ? FamilyName(p.family) : "curve";
   return QStringLiteral("%1-%2-%3").arg(QLatin1String(family)).arg(p.valueP).arg(p.valueQ);
 }
 
