@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <array>
 
 #include "app/facts_readout.h"
 #include "toolkit/color_pusher.h"
@@ -33,6 +34,10 @@ class InputPanel : public PosPanel {
 
   // The thirteen inputs, in the order the settings file keeps them.
   std::vector<SettingsControl*> SettingsOrder() const;
+  // The five fields typed into.
+  std::array<SpinField*, 5> NumberFields() const {
+    return {edBaseCircleRad, edArmLength, edValP, edValQ, edPenWidth};
+  }
 
   DoubleSpinField* edBaseCircleRad;
   DoubleSpinField* edArmLength;

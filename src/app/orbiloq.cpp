@@ -100,9 +100,13 @@ Orbiloq::Orbiloq()
   layers_->ShowLayers(design_);
 
   InputPanel& p = *panel_;
-  for (SpinField* f : std::initializer_list<SpinField*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
-                                                        p.edValQ, p.edPenWidth})
+  for (SpinField* f : p.NumberFields()) {
     connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
+    // Typing into a field ends when it loses focus.
+    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] {
+      if (typingIn_ == f) typingIn_ = nullptr;
+    });
+  }
   connect(p.CurveType, &SwitchField::UserChanged, this, &Orbiloq::InputChanged);
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
   connect(p.optGradient, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
@@ -124,13 +128,6 @@ Orbiloq::Orbiloq()
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
 
-  // Typing into a field ends when it loses focus.
-  for (SpinField* f : std::initializer_list<SpinField*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
-                                                        p.edValQ, p.edPenWidth})
-    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] {
-      if (typingIn_ == f) typingIn_ = nullptr;
-    });
-
   QTimer::singleShot(kStartupDelayMs, this, [this] {
     InputChanged();
     committed_ = Now();
@@ -144,10 +141,7 @@ Orbiloq::~Orbiloq() {
   layers_->blockSignals(true);
   // A field losing its focus while the window's widgets are torn down must
   // not reach the window that is already gone.
-  InputPanel& p = *panel_;
-  for (SpinField* f : std::initializer_list<SpinField*>{p.edBaseCircleRad, p.edArmLength, p.edValP,
-                                                        p.edValQ, p.edPenWidth})
-    f->disconnect(this);
+  for (SpinField* f : panel_->NumberFields()) f->disconnect(this);
 }
 
 QSize Orbiloq::DesignSize() const {
