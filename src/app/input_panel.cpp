@@ -11,12 +11,6 @@ QLabel* MakeLabel(const QString& text, const char* id, Qt::Alignment align) {
   return label;
 }
 
-template <typename T>
-T* Named(T* control, const char* id) {
-  control->setObjectName(QString::fromLatin1(id));
-  return control;
-}
-
 }  // namespace
 
 InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {

@@ -23,12 +23,6 @@ QIcon Swatch(Color c) {
   return QIcon(pixmap);
 }
 
-template <typename T>
-T* Named(T* control, const char* id) {
-  control->setObjectName(QString::fromLatin1(id));
-  return control;
-}
-
 }  // namespace
 
 LayerPanel::LayerPanel(QWidget* parent) : PosPanel(parent) {

@@ -41,6 +41,14 @@ int Zoomed(int units, double zoom);
 QSize ZoomedSize(int width, int height, LayoutScale zoom);
 QRect PlaceRect(const HPos& h, const VPos& v, const QSize& parent, LayoutScale zoom);
 
+// `control`, given the object name `id` that tests find it by; for a
+// child made in place as it is added.
+template <typename T>
+T* Named(T* control, const char* id) {
+  control->setObjectName(QString::fromLatin1(id));
+  return control;
+}
+
 // A container that places each child by its rules whenever it is resized.
 class PosPanel : public QWidget {
  public:
