@@ -309,6 +309,13 @@ int RunCommandLine(int& argc, char** argv) {
     record.inputs[input] = HeldValue(input, v);
   };
   using In = SettingsRecord;
+  // The inputs that show `params`, as the window's panel shows a layer or a
+  // picked curve: Zoom to Fit stays as it is.
+  const auto show = [&record](const CurveParams& params) {
+    const Value zoom = record.inputs[In::kZoomToFit];
+    record = SettingsOfParams(params);
+    record.inputs[In::kZoomToFit] = zoom;
+  };
   const std::string settings = parser.isSet(settingsOpt) ? parser.value(settingsOpt).toStdString()
                                                          : SettingsPath(executablePath);
   std::error_code ec;
@@ -361,9 +368,7 @@ int RunCommandLine(int& argc, char** argv) {
   if (settingsLoaded && !parser.isSet(designOpt)) {
     design.SetParams(design.Selected(), LayerParamsOfSettings(record, design.SelectedLayer().params));
   } else {
-    const Value zoom = record.inputs[In::kZoomToFit];
-    record = SettingsOfParams(design.SelectedLayer().params);
-    record.inputs[In::kZoomToFit] = zoom;
+    show(design.SelectedLayer().params);
   }
 
   try {
@@ -375,10 +380,8 @@ int RunCommandLine(int& argc, char** argv) {
                              .arg(design.Count())};
       // The options change that layer's inputs, as its fields would hold them.
       if (n - 1 != design.Selected()) {
-        const Value zoom = record.inputs[In::kZoomToFit];
         design.Select(n - 1);
-        record = SettingsOfParams(design.SelectedLayer().params);
-        record.inputs[In::kZoomToFit] = zoom;
+        show(design.SelectedLayer().params);
       }
     }
   } catch (const UsageError& e) {
@@ -388,19 +391,7 @@ int RunCommandLine(int& argc, char** argv) {
 
   if (parser.isSet(surpriseOpt)) {
     // The curve's inputs as Surprise Me sets them; the options below still apply.
-    const CurveParams c = SurpriseCurve(seed ? *seed : std::random_device{}());
-    set(In::kFamily, Value::FromInt(c.family));
-    set(In::kBaseRadius, Value::FromDouble(c.baseRadius));
-    set(In::kDrawRadius, Value::FromDouble(c.drawRadius));
-    set(In::kValueP, Value::FromInt(c.valueP));
-    set(In::kValueQ, Value::FromInt(c.valueQ));
-    set(In::kPenWidth, Value::FromInt(c.penWidth));
-    set(In::kGradient, Value::FromInt(c.gradientFill ? 1 : 0));
-    set(In::kLineColor, Value::FromColor(c.lineColor));
-    set(In::kFillMain1, Value::FromColor(c.fillMain1));
-    set(In::kFillMain2, Value::FromColor(c.fillMain2));
-    set(In::kFillBack1, Value::FromColor(c.fillBack1));
-    set(In::kFillBack2, Value::FromColor(c.fillBack2));
+    show(SurpriseCurve(seed ? *seed : std::random_device{}()));
   }
 
   std::optional<int> fit;
