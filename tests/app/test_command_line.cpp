@@ -17,16 +17,15 @@
 #include "app/settings_params.h"
 #include "export/image_decode.h"
 #include "export/design_document.h"
-#include "paint/buffer_painter.h"
 #include "plot/animation.h"
 #include "plot/design.h"
-#include "plot/render_plot.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "run_tool.h"
 #include "test_files.h"
+#include "whole_picture.h"
 
 // Inputs of a settings file: which, and what it holds.
 using Inputs = std::vector<std::pair<SettingsRecord::Input, Value>>;
@@ -314,20 +313,12 @@ class TestCommandLine : public QObject {
     const Design design = ReadDesignFile(program.Path("two.orbiloq").toStdString()).design;
     const DesignPlot layers = BuildDesignPlot(design, 0, 0);
     const int side = ExportImageSide(layers);
-    ImageBuffer expected(side, side);
-    {
-      BufferPainter painter(expected, 1.0);
-      RenderPlot(painter, AnimationFrameDesign(layers, 1, 0.0), side, side);
-    }
+    const ImageBuffer expected = WholePicture(AnimationFrameDesign(layers, 1, 0.0), side, side);
     QCOMPARE(first.size(), QSize(side, side));
     const QImage drawn(expected.Data(), side, side, expected.Stride(), QImage::Format_RGBA8888);
     QCOMPARE(first, drawn);
     // The bottom layer's would be another picture.
-    ImageBuffer other(side, side);
-    {
-      BufferPainter painter(other, 1.0);
-      RenderPlot(painter, AnimationFrameDesign(layers, 0, 0.0), side, side);
-    }
+    const ImageBuffer other = WholePicture(AnimationFrameDesign(layers, 0, 0.0), side, side);
     QVERIFY(first != QImage(other.Data(), side, side, other.Stride(), QImage::Format_RGBA8888));
   }
 
