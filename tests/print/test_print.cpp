@@ -4,18 +4,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
 #include <QToolBar>
-#include <cerrno>
 #include <cmath>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 #include <sys/resource.h>
 
 #include "app/orbiloq.h"
