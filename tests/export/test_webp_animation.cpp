@@ -7,13 +7,12 @@
 
 #include "base/atomic_file.h"
 #include "base/error.h"
-#include "close_enough.h"
 #include "export/webp_animation.h"
-#include "paint/buffer_painter.h"
 #include "plot/animation.h"
 #include "plot/render_plot.h"
 #include "plot_models.h"
 #include "run_tool.h"
+#include "whole_picture.h"
 
 namespace {
 
@@ -73,10 +72,7 @@ int MaxDifference(const std::vector<uint8_t>& rgba, const ImageBuffer& image) {
 
 ImageBuffer Frame(PlotLayers layers, size_t rolling, double position) {
   const int side = ExportImageSide(layers);
-  ImageBuffer image(side, side);
-  BufferPainter painter(image, 1.0);
-  RenderPlot(painter, AnimationFrameDesign(layers, rolling, position), side, side);
-  return image;
+  return WholePicture(AnimationFrameDesign(layers, rolling, position), side, side);
 }
 
 // Two layers of one view: a wide dense curve under a small one with a back
