@@ -10,6 +10,7 @@
 #include "plot/curve.h"
 #include "plot/render_plot.h"
 #include "plot_models.h"
+#include "whole_picture.h"
 
 Q_DECLARE_METATYPE(CurveParams)
 
@@ -134,10 +135,7 @@ class TestCurve : public QObject {
     if (side >= 0) QCOMPARE(image->Width(), side);
     QCOMPARE(RimPainted(*image), QString());
     if (fit > 0) {
-      ImageBuffer view(fit, fit);
-      BufferPainter painter(view, 1.0);
-      RenderPlot(painter, model, fit, fit);
-      QCOMPARE(RimPainted(view), QString());
+      QCOMPARE(RimPainted(WholePicture(model, fit, fit)), QString());
     }
   }
 

@@ -5,9 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "paint/buffer_painter.h"
 #include "plot/curve.h"
-#include "plot/render_plot.h"
 #include "plot/render_worker.h"
 #include "plot_models.h"
 #include "whole_picture.h"
@@ -158,10 +156,7 @@ class TestRenderWorker : public QObject {
     QCOMPARE(f.height, 150);
     QCOMPARE(f.image.Width(), 302);
     QCOMPARE(f.image.Height(), 225);
-    ImageBuffer expected(302, 225);
-    BufferPainter painter(expected, 1.5);
-    RenderPlot(painter, *model, 201, 150);
-    QVERIFY(SamePixels(f.image, expected));
+    QVERIFY(SamePixels(f.image, WholePicture(*model, 201, 150, 1.5)));
   }
 
   // A frame whose pixels cannot be allocated comes back marked, with no
