@@ -9,8 +9,6 @@
 #include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolTip>
-#include <QHelpEvent>
 #include <clocale>
 #include <cstdio>
 #include <string>
