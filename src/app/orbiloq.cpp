@@ -208,9 +208,7 @@ class Orbiloq::Step : public QUndoCommand {
 Orbiloq::Snapshot Orbiloq::Now() const {
   Snapshot s;
   s.design = design_;
-  s.belonging.openFile = recent_.openFile;
-  s.belonging.openName = recent_.openName;
-  s.belonging.savedText = recent_.savedText;
+  s.belonging = recent_;
   return s;
 }
 
@@ -231,9 +229,7 @@ void Orbiloq::Restore(const Snapshot& snapshot, bool withBelonging) {
   typingIn_ = nullptr;
   design_ = snapshot.design;
   if (withBelonging) {
-    recent_.openFile = snapshot.belonging.openFile;
-    recent_.openName = snapshot.belonging.openName;
-    recent_.savedText = snapshot.belonging.savedText;
+    static_cast<DesignBelonging&>(recent_) = snapshot.belonging;
     StoreRecent();
   }
   ShowSelectedLayer();

@@ -152,7 +152,7 @@ class Orbiloq : public PosPanel {
   // The design as the undo stack last saw it, and what a step brings back.
   struct Snapshot {
     Design design;
-    RecentDesigns belonging;  // only `openFile`, `openName`, `savedText` are used
+    DesignBelonging belonging;
   };
   class Step;
   Snapshot Now() const;

@@ -6,17 +6,22 @@
 
 #include "base/error.h"
 
+// The file the open design belongs to; an undo of Open or New brings it
+// back with the design.
+struct DesignBelonging {
+  QString openFile;    // empty: the design belongs to no file
+  QString openName;    // the name the title shows (the file's name)
+  std::string savedText;  // the document as openFile holds it
+};
+
 // What the window keeps of design files between runs, in the recent file
 // beside the settings file (settings/recent_file.h): the designs opened or
 // saved last, newest first, and the file the open design belongs to with
 // the document as last saved there, so that the next start shows the same
 // name and knows whether it has changed since.
-struct RecentDesigns {
+struct RecentDesigns : DesignBelonging {
   static constexpr int kMax = 8;
   QStringList paths;
-  QString openFile;    // empty: the design belongs to no file
-  QString openName;    // the name the title shows (the file's name)
-  std::string savedText;  // the document as openFile holds it
 
   // `path` first, once; at most kMax.
   void Add(const QString& path);
