@@ -36,7 +36,6 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string&
 
 // G-code or HP-GL: the curves in millimetres, Y up, one pen per layer.
 Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, std::string& out) {
-  if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
   std::vector<PlotterLayer> pens;
   // One pen per layer; a picture of one layer is written as a single curve always was.
@@ -70,7 +69,6 @@ const std::vector<OutputFormat>& Table() {
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
        SaveCommand::kImage, false, PlotterFormat::kSvg,
        [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
-         if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
          return Take(BuildSvg(model, options), out);
        },
        true},
@@ -89,7 +87,6 @@ const std::vector<OutputFormat>& Table() {
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
        SaveCommand::kScript, false, PlotterFormat::kDxf,
        [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
-         if (!PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
          return Take(BuildDxf(model, options), out);
        }},
       // Line files like the script, for pen plotters and laser cutters.
@@ -142,6 +139,7 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
                                  const PlotterOptions& options, const AnimationRequest& animation,
                                  const Design* design) {
   std::string bytes;
+  if (format.plotter && !PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
   try {
     if (!format.needsRaster) {
       const Error error = format.write(model, nullptr, options, animation, bytes);

@@ -31,7 +31,8 @@ enum class SaveCommand { kImage, kScript };
 //    unit (refused above kMaxExportSide) instead of only the model;
 //  - plotter: the formats that take PlotterOptions (a size in millimetres,
 //    lines only, a tolerance, pen commands); the dialog asks for them after
-//    the name, the command line takes them as options;
+//    the name, the command line takes them as options; options out of range
+//    are refused (kPlotterOptions) before the writer is called;
 //  - write: encodes the whole file into memory (an animated WebP the
 //    frames of the AnimationRequest); the bytes are then put in
 //    place by one AtomicFile write. Report failures as an Error; a
