@@ -120,7 +120,8 @@ std::pair<Color, Color> ParseColorPair(const QString& option, const QString& tex
 }
 
 int ParseFamily(const QString& text) {
-  const QStringList names = {"epicycloid", "hypocycloid", "epitrochoid", "hypotrochoid"};
+  QStringList names;
+  for (int family = Epicycloid; family <= Hypotrochoid; ++family) names << QLatin1String(FamilyName(family));
   const qsizetype i = names.indexOf(text.trimmed().toLower());
   if (i < 0)
     throw UsageError{QStringLiteral("--family: \"%1\" is none of %2").arg(text, names.join(QLatin1Char('|')))};
