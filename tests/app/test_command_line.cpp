@@ -15,6 +15,7 @@
 
 #include "app/orbiloq.h"
 #include "app/settings_params.h"
+#include "export/external_tool.h"
 #include "export/image_decode.h"
 #include "export/design_document.h"
 #include "plot/animation.h"
@@ -121,7 +122,7 @@ class TestCommandLine : public QObject {
     } else if (file.endsWith(".dxf")) {
       // Read and audited by ezdxf: one closed polyline through the points.
       const QString report =
-          RunTool(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+          RunTool(SystemPython(),
                   {"-c",
                    "import ezdxf, sys\n"
                    "d = ezdxf.readfile(sys.argv[1])\n"
