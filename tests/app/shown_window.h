@@ -57,10 +57,12 @@ struct FakeFilesWindow {
   }
 };
 
-// The bytes the window's settings are stored as.
+// The bytes the window's settings are stored as; a failure to store fails
+// the test (two failed stores could give the same bytes).
 inline std::string SettingsBytes(Orbiloq& w) {
   SettingsStream s;
-  [[maybe_unused]] bool ok = StoreSettings(s, [&w](SettingsStream& st) { w.SerializeSettings(st); });
+  if (!StoreSettings(s, [&w](SettingsStream& st) { w.SerializeSettings(st); }))
+    QTest::qFail("the settings could not be stored", __FILE__, __LINE__);
   return s.Bytes();
 }
 

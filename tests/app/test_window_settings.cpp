@@ -7,6 +7,7 @@
 
 #include "app/orbiloq.h"
 #include "app/run_orbiloq.h"
+#include "app/shown_window.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "settings/settings_file.h"
@@ -18,13 +19,6 @@ namespace {
 
 SerializeSettingsFunction Serializer(Orbiloq& w) {
   return [&w](SettingsStream& s) { w.SerializeSettings(s); };
-}
-
-// The window's settings as stored; a failure to store fails the test.
-std::string Store(Orbiloq& w) {
-  SettingsStream s;
-  if (!StoreSettings(s, Serializer(w))) QTest::qFail("the settings could not be stored", __FILE__, __LINE__);
-  return s.Bytes();
 }
 
 bool Load(Orbiloq& w, std::string bytes) {
@@ -91,7 +85,7 @@ class TestWindowSettings : public QObject {
  private slots:
   void DefaultsStoreExactly() {
     Orbiloq w;
-    const std::string bytes = Store(w);
+    const std::string bytes = SettingsBytes(w);
     QCOMPARE(bytes.size(), size_t(129));
     QCOMPARE(Hex(bytes, 87),
              QByteArray("64 61 74 61 03 00 00 00 00 00 00 5c 40 01 01 03 00 00 00 00 00 20 62 40 "
@@ -105,7 +99,7 @@ class TestWindowSettings : public QObject {
   void EveryInputRoundTrips() {
     Orbiloq a;
     ChangeEverything(a);
-    const std::string bytes = Store(a);
+    const std::string bytes = SettingsBytes(a);
     Orbiloq b;
     QVERIFY(Load(b, bytes));
     QCOMPARE(Values(b), Values(a));
@@ -116,7 +110,7 @@ class TestWindowSettings : public QObject {
   void UnreadableFieldStoresErrorAndReloadsEmpty() {
     Orbiloq a;
     SetText(a.Panel().edValQ, "12x");
-    const std::string bytes = Store(a);
+    const std::string bytes = SettingsBytes(a);
     QCOMPARE(bytes.size(), size_t(129 - 4 - 1 + 1));  // tag and payload give way to one 07
     QCOMPARE(bytes[40], '\x07');
     Orbiloq b;
@@ -138,7 +132,7 @@ class TestWindowSettings : public QObject {
     // Maximized, so that a placement applied before the failure has
     // something for the rollback to undo.
     source.setWindowState(Qt::WindowMaximized);
-    std::string bytes = Store(source);
+    std::string bytes = SettingsBytes(source);
     QCOMPARE(uint8_t(bytes[120]), uint8_t(WindowPlacement::kMaximized));
     if (cut == 0)
       bytes[125] += 1;
@@ -157,7 +151,7 @@ class TestWindowSettings : public QObject {
 
   void ValuesOfAnotherKindAreConverted() {
     Orbiloq w;
-    std::string bytes = Store(w);
+    std::string bytes = SettingsBytes(w);
     // LineColor: a double where a colour belongs; CurveType: a case that
     // does not exist; optZoom: an int64 1.
     const std::string doubleOne("\x03\x00\x00\x00\x00\x00\x00\xf0\x3f", 9);
@@ -241,7 +235,7 @@ class TestWindowSettings : public QObject {
     QCOMPARE(p.current, (Rect{now.left(), now.top(), now.left() + now.width(), now.top() + now.height()}));
 
     Orbiloq b;
-    QVERIFY(Load(b, Store(a)));
+    QVERIFY(Load(b, SettingsBytes(a)));
     QVERIFY(b.isMaximized());
     QCOMPARE(b.GetPlacement().normal, p.normal);
     b.show();
