@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -70,12 +71,13 @@ class TestSettingsPath : public QObject {
     }
     const QByteArray bin = QFile::encodeName(dir.filePath("prefix/bin"));
     QCOMPARE(chmod(bin.constData(), folderWritable ? 0755 : 0555), 0);
+    // Writable again however the test ends, so that the folder can go.
+    const auto writable = qScopeGuard([&bin] { chmod(bin.constData(), 0755); });
     QCOMPARE(IsInstalledCopy(executable), marker);
     const QByteArray xdg = QFile::encodeName(dir.filePath("config"));
     qputenv("XDG_CONFIG_HOME", xdg);
     const QString expected = marker ? dir.filePath("config/orbiloq/orbiloq.cfg") : dir.filePath("prefix/bin/orbiloq.cfg");
     QCOMPARE(QString::fromStdString(SettingsPath(executable)), expected);
-    chmod(bin.constData(), 0755);
   }
 
   // A first store creates the user's folder (private, as configuration
