@@ -17,6 +17,9 @@ QString DesignErrorText(const QString& path, const DesignReadError& error) {
     case DesignReadError::kUnreadable:
       reason = Tr("It could not be read: %1.").arg(QString::fromLocal8Bit(std::strerror(error.sysError)));
       break;
+    case DesignReadError::kNotRegularFile:
+      reason = Tr("It is not a regular file (a pipe or a device, say).");
+      break;
     case DesignReadError::kTooLarge:
       reason = Tr("It is larger than %1 MiB.").arg(kMaxDesignFileBytes >> 20);
       break;

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/atomic_file.h"
 #include "settings/settings_file.h"
@@ -421,18 +422,29 @@ DesignReadResult ReadDesignFile(const std::string& path) {
     result.error.sysError = error;
     return result;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(DesignReadError::kUnreadable, errno ? errno : ENOENT);
+  // Opened without blocking: a pipe in the file's place must not hang the
+  // window (the design beside the settings is read at every start).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(DesignReadError::kUnreadable, errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(DesignReadError::kUnreadable, EISDIR);
+  if (::fstat(fd, &st) != 0) return fail(DesignReadError::kUnreadable, errno);
+  if (S_ISDIR(st.st_mode)) return fail(DesignReadError::kUnreadable, EISDIR);
+  if (!S_ISREG(st.st_mode)) return fail(DesignReadError::kNotRegularFile, 0);
   std::string text;
   char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, size_t(in.gcount()));
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(DesignReadError::kUnreadable, errno);
+    if (n == 0) break;
+    text.append(buf, size_t(n));
     // Counted while reading: a file that grows meanwhile is caught too.
     if (text.size() > kMaxDesignFileBytes) return fail(DesignReadError::kTooLarge, 0);
   }
-  if (in.bad()) return fail(DesignReadError::kUnreadable, EIO);
   return ParseDesignDocument(text);
 }
 

@@ -30,6 +30,7 @@ struct DesignReadError {
   enum Code {
     kNone,
     kUnreadable,    // the file could not be read; `sysError` says why
+    kNotRegularFile,  // a pipe, a device or a socket: never read, it could block
     kTooLarge,      // more than kMaxDesignFileBytes
     kNotJson,       // `where`: the parser's message
     kWrongFormat,   // no "format" of ours

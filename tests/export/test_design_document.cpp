@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <string>
 
 #include "export/design_document.h"
@@ -252,6 +253,10 @@ class TestDesignDocument : public QObject {
     QCOMPARE(missing.error.code, DesignReadError::kUnreadable);
     QCOMPARE(missing.error.sysError, ENOENT);
     QCOMPARE(ReadDesignFile(dir.path().toStdString()).error.code, DesignReadError::kUnreadable);
+    // A pipe is refused at once, never waited on for a writer.
+    const QString pipe = dir.filePath("pipe.orbiloq");
+    QCOMPARE(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    QCOMPARE(ReadDesignFile(pipe.toStdString()).error.code, DesignReadError::kNotRegularFile);
     // Exactly 16 MiB is read.
     const QString edge = dir.filePath("edge.design");
     QByteArray text = QByteArray::fromStdString(Doc("{}"));
