@@ -121,7 +121,7 @@ std::pair<Color, Color> ParseColorPair(const QString& option, const QString& tex
 
 int ParseFamily(const QString& text) {
   QStringList names;
-  for (int family = Epicycloid; family <= Hypotrochoid; ++family) names << QLatin1String(FamilyName(family));
+  for (const FamilyRow& row : kFamilies) names << QLatin1String(row.key.data(), qsizetype(row.key.size()));
   const qsizetype i = names.indexOf(text.trimmed().toLower());
   if (i < 0)
     throw UsageError{QStringLiteral("--family: \"%1\" is none of %2").arg(text, names.join(QLatin1Char('|')))};
@@ -176,14 +176,10 @@ std::optional<QString> TooLargeText(const Error& error, const Design& design, st
 }
 
 void SayCorrections(const ParamCorrections& c) {
-  const auto say = [](const char* name, const QString& value) {
-    Say(QStringLiteral("%1 is out of range; corrected to %2").arg(QLatin1String(name), value));
-  };
-  if (c.baseRadius) say("Base Radius", QString::number(*c.baseRadius, 'g', 15));
-  if (c.drawRadius) say("Draw Radius", QString::number(*c.drawRadius, 'g', 15));
-  if (c.valueP) say("Value P", QString::number(*c.valueP));
-  if (c.valueQ) say("Value Q", QString::number(*c.valueQ));
-  if (c.penWidth) say("Width", QString::number(*c.penWidth));
+  for (size_t i = 0; i < kLayerInputs.size(); ++i)
+    if (c.values[i])
+      Say(QStringLiteral("%1 is out of range; corrected to %2")
+              .arg(QLatin1String(kLayerInputs[i].label), QString::fromStdString(LayerInput::NumberText(*c.values[i]))));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/input_panel.h"
 
+#include <QCoreApplication>
+
 #include "app/save_commands.h"
 
 namespace {
@@ -10,6 +12,18 @@ QLabel* MakeLabel(const QString& text, const char* id, Qt::Alignment align) {
   label->setAlignment(align | Qt::AlignVCenter);
   return label;
 }
+
+// An input's label as the window shows it.
+QString Label(LayerInputId id) { return QCoreApplication::translate("Curves", InputRow(id).label); }
+
+// The family selector's choices, one a line.
+QString FamilyChoices() {
+  QStringList labels;
+  for (const FamilyRow& row : kFamilies) labels << QCoreApplication::translate("Curves", row.label);
+  return labels.join(QLatin1Char('\n'));
+}
+
+bool IsOn(const Value& v) { return v.ToInt() != kIntNull && v.ToInt() != 0; }
 
 }  // namespace
 
@@ -25,14 +39,14 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(edValQ = Named(new IntSpinField, "edValQ"), HPos::Left(84, 60), VPos::Top(104, 19));
   AddPos(edPenWidth = Named(new IntSpinField, "edPenWidth"), HPos::Left(84, 60),
          VPos::Top(128, 19));
-  AddPos(CurveType = Named(new SwitchField(tr("Epicycloid\nHypocycloid\nEpitrochoid\nHypotrochoid")),
+  AddPos(CurveType = Named(new SwitchField(FamilyChoices()),
                            "CurveType"),
          HPos::Left(8, kTextColumn - 8), VPos::Top(288, 56));
   AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
          VPos::Top(8, 340));
   AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"),
          HPos::Left(12, kTextColumn - 12), VPos::Top(252, 16));
-  AddPos(optGradient = Named(new OptionField(tr("Gradient Fill")), "optGradient"),
+  AddPos(optGradient = Named(new OptionField(Label(kInputGradient)), "optGradient"),
          HPos::Left(12, kTextColumn - 12), VPos::Top(236, 16));
   AddPos(LineColor = Named(new ColorPusher, "LineColor"), HPos::Left(84, 28), VPos::Top(152, 24));
   AddPos(FillColorM1 = Named(new ColorPusher, "FillColorM1"), HPos::Left(84, 28),
@@ -43,19 +57,19 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
          VPos::Top(208, 24));
   AddPos(FillColorB2 = Named(new ColorPusher, "FillColorB2"), HPos::LeftRight(112, 10),
          VPos::Top(208, 24));
-  AddPos(MakeLabel(tr("Fill Color Back"), "dv___14", right), HPos::Left(0, 76), VPos::Top(204, 26));
-  AddPos(MakeLabel(tr("Fill Color Main"), "dv___15", right), HPos::Left(0, 76), VPos::Top(180, 26));
-  QLabel* heading = MakeLabel(tr("Curve Type"), "dv___16", Qt::AlignLeft);
+  AddPos(MakeLabel(Label(kInputFillBack), "dv___14", right), HPos::Left(0, 76), VPos::Top(204, 26));
+  AddPos(MakeLabel(Label(kInputFillMain), "dv___15", right), HPos::Left(0, 76), VPos::Top(180, 26));
+  QLabel* heading = MakeLabel(Label(kInputFamily), "dv___16", Qt::AlignLeft);
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
   AddPos(heading, HPos::Left(8, kTextColumn - 8), VPos::Top(268, 20));
-  AddPos(MakeLabel(tr("Line Color"), "dv___17", right), HPos::Left(0, 76), VPos::Top(152, 26));
-  AddPos(MakeLabel(tr("Value Q"), "dv___18", right), HPos::Left(0, 76), VPos::Top(100, 26));
-  AddPos(MakeLabel(tr("Draw Radius"), "dv___19", right), HPos::Left(0, 76), VPos::Top(48, 26));
-  AddPos(MakeLabel(tr("Value P"), "dv___20", right), HPos::Left(0, 76), VPos::Top(72, 26));
-  AddPos(MakeLabel(tr("Base Radius"), "dv___21", right), HPos::Left(8, 68), VPos::Top(24, 26));
-  AddPos(MakeLabel(tr("Width"), "dv___22", right), HPos::Left(0, 76), VPos::Top(128, 26));
+  AddPos(MakeLabel(Label(kInputLineColor), "dv___17", right), HPos::Left(0, 76), VPos::Top(152, 26));
+  AddPos(MakeLabel(Label(kInputValueQ), "dv___18", right), HPos::Left(0, 76), VPos::Top(100, 26));
+  AddPos(MakeLabel(Label(kInputDrawRadius), "dv___19", right), HPos::Left(0, 76), VPos::Top(48, 26));
+  AddPos(MakeLabel(Label(kInputValueP), "dv___20", right), HPos::Left(0, 76), VPos::Top(72, 26));
+  AddPos(MakeLabel(Label(kInputBaseRadius), "dv___21", right), HPos::Left(8, 68), VPos::Top(24, 26));
+  AddPos(MakeLabel(Label(kInputPenWidth), "dv___22", right), HPos::Left(0, 76), VPos::Top(128, 26));
   // A read-out too long for its place shows its number whole, the start
   // elided, and the whole text as its tooltip.
   RollingRad = Named(new ElidedLabel(tr("Rolling Radius")), "RollingRad");
@@ -101,6 +115,17 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   edBaseCircleRad->SetStep(5);
   edArmLength->SetStep(5);
 
+  bindings_[kInputFamily] = {CurveType};
+  bindings_[kInputBaseRadius] = {edBaseCircleRad, nullptr, edBaseCircleRad};
+  bindings_[kInputDrawRadius] = {edArmLength, nullptr, edArmLength};
+  bindings_[kInputValueP] = {edValP, nullptr, edValP};
+  bindings_[kInputValueQ] = {edValQ, nullptr, edValQ};
+  bindings_[kInputPenWidth] = {edPenWidth, nullptr, edPenWidth};
+  bindings_[kInputLineColor] = {LineColor};
+  bindings_[kInputFillMain] = {FillColorM1, FillColorM2};
+  bindings_[kInputFillBack] = {FillColorB1, FillColorB2};
+  bindings_[kInputGradient] = {optGradient};
+
   const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
   setMinimumSize(design);
   resize(design);
@@ -110,4 +135,62 @@ std::vector<SettingsControl*> InputPanel::SettingsOrder() const {
   return {edArmLength, edBaseCircleRad, edPenWidth,  edValP,      edValQ,
           LineColor,   FillColorM1,     FillColorM2, FillColorB1, FillColorB2,
           optGradient, CurveType,       optZoom};
+}
+
+CurveParams InputPanel::ReadInputs(const CurveParams& layer) const {
+  CurveParams p = layer;
+  const int32_t family = CurveType->GetData().ToInt();
+  p.family = family >= 0 && family < kFamilyCount ? family : kIntNull;
+  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
+    const LayerInput& input = kLayerInputs[i];
+    const Binding& b = bindings_[i];
+    const Value v = b.control->GetData();
+    switch (input.kind) {
+      case InputKind::kFamily: break;
+      case InputKind::kWhole:
+      case InputKind::kReal: {
+        const double number = input.kind == InputKind::kWhole ? double(v.ToInt()) : v.ToDouble();
+        double clamped = number;
+        if (input.UsedBy(p.family) || !input.Clamp(clamped)) input.SetNumber(p, number);
+        break;
+      }
+      case InputKind::kColor: p.*input.color = v.ToColor(); break;
+      case InputKind::kColorPair:
+        p.*input.color = v.ToColor();
+        p.*input.second = b.second->GetData().ToColor();
+        break;
+      case InputKind::kFlag: p.*input.flag = IsOn(v); break;
+    }
+  }
+  return p;
+}
+
+void InputPanel::ShowInputs(const CurveParams& p) {
+  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
+    const LayerInput& input = kLayerInputs[i];
+    const Binding& b = bindings_[i];
+    switch (input.kind) {
+      case InputKind::kFamily: b.control->SetData(Value::FromInt(p.family)); break;
+      case InputKind::kWhole: b.control->SetData(Value::FromInt(p.*input.whole)); break;
+      case InputKind::kReal: b.control->SetData(Value::FromDouble(p.*input.real)); break;
+      case InputKind::kColor: b.control->SetData(Value::FromColor(p.*input.color)); break;
+      case InputKind::kColorPair:
+        b.control->SetData(Value::FromColor(p.*input.color));
+        b.second->SetData(Value::FromColor(p.*input.second));
+        break;
+      case InputKind::kFlag: b.control->SetData(Value::FromInt(p.*input.flag ? 1 : 0)); break;
+    }
+  }
+}
+
+void InputPanel::ShowCorrections(const ParamCorrections& corrections, int32_t family) {
+  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
+    const LayerInput& input = kLayerInputs[i];
+    SpinField* field = bindings_[i].field;
+    if (!field) continue;
+    if (const std::optional<double>& v = corrections.values[i])
+      field->WriteBack(input.kind == InputKind::kWhole ? Value::FromInt(int32_t(*v)) : Value::FromDouble(*v));
+    else if (input.UsedBy(family))
+      field->ShowAsRead();
+  }
 }

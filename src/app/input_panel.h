@@ -8,6 +8,7 @@
 #include <array>
 
 #include "app/facts_readout.h"
+#include "plot/layer_inputs.h"
 #include "toolkit/color_pusher.h"
 #include "toolkit/elided_label.h"
 #include "toolkit/option_field.h"
@@ -31,6 +32,16 @@ class InputPanel : public PosPanel {
   static constexpr int kTextColumn = 104;
 
   explicit InputPanel(QWidget* parent = nullptr);
+
+  // A layer's inputs as the fields hold them, before correction. An input
+  // the family does not use keeps `layer`'s value when its field holds none
+  // in range, so that it is there when the family changes back.
+  CurveParams ReadInputs(const CurveParams& layer) const;
+  // Shows a layer's inputs (Zoom to Fit is the design's); fires no change.
+  void ShowInputs(const CurveParams& params);
+  // The corrected numbers written back into their fields; the others show
+  // their number as it was read ("1,500" as 1.5).
+  void ShowCorrections(const ParamCorrections& corrections, int32_t family);
 
   // The thirteen inputs, in the order the settings file keeps them.
   std::vector<SettingsControl*> SettingsOrder() const;
@@ -64,4 +75,14 @@ class InputPanel : public PosPanel {
   QSlider* slPosition;
   QDoubleSpinBox* edSpeed;
   QLabel* SpeedUnit;
+
+ private:
+  // The controls that show each input of kLayerInputs: a pair's two, a
+  // number's field.
+  struct Binding {
+    SettingsControl* control = nullptr;
+    SettingsControl* second = nullptr;
+    SpinField* field = nullptr;
+  };
+  std::array<Binding, kLayerInputCount> bindings_;
 };

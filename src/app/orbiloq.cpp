@@ -16,7 +16,6 @@
 #include "app/save_commands.h"
 #include "export/design_document.h"
 #include "toolkit/error_text.h"
-#include "app/settings_params.h"
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
@@ -417,15 +416,16 @@ void Orbiloq::AddCurvesMenu() {
 }
 
 void Orbiloq::SetCurveInputs(const CurveParams& c) {
-  SettingsRecord record = SettingsOfParams(c);
-  record.inputs[SettingsRecord::kZoomToFit] = panel_->optZoom->GetData();
-  SetInputs(record);
+  panel_->ShowInputs(c);
   InputChanged();
 }
 
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed)); }
 
-void Orbiloq::SetDefaults() { SetInputs(DefaultSettings()); }
+void Orbiloq::SetDefaults() {
+  panel_->ShowInputs(CurveParams());
+  panel_->optZoom->SetData(Value::FromInt(0));
+}
 
 SettingsRecord Orbiloq::Inputs() const {
   SettingsRecord record;
@@ -452,27 +452,16 @@ void Orbiloq::InputChanged() {
   Record(field, field && field == typingIn_, tr("Change"));
 }
 
-CurveParams Orbiloq::ReadParams() const { return ParamsOfSettings(Inputs()); }
+CurveParams Orbiloq::ReadParams() const { return panel_->ReadInputs(design_.SelectedLayer().params); }
 
 ParamCorrections Orbiloq::TakePanelInputs() {
   design_.zoomToFit = panel_->optZoom->isChecked();
-  return design_.SetParams(design_.Selected(), LayerParamsOfSettings(Inputs(), design_.SelectedLayer().params));
+  return design_.SetParams(design_.Selected(), ReadParams());
 }
 
 void Orbiloq::BuildPlot() {
   InputPanel& p = *panel_;
-  const ParamCorrections c = TakePanelInputs();
-  if (c.valueP) p.edValP->WriteBack(Value::FromInt(*c.valueP));
-  if (c.valueQ) p.edValQ->WriteBack(Value::FromInt(*c.valueQ));
-  if (c.penWidth) p.edPenWidth->WriteBack(Value::FromInt(*c.penWidth));
-  if (c.baseRadius) p.edBaseCircleRad->WriteBack(Value::FromDouble(*c.baseRadius));
-  if (c.drawRadius) p.edArmLength->WriteBack(Value::FromDouble(*c.drawRadius));
-  // The others show the number as it was read ("1,500" as 1.5).
-  if (!c.valueP) p.edValP->ShowAsRead();
-  if (!c.valueQ) p.edValQ->ShowAsRead();
-  if (!c.penWidth) p.edPenWidth->ShowAsRead();
-  if (!c.baseRadius) p.edBaseCircleRad->ShowAsRead();
-  if (!c.drawRadius && IsTrochoid(design_.SelectedLayer().params.family)) p.edArmLength->ShowAsRead();
+  p.ShowCorrections(TakePanelInputs(), design_.SelectedLayer().params.family);
 
   const std::optional<double> scale = DesignFitScale(design_, canvas_->width(), canvas_->height());
   std::optional<DesignPlot> built = buildPlot_(design_, canvas_->width(), canvas_->height());
@@ -516,9 +505,8 @@ void Orbiloq::ShowRollingRadius() {
 }
 
 void Orbiloq::ShowSelectedLayer() {
-  SettingsRecord record = SettingsOfParams(design_.SelectedLayer().params);
-  record.inputs[SettingsRecord::kZoomToFit] = Value::FromInt(design_.zoomToFit ? 1 : 0);
-  SetInputs(record);
+  panel_->ShowInputs(design_.SelectedLayer().params);
+  panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
 }
 
@@ -588,7 +576,7 @@ void Orbiloq::ReportOutOfMemory() {
 QString Orbiloq::PlotName() const {
   const CurveParams p = NormaliseParams(design_.SelectedLayer().params).params;
   // With no family selected the name claims none.
-  const char* family = p.family >= Epicycloid && p.family <= Hypotrochoid ? FamilyName(p.family) : "curve";
+  const char* family = p.family >= 0 && p.family < kFamilyCount ? FamilyName(p.family) : "curve";
   return QStringLiteral("%1-%2-%3").arg(QLatin1String(family)).arg(p.valueP).arg(p.valueQ);
 }
 

@@ -19,8 +19,6 @@ namespace {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-const char* const kFamilies[] = {"epicycloid", "hypocycloid", "epitrochoid", "hypotrochoid"};
-
 // Our document nests four deep; anything deeper is not ours and is dropped
 // while parsing, so that a deep file costs no memory for its depth.
 constexpr int kMaxDepth = 8;
@@ -129,6 +127,27 @@ class Reader {
     second = ColorOf((*v)[1], at + key + "[1]", second);
   }
 
+  void ReadInput(const Json& j, const std::string& at, const LayerInput& input, CurveParams& p) {
+    const char* key = input.key.data();
+    switch (input.kind) {
+      case InputKind::kFamily:
+        if (const Json* family = Member(j, key)) {
+          if (!family->is_string()) throw WrongType{at + key, "a curve family's name"};
+          const std::string f = family->get<std::string>();
+          if (const std::optional<int32_t> found = FamilyOfKey(f))
+            p.family = *found;
+          else
+            Correct(said_, "no curve family \"" + f + "\"; " + FamilyName(p.family) + " is used");
+        }
+        break;
+      case InputKind::kReal: p.*input.real = Number(j, key, at, p.*input.real); break;
+      case InputKind::kWhole: p.*input.whole = Whole(j, key, at, p.*input.whole); break;
+      case InputKind::kColor: p.*input.color = ColorMember(j, key, at, p.*input.color); break;
+      case InputKind::kColorPair: ColorPair(j, key, at, p.*input.color, p.*input.second); break;
+      case InputKind::kFlag: p.*input.flag = Bool(j, key, at, p.*input.flag); break;
+    }
+  }
+
   Layer ReadLayer(const Json& j, int index) {
     const std::string at = "layers[" + std::to_string(index) + "].";
     if (!j.is_object()) throw WrongType{"layers[" + std::to_string(index) + "]", "an object"};
@@ -146,45 +165,18 @@ class Reader {
       if (Member(j, "name")) Correct(said, "a blank name; \"" + layer.name + "\" is used");
     }
     layer.visible = Bool(j, "visible", at, true);
-    if (const Json* family = Member(j, "family")) {
-      if (!family->is_string()) throw WrongType{at + "family", "a curve family's name"};
-      const std::string f = family->get<std::string>();
-      int found = -1;
-      for (int i = 0; i < 4; ++i)
-        if (f == kFamilies[i]) found = i;
-      if (found < 0) Correct(said, "no curve family \"" + f + "\"; epitrochoid is used");
-      else p.family = found;
-    }
-    p.baseRadius = Number(j, "baseRadius", at, p.baseRadius);
-    p.drawRadius = Number(j, "drawRadius", at, p.drawRadius);
-    p.valueP = Whole(j, "p", at, p.valueP);
-    p.valueQ = Whole(j, "q", at, p.valueQ);
-    p.penWidth = Whole(j, "width", at, p.penWidth);
-    p.lineColor = ColorMember(j, "lineColor", at, p.lineColor);
-    ColorPair(j, "fillMain", at, p.fillMain1, p.fillMain2);
-    ColorPair(j, "fillBack", at, p.fillBack1, p.fillBack2);
-    p.gradientFill = Bool(j, "gradient", at, p.gradientFill);
+    for (const LayerInput& input : kLayerInputs) ReadInput(j, at, input, p);
 
-    // The panel's corrections, said as the command line says them.
-    CurveParams judged = p;
-    judged.family = Epitrochoid;  // the draw radius is judged for every family
-    const NormalisedParams n = NormaliseParams(judged);
-    const ParamCorrections& c = n.corrections;
-    const auto num = [](double v) {
-      std::ostringstream s;
-      s.imbue(std::locale::classic());
-      s.precision(15);
-      s << v;
-      return s.str();
-    };
-    if (c.baseRadius) Correct(said, "Base Radius " + num(p.baseRadius) + " corrected to " + num(*c.baseRadius));
-    if (c.drawRadius) Correct(said, "Draw Radius " + num(p.drawRadius) + " corrected to " + num(*c.drawRadius));
-    if (c.valueP) Correct(said, "Value P " + std::to_string(p.valueP) + " corrected to " + std::to_string(*c.valueP));
-    if (c.valueQ) Correct(said, "Value Q " + std::to_string(p.valueQ) + " corrected to " + std::to_string(*c.valueQ));
-    if (c.penWidth) Correct(said, "Width " + std::to_string(p.penWidth) + " corrected to " + std::to_string(*c.penWidth));
-    const int family = p.family;
+    // The panel's corrections, said as the command line says them; the
+    // draw radius is judged whatever the family.
+    const NormalisedParams n = NormaliseParams(p, true);
+    for (size_t i = 0; i < kLayerInputs.size(); ++i) {
+      const LayerInput& input = kLayerInputs[i];
+      if (const std::optional<double>& fixed = n.corrections.values[i])
+        Correct(said, std::string(input.label) + " " + LayerInput::NumberText(input.Number(p)) + " corrected to " +
+                          LayerInput::NumberText(*fixed));
+    }
     p = n.params;
-    p.family = family;
     return layer;
   }
 };
@@ -203,16 +195,19 @@ std::string DesignDocumentText(const Design& design) {
     OrderedJson j;
     j["name"] = layer.name;
     j["visible"] = layer.visible;
-    j["family"] = kFamilies[std::clamp(int(p.family), 0, 3)];
-    j["baseRadius"] = NumberJson(p.baseRadius);
-    j["drawRadius"] = NumberJson(p.drawRadius);
-    j["p"] = p.valueP;
-    j["q"] = p.valueQ;
-    j["width"] = p.penWidth;
-    j["lineColor"] = ColorJson(p.lineColor);
-    j["fillMain"] = OrderedJson::array({ColorJson(p.fillMain1), ColorJson(p.fillMain2)});
-    j["fillBack"] = OrderedJson::array({ColorJson(p.fillBack1), ColorJson(p.fillBack2)});
-    j["gradient"] = p.gradientFill;
+    for (const LayerInput& input : kLayerInputs) {
+      const std::string key(input.key);
+      switch (input.kind) {
+        case InputKind::kFamily: j[key] = FamilyName(p.family); break;
+        case InputKind::kReal: j[key] = NumberJson(p.*input.real); break;
+        case InputKind::kWhole: j[key] = p.*input.whole; break;
+        case InputKind::kColor: j[key] = ColorJson(p.*input.color); break;
+        case InputKind::kColorPair:
+          j[key] = OrderedJson::array({ColorJson(p.*input.color), ColorJson(p.*input.second)});
+          break;
+        case InputKind::kFlag: j[key] = p.*input.flag; break;
+      }
+    }
     layers.push_back(std::move(j));
   }
   doc["layers"] = std::move(layers);

@@ -13,42 +13,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Clamps v into [lo, hi]; returns whether it changed.
-template <typename T>
-bool Clamp(T& v, T lo, T hi) {
-  if (lo > v) {
-    v = lo;
-    return true;
-  }
-  if (v > hi) {
-    v = hi;
-    return true;
-  }
-  return false;
-}
-
-// NaN compares false both ways: it becomes the minimum like any unreadable value.
-bool ClampRadius(double& v, double lo) {
-  if (std::isnan(v)) {
-    v = lo;
-    return true;
-  }
-  return Clamp(v, lo, kMaxRadius);
-}
-
 }  // namespace
-
-NormalisedParams NormaliseParams(const CurveParams& raw) {
-  NormalisedParams out{raw, {}};
-  CurveParams& p = out.params;
-  ParamCorrections& c = out.corrections;
-  if (Clamp(p.valueP, kMinValue, kMaxValueP)) c.valueP = p.valueP;
-  if (Clamp(p.valueQ, kMinValue, std::numeric_limits<int32_t>::max())) c.valueQ = p.valueQ;
-  if (Clamp(p.penWidth, kMinValue, kMaxPenWidth)) c.penWidth = p.penWidth;
-  if (ClampRadius(p.baseRadius, kMinBaseRadius)) c.baseRadius = p.baseRadius;
-  if (IsTrochoid(p.family) && ClampRadius(p.drawRadius, kMinDrawRadius)) c.drawRadius = p.drawRadius;
-  return out;
-}
 
 double RollingCircle::SampleAngle(int32_t i) const { return (double(i) / double(samples)) * sweep; }
 

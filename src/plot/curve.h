@@ -5,69 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/color.h"
 #include "base/pointf.h"
-
-// Positions of the choices in the curve-type selector.
-enum CurveFamily : int32_t {
-  Epicycloid = 0,
-  Hypocycloid = 1,
-  Epitrochoid = 2,
-  Hypotrochoid = 3,
-};
-
-// The rolling circle runs inside the base circle.
-constexpr bool IsInner(int32_t family) { return family == Hypocycloid || family == Hypotrochoid; }
-// The tracing point sits at the Draw Radius instead of on the rolling circle.
-constexpr bool IsTrochoid(int32_t family) { return family >= Epitrochoid; }
-
-// Largest values the inputs are clamped to: past them a redraw takes seconds
-// or the geometry stops being finite.
-inline constexpr int32_t kMaxValueP = 1000;
-inline constexpr int32_t kMaxPenWidth = 1000;
-inline constexpr double kMaxRadius = 1.0e6;
-
-inline constexpr int32_t kMinValue = 1;
-inline constexpr double kMinBaseRadius = 10.0;
-inline constexpr double kMinDrawRadius = 0.0;
-
-// The inputs of one rebuild; default-constructed, the inputs of a first
-// start. Before normalisation the numeric fields may hold the Null values of
-// base/null.h.
-struct CurveParams {
-  int32_t family = Epitrochoid;
-  int32_t valueP = 5;
-  int32_t valueQ = 12;
-  int32_t penWidth = 5;
-  double baseRadius = 145;
-  double drawRadius = 112;
-  bool zoomToFit = false;
-
-  bool gradientFill = true;
-  Color lineColor{0, 0, 128};
-  Color fillMain1{0, 255, 0};
-  Color fillMain2{255, 255, 0};
-  Color fillBack1{0, 0, 128};
-  Color fillBack2{0, 255, 255};
-
-  friend bool operator==(const CurveParams&, const CurveParams&) = default;
-};
-
-// The values NormaliseParams replaced; the panel shows these.
-struct ParamCorrections {
-  std::optional<int32_t> valueP;
-  std::optional<int32_t> valueQ;
-  std::optional<int32_t> penWidth;
-  std::optional<double> baseRadius;
-  std::optional<double> drawRadius;
-};
-
-struct NormalisedParams {
-  CurveParams params;
-  ParamCorrections corrections;
-};
-
-NormalisedParams NormaliseParams(const CurveParams& raw);
+#include "plot/layer_inputs.h"
 
 // Where the circles of a curve stand, after zoom: the sample of angle theta
 // (of the rolling circle's centre about the base centre) is Pen(theta), so

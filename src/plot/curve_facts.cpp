@@ -60,15 +60,6 @@ std::string CycloidName(bool inner, int32_t p, int32_t q) {
 
 }  // namespace
 
-const char* FamilyName(int32_t family) {
-  switch (family) {
-    case Hypocycloid: return "hypocycloid";
-    case Epitrochoid: return "epitrochoid";
-    case Hypotrochoid: return "hypotrochoid";
-    default: return "epicycloid";  // an empty selector draws an epicycloid
-  }
-}
-
 const char* FeatureKindName(FeatureKind kind) {
   switch (kind) {
     case FeatureKind::Cusps: return "cusps";

@@ -69,8 +69,6 @@ double PrintedMillimetresPerUnit(PlotLayers model);
 double IntegrateGaussKronrod(const std::function<double(double)>& f, double a, double b,
                              double relTol);
 
-// The family's name as the read-out and the command line spell it.
-const char* FamilyName(int32_t family);
 const char* FeatureKindName(FeatureKind kind);
 // One line: "cardioid, 1 cusp" / "epitrochoid with 12 loops".
 std::string FactsHeadline(const CurveFacts& facts);

@@ -1,5 +1,6 @@
 #include "settings/settings_record.h"
 
+#include "plot/curve_family.h"
 #include "settings/value_codec.h"
 
 namespace {
@@ -33,7 +34,7 @@ Value HeldValue(SettingsRecord::Input input, const Value& v) {
     }
     case SettingsRecord::kFamily: {
       const int32_t i = v.ToInt();
-      return Value::FromInt(i >= 0 && i < kFamilyChoices ? i : kIntNull);
+      return Value::FromInt(i >= 0 && i < kFamilyCount ? i : kIntNull);
     }
     case SettingsRecord::kInputCount: break;
   }

@@ -31,9 +31,6 @@ struct SettingsRecord {
   WindowPlacement placement;
 };
 
-// The number of choices of the curve family.
-inline constexpr int kFamilyChoices = 4;
-
 // What an input's control holds once set to `v`: a number field the number
 // of its kind (the Null when it is none or out of the field's range), a
 // colour button the colour, the option 0 or 1, the family its index or the

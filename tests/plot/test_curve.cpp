@@ -279,17 +279,17 @@ class TestCurve : public QObject {
     const ParamCorrections& c = n.corrections;
     QString reported;
     // A reported value is the one the field must show.
-    if (c.valueP) reported += 'P';
-    if (c.valueQ) reported += 'Q';
-    if (c.penWidth) reported += 'W';
-    if (c.baseRadius) reported += 'R';
-    if (c.drawRadius) reported += 'D';
+    if (c[kInputValueP]) reported += 'P';
+    if (c[kInputValueQ]) reported += 'Q';
+    if (c[kInputPenWidth]) reported += 'W';
+    if (c[kInputBaseRadius]) reported += 'R';
+    if (c[kInputDrawRadius]) reported += 'D';
     QCOMPARE(reported, corrected);
-    QCOMPARE(c.valueP.value_or(expected.valueP), expected.valueP);
-    QCOMPARE(c.valueQ.value_or(expected.valueQ), expected.valueQ);
-    QCOMPARE(c.penWidth.value_or(expected.penWidth), expected.penWidth);
-    QCOMPARE(c.baseRadius.value_or(expected.baseRadius), expected.baseRadius);
-    QCOMPARE(c.drawRadius.value_or(expected.drawRadius), expected.drawRadius);
+    QCOMPARE(c[kInputValueP].value_or(expected.valueP), double(expected.valueP));
+    QCOMPARE(c[kInputValueQ].value_or(expected.valueQ), double(expected.valueQ));
+    QCOMPARE(c[kInputPenWidth].value_or(expected.penWidth), double(expected.penWidth));
+    QCOMPARE(c[kInputBaseRadius].value_or(expected.baseRadius), double(expected.baseRadius));
+    QCOMPARE(c[kInputDrawRadius].value_or(expected.drawRadius), double(expected.drawRadius));
   }
 };
 

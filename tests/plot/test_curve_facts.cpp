@@ -352,8 +352,7 @@ class TestCurveFacts : public QObject {
       const QString title = QString::fromUtf8(preset.title);
       QVERIFY2(titles.insert(title).second, qPrintable(title));
       const NormalisedParams n = NormaliseParams(preset.params);
-      QVERIFY2(!n.corrections.valueP && !n.corrections.valueQ && !n.corrections.baseRadius &&
-                   !n.corrections.drawRadius && !n.corrections.penWidth,
+      QVERIFY2(!n.corrections.Any(),
                qPrintable(title));
       const CurveGeometry g = GenerateCurve(n.params, 0, 0);
       for (const Pointf& p : g.points) QVERIFY2(std::isfinite(p.x) && std::isfinite(p.y), qPrintable(title));
@@ -371,8 +370,7 @@ class TestCurveFacts : public QObject {
       const CurveParams c = SurpriseCurve(seed);
       const QString row = QString("seed %1").arg(seed);
       const NormalisedParams n = NormaliseParams(c);
-      QVERIFY2(!n.corrections.valueP && !n.corrections.valueQ && !n.corrections.baseRadius &&
-                   !n.corrections.drawRadius && !n.corrections.penWidth,
+      QVERIFY2(!n.corrections.Any(),
                qPrintable(row));
       QVERIFY2(IsTrochoid(c.family) && !c.zoomToFit, qPrintable(row));
       const CurveFacts f = ComputeCurveFacts(c);

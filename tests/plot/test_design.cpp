@@ -143,8 +143,8 @@ class TestDesign : public QObject {
     raw.valueP = 5000;
     raw.penWidth = 0;
     const ParamCorrections c = d.SetParams(1, raw);
-    QCOMPARE(c.valueP, std::optional<int32_t>(kMaxValueP));
-    QCOMPARE(c.penWidth, std::optional<int32_t>(1));
+    QCOMPARE(c[kInputValueP], std::optional<double>(kMaxValueP));
+    QCOMPARE(c[kInputPenWidth], std::optional<double>(1));
     QCOMPARE(d.At(1).params.valueP, kMaxValueP);
     QCOMPARE(d.At(0).params.valueP, 5);
   }

@@ -1,0 +1,52 @@
+#include "plot/layer_inputs.h"
+
+#include <cmath>
+#include <cstdio>
+
+void LayerInput::SetNumber(CurveParams& p, double v) const {
+  if (whole)
+    p.*whole = int32_t(v);
+  else
+    p.*real = v;
+}
+
+bool LayerInput::Clamp(double& v) const {
+  // NaN compares false both ways: it becomes the minimum like any unreadable value.
+  if (std::isnan(v) || v < low) {
+    v = low;
+    return true;
+  }
+  if (v > high) {
+    v = high;
+    return true;
+  }
+  return false;
+}
+
+std::string LayerInput::NumberText(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  // Whatever the C locale says, a full stop.
+  for (char& c : buf)
+    if (c == ',') c = '.';
+  return buf;
+}
+
+bool ParamCorrections::Any() const {
+  for (const auto& v : values)
+    if (v) return true;
+  return false;
+}
+
+NormalisedParams NormaliseParams(const CurveParams& raw, bool everyInput) {
+  NormalisedParams out{raw, {}};
+  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
+    const LayerInput& input = kLayerInputs[i];
+    if (!input.IsNumber() || !(everyInput || input.UsedBy(raw.family))) continue;
+    double v = input.Number(out.params);
+    if (!input.Clamp(v)) continue;
+    input.SetNumber(out.params, v);
+    out.corrections.values[i] = v;
+  }
+  return out;
+}

@@ -1,0 +1,130 @@
+// The tables of curve families and of a layer's inputs, which the window,
+// the files and the command line are made from: a row that clashes with
+// another or points at the wrong member shows up here.
+#include <QTest>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/null.h"
+#include "plot/layer_inputs.h"
+
+namespace {
+
+// `p` with the input's value moved off the default, within its range.
+CurveParams Changed(const LayerInput& input, CurveParams p) {
+  switch (input.kind) {
+    case InputKind::kFamily: p.family = p.family == Hypocycloid ? Epicycloid : Hypocycloid; break;
+    case InputKind::kWhole:
+    case InputKind::kReal: input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); break;
+    case InputKind::kColor: p.*input.color = Color(1, 2, 3); break;
+    case InputKind::kColorPair: p.*input.second = Color(4, 5, 6); break;
+    case InputKind::kFlag: p.*input.flag = !(p.*input.flag); break;
+  }
+  return p;
+}
+
+}  // namespace
+
+class TestLayerInputs : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void FamiliesAreDistinct() {
+    std::set<std::string_view> keys;
+    std::set<std::string> labels;
+    for (size_t i = 0; i < kFamilies.size(); ++i) {
+      const FamilyRow& row = kFamilies[i];
+      QCOMPARE(int(row.id), int(i));  // the selector's order is the ids'
+      QVERIFY(keys.insert(row.key).second);
+      QVERIFY(labels.insert(row.label).second);
+      QCOMPARE(FamilyOfKey(row.key), std::optional<int32_t>(row.id));
+      QCOMPARE(IsInner(row.id), row.inner);
+      QCOMPARE(IsTrochoid(row.id), row.trochoid);
+    }
+    QCOMPARE(FamilyOfKey("Epicycloid"), std::optional<int32_t>());
+    // An empty selector draws the first family.
+    QCOMPARE(std::string(FamilyName(kIntNull)), std::string(kFamilies[0].key));
+  }
+
+  // Every row names its own member: changing one input through the table
+  // changes that member alone, and the default is in the input's range.
+  void InputsAreDistinct() {
+    std::set<std::string_view> keys, options;
+    std::set<std::string> labels;
+    std::vector<CurveParams> seen;
+    const CurveParams defaults;
+    QVERIFY(!NormaliseParams(defaults, true).corrections.Any());
+    for (const LayerInput& input : kLayerInputs) {
+      QVERIFY(keys.insert(input.key).second);
+      QVERIFY(options.insert(input.option).second);
+      QVERIFY(labels.insert(input.label).second);
+      const CurveParams changed = Changed(input, defaults);
+      QVERIFY2(!(changed == defaults), input.label);
+      for (const CurveParams& other : seen) QVERIFY2(!(other == changed), input.label);
+      seen.push_back(changed);
+      if (input.IsNumber()) QVERIFY2(input.low <= input.Number(defaults) && input.Number(defaults) <= input.high, input.label);
+    }
+  }
+
+  void Normalise_data() {
+    QTest::addColumn<int>("input");
+    QTest::addColumn<double>("raw");
+    QTest::addColumn<double>("expected");
+    for (size_t i = 0; i < kLayerInputs.size(); ++i) {
+      const LayerInput& input = kLayerInputs[i];
+      if (!input.IsNumber()) continue;
+      const auto row = [&](const char* what, double raw, double expected) {
+        QTest::addRow("%s %s", input.label, what) << int(i) << raw << expected;
+      };
+      row("below", input.low - 1, input.low);
+      // No whole number is above a range that ends at the largest int32.
+      if (input.kind == InputKind::kReal || input.high < std::numeric_limits<int32_t>::max())
+        row("above", input.kind == InputKind::kWhole ? input.high + 1 : input.high * 2, input.high);
+      row("Null", input.kind == InputKind::kWhole ? double(kIntNull) : kDoubleNull, input.low);
+      if (input.kind == InputKind::kReal) row("NaN", std::nan(""), input.low);
+    }
+  }
+
+  // Out of range becomes the nearest end and is reported with the value the
+  // field must show; an input the family does not use is left as it is.
+  void Normalise() {
+    QFETCH(int, input);
+    QFETCH(double, raw);
+    QFETCH(double, expected);
+    const LayerInput& row = kLayerInputs[size_t(input)];
+    for (const FamilyRow& family : kFamilies) {
+      CurveParams p;
+      p.family = family.id;
+      row.SetNumber(p, raw);
+      const NormalisedParams n = NormaliseParams(p);
+      if (!row.UsedBy(family.id)) {
+        QVERIFY(!n.corrections.Any());
+        QVERIFY(NormaliseParams(p, true).corrections.values[size_t(input)].has_value());
+        continue;
+      }
+      QCOMPARE(row.Number(n.params), expected);
+      QCOMPARE(n.corrections.values[size_t(input)], std::optional<double>(expected));
+      for (size_t other = 0; other < kLayerInputs.size(); ++other)
+        if (other != size_t(input)) QVERIFY(!n.corrections.values[other]);
+    }
+  }
+
+  void NumberText_data() {
+    QTest::addColumn<double>("v");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 2147483647.0 << "2147483647";
+    QTest::newRow("fraction") << 0.1 << "0.1";
+    QTest::newRow("large") << 1.0e6 << "1000000";
+    QTest::newRow("negative") << -3.0 << "-3";
+  }
+  void NumberText() {
+    QFETCH(double, v);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(LayerInput::NumberText(v)), text);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestLayerInputs)
+#include "test_layer_inputs.moc"
