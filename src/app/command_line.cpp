@@ -16,7 +16,7 @@
 
 #include "app/plotter_args.h"
 #include "app/design_messages.h"
-#include "app/settings_params.h"
+#include "settings/settings_params.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "plot/curve_facts.h"

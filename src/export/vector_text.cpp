@@ -94,56 +94,42 @@ void Point(std::string& out, int code, double x, double y) {
 
 }  // namespace
 
-Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
-  if (!source.IsFinite()) return Error(ErrorCode::kNotFinite);
-  // Millimetres: the picture's square scaled to the width asked for.
-  const std::optional<double> side = PlotBoxSide(source);
-  const bool mm = options.InMillimetres();
-  if ((mm || options.ToleranceMm(false) > 0) && !side) return Error(ErrorCode::kNotFinite);
-  const double tolerance = side ? ToleranceInPlotUnits(options, *side) : 0;
-  const DesignPlot simplified = tolerance > 0 ? Simplified(source, tolerance) : DesignPlot();
-  const PlotLayers layers = tolerance > 0 ? PlotLayers(simplified) : source;
-  const double scale = mm ? options.WidthMm() / *side : 1.0;
-  const auto point = [&](std::string& out, int code, double x, double y) {
-    Point(out, code, x * scale, y * scale);
-  };
-  // Each named layer on a DXF layer of its own.
-  std::vector<std::string> names;
-  for (const PlotModel& layer : layers)
-    if (!layer.name.empty()) names.push_back(layer.name);
-  const std::vector<std::string> dxfNames = DxfLayerNames(names);
+namespace {
 
+// AutoCAD's extents of the points, and how many there are.
+struct DxfExtents {
   size_t points = 0;
-  // AutoCAD's extents of an empty drawing.
+  // Those of an empty drawing.
   double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;
+};
+
+DxfExtents ExtentsOf(PlotLayers layers) {
+  DxfExtents e;
   for (const PlotModel& layer : layers) {
     for (const PlotCurve& curve : layer.curves) {
-      points += curve.points.size();
+      e.points += curve.points.size();
       for (const Pointf& p : curve.points) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
+        e.minX = std::min(e.minX, p.x);
+        e.minY = std::min(e.minY, p.y);
+        e.maxX = std::max(e.maxX, p.x);
+        e.maxY = std::max(e.maxY, p.y);
       }
     }
   }
-  std::string out;
-  out.reserve(points * 90 + 1024);
-  if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)));
+  return e;
+}
+
+void DxfHeader(std::string& out, const DxfExtents& e, double scale, bool mm) {
   Group(out, 0, "SECTION");
   Group(out, 2, "HEADER");
   Group(out, 9, "$ACADVER");
   Group(out, 1, "AC1009");
   Group(out, 9, "$EXTMIN");
-  if (points == 0) {
-    Point(out, 10, minX, minY);
-    Group(out, 9, "$EXTMAX");
-    Point(out, 10, maxX, maxY);
-  } else {
-    point(out, 10, minX, minY);
-    Group(out, 9, "$EXTMAX");
-    point(out, 10, maxX, maxY);
-  }
+  // An empty drawing's extents are AutoCAD's own, never scaled.
+  const double s = e.points == 0 ? 1.0 : scale;
+  Point(out, 10, e.minX * s, e.minY * s);
+  Group(out, 9, "$EXTMAX");
+  Point(out, 10, e.maxX * s, e.maxY * s);
   if (mm) {
     Group(out, 9, "$INSUNITS");
     Group(out, 70, "4");  // millimetres
@@ -151,8 +137,11 @@ Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
     Group(out, 70, "1");  // metric
   }
   Group(out, 0, "ENDSEC");
+}
 
-  // The tables readers expect even of a drawing that uses only layer 0.
+// The tables readers expect even of a drawing that uses only layer 0, and
+// a layer of its own for each named layer, coloured as its line.
+void DxfTables(std::string& out, PlotLayers layers, const std::vector<std::string>& dxfNames) {
   Group(out, 0, "SECTION");
   Group(out, 2, "TABLES");
   Group(out, 0, "TABLE");
@@ -185,10 +174,13 @@ Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
   }
   Group(out, 0, "ENDTAB");
   Group(out, 0, "ENDSEC");
+}
 
+// One closed polyline a curve, on its layer's DXF layer.
+void DxfEntities(std::string& out, PlotLayers layers, const std::vector<std::string>& dxfNames, double scale) {
   Group(out, 0, "SECTION");
   Group(out, 2, "ENTITIES");
-  named = 0;
+  size_t named = 0;
   for (const PlotModel& layer : layers) {
     const std::string on = layer.name.empty() ? std::string("0") : dxfNames[named++];
     for (const PlotCurve& curve : layer.curves) {
@@ -204,13 +196,40 @@ Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
       for (size_t i = 0; i < count; ++i) {
         Group(out, 0, "VERTEX");
         Group(out, 8, on);
-        point(out, 10, curve.points[i].x, curve.points[i].y);
+        Point(out, 10, curve.points[i].x * scale, curve.points[i].y * scale);
       }
       Group(out, 0, "SEQEND");
       Group(out, 8, on);
     }
   }
   Group(out, 0, "ENDSEC");
+}
+
+}  // namespace
+
+Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
+  if (!source.IsFinite()) return Error(ErrorCode::kNotFinite);
+  // Millimetres: the picture's square scaled to the width asked for.
+  const std::optional<double> side = PlotBoxSide(source);
+  const bool mm = options.InMillimetres();
+  if ((mm || options.ToleranceMm(false) > 0) && !side) return Error(ErrorCode::kNotFinite);
+  const double tolerance = side ? ToleranceInPlotUnits(options, *side) : 0;
+  const DesignPlot simplified = tolerance > 0 ? Simplified(source, tolerance) : DesignPlot();
+  const PlotLayers layers = tolerance > 0 ? PlotLayers(simplified) : source;
+  const double scale = mm ? options.WidthMm() / *side : 1.0;
+  // Each named layer on a DXF layer of its own.
+  std::vector<std::string> names;
+  for (const PlotModel& layer : layers)
+    if (!layer.name.empty()) names.push_back(layer.name);
+  const std::vector<std::string> dxfNames = DxfLayerNames(names);
+
+  const DxfExtents extents = ExtentsOf(layers);
+  std::string out;
+  out.reserve(extents.points * 90 + 1024);
+  if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)));
+  DxfHeader(out, extents, scale, mm);
+  DxfTables(out, layers, dxfNames);
+  DxfEntities(out, layers, dxfNames, scale);
   Group(out, 0, "EOF");
   return out;
 }

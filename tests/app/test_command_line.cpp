@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "app/orbiloq.h"
-#include "app/settings_params.h"
+#include "settings/settings_params.h"
 #include "export/external_tool.h"
 #include "export/image_decode.h"
 #include "export/design_document.h"

@@ -1,4 +1,4 @@
-#include "app/settings_params.h"
+#include "settings/settings_params.h"
 
 namespace {
 
