@@ -28,7 +28,8 @@ DrawCanvas::DrawCanvas(QWidget* parent) : QWidget(parent) {
 // going away.
 DrawCanvas::~DrawCanvas() { worker_.reset(); }
 
-void DrawCanvas::ModelReplaced() {
+void DrawCanvas::SetPlot(std::shared_ptr<const DesignPlot> plot) {
+  plot_ = std::move(plot);
   stale_ = true;
   memoryReported_ = false;
 }
@@ -80,7 +81,7 @@ void DrawCanvas::paintEvent(QPaintEvent*) {
   const double ratio = devicePixelRatioF();
   if (stale_ || requestedSize_ != size() || requestedScale_ != ratio) {
     // Both are the worker's to keep as they are: nothing is copied.
-    std::shared_ptr<const DesignPlot> plot = frameModel_ ? frameModel_ : SharedDesignPlot();
+    std::shared_ptr<const DesignPlot> plot = frameModel_ ? frameModel_ : plot_;
     requested_ = worker_->Request(std::move(plot), width(), height(), ratio);
     requestedSize_ = size();
     requestedScale_ = ratio;

@@ -6,10 +6,9 @@
 
 #include "plot/render_worker.h"
 
-// The plot view. A paint after the plot model was replaced, or at a new
-// size, asks the render worker for a frame of the model (shared, never
-// copied: SharedDesignPlot); every
-// paint shows the newest finished frame (the last one, centred, while a new
+// The plot view. A paint after the window handed it a new picture, or at a
+// new size, asks the render worker for a frame of the picture (shared,
+// never copied); every paint shows the newest finished frame (the last one, centred, while a new
 // size is being rendered), so the window never waits for the plot. While an
 // animation runs it shows the animation's frames in place of the model.
 // Space while it has the focus (a click gives it) is Play/Pause.
@@ -21,8 +20,11 @@ class DrawCanvas : public QWidget {
   // Abandons a render in progress.
   ~DrawCanvas() override;
 
-  // The plot model was replaced: the next paint asks for a frame of it.
-  void ModelReplaced();
+  // The picture to show, replaced whole and never changed in place, so
+  // that a render on another thread keeps it unchanged without a copy while
+  // a newer one is built: the next paint asks for a frame of it.
+  void SetPlot(std::shared_ptr<const DesignPlot> plot);
+  const DesignPlot& Plot() const { return *plot_; }
   // Shows `frame` (a picture of its own) in place of the plot model, until
   // ShowPlot(): the next paint asks for a picture of it.
   void ShowFrameModel(std::shared_ptr<const DesignPlot> frame);
@@ -54,6 +56,7 @@ class DrawCanvas : public QWidget {
   void Show(std::shared_ptr<RenderedFrame> frame);
 
   std::shared_ptr<const RenderedFrame> frame_;
+  std::shared_ptr<const DesignPlot> plot_ = std::make_shared<const DesignPlot>();
   std::shared_ptr<const DesignPlot> frameModel_;  // the animation's, shown instead of the plot
   uint64_t requested_ = 0;  // serial of the newest request
   bool stale_ = true;       // the model changed since that request

@@ -94,7 +94,6 @@ Orbiloq::Orbiloq()
   panel_->setMinimumSize(panel_->minimumSize().boundedTo(PlaceRect(panelH, panelV, design, Zoom()).size()));
   AddPos(panel_, panelH, panelV);
 
-  SetDesignPlot({});
   SetDefaults();
   layers_->ShowLayers(design_);
 
@@ -116,6 +115,7 @@ Orbiloq::Orbiloq()
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
   playback_ = new Playback(*canvas_, *p.btnPlay, *p.edSpeed, *p.slPosition, this);
+  playback_->SetPlot(plot_);
   connect(canvas_, &DrawCanvas::OutOfMemory, this, &Orbiloq::ReportOutOfMemory);
 
   LayerPanel& l = *layers_;
@@ -472,17 +472,16 @@ void Orbiloq::BuildPlot() {
     return;
   }
   ShowRollingRadius();
-  SetDesignPlot(std::move(*built));
+  plot_ = std::make_shared<const DesignPlot>(std::move(*built));
   // The facts of the selected layer, drawn or hidden.
   const CurveParams params = design_.SelectedLayer().params;
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
-  if (PlotLayers(TheDesignPlot()).IsFinite()) {
+  if (PlotLayers(*plot_).IsFinite()) {
     const int drawnAt = design_.DrawnIndex(design_.Selected());
     // The painted area is worked out from the points when it is asked for.
-    p.CurveInfo->SetFacts(facts, PrintedMillimetresPerUnit(TheDesignPlot()), [drawnAt, params, scale] {
-      const DesignPlot& plot = TheDesignPlot();
-      if (drawnAt >= 0 && size_t(drawnAt) < plot.size()) {
-        const PlotModel& m = plot[size_t(drawnAt)];
+    p.CurveInfo->SetFacts(facts, PrintedMillimetresPerUnit(*plot_), [drawnAt, params, scale, plot = plot_] {
+      if (drawnAt >= 0 && size_t(drawnAt) < plot->size()) {
+        const PlotModel& m = (*plot)[size_t(drawnAt)];
         return m.curves.empty() ? PaintedArea{} : EvenOddArea(m.curves.front().points);
       }
       return EvenOddArea(GenerateScaledCurve(params, scale).points);
@@ -490,9 +489,10 @@ void Orbiloq::BuildPlot() {
   } else {
     p.CurveInfo->Clear();
   }
-  canvas_->ModelReplaced();
+  canvas_->SetPlot(plot_);
   // Layout rebuilds before the constructor has made it.
   if (playback_) {
+    playback_->SetPlot(plot_);
     playback_->SetLayer(design_.AnimatedLayer());
     playback_->PlotRebuilt();
   }
@@ -582,7 +582,7 @@ QString Orbiloq::PlotName() const {
 
 void Orbiloq::SaveAsScript(const QString& fileName) {
   Suggest();
-  ::SaveAsScript(this, *commandUi_, TheDesignPlot(), fileName);
+  ::SaveAsScript(this, *commandUi_, *plot_, fileName);
 }
 
 void Orbiloq::SaveAsImage(const QString& fileName) {
@@ -590,10 +590,10 @@ void Orbiloq::SaveAsImage(const QString& fileName) {
   // An animation draws the layer the window plays.
   AnimationRequest animation;
   animation.layer = design_.AnimatedLayer();
-  ::SaveAsImage(this, *commandUi_, TheDesignPlot(), fileName, animation, &design_);
+  ::SaveAsImage(this, *commandUi_, *plot_, fileName, animation, &design_);
 }
 
-void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, TheDesignPlot(), printObject); }
+void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, *plot_, printObject); }
 
 void Orbiloq::resizeEvent(QResizeEvent*) {
   TrackNormalRect();

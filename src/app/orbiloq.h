@@ -42,6 +42,10 @@ class Orbiloq : public PosPanel {
   LayerPanel& Layers() { return *layers_; }
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
+  // The picture of the last rebuild: the design's visible layers, replaced
+  // whole; the plot view, the playback and the commands are handed it.
+  const DesignPlot& Plot() const { return *plot_; }
+  std::shared_ptr<const DesignPlot> SharedPlot() const { return plot_; }
 
   // The composition; the input panel shows its selected layer.
   const Design& GetDesign() const { return design_; }
@@ -185,6 +189,7 @@ class Orbiloq : public PosPanel {
   CommandUi* commandUi_;
   PrintUi* printUi_;
   PlotBuilder buildPlot_ = TryBuildDesignPlot;
+  std::shared_ptr<const DesignPlot> plot_ = std::make_shared<const DesignPlot>();
   bool memoryReported_ = false;
   bool buildFailed_ = false;  // the last rebuild found no memory for the plot
   // The plot image of the last print; made by the first one.

@@ -13,7 +13,6 @@
 
 #include "app/draw_canvas.h"
 #include "plot/animation.h"
-#include "plot/plot_model.h"
 
 Playback::Playback(DrawCanvas& canvas, QAbstractButton& play, QDoubleSpinBox& speed,
                    QAbstractSlider& position, QObject* parent)
@@ -46,8 +45,7 @@ Playback::Playback(DrawCanvas& canvas, QAbstractButton& play, QDoubleSpinBox& sp
 }
 
 const PlotModel* Playback::Rolling() const {
-  const DesignPlot& plot = TheDesignPlot();
-  return layer_ < plot.size() ? &plot[layer_] : nullptr;
+  return layer_ < plot_->size() ? &(*plot_)[layer_] : nullptr;
 }
 
 double Playback::Rate() const {
@@ -153,7 +151,7 @@ void Playback::Show() {
   if (!frameWanted_ || (playing_ && canvas_.Pending())) return;
   frameWanted_ = false;
   canvas_.ShowFrameModel(
-      std::make_shared<const DesignPlot>(AnimationFrameDesign(TheDesignPlot(), layer_, position_)));
+      std::make_shared<const DesignPlot>(AnimationFrameDesign(*plot_, layer_, position_)));
 }
 
 void Playback::ShowButton() {

@@ -4,12 +4,14 @@
 #include <QObject>
 #include <QTimer>
 #include <cstddef>
+#include <memory>
+
+#include "plot/plot_model.h"
 
 class DrawCanvas;
 class QAbstractButton;
 class QAbstractSlider;
 class QDoubleSpinBox;
-struct PlotModel;
 
 // Plays a layer's curve being drawn by its rolling circle in the plot view,
 // over the other layers as they stand: Play/Pause, a speed in turns of the rolling circle's centre about
@@ -42,7 +44,10 @@ class Playback : public QObject {
   void Seek(double position);
   // An input changed: playing starts again with the new curve.
   void InputChanged();
-  // The plot model was replaced (an input, or a new view size with Zoom to
+  // The window's picture, which the frames are drawn over (the view's own
+  // picture); it is not drawn again until PlotRebuilt.
+  void SetPlot(std::shared_ptr<const DesignPlot> plot) { plot_ = std::move(plot); }
+  // The picture was replaced (an input, or a new view size with Zoom to
   // Fit): the frame shown is redrawn for it.
   void PlotRebuilt();
   // The drawn layer that rolls, an index into the design's plot (0 at
@@ -67,6 +72,7 @@ class Playback : public QObject {
   QAbstractButton& play_;
   QDoubleSpinBox& speed_;
   QAbstractSlider& slider_;
+  std::shared_ptr<const DesignPlot> plot_ = std::make_shared<const DesignPlot>();
   QTimer timer_;
   QElapsedTimer clock_;  // since startPosition_
   double startPosition_ = 0;

@@ -27,21 +27,6 @@ double PlotLayers::Extent() const {
   return extent;
 }
 
-namespace {
-
-std::shared_ptr<const DesignPlot>& Current() {
-  static std::shared_ptr<const DesignPlot> plot = std::make_shared<const DesignPlot>();
-  return plot;
-}
-
-}  // namespace
-
-const DesignPlot& TheDesignPlot() { return *Current(); }
-
-std::shared_ptr<const DesignPlot> SharedDesignPlot() { return Current(); }
-
-void SetDesignPlot(DesignPlot plot) { Current() = std::make_shared<const DesignPlot>(std::move(plot)); }
-
 void PlotModel::Replace(const CurveParams& params, CurveGeometry geometry) {
   curves.clear();
   extent = geometry.extent;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,11 +62,3 @@ class PlotLayers {
   const PlotModel* first_;
   size_t count_;
 };
-
-// The program's picture: the visible layers of the design in the window.
-// Replaced whole, never changed in place, so that whoever was handed the
-// picture (a render on another thread) keeps it unchanged, without a copy,
-// while a newer one is built. Used on the UI thread only.
-const DesignPlot& TheDesignPlot();
-std::shared_ptr<const DesignPlot> SharedDesignPlot();
-void SetDesignPlot(DesignPlot plot);

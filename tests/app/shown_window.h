@@ -26,9 +26,9 @@ struct ShownWindow {
     window.activateWindow();
   }
   // Active, with its first plot built; false when either does not come.
-  [[nodiscard]] bool Ready() { return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(); }
-  static bool FirstPlotBuilt() {
-    return QTest::qWaitFor([] { return TheDesignPlot().size() == size_t(1); }, 2000);
+  [[nodiscard]] bool Ready() { return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(window); }
+  static bool FirstPlotBuilt(const Orbiloq& w) {
+    return QTest::qWaitFor([&w] { return w.Plot().size() == size_t(1); }, 2000);
   }
   // The field's text replaced by `keys`, typed.
   void Type(SpinField* f, const char* keys) {
@@ -70,13 +70,14 @@ inline std::string SettingsBytes(Orbiloq& w) {
 // (under ThreadSanitizer most of all); waits end as soon as the frame is in.
 constexpr int kSettleMs = 60000;
 
-// RenderPlot of `layers` (the plot model as it stands by default) at the
-// canvas's size.
-inline QImage Expected(const DrawCanvas& canvas, PlotLayers layers = TheDesignPlot()) {
+// RenderPlot of `layers` at the canvas's size.
+inline QImage Expected(const DrawCanvas& canvas, PlotLayers layers) {
   const ImageBuffer buffer = WholePicture(layers, canvas.width(), canvas.height());
   return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(), QImage::Format_RGBA8888)
       .convertToFormat(QImage::Format_RGB32);
 }
+// The same of the picture the canvas was handed.
+inline QImage Expected(const DrawCanvas& canvas) { return Expected(canvas, canvas.Plot()); }
 
 // What the canvas paints, through its paint handler.
 inline QImage Painted(DrawCanvas& canvas) {

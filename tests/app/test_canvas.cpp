@@ -13,8 +13,8 @@
 namespace {
 
 // What RenderPlot makes of the current model at the plot view's size.
-QImage Rendered(const QWidget& canvas) {
-  const ImageBuffer buffer = WholePicture(TheDesignPlot(), canvas.width(), canvas.height(), canvas.devicePixelRatioF());
+QImage Rendered(const DrawCanvas& canvas) {
+  const ImageBuffer buffer = WholePicture(canvas.Plot(), canvas.width(), canvas.height(), canvas.devicePixelRatioF());
   return QImage(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
                 QImage::Format_RGBA8888_Premultiplied)
       .copy();
@@ -54,8 +54,6 @@ class TestCanvas : public QObject {
   enum Change { kTypeP, kClickFamily, kGradientOff, kPickColour, kZoomToFit, kResize };
 
  private slots:
-  void init() { SetDesignPlot({}); }
-
   void PaintsTheModelAfterEachChange_data() {
     QTest::addColumn<int>("change");
     QTest::newRow("typing Value P") << int(kTypeP);
@@ -73,7 +71,7 @@ class TestCanvas : public QObject {
     QVERIFY(s.Ready());
     Orbiloq& w = s.window;
     InputPanel& p = s.p;
-    QWidget& canvas = w.Canvas();
+    DrawCanvas& canvas = w.Canvas();
     QTRY_COMPARE(Mismatch(OnScreen(w, canvas), Rendered(canvas)), 0);
     const QImage first = OnScreen(w, canvas);
 

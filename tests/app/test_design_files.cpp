@@ -82,7 +82,7 @@ class TestDesignFiles : public QObject {
     QCOMPARE(t.Text(), three);
     QCOMPARE(t.w.Layers().lstLayers->count(), 3);
     QCOMPARE(t.w.Panel().edValP->GetData().ToInt(), 7);
-    QCOMPARE(TheDesignPlot().size(), size_t(3));
+    QCOMPARE(t.w.Plot().size(), size_t(3));
     QVERIFY(!t.w.isWindowModified());
 
     // Save writes to the file without asking.

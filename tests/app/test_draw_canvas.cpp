@@ -28,8 +28,6 @@ class TestDrawCanvas : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { SetDesignPlot({}); }
-
   void FirstFrameIsThePlot() {
     Shown s;
     QVERIFY(s.Ready());

@@ -40,8 +40,6 @@ class TestLayers : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { SetDesignPlot({}); }
-
   // Selecting a layer puts its values in the fields and the read-out and
   // rebuilds nothing; an edit then changes that layer alone.
   void SelectingLoadsTheFieldsWithoutARebuild() {
@@ -58,19 +56,19 @@ class TestLayers : public QObject {
     QCOMPARE(s.window.GetDesign().At(0).params.valueP, 5);
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 40.83"));
 
-    SetDesignPlot({});  // a rebuild would fill it again
+    const std::shared_ptr<const DesignPlot> built = s.window.SharedPlot();  // a rebuild would replace it
     s.ClickRow(0);
     QCOMPARE(s.window.GetDesign().Selected(), 0);
     QCOMPARE(s.p.edValP->GetData().ToInt(), 5);
     QCOMPARE(s.p.edBaseCircleRad->GetData().ToDouble(), 145.0);
     QVERIFY(!s.p.FillColorB1->GetColor().IsNull());
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
-    QVERIFY(TheDesignPlot().empty());
+    QCOMPARE(s.window.SharedPlot(), built);
 
     s.Type(s.p.edValQ, "9");
     QCOMPARE(s.window.GetDesign().At(0).params.valueQ, 9);
     QCOMPARE(s.window.GetDesign().At(1).params.valueQ, 12);
-    QCOMPARE(TheDesignPlot().size(), size_t(2));
+    QCOMPARE(s.window.Plot().size(), size_t(2));
     // The copy came without its back fill.
     s.ClickRow(1);
     QVERIFY(s.p.FillColorB1->GetColor().IsNull());
@@ -93,20 +91,20 @@ class TestLayers : public QObject {
     QCOMPARE(s.Rows(), (QStringList{"Curve 2", "Curve 3", "Curve 1"}));
 
     // Hiding by the row's box draws one layer fewer; the selection stays.
-    QCOMPARE(TheDesignPlot().size(), size_t(3));
+    QCOMPARE(s.window.Plot().size(), size_t(3));
     s.ClickCheck(2);
     QCOMPARE(s.window.GetDesign().At(2).visible, false);
-    QCOMPARE(TheDesignPlot().size(), size_t(2));
+    QCOMPARE(s.window.Plot().size(), size_t(2));
     QCOMPARE(s.window.GetDesign().Selected(), 1);
     s.ClickCheck(2);
-    QCOMPARE(TheDesignPlot().size(), size_t(3));
+    QCOMPARE(s.window.Plot().size(), size_t(3));
 
     s.l.btnRemove->click();
     QCOMPARE(s.Rows(), (QStringList{"Curve 2", "Curve 1"}));
     s.l.btnRemove->click();
     QCOMPARE(s.Rows(), QStringList{"Curve 1"});
     QVERIFY(!s.l.btnRemove->isEnabled());
-    QCOMPARE(TheDesignPlot().size(), size_t(1));
+    QCOMPARE(s.window.Plot().size(), size_t(1));
   }
 
   // F2 and a double-click open the name for editing; a blank name is

@@ -28,8 +28,6 @@ class TestPlayback : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { SetDesignPlot({}); }
-
   // Before Play the view holds the finished plot, the slider at its end.
   void StartsAtTheFinishedPlot() {
     Shown s;
@@ -41,7 +39,7 @@ class TestPlayback : public QObject {
     QCOMPARE(s.p.btnPlay->accessibleName(), QString("Play"));
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QVERIFY(!s.canvas.ShowsFrameModel());
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, TheDesignPlot().at(0)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, s.window.Plot().at(0)));
   }
 
   // The slider shows the frame of its position, the end the finished plot.
@@ -62,7 +60,7 @@ class TestPlayback : public QObject {
     QVERIFY(!s.play.IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.canvas.ShowsFrameModel(), position < 1);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, position)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(s.window.Plot(), 0, position)));
   }
 
   // Play runs to the end, holds the finished plot and starts again.
@@ -82,7 +80,7 @@ class TestPlayback : public QObject {
     QCOMPARE(s.p.btnPlay->accessibleName(), QString("Play"));
     QVERIFY(!s.canvas.ShowsFrameModel());
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, TheDesignPlot().at(0)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, s.window.Plot().at(0)));
     QVERIFY(shown.size() >= 2);  // frames of the drawing, then the plot
 
     s.p.edSpeed->setValue(0.05);
@@ -104,7 +102,7 @@ class TestPlayback : public QObject {
     QVERIFY(held > 0.05 && held < 1);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
     QCOMPARE(s.play.Position(), held);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(s.window.Plot(), 0, held)));
     s.Click(s.p.btnPlay);
     QVERIFY(s.play.Position() >= held);
   }
@@ -122,7 +120,7 @@ class TestPlayback : public QObject {
     s.Type(s.p.edValQ, "7");
     QVERIFY(s.play.IsPlaying());
     QVERIFY2(s.play.Position() < 0.1, qPrintable(QString::number(s.play.Position())));
-    QCOMPARE(TheDesignPlot().at(0).curves.front().rolling.rollingRadius, 145.0 * 5 / 7);
+    QCOMPARE(s.window.Plot().at(0).curves.front().rolling.rollingRadius, 145.0 * 5 / 7);
 
     s.Scrub(0.4);
     s.Click(s.p.btnPlay);  // pause
@@ -131,7 +129,7 @@ class TestPlayback : public QObject {
     s.Type(s.p.edValQ, "9");
     QCOMPARE(s.play.Position(), held);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(s.window.Plot(), 0, held)));
   }
 
   // Space while the plot view has the focus is Play/Pause.
@@ -160,7 +158,7 @@ class TestPlayback : public QObject {
     s.Click(s.p.btnPlay);
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, kSettleMs);
     s.Type(s.p.edPenWidth, "9");
-    QCOMPARE(TheDesignPlot().at(0).curves.front().penWidth, 9);
+    QCOMPARE(s.window.Plot().at(0).curves.front().penWidth, 9);
     QVERIFY(s.play.IsPlaying());
     const qsizetype before = shown.size();
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= before + 3, kSettleMs);
@@ -176,11 +174,11 @@ class TestPlayback : public QObject {
     s.window.AddLayer();  // "Curve 2", selected, over "Curve 1"
     s.Type(s.p.edValP, "3");
     s.Type(s.p.edValQ, "8");
-    QCOMPARE(TheDesignPlot().size(), size_t(2));
+    QCOMPARE(s.window.Plot().size(), size_t(2));
     s.Scrub(0.5);
     QCOMPARE(s.play.Layer(), size_t(1));
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 1, 0.5)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(s.window.Plot(), 1, 0.5)));
 
     s.p.edSpeed->setValue(0.05);
     s.Click(s.p.btnPlay);
@@ -192,16 +190,16 @@ class TestPlayback : public QObject {
     s.Click(s.p.btnPlay);  // pause
     const double held = s.play.Position();
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(s.window.Plot(), 0, held)));
 
     // Hidden, it gives way to the top layer.
     s.window.SetLayerVisible(0, false);
-    QCOMPARE(TheDesignPlot().size(), size_t(1));
+    QCOMPARE(s.window.Plot().size(), size_t(1));
     QCOMPARE(s.play.Layer(), size_t(0));
-    QCOMPARE(TheDesignPlot()[0].curves.front().rolling.samples, 360 * 3 + 1);
+    QCOMPARE(s.window.Plot()[0].curves.front().rolling.samples, 360 * 3 + 1);
     QCOMPARE(s.play.Position(), held);
     QTRY_VERIFY_WITH_TIMEOUT(s.canvas.IsSettled(), kSettleMs);
-    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(TheDesignPlot(), 0, held)));
+    QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(s.window.Plot(), 0, held)));
   }
 
   // The settings file holds the inputs and the placement only: the same

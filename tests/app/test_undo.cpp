@@ -28,7 +28,7 @@ struct State {
 struct Window : FakeFilesWindow {
   State Now() {
     size_t points = 0;
-    for (const PlotModel& m : TheDesignPlot())
+    for (const PlotModel& m : w.Plot())
       for (const auto& c : m.curves) points += c.points.size();
     return {DesignDocumentText(w.GetDesign()),
             w.GetDesign().Selected(),
@@ -36,7 +36,7 @@ struct Window : FakeFilesWindow {
             p.edValP->text(),
             p.edValQ->text(),
             QString::number(p.CurveType->GetData().ToInt()),
-            TheDesignPlot().size(),
+            w.Plot().size(),
             points};
   }
   void Type(SpinField* f, const char* keys) {

@@ -51,7 +51,7 @@ auto CurveInputs(const CurveParams& c) {
                          c.fillBack2.word);
 }
 
-size_t PointCount() { return TheDesignPlot().at(0).curves.at(0).points.size(); }
+size_t PointCount(const Orbiloq& w) { return w.Plot().at(0).curves.at(0).points.size(); }
 
 // The C library's and Qt's number locale for one test, put back on leaving
 // whatever way the test ends.
@@ -109,8 +109,6 @@ class TestWindow : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { SetDesignPlot({}); }
-
   void DefaultsAndFirstPlot() {
     Orbiloq w;
     InputPanel& p = w.Panel();
@@ -132,11 +130,11 @@ class TestWindow : public QObject {
 
     // Nothing is built until the start-up timer fires.
     QCOMPARE(p.RollingRad->text(), QString("Rolling Radius"));
-    QVERIFY(TheDesignPlot().empty());
-    QVERIFY(Shown::FirstPlotBuilt());
+    QVERIFY(w.Plot().empty());
+    QVERIFY(Shown::FirstPlotBuilt(w));
     QCOMPARE(p.RollingRad->text(), QString("Rolling Radius : 60.42"));
-    const PlotModel& m = TheDesignPlot().at(0);
-    QCOMPARE(PointCount(), size_t(1802));
+    const PlotModel& m = w.Plot().at(0);
+    QCOMPARE(PointCount(w), size_t(1802));
     QCOMPARE(m.curves[0].penWidth, 5);
     QCOMPARE(m.curves[0].lineColor.word, 0x800000u);
     QVERIFY(m.gradientFill);
@@ -386,9 +384,9 @@ class TestWindow : public QObject {
     s.p.edValP->SetData(Value::FromInt(1));
     s.p.edValP->stepBy(-1);
     QCOMPARE(Text(s.p.edValP), QString("1"));
-    QCOMPARE(PointCount(), size_t(362));
+    QCOMPARE(PointCount(s.window), size_t(362));
     s.p.edValP->stepBy(1);
-    QCOMPARE(PointCount(), size_t(722));
+    QCOMPARE(PointCount(s.window), size_t(722));
     s.p.edBaseCircleRad->stepBy(-1);
     QCOMPARE(Text(s.p.edBaseCircleRad), QString("140"));
   }
@@ -397,14 +395,14 @@ class TestWindow : public QObject {
     Shown s;
     QVERIFY(s.Ready());
     s.Type(s.p.edValP, "99999");
-    QCOMPARE(PointCount(), size_t(360002));
+    QCOMPARE(PointCount(s.window), size_t(360002));
     QTest::keyClick(s.p.edValP, Qt::Key_Return);
     QCOMPARE(Text(s.p.edValP), QString("1000"));
     // A step is no typing: its correction shows at once, focus or not.
     s.p.edValP->stepBy(1);
     QVERIFY(s.p.edValP->hasFocus());
     QCOMPARE(Text(s.p.edValP), QString("1000"));
-    QCOMPARE(PointCount(), size_t(360002));
+    QCOMPARE(PointCount(s.window), size_t(360002));
     s.p.edPenWidth->SetData(Value::FromInt(5000));
     s.p.edPenWidth->stepBy(1);
     QCOMPARE(Text(s.p.edPenWidth), QString("1000"));
@@ -413,7 +411,7 @@ class TestWindow : public QObject {
   void ProgramSetValuesDoNotRebuild() {
     Shown s;
     QVERIFY(s.Ready());
-    const size_t before = PointCount();
+    const size_t before = PointCount(s.window);
     s.p.edValP->SetData(Value::FromInt(9));
     s.p.CurveType->SetData(Value::FromInt(0));
     s.p.optZoom->SetData(Value::FromInt(1));
@@ -422,7 +420,7 @@ class TestWindow : public QObject {
     // once the queue is empty none can be on its way.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(PointCount(), before);
+    QCOMPARE(PointCount(s.window), before);
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
   }
 
@@ -432,9 +430,9 @@ class TestWindow : public QObject {
     QTest::mouseClick(s.p.CurveType->Case(Hypocycloid), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : -60.42"));
     QTest::mouseClick(s.p.optGradient, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!TheDesignPlot().at(0).gradientFill);
+    QVERIFY(!s.window.Plot().at(0).gradientFill);
     s.p.FillColorM1->PickByUser(Color::Null());
-    QVERIFY(TheDesignPlot().at(0).curves[0].fillMain1.IsNull());
+    QVERIFY(s.window.Plot().at(0).curves[0].fillMain1.IsNull());
   }
 
   // The facts under the rolling radius name and count what is drawn, for
@@ -503,7 +501,7 @@ class TestWindow : public QObject {
     QVERIFY(s.Ready());
     s.window.SurpriseMe(7);
     QCOMPARE(CurveInputs(s.window.ReadParams()), CurveInputs(SurpriseCurve(7)));
-    QCOMPARE(TheDesignPlot().at(0).curves.at(0).fillMain1, SurpriseCurve(7).fillMain1);
+    QCOMPARE(s.window.Plot().at(0).curves.at(0).fillMain1, SurpriseCurve(7).fillMain1);
     QAction* surprise = MenuAction(s.window, "Surprise Me");
     QVERIFY(surprise);
     QCOMPARE(surprise->shortcut(), QKeySequence("Ctrl+R"));
@@ -597,7 +595,7 @@ class TestWindow : public QObject {
     QCOMPARE(Text(f), typed);  // not while typing
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(Text(f), shown);
-    if (typed == "1,500") QCOMPARE_NEAR(TheDesignPlot().at(0).extent, 145 + 145 * 5 / 12.0 + 1.5, 1e-9);
+    if (typed == "1,500") QCOMPARE_NEAR(s.window.Plot().at(0).extent, 145 + 145 * 5 / 12.0 + 1.5, 1e-9);
   }
 
   // Enter on a focused button presses it, as Space does.
@@ -668,13 +666,13 @@ class TestWindow : public QObject {
     QVERIFY(s.Ready());
     FakeCommandUi ui;
     s.window.SetCommandUi(&ui);
-    const std::vector<Pointf> before = TheDesignPlot().at(0).curves.at(0).points;
+    const std::vector<Pointf> before = s.window.Plot().at(0).curves.at(0).points;
     s.window.SetPlotBuilder([](const Design&, int, int) { return std::optional<DesignPlot>(); });
     s.Type(s.p.edValP, "1000");
     QTRY_COMPARE(ui.messages.size(), 1);
     QVERIFY2(ui.messages[0].startsWith("Not enough memory for this plot."), qPrintable(ui.messages[0]));
     QVERIFY(ui.messages[0].contains("Value P"));
-    QVERIFY(TheDesignPlot().at(0).curves.at(0).points == before);
+    QVERIFY(s.window.Plot().at(0).curves.at(0).points == before);
     QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
     // Resizing the window rebuilds the same plot: no second box.
     s.window.resize(s.window.size() + QSize(20, 20));
@@ -682,7 +680,7 @@ class TestWindow : public QObject {
     QCOMPARE(ui.messages.size(), 1);
     s.window.SetPlotBuilder(TryBuildDesignPlot);
     s.Type(s.p.edValP, "7");
-    QCOMPARE(PointCount(), size_t(2522));
+    QCOMPARE(PointCount(s.window), size_t(2522));
     QCOMPARE(ui.messages.size(), 1);
     s.window.SetCommandUi(&DesktopUi());
   }
@@ -694,9 +692,9 @@ class TestWindow : public QObject {
     auto expected = [&] {
       return (std::min(s.window.Canvas().width(), s.window.Canvas().height()) - 10) / 2.0;
     };
-    QCOMPARE_NEAR(TheDesignPlot().at(0).extent, expected(), 1e-9);
+    QCOMPARE_NEAR(s.window.Plot().at(0).extent, expected(), 1e-9);
     s.window.resize(s.window.size() + QSize(200, 300));
-    QCOMPARE_NEAR(TheDesignPlot().at(0).extent, expected(), 1e-9);
+    QCOMPARE_NEAR(s.window.Plot().at(0).extent, expected(), 1e-9);
   }
 };
 

@@ -443,7 +443,7 @@ class TestPrint : public QObject {
       window.resize(size + panels);
       QTRY_COMPARE(window.size(), size + panels);
       window.BuildPlot();
-      const PlotModel model = TheDesignPlot().at(0);
+      const PlotModel model = window.Plot().at(0);
       printUi.pdfPath = Pdf(QStringLiteral("zoom %1").arg(size.width()));
       printUi.paper = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                   QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
