@@ -256,8 +256,11 @@ std::string UnescapeXmlText(std::string_view text) {
       out += text[i++];
       continue;
     }
-    const size_t semi = text.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 12) {
+    // Looked for only as far as the longest reference we read reaches, so
+    // that every character is looked at a bounded number of times.
+    const size_t near = text.substr(i, 13).find(';');
+    const size_t semi = near == std::string_view::npos ? near : i + near;
+    if (semi == std::string_view::npos) {
       out += text[i++];
       continue;
     }

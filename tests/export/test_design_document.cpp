@@ -180,6 +180,18 @@ class TestDesignDocument : public QObject {
     QCOMPARE(QString::fromStdString(r.design.At(0).name), QString::fromUtf8("<\xc3\xa4&\xf0\x9f\x98\x80>'"));
   }
 
+  // Bare ampersands stay as they are, each looked at once: 8 MiB of them
+  // took the reader far longer than the test's time when each one searched
+  // the rest of the text for a ';'.
+  void ManyBareAmpersands() {
+    const std::string name(8u << 20, '&');
+    const DesignReadResult r = ParseDesignDocument(
+        "<svg><metadata id=\"orbiloq-design\">" + Doc("{\"name\": \"" + name + "\"}") + "</metadata></svg>");
+    QVERIFY(r.Ok());
+    QCOMPARE(r.design.At(0).name.size(), name.size());
+    QVERIFY(r.design.At(0).name == name);
+  }
+
   void Refused() {
     QFETCH(QByteArray, text);
     QFETCH(int, code);
