@@ -150,7 +150,9 @@ bool AtomicFile::MayReplace() {
     Fail(kNotRegularFile);
     return false;
   }
-  mode_t mode = st.st_mode & 07777;
+  // The permission bits only: set-user-ID, set-group-ID and sticky bits do
+  // not pass to a file that is written anew (and may have a new owner).
+  mode_t mode = st.st_mode & 0777;
   if (access_ == Access::Owner && st.st_uid == ::geteuid()) {
     mode |= S_IRUSR | S_IWUSR;
   } else {
@@ -163,7 +165,7 @@ bool AtomicFile::MayReplace() {
     }
     if (fd >= 0) ::close(fd);
   }
-  // Replacing a file keeps its permissions.
+  // Replacing a file keeps its read, write and execute permissions.
   ::fchmod(fd_, mode);
   return true;
 }

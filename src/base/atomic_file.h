@@ -25,7 +25,7 @@ class AtomicFile {
  public:
   // How an existing target's permissions carry over.
   enum class Access {
-    Keep,   // the new file gets the old one's mode
+    Keep,   // the new file gets the old one's permission bits (never set-id or sticky)
     Owner,  // the program's own file: its owner may replace it whatever its
             // mode, and the new one is readable and writable by its owner
   };

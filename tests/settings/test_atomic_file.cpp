@@ -238,7 +238,8 @@ class TestAtomicFile : public QObject {
   }
 
   // The program's own file is stored whatever mode its owner left it in, and
-  // can be read again; another file keeps its mode.
+  // can be read again; another file keeps its permissions, but never the
+  // set-id and sticky bits, which would pass to a file its writer now owns.
   void OwnerAccess_data() {
     QTest::addColumn<int>("oldMode");
     QTest::addColumn<int>("access");
@@ -248,6 +249,11 @@ class TestAtomicFile : public QObject {
     QTest::newRow("own file, mode 400") << 0400 << own << 0600;
     QTest::newRow("own file, mode 640") << 0640 << own << 0640;
     QTest::newRow("other file, mode 640") << 0640 << keep << 0640;
+    QTest::newRow("other file, mode 6777") << 06777 << keep << 0777;
+    QTest::newRow("other file, mode 4755") << 04755 << keep << 0755;
+    QTest::newRow("other file, mode 2750") << 02750 << keep << 0750;
+    QTest::newRow("other file, mode 1777") << 01777 << keep << 0777;
+    QTest::newRow("own file, mode 7400") << 07400 << own << 0600;
   }
   void OwnerAccess() {
     QFETCH(int, oldMode);
@@ -257,6 +263,7 @@ class TestAtomicFile : public QObject {
     const QString path = dir.filePath("orbiloq.cfg");
     QVERIFY(WriteAll(path, "old"));
     QCOMPARE(chmod(Local(path).constData(), mode_t(oldMode)), 0);
+    QCOMPARE(ModeOf(path), mode_t(oldMode));
     QCOMPARE(WriteNew(path, AtomicFile::Access(access)), 0);
     QCOMPARE(ModeOf(path), mode_t(newMode));
     QCOMPARE(ReadAll(path), QByteArray("new"));
