@@ -27,6 +27,7 @@ enum class ErrorCode : uint8_t {
   kAnimationTooLarge,   // number: the animation's side; limit: WebP's largest side
   kAnimationMemory,     // number: the frames asked for; limit: their side
   kStopped,             // the user stopped the work before its end
+  kFileTooLarge,        // number: the most bytes the file may have
 };
 
 // A code, the errno when the system gave one, and what the text needs.

@@ -1,17 +1,14 @@
 #include "export/design_document.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -414,36 +411,20 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
 }  // namespace
 
 DesignReadResult ReadDesignFile(const std::string& path) {
-  DesignReadResult result;
-  const auto fail = [&result](DesignReadError::Code code, int error) {
-    result.error.code = code;
-    result.error.sysError = error;
-    return result;
-  };
   // Opened without blocking: a pipe in the file's place must not hang the
   // window (the design beside the settings is read at every start).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return fail(DesignReadError::kUnreadable, errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(DesignReadError::kUnreadable, errno);
-  if (S_ISDIR(st.st_mode)) return fail(DesignReadError::kUnreadable, EISDIR);
-  if (!S_ISREG(st.st_mode)) return fail(DesignReadError::kNotRegularFile, 0);
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(DesignReadError::kUnreadable, errno);
-    if (n == 0) break;
-    text.append(buf, size_t(n));
-    // Counted while reading: a file that grows meanwhile is caught too.
-    if (text.size() > kMaxDesignFileBytes) return fail(DesignReadError::kTooLarge, 0);
+  const Result<std::string> text = ReadRegularFile(path, kMaxDesignFileBytes);
+  if (text) return ParseDesignDocument(*text);
+  DesignReadResult result;
+  const Error error = text.GetError();
+  switch (error.Code()) {
+    case ErrorCode::kNotRegularFile: result.error.code = DesignReadError::kNotRegularFile; break;
+    case ErrorCode::kFileTooLarge: result.error.code = DesignReadError::kTooLarge; break;
+    default:
+      result.error.code = DesignReadError::kUnreadable;
+      result.error.sysError = error.SystemError();
   }
-  return ParseDesignDocument(text);
+  return result;
 }
 
 Error WriteDesignFile(const std::string& path, const Design& design) {

@@ -1,15 +1,10 @@
 #include "settings/recent_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <sstream>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -18,38 +13,14 @@ using Json = nlohmann::ordered_json;
 
 // The open design's text makes the file grow with the design (about 400
 // bytes a layer); anything past this is no file of ours.
-constexpr off_t kLargestFile = 16 << 20;
+constexpr uint64_t kLargestFile = 16 << 20;
 
 const char kSaveFolder[] = "saveFolder";
-
-// The whole file, when it is a regular file of a sensible size. Opened
-// without blocking, so a pipe in its place cannot stall the start.
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestFile;
-  if (ok) {
-    text.resize(std::size_t(st.st_size));
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += std::size_t(n);
-    }
-    text.resize(got);
-  }
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  return text;
-}
 
 // The [save] folder= entry of the text file an older build kept; a
 // backslash there escapes "\\", "\n" and "\r".
 std::string OldSaveFolder(const std::string& path) {
-  const std::optional<std::string> text = ReadSmallFile(path);
+  const Result<std::string> text = ReadRegularFile(path, kLargestFile);
   if (!text) return std::string();
   std::istringstream lines(*text);
   std::string line, section, folder;
@@ -81,7 +52,7 @@ RecentFile& RecentFile::operator=(RecentFile&&) noexcept = default;
 
 RecentFile RecentFile::Load(const std::string& path) {
   RecentFile file;
-  const std::optional<std::string> text = ReadSmallFile(path);
+  const Result<std::string> text = ReadRegularFile(path, kLargestFile);
   if (!text) return file;
   Json doc = Json::parse(*text, nullptr, false);
   if (doc.is_object()) *file.members_ = std::move(doc);

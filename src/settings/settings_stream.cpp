@@ -6,11 +6,10 @@
 #include <new>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 
 class SettingsStream::Backing {
  public:
@@ -60,8 +59,7 @@ class MemoryBacking final : public SettingsStream::Backing {
 // more memory than the window and never more than the file itself.
 class FileInBacking final : public SettingsStream::Backing {
  public:
-  FileInBacking(int fd, uint64_t size) : fd_(fd), size_(size) {}
-  ~FileInBacking() override { ::close(fd_); }
+  explicit FileInBacking(RegularFile file) : file_(std::move(file)), size_(file_.Size()) {}
   uint64_t Position() const override { return pos_; }
   uint64_t Size() const override { return size_; }
   bool Seek(uint64_t pos) override {
@@ -94,7 +92,7 @@ class FileInBacking final : public SettingsStream::Backing {
     windowStart_ = pos_;
     std::size_t got = 0;
     while (got < window_.size()) {
-      const ssize_t n = ::pread(fd_, window_.data() + got, window_.size() - got, off_t(pos_ + got));
+      const ssize_t n = ::pread(file_.Fd(), window_.data() + got, window_.size() - got, off_t(pos_ + got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += std::size_t(n);
@@ -103,7 +101,7 @@ class FileInBacking final : public SettingsStream::Backing {
     return got > 0;
   }
 
-  int fd_;
+  RegularFile file_;
   uint64_t size_;
   uint64_t pos_ = 0;
   std::vector<char> window_;
@@ -147,16 +145,10 @@ SettingsStream SettingsStream::FromBytes(std::string bytes) {
 }
 
 std::optional<SettingsStream> SettingsStream::OpenFileIn(const std::string& path) {
-  // Non-blocking, so that a pipe in place of the file cannot stall the open;
-  // anything but a regular file is refused right after.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return SettingsStream(std::make_unique<FileInBacking>(fd, uint64_t(st.st_size)), Mode::Reading);
+  // Read through a window, never whole: a file of any size may stand here.
+  Result<RegularFile> file = RegularFile::Open(path);
+  if (!file) return std::nullopt;
+  return SettingsStream(std::make_unique<FileInBacking>(std::move(*file)), Mode::Reading);
 }
 
 std::optional<SettingsStream> SettingsStream::OpenFileOut(const std::string& path) {

@@ -88,6 +88,8 @@ QString ErrorReason(const Error& error) {
              Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use fewer frames, turn on \"Zoom to Fit\" or use smaller radii."));
     }
     case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
+    case ErrorCode::kFileTooLarge:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The file is larger than %1 MiB.")).arg(error.Number() >> 20);
   }
   return QString();
 }
