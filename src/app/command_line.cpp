@@ -128,6 +128,47 @@ int ParseFamily(const QString& text) {
   return int(i);
 }
 
+QString OptionName(const LayerInput& input) {
+  return QString::fromLatin1(input.option.data(), qsizetype(input.option.size()));
+}
+
+// The options of a layer's inputs, in the table's order.
+QList<QCommandLineOption> LayerOptions() {
+  QList<QCommandLineOption> options;
+  for (const LayerInput& input : kLayerInputs) {
+    QString help = QString::fromUtf8(input.help);
+    if (input.kind == InputKind::kFamily) {
+      // "a, b, c or d."
+      for (size_t i = 0; i < kFamilies.size(); ++i)
+        help += (i == 0 ? "" : i + 1 == kFamilies.size() ? " or " : ", ") + QString::fromLatin1(kFamilies[i].key.data());
+      help += QLatin1Char('.');
+    }
+    options << (input.valueName ? QCommandLineOption(OptionName(input), help, QString::fromLatin1(input.valueName))
+                                : QCommandLineOption(OptionName(input), help));
+  }
+  return options;
+}
+
+// The inputs the options give, over `raw`; a value no input takes throws.
+void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
+  for (const LayerInput& input : kLayerInputs) {
+    const QString name = OptionName(input);
+    if (!parser.isSet(name)) continue;
+    const QString value = input.valueName ? parser.value(name) : QString();
+    const Range range{input.label, input.low, input.high};
+    switch (input.kind) {
+      case InputKind::kFamily: raw.family = ParseFamily(value); break;
+      case InputKind::kReal: raw.*input.real = ParseDouble(name, value, range); break;
+      case InputKind::kWhole: raw.*input.whole = ParseInt(name, value, range); break;
+      case InputKind::kColor: raw.*input.color = ParseColor(name, value); break;
+      case InputKind::kColorPair:
+        std::tie(raw.*input.color, raw.*input.second) = ParseColorPair(name, value);
+        break;
+      case InputKind::kFlag: raw.*input.flag = input.flagOption; break;
+    }
+  }
+}
+
 constexpr int kIntMax = std::numeric_limits<int32_t>::max();
 
 // The design's visible layers, scaled as Zoom to Fit does for a square
@@ -214,16 +255,6 @@ int RunCommandLine(int& argc, char** argv) {
       "design", "Start from the design in FILE (.orbiloq, or an SVG Orbiloq saved) instead of the stored one.",
       "FILE");
   const QCommandLineOption settingsOpt("settings", "Read the settings from FILE instead of the stored ones.", "FILE");
-  const QCommandLineOption familyOpt("family", "epicycloid, hypocycloid, epitrochoid or hypotrochoid.", "NAME");
-  const QCommandLineOption baseOpt("base-radius", "Base Radius.", "R");
-  const QCommandLineOption drawOpt("draw-radius", "Draw Radius (the trochoids).", "D");
-  const QCommandLineOption pOpt("p", "Value P.", "P");
-  const QCommandLineOption qOpt("q", "Value Q.", "Q");
-  const QCommandLineOption widthOpt("width", "Pen width.", "W");
-  const QCommandLineOption lineOpt("line-color", "Line colour: #rrggbb or none.", "C");
-  const QCommandLineOption mainOpt("fill-main", "Main fill colours: C1,C2 (one colour sets both).", "C1,C2");
-  const QCommandLineOption backOpt("fill-back", "Back fill colours: C1,C2 (one colour sets both).", "C1,C2");
-  const QCommandLineOption noGradientOpt("no-gradient", "Plain fills instead of gradients.");
   const QCommandLineOption fitOpt("fit", "Scale the plot as Zoom to Fit does for a square view of N pixels.", "N");
   const QCommandLineOption framesOpt(
       "frames", QStringLiteral("Frames of an animated WebP (.webp): %1 by default.").arg(kDefaultAnimationFrames),
@@ -237,8 +268,9 @@ int RunCommandLine(int& argc, char** argv) {
   const QCommandLineOption seedOpt("seed", "The random curve of --surprise for this seed, the same every time.", "N");
   const QCommandLineOption layerOpt("layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N");
   const QCommandLineOption listOpt("list-layers", "Print one line per layer (number, name, family, P, Q, visible or hidden) and exit.");
-  parser.addOptions({exportOpt, settingsOpt, familyOpt, baseOpt, drawOpt, pOpt, qOpt, widthOpt, lineOpt,
-                     mainOpt, backOpt, noGradientOpt, fitOpt, framesOpt, fpsOpt, infoOpt, surpriseOpt, seedOpt, layerOpt, listOpt, designOpt});
+  parser.addOptions({exportOpt, settingsOpt});
+  parser.addOptions(LayerOptions());
+  parser.addOptions({fitOpt, framesOpt, fpsOpt, infoOpt, surpriseOpt, seedOpt, layerOpt, listOpt, designOpt});
   const PlotterArgs plotterArgs;
   parser.addOptions(plotterArgs.Options());
 
@@ -302,17 +334,6 @@ int RunCommandLine(int& argc, char** argv) {
   SettingsRecord record = DefaultSettings();
   const auto serialize = [&record](SettingsStream& s) { SerializeSettingsRecord(s, record); };
   // Sets an input as its control in the window would hold it.
-  const auto set = [&record](SettingsRecord::Input input, const Value& v) {
-    record.inputs[input] = HeldValue(input, v);
-  };
-  using In = SettingsRecord;
-  // The inputs that show `params`, as the window's panel shows a layer or a
-  // picked curve: Zoom to Fit stays as it is.
-  const auto show = [&record](const CurveParams& params) {
-    const Value zoom = record.inputs[In::kZoomToFit];
-    record = SettingsOfParams(params);
-    record.inputs[In::kZoomToFit] = zoom;
-  };
   const std::string settings = parser.isSet(settingsOpt) ? parser.value(settingsOpt).toStdString()
                                                          : SettingsPath(executablePath);
   std::error_code ec;
@@ -362,10 +383,11 @@ int RunCommandLine(int& argc, char** argv) {
       if (!read.corrections.empty()) Say(DesignCorrectionsText(shownPath, read.corrections));
     }
   }
+  // The inputs the options change, as the selected layer's fields hold them.
+  CurveParams raw = design.SelectedLayer().params;
   if (settingsLoaded && !parser.isSet(designOpt)) {
-    design.SetParams(design.Selected(), LayerParamsOfSettings(record, design.SelectedLayer().params));
-  } else {
-    show(design.SelectedLayer().params);
+    raw = LayerParamsOfSettings(record, design.SelectedLayer().params);
+    design.SetParams(design.Selected(), raw);
   }
 
   try {
@@ -378,7 +400,7 @@ int RunCommandLine(int& argc, char** argv) {
       // The options change that layer's inputs, as its fields would hold them.
       if (n - 1 != design.Selected()) {
         design.Select(n - 1);
-        show(design.SelectedLayer().params);
+        raw = design.SelectedLayer().params;
       }
     }
   } catch (const UsageError& e) {
@@ -388,34 +410,13 @@ int RunCommandLine(int& argc, char** argv) {
 
   if (parser.isSet(surpriseOpt)) {
     // The curve's inputs as Surprise Me sets them; the options below still apply.
-    show(SurpriseCurve(seed ? *seed : std::random_device{}()));
+    raw = SurpriseCurve(seed ? *seed : std::random_device{}());
   }
 
   std::optional<int> fit;
   AnimationRequest animation;  // of a .webp
   try {
-    if (parser.isSet(familyOpt)) set(In::kFamily, Value::FromInt(ParseFamily(parser.value(familyOpt))));
-    if (parser.isSet(baseOpt))
-      set(In::kBaseRadius, Value::FromDouble(ParseDouble("base-radius", parser.value(baseOpt), {"Base Radius", kMinBaseRadius, kMaxRadius})));
-    if (parser.isSet(drawOpt))
-      set(In::kDrawRadius, Value::FromDouble(ParseDouble("draw-radius", parser.value(drawOpt), {"Draw Radius", kMinDrawRadius, kMaxRadius})));
-    if (parser.isSet(pOpt)) set(In::kValueP, Value::FromInt(ParseInt("p", parser.value(pOpt), {"Value P", kMinValue, kMaxValueP})));
-    if (parser.isSet(qOpt)) set(In::kValueQ, Value::FromInt(ParseInt("q", parser.value(qOpt), {"Value Q", kMinValue, kIntMax})));
-    if (parser.isSet(widthOpt))
-      set(In::kPenWidth, Value::FromInt(ParseInt("width", parser.value(widthOpt), {"Width", kMinValue, kMaxPenWidth})));
-    if (parser.isSet(lineOpt))
-      set(In::kLineColor, Value::FromColor(ParseColor("line-color", parser.value(lineOpt))));
-    if (parser.isSet(mainOpt)) {
-      const auto [c1, c2] = ParseColorPair("fill-main", parser.value(mainOpt));
-      set(In::kFillMain1, Value::FromColor(c1));
-      set(In::kFillMain2, Value::FromColor(c2));
-    }
-    if (parser.isSet(backOpt)) {
-      const auto [c1, c2] = ParseColorPair("fill-back", parser.value(backOpt));
-      set(In::kFillBack1, Value::FromColor(c1));
-      set(In::kFillBack2, Value::FromColor(c2));
-    }
-    if (parser.isSet(noGradientOpt)) set(In::kGradient, Value::FromInt(0));
+    ApplyLayerOptions(parser, raw);
     if (parser.isSet(fitOpt)) {
       fit = ParseInt("fit", parser.value(fitOpt), {"The view", kMinFit, kIntMax});
       if (*fit < kMinFit)
@@ -449,7 +450,7 @@ int RunCommandLine(int& argc, char** argv) {
 
   // The window's correction, said instead of shown; zoom only by --fit, as
   // there is no plot view to fit.
-  SayCorrections(design.SetParams(design.Selected(), LayerParamsOfSettings(record, design.SelectedLayer().params)));
+  SayCorrections(design.SetParams(design.Selected(), KeptUnused(raw, design.SelectedLayer().params)));
 
   if (parser.isSet(listOpt)) {
     for (int i = 0; i < design.Count(); ++i) {

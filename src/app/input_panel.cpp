@@ -147,13 +147,8 @@ CurveParams InputPanel::ReadInputs(const CurveParams& layer) const {
     const Value v = b.control->GetData();
     switch (input.kind) {
       case InputKind::kFamily: break;
-      case InputKind::kWhole:
-      case InputKind::kReal: {
-        const double number = input.kind == InputKind::kWhole ? double(v.ToInt()) : v.ToDouble();
-        double clamped = number;
-        if (input.UsedBy(p.family) || !input.Clamp(clamped)) input.SetNumber(p, number);
-        break;
-      }
+      case InputKind::kWhole: p.*input.whole = v.ToInt(); break;
+      case InputKind::kReal: p.*input.real = v.ToDouble(); break;
       case InputKind::kColor: p.*input.color = v.ToColor(); break;
       case InputKind::kColorPair:
         p.*input.color = v.ToColor();
@@ -162,7 +157,7 @@ CurveParams InputPanel::ReadInputs(const CurveParams& layer) const {
       case InputKind::kFlag: p.*input.flag = IsOn(v); break;
     }
   }
-  return p;
+  return KeptUnused(p, layer);
 }
 
 void InputPanel::ShowInputs(const CurveParams& p) {

@@ -38,6 +38,15 @@ bool ParamCorrections::Any() const {
   return false;
 }
 
+CurveParams KeptUnused(CurveParams raw, const CurveParams& layer) {
+  for (const LayerInput& input : kLayerInputs) {
+    if (!input.IsNumber() || input.UsedBy(raw.family)) continue;
+    double v = input.Number(raw);
+    if (input.Clamp(v)) input.SetNumber(raw, input.Number(layer));
+  }
+  return raw;
+}
+
 NormalisedParams NormaliseParams(const CurveParams& raw, bool everyInput) {
   NormalisedParams out{raw, {}};
   for (size_t i = 0; i < kLayerInputs.size(); ++i) {

@@ -118,6 +118,11 @@ struct NormalisedParams {
   ParamCorrections corrections;
 };
 
+// `raw` as a layer takes it: an input the family does not use keeps
+// `layer`'s value where `raw` holds none in its range, so that it is there
+// when the family changes back.
+CurveParams KeptUnused(CurveParams raw, const CurveParams& layer);
+
 // Every number input clamped into its range, where the family uses it;
 // with `everyInput`, whatever the family.
 NormalisedParams NormaliseParams(const CurveParams& raw, bool everyInput = false);

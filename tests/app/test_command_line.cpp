@@ -389,6 +389,31 @@ class TestCommandLine : public QObject {
     QCOMPARE(ReadAll(program.Path("c.scr")).count('\n'), 364);
   }
 
+  // A number the family uses is corrected and said; one it does not use
+  // keeps the layer's value, ready for when the family changes back.
+  void DrawRadiusCorrectedWhereUsed_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<double>("kept");
+    QTest::newRow("trochoid") << QStringList{"--draw-radius", "-5"}
+                              << "orbiloq: Draw Radius is out of range; corrected to 0\n" << 0.0;
+    QTest::newRow("cycloid") << QStringList{"--family", "epicycloid", "--draw-radius", "-5"} << "" << 112.0;
+    QTest::newRow("too large") << QStringList{"--draw-radius", "1e300"}
+                               << "orbiloq: Draw Radius is out of range; corrected to 1000000\n" << 1.0e6;
+  }
+  void DrawRadiusCorrectedWhereUsed() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    QFETCH(double, kept);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", "d.orbiloq"} + options);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, said);
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    QCOMPARE(read.design.SelectedLayer().params.drawRadius, kept);
+  }
+
   void Errors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
