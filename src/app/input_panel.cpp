@@ -29,8 +29,41 @@ bool IsOn(const Value& v) { return v.ToInt() != kIntNull && v.ToInt() != 0; }
 
 InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   setObjectName(QStringLiteral("InputLayout"));
-  const Qt::Alignment right = Qt::AlignRight;
+  // Created in the focus order.
+  AddInputs();
+  AddCommands();
+  AddAnimation();
+  btnImg->setToolTip(tr("Save as %1").arg(SaveFormatList(SaveCommand::kImage)));
+  btnPrint->setToolTip(tr("Preview the plot on a page and print it"));
+  // Enter presses a focused button, as Space does.
+  for (QPushButton* b : {btnAScript, btnImg, btnPrint}) b->setAutoDefault(true);
+  for (ColorPusher* c : {LineColor, FillColorM1, FillColorM2, FillColorB1, FillColorB2}) c->setAutoDefault(true);
 
+  // The frame is created after the fields it surrounds; keep it beneath them
+  // so that it does not take their clicks.
+  InputData->lower();
+  edBaseCircleRad->SetStep(5);
+  edArmLength->SetStep(5);
+
+  bindings_[kInputFamily] = {CurveType};
+  bindings_[kInputBaseRadius] = {edBaseCircleRad, nullptr, edBaseCircleRad};
+  bindings_[kInputDrawRadius] = {edArmLength, nullptr, edArmLength};
+  bindings_[kInputValueP] = {edValP, nullptr, edValP};
+  bindings_[kInputValueQ] = {edValQ, nullptr, edValQ};
+  bindings_[kInputPenWidth] = {edPenWidth, nullptr, edPenWidth};
+  bindings_[kInputLineColor] = {LineColor};
+  bindings_[kInputFillMain] = {FillColorM1, FillColorM2};
+  bindings_[kInputFillBack] = {FillColorB1, FillColorB2};
+  bindings_[kInputGradient] = {optGradient};
+
+  const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
+  setMinimumSize(design);
+  resize(design);
+}
+
+
+void InputPanel::AddInputs() {
+  const Qt::Alignment right = Qt::AlignRight;
   AddPos(edBaseCircleRad = Named(new DoubleSpinField, "edBaseCircleRad"), HPos::Left(84, 60),
          VPos::Top(28, 19));
   AddPos(edArmLength = Named(new DoubleSpinField, "edArmLength"), HPos::Left(84, 60),
@@ -39,8 +72,7 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(edValQ = Named(new IntSpinField, "edValQ"), HPos::Left(84, 60), VPos::Top(104, 19));
   AddPos(edPenWidth = Named(new IntSpinField, "edPenWidth"), HPos::Left(84, 60),
          VPos::Top(128, 19));
-  AddPos(CurveType = Named(new SwitchField(FamilyChoices()),
-                           "CurveType"),
+  AddPos(CurveType = Named(new SwitchField(FamilyChoices()), "CurveType"),
          HPos::Left(8, kTextColumn - 8), VPos::Top(288, 56));
   AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
          VPos::Top(8, 340));
@@ -70,6 +102,9 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(MakeLabel(Label(kInputValueP), "dv___20", right), HPos::Left(0, 76), VPos::Top(72, 26));
   AddPos(MakeLabel(Label(kInputBaseRadius), "dv___21", right), HPos::Left(8, 68), VPos::Top(24, 26));
   AddPos(MakeLabel(Label(kInputPenWidth), "dv___22", right), HPos::Left(0, 76), VPos::Top(128, 26));
+}
+
+void InputPanel::AddCommands() {
   // A read-out too long for its place shows its number whole, the start
   // elided, and the whole text as its tooltip.
   RollingRad = Named(new ElidedLabel(tr("Rolling Radius")), "RollingRad");
@@ -85,7 +120,9 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
          VPos::Top(352, 24));
   AddPos(btnPrint = Named(new QPushButton(tr("Print")), "btnPrint"), HPos::LeftRight(4, 6),
          VPos::Top(408, 24));
+}
 
+void InputPanel::AddAnimation() {
   // The animation: Play/Pause, the position under it like a player's, the
   // speed in turns per second.
   const HPos column = HPos::Left(kTextColumn + 1, 144 - kTextColumn - 1);
@@ -103,32 +140,6 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   edSpeed->setAccessibleName(tr("Speed"));
   AddPos(SpeedUnit = MakeLabel(tr("turns/s"), "SpeedUnit", Qt::AlignHCenter), column,
          VPos::Top(309, 16));
-  btnImg->setToolTip(tr("Save as %1").arg(SaveFormatList(SaveCommand::kImage)));
-  btnPrint->setToolTip(tr("Preview the plot on a page and print it"));
-  // Enter presses a focused button, as Space does.
-  for (QPushButton* b : {btnAScript, btnImg, btnPrint}) b->setAutoDefault(true);
-  for (ColorPusher* c : {LineColor, FillColorM1, FillColorM2, FillColorB1, FillColorB2}) c->setAutoDefault(true);
-
-  // The frame is created after the fields it surrounds; keep it beneath them
-  // so that it does not take their clicks.
-  InputData->lower();
-  edBaseCircleRad->SetStep(5);
-  edArmLength->SetStep(5);
-
-  bindings_[kInputFamily] = {CurveType};
-  bindings_[kInputBaseRadius] = {edBaseCircleRad, nullptr, edBaseCircleRad};
-  bindings_[kInputDrawRadius] = {edArmLength, nullptr, edArmLength};
-  bindings_[kInputValueP] = {edValP, nullptr, edValP};
-  bindings_[kInputValueQ] = {edValQ, nullptr, edValQ};
-  bindings_[kInputPenWidth] = {edPenWidth, nullptr, edPenWidth};
-  bindings_[kInputLineColor] = {LineColor};
-  bindings_[kInputFillMain] = {FillColorM1, FillColorM2};
-  bindings_[kInputFillBack] = {FillColorB1, FillColorB2};
-  bindings_[kInputGradient] = {optGradient};
-
-  const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
-  setMinimumSize(design);
-  resize(design);
 }
 
 std::vector<SettingsControl*> InputPanel::SettingsOrder() const {

@@ -77,6 +77,10 @@ class InputPanel : public PosPanel {
   QLabel* SpeedUnit;
 
  private:
+  void AddInputs();
+  void AddCommands();
+  void AddAnimation();
+
   // The controls that show each input of kLayerInputs: a pair's two, a
   // number's field.
   struct Binding {
