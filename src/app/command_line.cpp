@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <optional>
 #include <random>
 
 #include "app/plotter_args.h"
-#include "app/design_messages.h"
+#include "app/design_session.h"
 #include "settings/settings_params.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
@@ -331,64 +330,47 @@ int RunCommandLine(int& argc, char** argv) {
     return 2;
   }
 
+  // The settings and the layers beside them, as the window restores them:
+  // the settings file, when read, holds the selected layer's inputs. A
+  // design asked for by name is used as it is or not at all; its selected
+  // layer is the one the options change.
+  DesignSession session;
+  Design& design = session.EditDesign();
   SettingsRecord record = DefaultSettings();
-  const auto serialize = [&record](SettingsStream& s) { SerializeSettingsRecord(s, record); };
-  // Sets an input as its control in the window would hold it.
-  const std::string settings = parser.isSet(settingsOpt) ? parser.value(settingsOpt).toStdString()
-                                                         : SettingsPath(executablePath);
-  std::error_code ec;
-  const bool exists = std::filesystem::is_regular_file(settings, ec);
-  if (parser.isSet(settingsOpt) && !exists) {
+  // The inputs the options change, as the selected layer's fields hold them.
+  CurveParams raw = design.SelectedLayer().params;
+  const auto take = [&record, &design, &raw] {
+    raw = LayerParamsOfSettings(record, design.SelectedLayer().params);
+    design.SetParams(design.Selected(), raw);
+  };
+  const SessionInputs inputs{[&record, &take](SettingsStream& s) {
+                               SerializeSettingsRecord(s, record);
+                               if (s.IsReading() && !s.IsError()) take();
+                             },
+                             [&](bool keep) { keep ? take() : void(raw = design.SelectedLayer().params); }};
+  const bool namedSettings = parser.isSet(settingsOpt);
+  const std::string settings =
+      namedSettings ? parser.value(settingsOpt).toStdString() : SettingsPath(executablePath);
+  const RestoreReport report = session.Restore({settings, namedSettings, parser.value(designOpt)}, inputs);
+  using Refused = RestoreReport::Refused;
+  if (report.refused == Refused::kSettingsMissing) {
     Say(QStringLiteral("--settings: \"%1\" is no readable file").arg(parser.value(settingsOpt)));
     return 2;
   }
-  bool settingsLoaded = false;
-  if (exists) {
-    const Error error = ReadSettings(settings, serialize);
-    // A file asked for by name is used as it is or not at all; the stored
-    // one gives way to the defaults, as in the window.
-    if (error.IsError() && parser.isSet(settingsOpt)) {
-      Say(QStringLiteral("--settings: \"%1\": %2 Nothing was written.")
-              .arg(parser.value(settingsOpt), ErrorReason(error)));
-      return 2;
-    }
-    if (error.IsError())
-      Say(QStringLiteral("Error loading configuration file! The defaults are used: ") +
-          QString::fromStdString(settings));
-    settingsLoaded = !error.IsError();
+  if (report.refused == Refused::kSettings) {
+    Say(QStringLiteral("--settings: \"%1\": %2 Nothing was written.")
+            .arg(parser.value(settingsOpt), ErrorReason(report.settingsError)));
+    return 2;
   }
-
-  // The layers beside the settings, as the window restores them: the
-  // settings file, when read, holds the selected layer's inputs.
-  Design design;
-  const std::string designPath = DesignPathBeside(settings);
-  if (parser.isSet(designOpt)) {
-    // A design asked for by name is used as it is or not at all; its
-    // selected layer is the one the options change.
-    const QString named = parser.value(designOpt);
-    const DesignReadResult read = ReadDesignFile(named.toStdString());
-    if (!read.Ok()) {
-      Say(DesignErrorText(named, read.error) + QStringLiteral("\nNothing was written."));
-      return 2;
-    }
-    design = read.design;
-    if (!read.corrections.empty()) Say(DesignCorrectionsText(named, read.corrections));
-  } else if (std::filesystem::exists(designPath, ec)) {
-    const DesignReadResult read = ReadDesignFile(designPath);
-    const QString shownPath = QString::fromStdString(designPath);
-    if (!read.Ok()) {
-      Say(DesignErrorText(shownPath, read.error) + QStringLiteral("\nOnly the settings' layer is used."));
-    } else {
-      design = read.design;
-      if (!read.corrections.empty()) Say(DesignCorrectionsText(shownPath, read.corrections));
-    }
+  // The stored one gives way to the defaults, as in the window.
+  if (report.settingsError.IsError())
+    Say(QStringLiteral("Error loading configuration file! The defaults are used: ") + QString::fromStdString(settings));
+  if (report.refused == Refused::kDesign) {
+    Say(report.designError + QStringLiteral("\nNothing was written."));
+    return 2;
   }
-  // The inputs the options change, as the selected layer's fields hold them.
-  CurveParams raw = design.SelectedLayer().params;
-  if (settingsLoaded && !parser.isSet(designOpt)) {
-    raw = LayerParamsOfSettings(record, design.SelectedLayer().params);
-    design.SetParams(design.Selected(), raw);
-  }
+  if (!report.designError.isEmpty()) Say(report.designError + QStringLiteral("\nOnly the settings' layer is used."));
+  if (!report.corrections.isEmpty()) Say(report.corrections);
 
   try {
     if (parser.isSet(layerOpt)) {

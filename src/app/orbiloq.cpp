@@ -12,10 +12,8 @@
 #include <charconv>
 
 #include "toolkit/command_ui.h"
-#include "app/design_messages.h"
 #include "app/save_commands.h"
 #include "export/design_document.h"
-#include "toolkit/error_text.h"
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
@@ -67,9 +65,9 @@ Orbiloq::Orbiloq()
   AddFileMenu();
   QMenu* edit = menuBar_->addMenu(tr("&Edit"));
   edit->setObjectName(QStringLiteral("EditMenu"));
-  QAction* undo = undo_.createUndoAction(this, tr("&Undo"));
+  QAction* undo = session_.UndoStack().createUndoAction(this, tr("&Undo"));
   undo->setShortcut(QKeySequence::Undo);
-  QAction* redo = undo_.createRedoAction(this, tr("&Redo"));
+  QAction* redo = session_.UndoStack().createRedoAction(this, tr("&Redo"));
   redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   edit->addAction(undo);
   edit->addAction(redo);
@@ -101,9 +99,7 @@ Orbiloq::Orbiloq()
   for (SpinField* f : p.NumberFields()) {
     connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
     // Typing into a field ends when it loses focus.
-    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] {
-      if (typingIn_ == f) typingIn_ = nullptr;
-    });
+    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] { session_.EndTyping(f); });
   }
   connect(p.CurveType, &SwitchField::UserChanged, this, &Orbiloq::InputChanged);
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
@@ -127,10 +123,17 @@ Orbiloq::Orbiloq()
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
 
+  connect(&session_, &DesignSession::DesignReplaced, this, [this] {
+    ShowSelectedLayer();
+    InputChanged();
+  });
+  connect(&session_, &DesignSession::RecentChanged, this, &Orbiloq::ShowRecentMenu);
+  connect(&session_, &DesignSession::TitleChanged, this, &Orbiloq::UpdateTitle);
+  connect(&session_, &DesignSession::Message, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
+
   QTimer::singleShot(kStartupDelayMs, this, [this] {
     InputChanged();
-    committed_ = Now();
-    recording_ = true;
+    session_.StartRecording();
   });
 }
 
@@ -151,14 +154,6 @@ QSize Orbiloq::DesignSize() const {
 
 namespace {
 
-bool IsSvg(const QString& path) { return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive); }
-
-// A file a drop may open: a design document or an SVG.
-bool IsDesignFile(const QString& path) {
-  return IsSvg(path) || path.endsWith(QLatin1String(kDesignExtension.data(), kDesignExtension.size()),
-                                      Qt::CaseInsensitive);
-}
-
 QString DroppedDesign(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
   for (const QUrl& url : data->urls())
@@ -167,75 +162,6 @@ QString DroppedDesign(const QMimeData* data) {
 }
 
 }  // namespace
-
-// One step: the design before and after it.
-class Orbiloq::Step : public QUndoCommand {
- public:
-  Step(Orbiloq* window, Snapshot before, Snapshot after, const QObject* field, bool continues,
-       bool withBelonging, const QString& text)
-      : QUndoCommand(text),
-        window_(window),
-        before_(std::move(before)),
-        after_(std::move(after)),
-        field_(field),
-        continues_(continues),
-        withBelonging_(withBelonging) {}
-  // Keystrokes into one field join its step until the typing ends.
-  int id() const override { return field_ ? 1 : -1; }
-  bool mergeWith(const QUndoCommand* other) override {
-    const auto* next = static_cast<const Step*>(other);
-    if (next->field_ != field_ || !next->continues_) return false;
-    after_ = next->after_;
-    return true;
-  }
-  void undo() override { window_->Restore(before_, withBelonging_); }
-  // The first redo is the change itself, already made.
-  void redo() override {
-    if (done_) window_->Restore(after_, withBelonging_);
-    done_ = true;
-  }
-
- private:
-  Orbiloq* window_;
-  Snapshot before_, after_;
-  const QObject* field_;
-  bool continues_;
-  bool withBelonging_;
-  bool done_ = false;
-};
-
-Orbiloq::Snapshot Orbiloq::Now() const {
-  Snapshot s;
-  s.design = design_;
-  s.belonging = recent_;
-  return s;
-}
-
-void Orbiloq::Record(const QObject* field, bool continues, const QString& text) {
-  if (!recording_ || restoring_) {
-    committed_ = Now();
-    return;
-  }
-  Snapshot now = Now();
-  if (now.design == committed_.design) return;
-  undo_.push(new Step(this, committed_, now, field, continues, false, text));
-  typingIn_ = field;
-  committed_ = std::move(now);
-}
-
-void Orbiloq::Restore(const Snapshot& snapshot, bool withBelonging) {
-  restoring_ = true;
-  typingIn_ = nullptr;
-  design_ = snapshot.design;
-  if (withBelonging) {
-    static_cast<DesignBelonging&>(recent_) = snapshot.belonging;
-    StoreRecent();
-  }
-  ShowSelectedLayer();
-  InputChanged();
-  committed_ = Now();
-  restoring_ = false;
-}
 
 void Orbiloq::AddFileMenu() {
   QMenu* file = menuBar_->addMenu(tr("&File"));
@@ -283,54 +209,15 @@ void Orbiloq::AddLayerAndHelpMenus() {
 
 void Orbiloq::ShowRecentMenu() {
   recentMenu_->clear();
-  for (const QString& path : recent_.paths)
+  for (const QString& path : session_.Recent().paths)
     recentMenu_->addAction(QFileInfo(path).fileName() + QStringLiteral("  (") + path + QLatin1Char(')'), this,
                            [this, path] { OpenDesign(path); });
-  recentMenu_->setEnabled(!recent_.paths.isEmpty());
-}
-
-void Orbiloq::SetRecentFile(const std::string& path) {
-  recentFile_ = path;
-  recent_ = path.empty() ? RecentDesigns() : ReadRecentDesigns(path);
-  ShowRecentMenu();
-  UpdateTitle();
-}
-
-void Orbiloq::StoreRecent() {
-  ShowRecentMenu();
-  if (!recentFile_.empty()) WriteRecentDesigns(recentFile_, recent_);
-}
-
-void Orbiloq::Belongs(const QString& file, const QString& name) {
-  recent_.openFile = file;
-  recent_.openName = name;
-  recent_.savedText = DesignDocumentText(design_);
-  StoreRecent();
-  UpdateTitle();
+  recentMenu_->setEnabled(!session_.Recent().paths.isEmpty());
 }
 
 void Orbiloq::UpdateTitle() {
-  if (recent_.openName.isEmpty()) {
-    setWindowTitle(tr("Orbiloq"));
-    setWindowModified(false);
-    return;
-  }
-  setWindowTitle(recent_.openName + QStringLiteral("[*] - ") + tr("Orbiloq"));
-  setWindowModified(DesignDocumentText(design_) != recent_.savedText);
-}
-
-void Orbiloq::NewDesign() { ReplaceWhole(Design(), QString(), QString(), tr("New Design")); }
-
-void Orbiloq::ReplaceWhole(const Design& design, const QString& file, const QString& name, const QString& text) {
-  const Snapshot before = Now();
-  restoring_ = true;
-  SetDesign(design, false);
-  InputChanged();
-  Belongs(file, name);
-  restoring_ = false;
-  committed_ = Now();
-  typingIn_ = nullptr;
-  if (recording_) undo_.push(new Step(this, before, committed_, nullptr, false, true, text));
+  setWindowTitle(session_.Title());
+  setWindowModified(session_.Modified());
 }
 
 bool Orbiloq::OpenDesign(const QString& asked) {
@@ -341,30 +228,13 @@ bool Orbiloq::OpenDesign(const QString& asked) {
     if (!chosen) return false;
     path = *chosen;
   }
-  const DesignReadResult read = ReadDesignFile(path.toStdString());
-  if (!read.Ok()) {
-    commandUi_->Exclaim(this, DesignErrorText(path, read.error));
-    return false;
-  }
-  recent_.Add(QFileInfo(path).absoluteFilePath());
-  // A picture is no place to save a design to: Save asks for a name.
-  ReplaceWhole(read.design, IsSvg(path) ? QString() : QFileInfo(path).absoluteFilePath(),
-               QFileInfo(path).fileName(), tr("Open Design"));
-  if (!read.corrections.empty()) commandUi_->Exclaim(this, DesignCorrectionsText(path, read.corrections));
-  return true;
+  return session_.Open(path);
 }
 
-bool Orbiloq::SaveDesign() { return SaveDesignAs(recent_.openFile); }
+bool Orbiloq::SaveDesign() { return SaveDesignAs(session_.DesignFile()); }
 
 void Orbiloq::Suggest() {
-  // The design's own name and folder once it has them; else the plot's
-  // name in the folder of the last save.
-  if (recent_.openName.isEmpty()) {
-    commandUi_->SetSuggestion(QString(), PlotName());
-    return;
-  }
-  const QString folder = recent_.openFile.isEmpty() ? QString() : QFileInfo(recent_.openFile).absolutePath();
-  commandUi_->SetSuggestion(folder, QFileInfo(recent_.openName).completeBaseName());
+  commandUi_->SetSuggestion(session_.SuggestedFolder(), session_.SuggestedName(), session_.LastSaveFolder());
 }
 
 bool Orbiloq::SaveDesignAs(const QString& asked) {
@@ -375,17 +245,10 @@ bool Orbiloq::SaveDesignAs(const QString& asked) {
     Suggest();
     const std::optional<SaveAnswer> answer = commandUi_->ChooseSaveFile(this, tr("Save Design"), types);
     if (!answer) return false;
+    session_.RememberSaveFolder(answer->path);
     path = FinalSaveName(*answer, types);
   }
-  const Error error = WriteDesignFile(path.toStdString(), design_);
-  if (error.IsError()) {
-    commandUi_->Exclaim(this, SaveFailureText(error));
-    return false;
-  }
-  recent_.Add(QFileInfo(path).absoluteFilePath());
-  Belongs(QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
-  committed_ = Now();
-  return true;
+  return session_.SaveAs(path);
 }
 
 void Orbiloq::dragEnterEvent(QDragEnterEvent* event) {
@@ -448,8 +311,7 @@ void Orbiloq::InputChanged() {
   if (!buildFailed_) memoryReported_ = false;
   canvas_->update();
   UpdateTitle();
-  const QObject* field = qobject_cast<const SpinField*>(sender());
-  Record(field, field && field == typingIn_, tr("Change"));
+  session_.Record(qobject_cast<const SpinField*>(sender()), tr("Change"));
 }
 
 CurveParams Orbiloq::ReadParams() const { return panel_->ReadInputs(design_.SelectedLayer().params); }
@@ -510,8 +372,7 @@ void Orbiloq::ShowSelectedLayer() {
   layers_->ShowLayers(design_);
 }
 
-void Orbiloq::SetDesign(const Design& design, bool keepPanel) {
-  design_ = design;
+void Orbiloq::ShowRestoredDesign(bool keepPanel) {
   if (keepPanel) TakePanelInputs();
   ShowSelectedLayer();
 }
@@ -545,8 +406,7 @@ void Orbiloq::SelectLayer(int index) {
   UpdateTitle();
   playback_->SetLayer(design_.AnimatedLayer());
   // Not a step of its own: the next step brings it back.
-  typingIn_ = nullptr;
-  committed_ = Now();
+  session_.Commit();
 }
 
 void Orbiloq::SetLayerVisible(int index, bool visible) {
@@ -573,16 +433,9 @@ void Orbiloq::ReportOutOfMemory() {
       Qt::QueuedConnection);
 }
 
-QString Orbiloq::PlotName() const {
-  const CurveParams p = NormaliseParams(design_.SelectedLayer().params).params;
-  // With no family selected the name claims none.
-  const char* family = p.family >= 0 && p.family < kFamilyCount ? FamilyName(p.family) : "curve";
-  return QStringLiteral("%1-%2-%3").arg(QLatin1String(family)).arg(p.valueP).arg(p.valueQ);
-}
-
 void Orbiloq::SaveAsScript(const QString& fileName) {
   Suggest();
-  ::SaveAsScript(this, *commandUi_, *plot_, fileName);
+  session_.RememberSaveFolder(::SaveAsScript(this, *commandUi_, *plot_, fileName));
 }
 
 void Orbiloq::SaveAsImage(const QString& fileName) {
@@ -590,7 +443,7 @@ void Orbiloq::SaveAsImage(const QString& fileName) {
   // An animation draws the layer the window plays.
   AnimationRequest animation;
   animation.layer = design_.AnimatedLayer();
-  ::SaveAsImage(this, *commandUi_, *plot_, fileName, animation, &design_);
+  session_.RememberSaveFolder(::SaveAsImage(this, *commandUi_, *plot_, fileName, animation, &design_));
 }
 
 void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, *plot_, printObject); }

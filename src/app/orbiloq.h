@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <random>
 
+#include "app/design_session.h"
 #include "app/draw_canvas.h"
 #include "app/playback.h"
 #include "app/input_panel.h"
@@ -23,7 +24,8 @@ class PrintUi;
 class SettingsStream;
 
 // The main window: the plot view at the left, the input panel at the right.
-// It wires the inputs to the plot and the buttons to the commands.
+// It wires the inputs to the plot and to the design session, and the
+// buttons and menus to the commands.
 class Orbiloq : public PosPanel {
   Q_OBJECT
 
@@ -47,12 +49,15 @@ class Orbiloq : public PosPanel {
   const DesignPlot& Plot() const { return *plot_; }
   std::shared_ptr<const DesignPlot> SharedPlot() const { return plot_; }
 
+  // The design, its steps, its file and the recent designs.
+  DesignSession& Session() { return session_; }
   // The composition; the input panel shows its selected layer.
   const Design& GetDesign() const { return design_; }
-  // Replaces the composition. With `keepPanel` the panel's inputs (restored
-  // from the settings file) stay and become the selected layer's; without,
-  // the panel shows the selected layer. Fires no change.
-  void SetDesign(const Design& design, bool keepPanel);
+  // The session's design was replaced by a stored one. With `keepPanel` the
+  // panel's inputs (restored from the settings file) stay and become the
+  // selected layer's; without, the panel shows the selected layer. Fires no
+  // change.
+  void ShowRestoredDesign(bool keepPanel);
   // The layer commands of the layer list.
   void AddLayer();
   void RemoveLayer();
@@ -69,9 +74,9 @@ class Orbiloq : public PosPanel {
   // The inputs as they stand, before correction.
   CurveParams ReadParams() const;
   // The name a save suggests: family, P and Q ("epitrochoid-5-12").
-  QString PlotName() const;
+  QString PlotName() const { return session_.PlotName(); }
   // What the next save selector suggests: the design's name and folder, or
-  // the plot's name.
+  // the plot's name, and the folder of the last save.
   void Suggest();
   // Sets every input of the selected curve but Zoom to Fit from `params` and
   // rebuilds: one change, for a preset or a surprise.
@@ -96,34 +101,31 @@ class Orbiloq : public PosPanel {
   // The image of the last print; none before the first.
   const PrintObject* LastPrint() const { return printObject.get(); }
 
-  // Design files. Each says its failures in a box and leaves the open
-  // design untouched when it fails; each returns whether it did its work.
-  // New: the default design, belonging to no file.
-  void NewDesign();
-  // A .orbiloq document or an SVG Orbiloq wrote; the design then belongs to
-  // that file (an SVG: to none, its name shown), and the file goes first in
-  // Open Recent.
+  // Design files, through the session (DesignSession: New, Open, SaveAs).
+  // Each says its failures in a box and leaves the open design untouched
+  // when it fails; each returns whether it did its work.
+  void NewDesign() { session_.New(); }
+  // An empty path asks.
   bool OpenDesign(const QString& path);
   // To the design's file; to a name asked for when it has none.
   bool SaveDesign();
   // To `path`; an empty one asks (".orbiloq" appended when typed without
   // any extension).
   bool SaveDesignAs(const QString& path);
-  // Where Open Recent and the open design's name are kept; read now,
-  // written on every change. Empty: kept nowhere.
-  void SetRecentFile(const std::string& path);
-  const RecentDesigns& Recent() const { return recent_; }
+  // Where Open Recent, the open design's name and the folder of the last
+  // save are kept (DesignSession::SetRecentFile).
+  void SetRecentFile(const std::string& path) { session_.SetRecentFile(path); }
+  const RecentDesigns& Recent() const { return session_.Recent(); }
   // The file the design belongs to; empty for none.
-  const QString& DesignFile() const { return recent_.openFile; }
+  const QString& DesignFile() const { return session_.DesignFile(); }
 
-  // Every change to the design is a step here: an input (typing into one
-  // field is one step until it loses focus or another input changes), a
-  // layer command, Open and New. Undo and redo bring back the values shown,
-  // the selected layer and the plot.
-  QUndoStack& UndoStack() { return undo_; }
+  // The session's steps (typing into a field ends when it loses focus).
+  // Undo and redo bring back the values shown, the selected layer and the
+  // plot.
+  QUndoStack& UndoStack() { return session_.UndoStack(); }
   // The first build is made (the start-up timer fired); steps are recorded
   // from then on.
-  bool Started() const { return recording_; }
+  bool Started() const { return session_.Recording(); }
 
   // Puts the window at its design size in the middle of its screen's work
   // area, shrunk to fit; for a start without a stored placement.
@@ -148,27 +150,8 @@ class Orbiloq : public PosPanel {
   void AddFileMenu();
   void AddLayerAndHelpMenus();
   void ShowRecentMenu();
-  void StoreRecent();
-  // The design now belongs to `file` (shown as `name`), saved as it stands.
-  void Belongs(const QString& file, const QString& name);
-  // The title, and the modified mark: the document differs from its file's.
+  // The session's title, and the modified mark.
   void UpdateTitle();
-  // The design as the undo stack last saw it, and what a step brings back.
-  struct Snapshot {
-    Design design;
-    DesignBelonging belonging;
-  };
-  class Step;
-  Snapshot Now() const;
-  // Pushes a step when the design differs from the last one seen; `field`
-  // is the field being typed into, if any.
-  // `continues`: the same typing as the last step, which it joins.
-  void Record(const QObject* field, bool continues, const QString& text);
-  void Restore(const Snapshot& snapshot, bool withBelonging);
-  // Open and New: `design` in place of the open one, belonging to `file`
-  // (shown as `name`); one step `text` brings back the one before, file and
-  // all.
-  void ReplaceWhole(const Design& design, const QString& file, const QString& name, const QString& text);
   // The panel's inputs become the selected layer's (the draw radius kept
   // whatever the family, so that it is there when the family changes back)
   // and Zoom to Fit the design's; returns the corrections made.
@@ -200,13 +183,8 @@ class Orbiloq : public PosPanel {
   InputPanel* panel_;
   Playback* playback_ = nullptr;
   LayerPanel* layers_;
-  Design design_;
+  DesignSession session_;
+  // The session's design, which the panel and the layer list edit in place.
+  Design& design_ = session_.EditDesign();
   QMenu* recentMenu_ = nullptr;
-  std::string recentFile_;
-  RecentDesigns recent_;
-  QUndoStack undo_;
-  Snapshot committed_;
-  bool recording_ = false;  // from the first build on
-  bool restoring_ = false;
-  const QObject* typingIn_ = nullptr;  // a field whose typing still merges
 };

@@ -19,6 +19,7 @@ RecentDesigns ReadRecentDesigns(const std::string& path) {
   recent.openFile = QString::fromStdString(file.Text("openFile"));
   recent.openName = QString::fromStdString(file.Text("openName"));
   recent.savedText = file.Text("savedText");
+  recent.saveFolder = QString::fromStdString(ReadSaveFolder(path));
   return recent;
 }
 

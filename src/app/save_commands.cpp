@@ -50,17 +50,20 @@ Error SaveAnimation(QWidget* parent, CommandUi& ui, PlotLayers layers, const std
 
 // Asks for the name when none is given, writes the file in the format its
 // name gives when the command offers that format, and says every failure.
-void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
-          SaveCommand command, const QString& title, const AnimationRequest& animation = {},
-          const Design* design = nullptr) {
+// Returns where the user saved in the selector.
+QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
+             SaveCommand command, const QString& title, const AnimationRequest& animation = {},
+             const Design* design = nullptr) {
   const bool chosen = fileName.isEmpty();
+  QString savedIn;
   if (chosen) {
     const QList<SaveFileType> types = SaveTypes(command);
     const std::optional<SaveAnswer> answer = ui.ChooseSaveFile(parent, title, types);
     if (!answer) {
       ui.Exclaim(parent, NotSavedText());
-      return;
+      return savedIn;
     }
+    savedIn = answer->path;
     fileName = FinalSaveName(*answer, types);
   }
   const std::string path = fileName.toStdString();
@@ -75,7 +78,7 @@ void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
       const std::optional<PlotterOptions> answer = ui.ChoosePlotterOptions(parent, *format->plotter);
       if (!answer) {
         ui.Exclaim(parent, NotSavedText());
-        return;
+        return savedIn;
       }
       options = *answer;
     }
@@ -90,6 +93,7 @@ void Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
   } else if (error.IsError()) {
     ui.Exclaim(parent, SaveFailureText(error));
   }
+  return savedIn;
 }
 
 }  // namespace
@@ -105,13 +109,13 @@ QString SaveFormatList(SaveCommand command) {
   return items.join(QStringLiteral(", ")) + Tr(" or ") + last;
 }
 
-void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName) {
-  Save(parent, ui, layers, std::move(fileName), SaveCommand::kScript,
-       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to Polyline -- AutoCAD Script ")));
+QString SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName) {
+  return Save(parent, ui, layers, std::move(fileName), SaveCommand::kScript,
+              Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to Polyline -- AutoCAD Script ")));
 }
 
-void SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
-                 const AnimationRequest& animation, const Design* design) {
-  Save(parent, ui, layers, std::move(fileName), SaveCommand::kImage,
-       Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")), animation, design);
+QString SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
+                    const AnimationRequest& animation, const Design* design) {
+  return Save(parent, ui, layers, std::move(fileName), SaveCommand::kImage,
+              Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")), animation, design);
 }

@@ -15,7 +15,10 @@ class QWidget;
 // a polyline script ".scr", an R12 DXF drawing ".dxf", G-code ".gcode" or
 // HP-GL ".hpgl"), atomically; every failure is said. A name chosen in the
 // selector for DXF, G-code or HP-GL is followed by the size and pen dialog.
-void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName);
+// Both return where the user saved in the selector (the answer's path), for
+// the caller to keep as the folder of the last save; empty when none was
+// shown or it was cancelled.
+QString SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName);
 
 // "Save as Image": a format of the image command (PNG, JPEG or SVG) by the
 // name's extension, the plot rendered anew at one pixel (SVG: one user unit)
@@ -23,8 +26,8 @@ void SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fil
 // a chosen SVG name says), or an animated WebP of the curve drawn by its
 // rolling circle, of the frames `animation` asks; every failure is said. An
 // SVG carries `design` when one is given, and opens as it.
-void SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
-                 const AnimationRequest& animation = {}, const Design* design = nullptr);
+QString SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
+                    const AnimationRequest& animation = {}, const Design* design = nullptr);
 
 // The formats a save command writes, for its button's tooltip:
 // "PNG file (.png), JPEG file (.jpg) or SVG file (.svg)".

@@ -7,7 +7,6 @@
 #include <QProgressDialog>
 #include <memory>
 
-#include "settings/recent_file.h"
 #include "toolkit/message_box.h"
 #include "toolkit/plotter_options_dialog.h"
 
@@ -32,11 +31,9 @@ class Desktop : public CommandUi {
                                            const QList<SaveFileType>& types) override {
     SaveFileDialog dialog(parent, title, types);
     const bool own = !SuggestedFolder().isEmpty() && QFileInfo(SuggestedFolder()).isDir();
-    dialog.Suggest(own ? SuggestedFolder() : LastSaveFolder(), SuggestedName());
+    dialog.Suggest(own ? SuggestedFolder() : LastFolder(), SuggestedName());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const SaveAnswer answer = dialog.Answer();
-    RememberSaveFolder(answer.path);
-    return answer;
+    return dialog.Answer();
   }
   void Exclaim(QWidget* parent, const QString& text) override { Exclamation(parent, text); }
   std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, PlotterFormat format) override {
@@ -79,26 +76,7 @@ class Desktop : public CommandUi {
   std::unique_ptr<QProgressDialog> progress_;
 };
 
-std::string saveFolderFile;
-QString saveFolder;
-
 }  // namespace
-
-void SetSaveFolderFile(const std::string& path) {
-  saveFolderFile = path;
-  saveFolder = path.empty() ? QString() : QString::fromStdString(ReadSaveFolder(path));
-}
-
-QString LastSaveFolder() { return QFileInfo(saveFolder).isDir() ? saveFolder : QString(); }
-
-void RememberSaveFolder(const QString& savedPath) {
-  const QString folder = QFileInfo(savedPath).absolutePath();
-  if (folder.isEmpty()) return;
-  saveFolder = folder;
-  // Written even when unchanged: the folder may have come from the older
-  // build's file, which is never written again.
-  if (!saveFolderFile.empty()) WriteSaveFolder(saveFolderFile, folder.toStdString());
-}
 
 CommandUi& DesktopUi() {
   static Desktop ui;

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <string>
 
 #include "export/plotter_options.h"
 
@@ -33,7 +32,9 @@ QString FinalSaveName(const SaveAnswer& answer, const QList<SaveFileType>& types
 class CommandUi {
  public:
   virtual ~CommandUi() = default;
-  // The save-mode selector, the first type selected. Nothing when cancelled.
+  // The save-mode selector, the first type selected, opening where the
+  // suggestion says. Nothing when cancelled; else where the user saved, for
+  // the caller to keep as the folder of the last save.
   virtual std::optional<SaveAnswer> ChooseSaveFile(QWidget* parent, const QString& title,
                                                    const QList<SaveFileType>& types) = 0;
   // The program's failure box.
@@ -50,27 +51,22 @@ class CommandUi {
   virtual void EndProgress() = 0;
 
   // The name the next selector suggests, without extension ("epitrochoid-5-12"),
-  // and the folder it opens in; none: the folder of the last save.
-  void SetSuggestion(const QString& folder, const QString& base) {
+  // and the folder it opens in; none, or one that is gone: `lastFolder`, the
+  // folder of the last save.
+  void SetSuggestion(const QString& folder, const QString& base, const QString& lastFolder) {
     suggestedFolder_ = folder;
     suggestedName_ = base;
+    lastFolder_ = lastFolder;
   }
   const QString& SuggestedName() const { return suggestedName_; }
   const QString& SuggestedFolder() const { return suggestedFolder_; }
+  const QString& LastFolder() const { return lastFolder_; }
 
  private:
   QString suggestedName_;
   QString suggestedFolder_;
+  QString lastFolder_;
 };
-
-// The recent file (settings/recent_file.h) where the real selector keeps the
-// folder of the last save between runs; none: it remembers nothing.
-void SetSaveFolderFile(const std::string& path);
-// The folder of the last save, empty when none is known or it is gone.
-QString LastSaveFolder();
-// Remembers the folder of `savedPath` for the next selector, in this run and
-// in the file.
-void RememberSaveFolder(const QString& savedPath);
 
 // The real selector and message box.
 CommandUi& DesktopUi();

@@ -21,6 +21,7 @@
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "toolkit/fake_command_ui.h"
+#include "app/design_session.h"
 #include "app/recent_designs.h"
 #include "settings/recent_file.h"
 #include "image_decode.h"
@@ -508,14 +509,15 @@ class TestSaveCommands : public QObject {
     const std::string recent = RecentPathBeside(dir.filePath("cfg/orbiloq.cfg").toStdString());
     QCOMPARE(QString::fromStdString(recent), dir.filePath("cfg/orbiloq.recent"));
     QVERIFY(QDir(dir.path()).mkpath("pictures"));
-    SetSaveFolderFile(recent);
-    QCOMPARE(LastSaveFolder(), QString());
-    // The window's recent designs and the save folder share the file; each
-    // write keeps the other's.
+    DesignSession session;
+    session.SetRecentFile(recent);
+    QCOMPARE(session.LastSaveFolder(), QString());
+    // The recent designs and the save folder share the file; each write
+    // keeps the other's.
     RecentDesigns designs;
     designs.Add("/d/star.orbiloq");
     QVERIFY(!WriteRecentDesigns(recent, designs).IsError());
-    RememberSaveFolder(dir.filePath("pictures/star.png"));
+    session.RememberSaveFolder(dir.filePath("pictures/star.png"));
     QCOMPARE(ReadRecentDesigns(recent).paths, designs.paths);
     designs.Add("/d/moon.orbiloq");
     QVERIFY(!WriteRecentDesigns(recent, designs).IsError());
@@ -524,25 +526,25 @@ class TestSaveCommands : public QObject {
     // first save, even into the same folder.
     QVERIFY(QFile::remove(QString::fromStdString(recent)));
     QVERIFY(WriteAll(dir.filePath("cfg/orbiloq-recent.ini"), ("[save]\nfolder=" + dir.filePath("pictures")).toUtf8()));
-    SetSaveFolderFile(recent);
-    QCOMPARE(LastSaveFolder(), dir.filePath("pictures"));
-    RememberSaveFolder(dir.filePath("pictures/moon.png"));
+    session.SetRecentFile(recent);
+    QCOMPARE(session.LastSaveFolder(), dir.filePath("pictures"));
+    session.RememberSaveFolder(dir.filePath("pictures/moon.png"));
     QVERIFY(QFile::remove(dir.filePath("cfg/orbiloq-recent.ini")));
     // A later run reads it back.
-    SetSaveFolderFile(std::string());
-    QCOMPARE(LastSaveFolder(), QString());
-    SetSaveFolderFile(recent);
-    QCOMPARE(LastSaveFolder(), dir.filePath("pictures"));
+    session.SetRecentFile(std::string());
+    QCOMPARE(session.LastSaveFolder(), QString());
+    session.SetRecentFile(recent);
+    QCOMPARE(session.LastSaveFolder(), dir.filePath("pictures"));
     // A folder that is gone is not offered.
     QVERIFY(QDir(dir.path()).mkpath("gone"));
-    RememberSaveFolder(dir.filePath("gone/x.png"));
+    session.RememberSaveFolder(dir.filePath("gone/x.png"));
     QVERIFY(QDir(dir.path()).rmdir("gone"));
-    QCOMPARE(LastSaveFolder(), QString());
-    RememberSaveFolder(dir.filePath("pictures/star.png"));
+    QCOMPARE(session.LastSaveFolder(), QString());
+    session.RememberSaveFolder(dir.filePath("pictures/star.png"));
 
     const QList<SaveFileType> types = {{"PNG file", ".png"}, {"JPEG file", ".jpg", {".jpeg"}}};
     SaveFileDialog dialog(nullptr, "Saving plot to PNG or JPEG file", types);
-    dialog.Suggest(LastSaveFolder(), "epitrochoid-5-12");
+    dialog.Suggest(session.LastSaveFolder(), "epitrochoid-5-12");
     QCOMPARE(QDir(dialog.directory()).absolutePath(), dir.filePath("pictures"));
     dialog.open();
     QLineEdit* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
@@ -552,7 +554,6 @@ class TestSaveCommands : public QObject {
     dialog.selectNameFilter("JPEG file (*.jpg *.jpeg)");
     QCOMPARE(edit->text(), QString("epitrochoid-5-12.jpg"));
     dialog.reject();
-    SetSaveFolderFile(std::string());
   }
 
   // Qt's dialog with our types, extension rule and overwrite question.
