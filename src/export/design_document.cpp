@@ -9,6 +9,7 @@
 
 #include "base/atomic_file.h"
 #include "base/regular_file.h"
+#include "base/xml_text.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -289,6 +290,24 @@ std::string UnescapeXmlText(std::string_view text) {
   return out;
 }
 
+// The document with U+FFFE and U+FFFF, which XML does not allow, written as
+// JSON escapes, so that a name keeps them. The document is UTF-8 (it is
+// written so), where they can stand only inside strings.
+std::string WithXmlCharacters(const std::string& json) {
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (json.compare(i, 2, "\xef\xbf") == 0 && i + 2 < json.size() &&
+        (json[i + 2] == '\xbe' || json[i + 2] == '\xbf')) {
+      out += json[i + 2] == '\xbe' ? "\\ufffe" : "\\uffff";
+      i += 2;
+    } else {
+      out += json[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string SvgWithDesign(std::string svg, const Design& design) {
@@ -297,16 +316,7 @@ std::string SvgWithDesign(std::string svg, const Design& design) {
   const size_t close = svg.find('>', open);
   if (close == std::string::npos) return svg;
   std::string element(kMetadataOpen);
-  for (const char c : DesignDocumentText(design)) {
-    if (c == '<')
-      element += "&lt;";
-    else if (c == '>')
-      element += "&gt;";
-    else if (c == '&')
-      element += "&amp;";
-    else
-      element += c;
-  }
+  AppendXmlText(element, WithXmlCharacters(DesignDocumentText(design)));
   element += kMetadataClose;
   element += '\n';
   const size_t at = close + 1 < svg.size() && svg[close + 1] == '\n' ? close + 2 : close + 1;

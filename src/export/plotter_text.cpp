@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/number_format.h"
+#include "base/xml_text.h"
 
 namespace {
 
@@ -131,21 +132,6 @@ void AppendHex(std::string& out, Color c) {
   }
 }
 
-// Text as XML character data: the markup characters escaped, control
-// characters (which XML 1.0 forbids) blanked.
-std::string XmlText(const std::string& text) {
-  std::string s;
-  for (const char c : text) {
-    switch (c) {
-      case '&': s += "&amp;"; break;
-      case '<': s += "&lt;"; break;
-      case '>': s += "&gt;"; break;
-      default: s += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    }
-  }
-  return s;
-}
-
 }  // namespace
 
 std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
@@ -158,7 +144,11 @@ std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
   AppendTolerance(out, "<!-- ", drawing, " -->\n");
   for (const PlotterPen& pen : drawing.pens) {
     const bool group = !pen.name.empty();
-    if (group) out += "<g>\n<title>" + XmlText(pen.name) + "</title>\n";
+    if (group) {
+      out += "<g>\n<title>";
+      AppendXmlText(out, pen.name);
+      out += "</title>\n";
+    }
     for (const auto& path : pen.paths) {
       if (path.empty()) continue;
       out += "<path fill=\"none\" stroke=\"";

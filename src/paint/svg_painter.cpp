@@ -7,6 +7,7 @@
 // The script's number format: plot points read back exactly as the script
 // writes them, and the text never depends on the locale.
 #include "base/number_format.h"
+#include "base/xml_text.h"
 
 namespace {
 
@@ -33,22 +34,6 @@ std::string Hex(Color c) {
 }
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
-
-// Text for an attribute value: markup escaped, and the control characters
-// XML does not allow left out.
-void AppendEscaped(std::string& out, const std::string& text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#9;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-  }
-}
 
 // The ids the painter makes itself: gradients "gN", shared paths "pN".
 bool IsPainterId(const std::string& id) {
@@ -485,7 +470,7 @@ void SvgPainter::BeginLayer(const std::string& name) {
     id = base + '-' + std::to_string(n);
   layerIds_.push_back(id);
   body_ += "<g id=\"" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
-  AppendEscaped(body_, name);
+  AppendXmlAttribute(body_, name);
   body_ += "\">\n";
 }
 

@@ -3,11 +3,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <optional>
 #include <sys/stat.h>
 #include <string>
 
 #include "export/design_document.h"
 #include "export/output_formats.h"
+#include "run_tool.h"
 #include "test_files.h"
 
 namespace {
@@ -159,6 +162,64 @@ class TestDesignDocument : public QObject {
     QCOMPARE(carrying.erase(open, close + 12 - open), plain);
     // Only the SVG carries it.
     QCOMPARE(*EncodeOutput(*FormatOfFile("x.scr"), plot, {}, {}, &d), *EncodeOutput(*FormatOfFile("x.scr"), plot));
+  }
+
+  // Whatever a name holds, both SVGs are XML that xmllint reads without a
+  // word, the layer is labelled with the name less what XML forbids, and
+  // the carried design gives the name back.
+  void SvgOfAnyName_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("label");     // as an XML reader reads the label
+    QTest::addColumn<QByteArray>("readBack");  // the name in the design read back
+    const auto row = [](const char* rowName, const QByteArray& name, const QString& label,
+                        const QByteArray& back) { QTest::newRow(rowName) << name << label << back; };
+    row("U+FFFE", "a\xef\xbf\xbe" "b", "ab", "a\xef\xbf\xbe" "b");
+    row("U+FFFF", "\xef\xbf\xbf" "a\xef\xbf\xbf", "a", "\xef\xbf\xbf" "a\xef\xbf\xbf");
+    row("C0 controls", QByteArray("a\x01\x08\x0b\x0c\x1b\x1f" "b", 8), "ab", QByteArray("a\x01\x08\x0b\x0c\x1b\x1f" "b", 8));
+    row("tab, line feed, return", "a\tb\nc\rd", "a\tb\nc\rd", "a\tb\nc\rd");
+    row("markup", "<a> & \"q\" ']]>", "<a> & \"q\" ']]>", "<a> & \"q\" ']]>");
+    row("allowed beyond the basic plane", "\xf0\x9f\x98\x80 \xef\xb7\x90 \xef\xbf\xbd",
+        QString::fromUtf8("\xf0\x9f\x98\x80 \xef\xb7\x90 \xef\xbf\xbd"), "\xf0\x9f\x98\x80 \xef\xb7\x90 \xef\xbf\xbd");
+    // Not UTF-8: each byte that is no character becomes U+FFFD.
+    const QByteArray replaced3 = "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "b";
+    row("lone surrogate", "a\xed\xa0\x80" "b", QString::fromUtf8(replaced3), replaced3);
+    const QByteArray replaced2 = "a\xef\xbf\xbd\xef\xbf\xbd" "b";
+    row("stray bytes", "a\xff\x80" "b", QString::fromUtf8(replaced2), replaced2);
+  }
+  void SvgOfAnyName() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, label);
+    QFETCH(QByteArray, readBack);
+    Design d;
+    QVERIFY(d.Rename(0, name.toStdString()));
+    const DesignPlot plot = BuildDesignPlot(d, 0, 0);
+    QTemporaryDir dir;
+    for (const bool linesOnly : {false, true}) {
+      PlotterOptions options;
+      options.linesOnly = linesOnly;
+      const std::string svg = *EncodeOutput(*FormatOfFile("x.svg"), plot, options, {}, &d);
+      const QString path = dir.filePath(linesOnly ? "lines.svg" : "picture.svg");
+      QVERIFY(WriteAll(path, QByteArray::fromStdString(svg)));
+      QString err;
+      const std::optional<QByteArray> said = ToolOutput("xmllint", {"--noout", path}, &err);
+      QVERIFY2(said && said->isEmpty(), qPrintable(err));
+
+      // The layer's group is labelled (lines only: titled) with the name.
+      QXmlStreamReader xml(QByteArray::fromStdString(svg));
+      QStringList labels;
+      while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("g") && !linesOnly)
+          labels << xml.attributes().value("http://www.inkscape.org/namespaces/inkscape", "label").toString();
+        if (xml.name() == QLatin1String("title")) labels << xml.readElementText();
+      }
+      QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+      QCOMPARE(labels, QStringList{label});
+
+      const DesignReadResult r = ParseDesignDocument(svg);
+      QVERIFY(r.Ok());
+      QCOMPARE(QByteArray::fromStdString(r.design.At(0).name), readBack);
+    }
   }
 
   // The carried document as an editor may rewrite it: entities, character
