@@ -2,12 +2,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
 #include <charconv>
 
@@ -25,30 +21,11 @@
 
 namespace {
 
-// Frame thickness assumed for a window not yet shown, whose real frame the
-// window manager has not told yet: a title bar and thin borders.
-constexpr FrameMargins kAssumedFrame = {4, 30, 4, 4};
-
-Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-QRect ToQRect(const Rect& r) {
-  return QRect(r.left, r.top, int(r.Width()), int(r.Height()));
-}
-
 // "%0.2f" with a full stop whatever the locale.
 QString FormatFixed2(double v) {
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
   return QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
-}
-
-// The largest client area a window can have on the primary screen: its work
-// area less the frame.
-QSize ScreenRoom() {
-  const QScreen* s = QGuiApplication::primaryScreen();
-  if (!s) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  const QSize area = s->availableGeometry().size();
-  return QSize(std::max(area.width() - kAssumedFrame.left - kAssumedFrame.right, 1),
-               std::max(area.height() - kAssumedFrame.top - kAssumedFrame.bottom, 1));
 }
 
 }  // namespace
@@ -62,17 +39,7 @@ Orbiloq::Orbiloq()
   layers_ = new LayerPanel;
   Q_INIT_RESOURCE(orbiloq);
 
-  AddFileMenu();
-  QMenu* edit = menuBar_->addMenu(tr("&Edit"));
-  edit->setObjectName(QStringLiteral("EditMenu"));
-  QAction* undo = session_.UndoStack().createUndoAction(this, tr("&Undo"));
-  undo->setShortcut(QKeySequence::Undo);
-  QAction* redo = session_.UndoStack().createRedoAction(this, tr("&Redo"));
-  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  edit->addAction(undo);
-  edit->addAction(redo);
-  AddCurvesMenu();
-  AddLayerAndHelpMenus();
+  AddMenus();
   setAcceptDrops(true);
   // The position rules measure from below the menu bar.
   SetTopInset(menuBar_->sizeHint().height());
@@ -94,7 +61,19 @@ Orbiloq::Orbiloq()
 
   SetDefaults();
   layers_->ShowLayers(design_);
+  playback_ = new Playback(*canvas_, *panel_->btnPlay, *panel_->edSpeed, *panel_->slPosition, this);
+  playback_->SetPlot(plot_);
+  ConnectPanel();
+  ConnectLayerList();
+  ConnectSession();
 
+  QTimer::singleShot(kStartupDelayMs, this, [this] {
+    InputChanged();
+    session_.StartRecording();
+  });
+}
+
+void Orbiloq::ConnectPanel() {
   InputPanel& p = *panel_;
   for (SpinField* f : p.NumberFields()) {
     connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
@@ -110,10 +89,10 @@ Orbiloq::Orbiloq()
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
-  playback_ = new Playback(*canvas_, *p.btnPlay, *p.edSpeed, *p.slPosition, this);
-  playback_->SetPlot(plot_);
   connect(canvas_, &DrawCanvas::OutOfMemory, this, &Orbiloq::ReportOutOfMemory);
+}
 
+void Orbiloq::ConnectLayerList() {
   LayerPanel& l = *layers_;
   connect(l.btnAdd, &QPushButton::clicked, this, &Orbiloq::AddLayer);
   connect(l.btnRemove, &QPushButton::clicked, this, &Orbiloq::RemoveLayer);
@@ -122,7 +101,9 @@ Orbiloq::Orbiloq()
   connect(&l, &LayerPanel::SelectedByUser, this, &Orbiloq::SelectLayer);
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
+}
 
+void Orbiloq::ConnectSession() {
   connect(&session_, &DesignSession::DesignReplaced, this, [this] {
     ShowSelectedLayer();
     InputChanged();
@@ -130,11 +111,6 @@ Orbiloq::Orbiloq()
   connect(&session_, &DesignSession::RecentChanged, this, &Orbiloq::ShowRecentMenu);
   connect(&session_, &DesignSession::TitleChanged, this, &Orbiloq::UpdateTitle);
   connect(&session_, &DesignSession::Message, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
-
-  QTimer::singleShot(kStartupDelayMs, this, [this] {
-    InputChanged();
-    session_.StartRecording();
-  });
 }
 
 // The list's children go after the design: a name being edited, committed
@@ -144,12 +120,6 @@ Orbiloq::~Orbiloq() {
   // A field losing its focus while the window's widgets are torn down must
   // not reach the window that is already gone.
   for (SpinField* f : panel_->NumberFields()) f->disconnect(this);
-}
-
-QSize Orbiloq::DesignSize() const {
-  // Never larger than the screen's work area: a large scale factor can make
-  // the design size larger than the screen.
-  return (ZoomedSize(kDesignWidth, kDesignHeight, Zoom()) + QSize(0, TopInset())).boundedTo(ScreenRoom());
 }
 
 namespace {
@@ -162,58 +132,6 @@ QString DroppedDesign(const QMimeData* data) {
 }
 
 }  // namespace
-
-void Orbiloq::AddFileMenu() {
-  QMenu* file = menuBar_->addMenu(tr("&File"));
-  file->setObjectName(QStringLiteral("FileMenu"));
-  const auto add = [this, file](const QString& text, const char* name, QKeySequence key, auto slot) {
-    QAction* action = file->addAction(text, this, slot);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcut(key);
-    return action;
-  };
-  add(tr("&New Design"), "NewDesign", QKeySequence::New, [this] { NewDesign(); });
-  add(tr("&Open Design..."), "OpenDesign", QKeySequence::Open, [this] { OpenDesign(QString()); });
-  recentMenu_ = file->addMenu(tr("Open &Recent"));
-  recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
-  add(tr("&Save Design"), "SaveDesign", QKeySequence::Save, [this] { SaveDesign(); });
-  add(tr("Save Design &As..."), "SaveDesignAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-      [this] { SaveDesignAs(QString()); });
-  file->addSeparator();
-  add(tr("Save as &Image..."), "SaveImage", QKeySequence(), [this] { SaveAsImage(QString()); });
-  add(tr("Save as AutoCAD S&cript..."), "SaveScript", QKeySequence(), [this] { SaveAsScript(QString()); });
-  add(tr("&Print..."), "Print", QKeySequence::Print, [this] { PrintPlot(); });
-  file->addSeparator();
-  add(tr("&Quit"), "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
-  ShowRecentMenu();
-}
-
-void Orbiloq::AddLayerAndHelpMenus() {
-  QMenu* layer = menuBar_->addMenu(tr("&Layer"));
-  layer->setObjectName(QStringLiteral("LayerMenu"));
-  layer->addAction(tr("&Add Layer"), this, [this] { AddLayer(); });
-  layer->addAction(tr("&Remove Layer"), this, [this] { RemoveLayer(); });
-  layer->addAction(tr("Move Layer &Up"), this, [this] { MoveLayerUp(); });
-  layer->addAction(tr("Move Layer &Down"), this, [this] { MoveLayerDown(); });
-  QMenu* help = menuBar_->addMenu(tr("&Help"));
-  help->setObjectName(QStringLiteral("HelpMenu"));
-  help->addAction(tr("&About Orbiloq"), this, [this] {
-    QMessageBox::about(
-        this, tr("About Orbiloq"),
-        tr("<p><b>Orbiloq %1</b></p><p>Draws roulette curves: epicycloids, hypocycloids and the "
-           "trochoids, in layers.</p><p>It uses Qt %2 (LGPL 3), Anti-Grain Geometry 2.4 (BSD 3-clause), "
-           "libpng (libpng licence), libjpeg-turbo (IJG and BSD licences) and nlohmann-json (MIT).</p>")
-            .arg(QStringLiteral(ORBILOQ_VERSION), QString::fromLatin1(qVersion())));
-  });
-}
-
-void Orbiloq::ShowRecentMenu() {
-  recentMenu_->clear();
-  for (const QString& path : session_.Recent().paths)
-    recentMenu_->addAction(QFileInfo(path).fileName() + QStringLiteral("  (") + path + QLatin1Char(')'), this,
-                           [this, path] { OpenDesign(path); });
-  recentMenu_->setEnabled(!session_.Recent().paths.isEmpty());
-}
 
 void Orbiloq::UpdateTitle() {
   setWindowTitle(session_.Title());
@@ -260,22 +178,6 @@ void Orbiloq::dropEvent(QDropEvent* event) {
   if (path.isEmpty()) return;
   event->acceptProposedAction();
   OpenDesign(path);
-}
-
-void Orbiloq::AddCurvesMenu() {
-  QMenu* curves = menuBar_->addMenu(tr("&Curves"));
-  curves->setObjectName(QStringLiteral("CurvesMenu"));
-  bool named = true;
-  for (const CurvePreset& preset : CurvePresets()) {
-    if (named && !preset.named) curves->addSeparator();
-    named = preset.named;
-    const CurveParams params = preset.params;
-    curves->addAction(tr(preset.title), this, [this, params] { SetCurveInputs(params); });
-  }
-  curves->addSeparator();
-  QAction* surprise = curves->addAction(tr("Surprise Me"), this, [this] { SurpriseMe(surpriseSeeds_()); });
-  surprise->setObjectName(QStringLiteral("SurpriseMe"));
-  surprise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 }
 
 void Orbiloq::SetCurveInputs(const CurveParams& c) {
@@ -453,12 +355,6 @@ void Orbiloq::resizeEvent(QResizeEvent*) {
   Layout();
 }
 
-void Orbiloq::moveEvent(QMoveEvent*) { TrackNormalRect(); }
-
-void Orbiloq::TrackNormalRect() {
-  if (isVisible() && windowState() == Qt::WindowNoState) normalRect_ = ToRect(geometry());
-}
-
 void Orbiloq::SerializeSettings(SettingsStream& stream) {
   SettingsRecord record;
   if (stream.IsWriting()) {
@@ -474,61 +370,10 @@ void Orbiloq::SerializeSettings(SettingsStream& stream) {
   }
 }
 
-WindowPlacement Orbiloq::GetPlacement() const {
-  WindowPlacement p;
-  p.version = 1;
-  p.normal = normalRect_;
-  p.current = ToRect(geometry());
-  p.flags = (isMinimized() ? WindowPlacement::kMinimized : 0) |
-            (isMaximized() ? WindowPlacement::kMaximized : 0) |
-            (isFullScreen() ? WindowPlacement::kFullScreen : 0);
-  return p;
-}
-
-void Orbiloq::ApplyPlacement(const WindowPlacement& placement) {
-  std::vector<Rect> areas;
-  for (const QScreen* s : QGuiApplication::screens()) areas.push_back(ToRect(s->availableGeometry()));
-  FrameMargins frame = kAssumedFrame;
-  if (testAttribute(Qt::WA_WState_Created) && frameGeometry() != geometry()) {
-    const QRect f = frameGeometry(), g = geometry();
-    frame = {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-  }
-  Qt::WindowStates state = windowState() & Qt::WindowFullScreen;
-  const Rect r = ClampPlacement(placement.normal, areas, frame);
-  setWindowState(Qt::WindowNoState);
-  if (r.IsEmpty()) {
-    // No usable rectangle: where a new window opens.
-    resize(DesignSize());
-    CenterOnScreen();
-    normalRect_ = Rect();
-  } else {
-    setGeometry(ToQRect(r));
-    normalRect_ = r;
-  }
-  // A window stored while minimized opens normal.
-  if (placement.IsMaximized()) state |= Qt::WindowMaximized;
-  if (placement.CarriesFullScreen()) {
-    state &= ~Qt::WindowFullScreen;
-    if (placement.IsFullScreen()) state |= Qt::WindowFullScreen;
-  }
-  setWindowState(state);
-}
-
 // After a size change: place the children, then rebuild, since zoom to fit
 // follows the plot view's size. The size change repaints by itself.
 void Orbiloq::Layout() {
   menuBar_->setGeometry(0, 0, width(), TopInset());
   ApplyPositions();
   BuildPlot();
-}
-
-void Orbiloq::CenterOnScreen() {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect area = s->availableGeometry();
-  const QSize frameExtra = frameGeometry().size() - geometry().size();
-  const QSize size = this->size().boundedTo(area.size() - frameExtra);
-  resize(size);
-  move(area.center() - QPoint((size.width() + frameExtra.width()) / 2,
-                              (size.height() + frameExtra.height()) / 2));
 }

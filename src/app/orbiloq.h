@@ -127,12 +127,13 @@ class Orbiloq : public PosPanel {
   // from then on.
   bool Started() const { return session_.Recording(); }
 
+  // The thirteen inputs, then the placement, in either direction.
+  void SerializeSettings(SettingsStream& stream);
+
+  // Where the window stands (orbiloq_placement.cpp).
   // Puts the window at its design size in the middle of its screen's work
   // area, shrunk to fit; for a start without a stored placement.
   void CenterOnScreen();
-
-  // The thirteen inputs, then the placement, in either direction.
-  void SerializeSettings(SettingsStream& stream);
   WindowPlacement GetPlacement() const;
   // Before the window opens: moves it, shrunk if need be, onto the screens.
   void ApplyPlacement(const WindowPlacement& placement);
@@ -146,8 +147,15 @@ class Orbiloq : public PosPanel {
  private:
   void Layout();
   void SetDefaults();
-  void AddCurvesMenu();
+  // Inputs and buttons, the layer list, and the session to the window.
+  void ConnectPanel();
+  void ConnectLayerList();
+  void ConnectSession();
+  // The menus (orbiloq_menus.cpp).
+  void AddMenus();
   void AddFileMenu();
+  void AddEditMenu();
+  void AddCurvesMenu();
   void AddLayerAndHelpMenus();
   void ShowRecentMenu();
   // The session's title, and the modified mark.
@@ -162,6 +170,7 @@ class Orbiloq : public PosPanel {
   void ShowRollingRadius();
   // After a layer command: the list, the panel, a new plot.
   void LayersChanged();
+  // The normal state's client area, kept for the placement.
   void TrackNormalRect();
   // Says that there is no memory for the plot, once until a plot of
   // changed inputs is built.

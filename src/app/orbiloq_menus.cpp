@@ -1,0 +1,94 @@
+// The window's menus: File, Edit, Curves, Layer and Help.
+#include "app/orbiloq.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "export/design_document.h"
+#include "plot/curve_presets.h"
+
+void Orbiloq::AddMenus() {
+  AddFileMenu();
+  AddEditMenu();
+  AddCurvesMenu();
+  AddLayerAndHelpMenus();
+}
+
+void Orbiloq::AddFileMenu() {
+  QMenu* file = menuBar_->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("FileMenu"));
+  const auto add = [this, file](const QString& text, const char* name, QKeySequence key, auto slot) {
+    QAction* action = file->addAction(text, this, slot);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(key);
+    return action;
+  };
+  add(tr("&New Design"), "NewDesign", QKeySequence::New, [this] { NewDesign(); });
+  add(tr("&Open Design..."), "OpenDesign", QKeySequence::Open, [this] { OpenDesign(QString()); });
+  recentMenu_ = file->addMenu(tr("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+  add(tr("&Save Design"), "SaveDesign", QKeySequence::Save, [this] { SaveDesign(); });
+  add(tr("Save Design &As..."), "SaveDesignAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+      [this] { SaveDesignAs(QString()); });
+  file->addSeparator();
+  add(tr("Save as &Image..."), "SaveImage", QKeySequence(), [this] { SaveAsImage(QString()); });
+  add(tr("Save as AutoCAD S&cript..."), "SaveScript", QKeySequence(), [this] { SaveAsScript(QString()); });
+  add(tr("&Print..."), "Print", QKeySequence::Print, [this] { PrintPlot(); });
+  file->addSeparator();
+  add(tr("&Quit"), "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+  ShowRecentMenu();
+}
+
+void Orbiloq::AddEditMenu() {
+  QMenu* edit = menuBar_->addMenu(tr("&Edit"));
+  edit->setObjectName(QStringLiteral("EditMenu"));
+  QAction* undo = session_.UndoStack().createUndoAction(this, tr("&Undo"));
+  undo->setShortcut(QKeySequence::Undo);
+  QAction* redo = session_.UndoStack().createRedoAction(this, tr("&Redo"));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addAction(undo);
+  edit->addAction(redo);
+}
+
+void Orbiloq::AddCurvesMenu() {
+  QMenu* curves = menuBar_->addMenu(tr("&Curves"));
+  curves->setObjectName(QStringLiteral("CurvesMenu"));
+  bool named = true;
+  for (const CurvePreset& preset : CurvePresets()) {
+    if (named && !preset.named) curves->addSeparator();
+    named = preset.named;
+    const CurveParams params = preset.params;
+    curves->addAction(tr(preset.title), this, [this, params] { SetCurveInputs(params); });
+  }
+  curves->addSeparator();
+  QAction* surprise = curves->addAction(tr("Surprise Me"), this, [this] { SurpriseMe(surpriseSeeds_()); });
+  surprise->setObjectName(QStringLiteral("SurpriseMe"));
+  surprise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+}
+
+void Orbiloq::AddLayerAndHelpMenus() {
+  QMenu* layer = menuBar_->addMenu(tr("&Layer"));
+  layer->setObjectName(QStringLiteral("LayerMenu"));
+  layer->addAction(tr("&Add Layer"), this, [this] { AddLayer(); });
+  layer->addAction(tr("&Remove Layer"), this, [this] { RemoveLayer(); });
+  layer->addAction(tr("Move Layer &Up"), this, [this] { MoveLayerUp(); });
+  layer->addAction(tr("Move Layer &Down"), this, [this] { MoveLayerDown(); });
+  QMenu* help = menuBar_->addMenu(tr("&Help"));
+  help->setObjectName(QStringLiteral("HelpMenu"));
+  help->addAction(tr("&About Orbiloq"), this, [this] {
+    QMessageBox::about(
+        this, tr("About Orbiloq"),
+        tr("<p><b>Orbiloq %1</b></p><p>Draws roulette curves: epicycloids, hypocycloids and the "
+           "trochoids, in layers.</p><p>It uses Qt %2 (LGPL 3), Anti-Grain Geometry 2.4 (BSD 3-clause), "
+           "libpng (libpng licence), libjpeg-turbo (IJG and BSD licences) and nlohmann-json (MIT).</p>")
+            .arg(QStringLiteral(ORBILOQ_VERSION), QString::fromLatin1(qVersion())));
+  });
+}
+
+void Orbiloq::ShowRecentMenu() {
+  recentMenu_->clear();
+  for (const QString& path : session_.Recent().paths)
+    recentMenu_->addAction(QFileInfo(path).fileName() + QStringLiteral("  (") + path + QLatin1Char(')'), this,
+                           [this, path] { OpenDesign(path); });
+  recentMenu_->setEnabled(!session_.Recent().paths.isEmpty());
+}
