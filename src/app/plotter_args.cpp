@@ -3,26 +3,21 @@
 #include <QCommandLineParser>
 #include <cmath>
 
+#include "app/option_values.h"
+
 namespace {
 
 enum Index { kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause, kCount };
 
-struct Refused {
-  QString text;
-};
-
 double Number(const QCommandLineParser& parser, const QCommandLineOption& option, double lo, bool loIncluded,
               double hi) {
   const QString name = QStringLiteral("--") + option.names().first();
-  const QString text = parser.value(option);
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);  // always a full stop
-  if (!ok || !std::isfinite(v)) throw Refused{QStringLiteral("%1: \"%2\" is not a number").arg(name, text)};
+  const double v = ParseNumber(option.names().first(), parser.value(option));
   if (loIncluded ? v < lo : v <= lo)
-    throw Refused{(loIncluded ? QStringLiteral("%1: give %2 or more") : QStringLiteral("%1: give more than %2"))
-                      .arg(name)
-                      .arg(lo)};
-  if (v > hi) throw Refused{QStringLiteral("%1: give at most %2").arg(name).arg(hi, 0, 'g', 15)};
+    throw UsageError{(loIncluded ? QStringLiteral("%1: give %2 or more") : QStringLiteral("%1: give more than %2"))
+                         .arg(name)
+                         .arg(lo)};
+  if (v > hi) throw UsageError{QStringLiteral("%1: give at most %2").arg(name).arg(hi, 0, 'g', 15)};
   return v;
 }
 
@@ -30,10 +25,10 @@ std::string Command(const QCommandLineParser& parser, const QCommandLineOption& 
   const QString text = parser.value(option);
   const std::string bytes = text.toStdString();
   if (!IsOneLineCommand(bytes))
-    throw Refused{QStringLiteral("--%1: give one line of printable ASCII text, up to %2 characters; "
-                                 "it is written into the file as it is")
-                      .arg(option.names().first())
-                      .arg(kMaxPenCommand)};
+    throw UsageError{QStringLiteral("--%1: give one line of printable ASCII text, up to %2 characters; "
+                                    "it is written into the file as it is")
+                         .arg(option.names().first())
+                         .arg(kMaxPenCommand)};
   return bytes;
 }
 
@@ -66,62 +61,55 @@ PlotterArgs::PlotterArgs() {
   };
 }
 
-std::optional<PlotterOptions> PlotterArgs::Read(const QCommandLineParser& parser,
-                                                std::optional<PlotterFormat> format, QString* error) const {
+PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, std::optional<PlotterFormat> format) const {
   const auto& o = options_;
   PlotterOptions out;
-  try {
-    // Which format takes which option.
-    for (int i = 0; i < kCount; ++i) {
-      if (!parser.isSet(o[i])) continue;
-      bool takes = false;
-      if (format) {
-        switch (i) {
-          case kSize: case kTolerance: takes = true; break;
-          case kLinesOnly: case kPen: takes = *format == PlotterFormat::kSvg; break;
-          default: takes = *format == PlotterFormat::kGcode;
-        }
+  // Which format takes which option.
+  for (int i = 0; i < kCount; ++i) {
+    if (!parser.isSet(o[i])) continue;
+    bool takes = false;
+    if (format) {
+      switch (i) {
+        case kSize: case kTolerance: takes = true; break;
+        case kLinesOnly: case kPen: takes = *format == PlotterFormat::kSvg; break;
+        default: takes = *format == PlotterFormat::kGcode;
       }
-      if (!takes)
-        throw Refused{format ? QStringLiteral("--%1 does not apply to %2 files")
-                                   .arg(o[i].names().first(), QLatin1String(FormatName(*format)))
-                             : QStringLiteral("--%1 applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files")
-                                   .arg(o[i].names().first())};
     }
-    if (parser.isSet(o[kSize])) out.sizeMm = Number(parser, o[kSize], 0, false, kMaxSizeMm);
-    out.linesOnly = parser.isSet(o[kLinesOnly]);
-    if (parser.isSet(o[kPen])) {
-      if (!out.linesOnly) throw Refused{QStringLiteral("--pen-mm needs --lines-only")};
-      out.penMm = Number(parser, o[kPen], 0, false, kMaxPenMm);
-    }
-    if (parser.isSet(o[kTolerance])) out.toleranceMm = Number(parser, o[kTolerance], 0, true, kMaxToleranceMm);
-    if (parser.isSet(o[kPenZ])) {
-      if (parser.isSet(o[kPenUp]) || parser.isSet(o[kPenDown]))
-        throw Refused{QStringLiteral("--pen-z replaces --pen-up and --pen-down; give one or the other")};
-      const QStringList parts = parser.value(o[kPenZ]).split(QLatin1Char(','));
-      bool okUp = false, okDown = false;
-      const double up = parts.value(0).trimmed().toDouble(&okUp);
-      const double down = parts.value(1).trimmed().toDouble(&okDown);
-      if (parts.size() != 2 || !okUp || !okDown || !std::isfinite(up) || !std::isfinite(down) ||
-          std::abs(up) > 1e4 || std::abs(down) > 1e4)
-        throw Refused{QStringLiteral("--pen-z: give the two heights in millimetres, \"UP,DOWN\", such as \"5,0\"")};
-      if (up <= down) throw Refused{QStringLiteral("--pen-z: the pen's up height must be above its down height")};
-      out.penUp = "G0 Z" + QString::number(up, 'g', 10).toStdString();
-      out.penDown = "G1 Z" + QString::number(down, 'g', 10).toStdString();
-    }
-    if (parser.isSet(o[kPenUp])) out.penUp = Command(parser, o[kPenUp]);
-    if (parser.isSet(o[kPenDown])) out.penDown = Command(parser, o[kPenDown]);
-    if (parser.isSet(o[kFeed])) out.feed = Number(parser, o[kFeed], 0, false, kMaxFeed);
-    if (parser.isSet(o[kOrigin])) {
-      const QString where = parser.value(o[kOrigin]).trimmed().toLower();
-      if (where == QLatin1String("lower-left")) out.origin = PlotOrigin::LowerLeft;
-      else if (where == QLatin1String("centre") || where == QLatin1String("center")) out.origin = PlotOrigin::Centre;
-      else throw Refused{QStringLiteral("--origin: \"%1\" is none of lower-left|centre").arg(parser.value(o[kOrigin]))};
-    }
-    out.pauseForPens = parser.isSet(o[kPause]);
-  } catch (const Refused& r) {
-    *error = r.text;
-    return std::nullopt;
+    if (!takes)
+      throw UsageError{format ? QStringLiteral("--%1 does not apply to %2 files")
+                                 .arg(o[i].names().first(), QLatin1String(FormatName(*format)))
+                           : QStringLiteral("--%1 applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files")
+                                 .arg(o[i].names().first())};
   }
+  if (parser.isSet(o[kSize])) out.sizeMm = Number(parser, o[kSize], 0, false, kMaxSizeMm);
+  out.linesOnly = parser.isSet(o[kLinesOnly]);
+  if (parser.isSet(o[kPen])) {
+    if (!out.linesOnly) throw UsageError{QStringLiteral("--pen-mm needs --lines-only")};
+    out.penMm = Number(parser, o[kPen], 0, false, kMaxPenMm);
+  }
+  if (parser.isSet(o[kTolerance])) out.toleranceMm = Number(parser, o[kTolerance], 0, true, kMaxToleranceMm);
+  if (parser.isSet(o[kPenZ])) {
+    if (parser.isSet(o[kPenUp]) || parser.isSet(o[kPenDown]))
+      throw UsageError{QStringLiteral("--pen-z replaces --pen-up and --pen-down; give one or the other")};
+    const QStringList parts = parser.value(o[kPenZ]).split(QLatin1Char(','));
+    const double up = ReadNumber(parts.value(0)).value_or(std::nan(""));
+    const double down = ReadNumber(parts.value(1)).value_or(std::nan(""));
+    if (parts.size() != 2 || !std::isfinite(up) || !std::isfinite(down) || std::abs(up) > 1e4 ||
+        std::abs(down) > 1e4)
+      throw UsageError{QStringLiteral("--pen-z: give the two heights in millimetres, \"UP,DOWN\", such as \"5,0\"")};
+    if (up <= down) throw UsageError{QStringLiteral("--pen-z: the pen's up height must be above its down height")};
+    out.penUp = "G0 Z" + QString::number(up, 'g', 10).toStdString();
+    out.penDown = "G1 Z" + QString::number(down, 'g', 10).toStdString();
+  }
+  if (parser.isSet(o[kPenUp])) out.penUp = Command(parser, o[kPenUp]);
+  if (parser.isSet(o[kPenDown])) out.penDown = Command(parser, o[kPenDown]);
+  if (parser.isSet(o[kFeed])) out.feed = Number(parser, o[kFeed], 0, false, kMaxFeed);
+  if (parser.isSet(o[kOrigin])) {
+    const QString where = parser.value(o[kOrigin]).trimmed().toLower();
+    if (where == QLatin1String("lower-left")) out.origin = PlotOrigin::LowerLeft;
+    else if (where == QLatin1String("centre") || where == QLatin1String("center")) out.origin = PlotOrigin::Centre;
+    else throw UsageError{QStringLiteral("--origin: \"%1\" is none of lower-left|centre").arg(parser.value(o[kOrigin]))};
+  }
+  out.pauseForPens = parser.isSet(o[kPause]);
   return out;
 }

@@ -16,10 +16,9 @@ class PlotterArgs {
   const QList<QCommandLineOption>& Options() const { return options_; }
 
   // The options given, checked against their bounds and against the format
-  // of the file (`format`: nothing when it takes none of them). A message
-  // in `error` and nothing when something does not fit.
-  std::optional<PlotterOptions> Read(const QCommandLineParser& parser,
-                                     std::optional<PlotterFormat> format, QString* error) const;
+  // of the file (`format`: nothing when it takes none of them); UsageError
+  // (app/option_values.h) when something does not fit.
+  PlotterOptions Read(const QCommandLineParser& parser, std::optional<PlotterFormat> format) const;
 
  private:
   QList<QCommandLineOption> options_;

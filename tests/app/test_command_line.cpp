@@ -495,6 +495,11 @@ class TestCommandLine : public QObject {
                                      << "orbiloq: --size-mm: \"15cm\" is not a number";
     QTest::newRow("huge feed") << QStringList{"--export", "x.gcode", "--feed", "1e9"} << 2
                                << "orbiloq: --feed: give at most 1000000";
+    // Read as every number of the command line is: past a double is too large.
+    QTest::newRow("size past any number") << QStringList{"--export", "x.svg", "--size-mm", "1e400"} << 2
+                                          << "orbiloq: --size-mm: give at most 100000";
+    QTest::newRow("infinite feed") << QStringList{"--export", "x.gcode", "--feed", "inf"} << 2
+                                   << "orbiloq: --feed: \"inf\" is not a number";
     QTest::newRow("pen without lines only") << QStringList{"--export", "x.svg", "--pen-mm", "0.5"} << 2
                                             << "orbiloq: --pen-mm needs --lines-only";
     QTest::newRow("pen z upside down") << QStringList{"--export", "x.gcode", "--pen-z", "0,5"} << 2
