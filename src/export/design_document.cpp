@@ -10,6 +10,8 @@
 #include "base/atomic_file.h"
 #include "base/regular_file.h"
 #include "base/xml_text.h"
+#include "export/xml_element.h"
+#include "paint/svg_painter.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -215,80 +217,7 @@ std::string DesignDocumentText(const Design& design) {
 
 namespace {
 
-constexpr std::string_view kMetadataOpen = "<metadata id=\"orbiloq-design\">";
-constexpr std::string_view kMetadataClose = "</metadata>";
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xc0 | c >> 6);
-    out += char(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += char(0xe0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3f));
-    out += char(0x80 | (c & 0x3f));
-  } else {
-    out += char(0xf0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3f));
-    out += char(0x80 | (c >> 6 & 0x3f));
-    out += char(0x80 | (c & 0x3f));
-  }
-}
-
-// XML character data: the five named entities, character references and
-// CDATA sections, as an editor that keeps the element may write them.
-std::string UnescapeXmlText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, 9, "<![CDATA[") == 0) {
-      const size_t end = text.find("]]>", i + 9);
-      const size_t stop = end == std::string_view::npos ? text.size() : end;
-      out.append(text.substr(i + 9, stop - i - 9));
-      i = end == std::string_view::npos ? text.size() : end + 3;
-      continue;
-    }
-    if (text[i] != '&') {
-      out += text[i++];
-      continue;
-    }
-    // Looked for only as far as the longest reference we read reaches, so
-    // that every character is looked at a bounded number of times.
-    const size_t near = text.substr(i, 13).find(';');
-    const size_t semi = near == std::string_view::npos ? near : i + near;
-    if (semi == std::string_view::npos) {
-      out += text[i++];
-      continue;
-    }
-    const std::string_view name = text.substr(i + 1, semi - i - 1);
-    static const std::pair<std::string_view, char> kNamed[] = {
-        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-    bool done = false;
-    for (const auto& [entity, c] : kNamed)
-      if (name == entity) {
-        out += c;
-        done = true;
-      }
-    if (!done && name.size() > 1 && name[0] == '#') {
-      const bool hex = name[1] == 'x' || name[1] == 'X';
-      const std::string digits(name.substr(hex ? 2 : 1));
-      char* end = nullptr;
-      const unsigned long code = digits.empty() ? 0x110000 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-      if (end && *end == '\0' && code > 0 && code < 0x110000 && (code < 0xd800 || code > 0xdfff)) {
-        AppendUtf8(out, uint32_t(code));
-        done = true;
-      }
-    }
-    if (done) {
-      i = semi + 1;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
+constexpr std::string_view kMetadataElement = "metadata";
 
 // The document with U+FFFE and U+FFFF, which XML does not allow, written as
 // JSON escapes, so that a name keeps them. The document is UTF-8 (it is
@@ -315,9 +244,10 @@ std::string SvgWithDesign(std::string svg, const Design& design) {
   if (open == std::string::npos) return svg;
   const size_t close = svg.find('>', open);
   if (close == std::string::npos) return svg;
-  std::string element(kMetadataOpen);
+  std::string element = "<";
+  element.append(kMetadataElement).append(" id=\"").append(kSvgDesignId).append("\">");
   AppendXmlText(element, WithXmlCharacters(DesignDocumentText(design)));
-  element += kMetadataClose;
+  element.append("</").append(kMetadataElement).append(">");
   element += '\n';
   const size_t at = close + 1 < svg.size() && svg[close + 1] == '\n' ? close + 2 : close + 1;
   svg.insert(at, element);
@@ -325,12 +255,7 @@ std::string SvgWithDesign(std::string svg, const Design& design) {
 }
 
 std::string DesignTextOfSvg(std::string_view svg) {
-  const size_t open = svg.find(kMetadataOpen);
-  if (open == std::string_view::npos) return {};
-  const size_t start = open + kMetadataOpen.size();
-  const size_t end = svg.find(kMetadataClose, start);
-  if (end == std::string_view::npos) return {};
-  return UnescapeXmlText(svg.substr(start, end - start));
+  return XmlElementText(svg, kMetadataElement, kSvgDesignId).value_or(std::string());
 }
 
 namespace {

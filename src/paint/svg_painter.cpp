@@ -35,10 +35,12 @@ std::string Hex(Color c) {
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
-// The ids the painter makes itself: gradients "gN", shared paths "pN".
-bool IsPainterId(const std::string& id) {
-  return id.size() > 1 && (id[0] == 'g' || id[0] == 'p') &&
-         std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The ids the painter makes itself, gradients "gN" and shared paths "pN",
+// and the one the design's element has.
+bool IsReservedId(const std::string& id) {
+  return id == kSvgDesignId ||
+         (id.size() > 1 && (id[0] == 'g' || id[0] == 'p') &&
+          std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
 // The name with what an XML id may not hold replaced by "_", starting
@@ -466,7 +468,7 @@ void SvgPainter::BeginLayer(const std::string& name) {
   painted_ = true;  // the layer starts a path of its own
   const std::string base = IdOf(name);
   std::string id = base;
-  for (int n = 2; IsPainterId(id) || std::find(layerIds_.begin(), layerIds_.end(), id) != layerIds_.end(); ++n)
+  for (int n = 2; IsReservedId(id) || std::find(layerIds_.begin(), layerIds_.end(), id) != layerIds_.end(); ++n)
     id = base + '-' + std::to_string(n);
   layerIds_.push_back(id);
   body_ += "<g id=\"" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"";

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "paint/painter.h"
@@ -18,6 +19,10 @@
 // relative moves between points rounded to a thousandth of a unit (or
 // coarser, as far as needed to keep the attribute below
 // kMaxAttributeBytes), without redundant separators.
+// The id of the element that carries a design in an SVG file; no layer's
+// group takes it.
+inline constexpr std::string_view kSvgDesignId = "orbiloq-design";
+
 class SvgPainter final : public Painter {
  public:
   SvgPainter(int width, int height);

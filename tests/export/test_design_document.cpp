@@ -1,6 +1,7 @@
 // The design document: written, read back, and read strictly about types
 // and leniently about the rest.
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -117,9 +118,23 @@ class TestDesignDocument : public QObject {
     row("an SVG carrying another format",
         "<svg><metadata id=\"orbiloq-design\">{&quot;format&quot;: 1}</metadata></svg>",
         DesignReadError::kWrongFormat);
-    std::string nested = "<svg>";
-    for (int i = 0; i < 100000; ++i) nested += "<metadata id=\"orbiloq-design\">";
+    // What an SVG carries is read as JSON only, never as an SVG again.
+    std::string nested = "<svg><metadata id=\"orbiloq-design\">";
+    for (int i = 0; i < 100000; ++i) nested += "&lt;svg>&lt;metadata id=\"orbiloq-design\">";
     row("an SVG carrying SVGs", nested + "{}</metadata></svg>", DesignReadError::kNotJson);
+    std::string unclosed = "<svg>";
+    for (int i = 0; i < 100000; ++i) unclosed += "<metadata id=\"orbiloq-design\">";
+    row("an SVG of unclosed elements", unclosed + "{}</metadata></svg>", DesignReadError::kForeignSvg);
+    const std::string carried = Doc("{}");
+    row("an SVG whose design is commented out",
+        "<svg><!-- <metadata id=\"orbiloq-design\">" + carried + "</metadata> --></svg>", DesignReadError::kForeignSvg);
+    row("an SVG whose group has the id", "<svg><g id=\"orbiloq-design\">" + carried + "</g></svg>",
+        DesignReadError::kForeignSvg);
+    row("an SVG whose design is not closed", "<svg><metadata id=\"orbiloq-design\">" + carried + "</svg>",
+        DesignReadError::kForeignSvg);
+    row("an SVG broken before its design",
+        "<svg><metadata id=orbiloq-design>x</metadata><metadata id=\"orbiloq-design\">" + carried + "</metadata></svg>",
+        DesignReadError::kForeignSvg);
   }
 
   // An SVG written with a design carries it, names with markup and all,
@@ -222,23 +237,97 @@ class TestDesignDocument : public QObject {
     }
   }
 
+  // No layer's group takes the id of the design's element, nor one the
+  // painter gives its gradients and shared paths: every id in the SVG is
+  // one element's, and the design reads back.
+  void SvgIdsStayApart_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("the design's id") << QStringList{"orbiloq-design"};
+    QTest::newRow("the design's id, twice") << QStringList{"orbiloq-design", "orbiloq-design", "orbiloq-design-2"};
+    QTest::newRow("a gradient's id") << QStringList{"g0", "g1", "g2"};
+    QTest::newRow("a shared path's id") << QStringList{"p0", "p1", "p3"};
+  }
+  void SvgIdsStayApart() {
+    QFETCH(QStringList, names);
+    Design d;
+    for (int i = 0; i < names.size(); ++i) {
+      if (i > 0) d.Add();
+      QVERIFY(d.Rename(i, names[i].toStdString()));
+    }
+    const std::string svg = *EncodeOutput(*FormatOfFile("x.svg"), BuildDesignPlot(d, 0, 0), {}, {}, &d);
+    QXmlStreamReader xml(QByteArray::fromStdString(svg));
+    QStringList ids;
+    while (!xml.atEnd())
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().hasAttribute("id"))
+        ids << xml.attributes().value("id").toString();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(ids.contains("orbiloq-design"));
+    QVERIFY2(ids.size() > names.size() + 1, qPrintable(ids.join(' ')));  // and the painter's own
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+    const DesignReadResult r = ParseDesignDocument(svg);
+    QVERIFY(r.Ok());
+    QVERIFY(r.design == d);
+  }
+
   // The carried document as an editor may rewrite it: entities, character
-  // references, CDATA.
+  // references, CDATA; and the design's element found as an XML reader
+  // finds it, however an editor writes its tags, and never one that is
+  // markup only in appearance.
   void SvgAsEditorsWriteIt_data() {
     QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<QString>("name");
+    const QString marked = QString::fromUtf8("<\xc3\xa4&\xf0\x9f\x98\x80>'");
     QTest::newRow("entities") << QByteArray(
         "<svg><metadata id=\"orbiloq-design\">{&quot;format&quot;: &#x22;orbiloq-design&#34;, "
-        "&quot;layers&quot;: [{&quot;name&quot;: &quot;&lt;&#228;&amp;&#x1F600;&gt;&apos;&quot;}]}</metadata></svg>");
+        "&quot;layers&quot;: [{&quot;name&quot;: &quot;&lt;&#228;&amp;&#x1F600;&gt;&apos;&quot;}]}</metadata></svg>")
+                              << marked;
     QTest::newRow("CDATA") << QByteArray(
         "<svg>\n <metadata id=\"orbiloq-design\"><![CDATA[{\"format\": \"orbiloq-design\", "
-        "\"layers\": [{\"name\": \"<\xc3\xa4&\xf0\x9f\x98\x80>'\"}]}]]></metadata>\n</svg>");
+        "\"layers\": [{\"name\": \"<\xc3\xa4&\xf0\x9f\x98\x80>'\"}]}]]></metadata>\n</svg>")
+                           << marked;
+
+    const std::string found = Doc("{\"name\": \"found\"}"), decoy = Doc("{\"name\": \"decoy\"}");
+    const std::string ours = "<metadata id=\"orbiloq-design\">" + found + "</metadata>";
+    const auto row = [](const char* name, const std::string& svg) {
+      QTest::newRow(name) << QByteArray::fromStdString(svg) << QString("found");
+    };
+    row("as written", "<svg>" + ours + "</svg>");
+    row("after a declaration and a byte order mark",
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg>" + ours + "</svg>");
+    row("line break before the id", "<svg><metadata\n   id=\"orbiloq-design\">" + found + "</metadata></svg>");
+    row("single quotes", "<svg><metadata id='orbiloq-design'>" + found + "</metadata></svg>");
+    row("other attributes first",
+        "<svg><metadata xml:lang=\"en\" class='a\"b' data-x=\"id='orbiloq-design'\" id=\"orbiloq-design\">" + found +
+            "</metadata></svg>");
+    row("blanks around the equals sign", "<svg><metadata id =\t\"orbiloq-design\"\r\n>" + found + "</metadata></svg>");
+    row("an svg prefix", "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"><svg:metadata id=\"orbiloq-design\">" +
+                              found + "</svg:metadata></svg:svg>");
+    row("a blank in the end tag", "<svg><metadata id=\"orbiloq-design\">" + found + "</metadata >\n</svg>");
+    row("a line break in the end tag", "<svg><metadata id=\"orbiloq-design\">" + found + "</metadata\n></svg>");
+    row("the id as a character reference", "<svg><metadata id=\"orbiloq&#45;design\">" + found + "</metadata></svg>");
+    row("after one in a comment",
+        "<svg><!-- <metadata id=\"orbiloq-design\">" + decoy + "</metadata> -->" + ours + "</svg>");
+    row("after one in a CDATA section",
+        "<svg><desc><![CDATA[<metadata id=\"orbiloq-design\">" + decoy + "</metadata>]]></desc>" + ours + "</svg>");
+    row("after one in a processing instruction",
+        "<?note <metadata id=\"orbiloq-design\">" + decoy + "</metadata> ?><svg>" + ours + "</svg>");
+    row("after one in the document type",
+        "<!DOCTYPE svg [<!ENTITY e \"<metadata id='orbiloq-design'>\"> <!-- ]> <metadata id=\"orbiloq-design\">" +
+            decoy + "</metadata> --> <?pi ]>?>]>\n<svg>" + ours + "</svg>");
+    row("after a group with the id",
+        "<svg><g id=\"orbiloq-design\"><path d=\"M0 0\"/></g>" + ours + "</svg>");
+    row("after other metadata", "<svg><metadata id=\"other\">" + decoy + "</metadata>" + ours + "</svg>");
+    row("a comment and an instruction inside",
+        "<svg><metadata id=\"orbiloq-design\">{\"format\": <!-- a note -->\"orbiloq-design\", <?pi x?>"
+        "\"layers\": [{\"name\": \"found\"}]}</metadata></svg>");
   }
   void SvgAsEditorsWriteIt() {
     QFETCH(QByteArray, svg);
+    QFETCH(QString, name);
     const DesignReadResult r = ParseDesignDocument(svg.toStdString());
     QVERIFY(r.Ok());
     QCOMPARE(r.design.Count(), 1);
-    QCOMPARE(QString::fromStdString(r.design.At(0).name), QString::fromUtf8("<\xc3\xa4&\xf0\x9f\x98\x80>'"));
+    QCOMPARE(QString::fromStdString(r.design.At(0).name), name);
   }
 
   // Bare ampersands stay as they are, each looked at once: 8 MiB of them
