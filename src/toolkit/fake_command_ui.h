@@ -12,6 +12,7 @@ struct FakeCommandUi : CommandUi {
   QString title;
   QList<SaveFileType> types;
   QString suggested;  // "folder|name" the last selector was given
+  QString lastFolder;  // the folder of the last save it was given
   QStringList messages;
   // What the size and pen dialog answers; nothing: the user cancels.
   std::optional<PlotterOptions> plotterAnswer = PlotterOptions();
@@ -29,6 +30,7 @@ struct FakeCommandUi : CommandUi {
     title = t;
     types = list;
     suggested = SuggestedFolder() + QLatin1Char('|') + SuggestedName();
+    lastFolder = LastFolder();
     return answer;
   }
   void Exclaim(QWidget*, const QString& text) override { messages << text; }

@@ -127,6 +127,29 @@ class TestDesignFiles : public QObject {
     QCOMPARE(t.ui.suggested, QString("|epitrochoid-5-12"));
   }
 
+  // Where the user saved in a selector is where the next one opens, in
+  // this run and the next, whichever command asked.
+  void SelectorsKeepTheSaveFolder() {
+    Window t;
+    QVERIFY(t.Ready());
+    QVERIFY(QDir(t.dir.path()).mkdir("pictures"));
+    QVERIFY(QDir(t.dir.path()).mkdir("designs"));
+    t.ui.Type(t.Path("pictures"), "star.png");
+    t.w.SaveAsImage(QString());
+    QVERIFY(QFile::exists(t.Path("pictures/star.png")));
+    t.ui.answer.reset();
+    t.w.SaveAsScript(QString());
+    QCOMPARE(t.ui.lastFolder, t.Path("pictures"));
+    t.ui.Type(t.Path("designs"), "rose");
+    QVERIFY(t.w.SaveDesignAs(QString()));
+    t.ui.answer.reset();
+    t.w.SaveAsImage(QString());
+    QCOMPARE(t.ui.lastFolder, t.Path("designs"));
+    DesignSession next;
+    next.SetRecentFile(t.Path("orbiloq.recent").toStdString());
+    QCOMPARE(next.LastSaveFolder(), t.Path("designs"));
+  }
+
   // A file that is no design is said once and changes nothing.
   void RefusedOpen_data() {
     QTest::addColumn<QByteArray>("bytes");
