@@ -48,11 +48,10 @@ constexpr int kMinFit = 11;
 Color ParseColor(const QString& option, const QString& text) {
   const QString t = text.trimmed().toLower();
   if (t == QLatin1String("none")) return Color::Null();
-  static const QRegularExpression kHex(QStringLiteral("^#[0-9a-f]{6}$"));
-  if (!kHex.match(t).hasMatch())
+  const std::optional<Color> color = ParseColorHex(t.toStdString());
+  if (!color)
     throw UsageError{QStringLiteral("--%1: \"%2\" is no colour; use #rrggbb or none").arg(option, text)};
-  const uint rgb = t.mid(1).toUInt(nullptr, 16);
-  return Color(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255));
+  return *color;
 }
 
 // "C" or "C1,C2": the two colours of a fill.

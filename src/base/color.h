@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // A 32-bit colour word: red in bits 0-7, green 8-15, blue 16-23.
 // The word with every bit set is the Null colour, which paints nothing.
@@ -27,3 +30,15 @@ struct Color {
 
   friend constexpr bool operator==(Color a, Color b) { return a.word == b.word; }
 };
+
+// The one place colours are written and read as text, "#rrggbb": the
+// design document, the command line, SVG and the plotter files.
+
+// Lower-case digits. The Null colour has no text of its own; its bits
+// come out as "#ffffff".
+std::string ColorHex(Color c);
+void AppendColorHex(std::string& out, Color c);
+
+// The colour of exactly "#rrggbb", the digits in either case; nothing for
+// any other text (a caller that allows blanks around it trims them first).
+std::optional<Color> ParseColorHex(std::string_view text);

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "base/atomic_file.h"
+#include "base/color.h"
 #include "base/regular_file.h"
 #include "base/xml_text.h"
 #include "export/xml_element.h"
@@ -23,13 +23,7 @@ using OrderedJson = nlohmann::ordered_json;
 // while parsing, so that a deep file costs no memory for its depth.
 constexpr int kMaxDepth = 8;
 
-std::string HexOf(Color c) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.Red(), c.Green(), c.Blue());
-  return buf;
-}
-
-OrderedJson ColorJson(Color c) { return c.IsNull() ? OrderedJson(nullptr) : OrderedJson(HexOf(c)); }
+OrderedJson ColorJson(Color c) { return c.IsNull() ? OrderedJson(nullptr) : OrderedJson(ColorHex(c)); }
 
 // Whole radii read as whole numbers.
 OrderedJson NumberJson(double v) {
@@ -101,16 +95,11 @@ class Reader {
     if (v.is_null()) return Color::Null();
     if (!v.is_string()) throw WrongType{where, "a colour \"#rrggbb\" or null"};
     const std::string s = v.get<std::string>();
-    unsigned r, g, b;
-    char end;
-    if (s.size() == 7 && s[0] == '#' &&
-        s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos &&
-        std::sscanf(s.c_str() + 1, "%2x%2x%2x%c", &r, &g, &b, &end) == 3)
-      return Color(int(r), int(g), int(b));
+    if (const std::optional<Color> color = ParseColorHex(s)) return *color;
     // Said of the layer, the member named as in the file.
     const size_t dot = where.find('.');
     Correct(said_, "\"" + s + "\" is no colour for " + where.substr(dot == std::string::npos ? 0 : dot + 1) +
-                       "; " + (fallback.IsNull() ? std::string("null") : HexOf(fallback)) + " is used");
+                       "; " + (fallback.IsNull() ? std::string("null") : ColorHex(fallback)) + " is used");
     return fallback;
   }
 

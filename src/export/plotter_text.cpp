@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/color.h"
 #include "base/number_format.h"
 #include "base/xml_text.h"
 
@@ -121,19 +122,6 @@ std::string BuildHpgl(const PlotterDrawing& drawing) {
   return out;
 }
 
-namespace {
-
-void AppendHex(std::string& out, Color c) {
-  static const char kDigits[] = "0123456789abcdef";
-  out += '#';
-  for (const int v : {c.Red(), c.Green(), c.Blue()}) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
-  }
-}
-
-}  // namespace
-
 std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
   std::string w;
   AppendFixed(w, drawing.widthMm, kDecimals);
@@ -152,7 +140,7 @@ std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
     for (const auto& path : pen.paths) {
       if (path.empty()) continue;
       out += "<path fill=\"none\" stroke=\"";
-      AppendHex(out, pen.color);
+      AppendColorHex(out, pen.color);
       out += "\" stroke-width=\"";
       AppendFixed(out, penMm, kDecimals);
       out += "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"M";

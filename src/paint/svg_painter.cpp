@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/color.h"
 // The script's number format: plot points read back exactly as the script
 // writes them, and the text never depends on the locale.
 #include "base/number_format.h"
@@ -17,21 +18,6 @@ constexpr double kMinGradientRadius = 1e-9;
 // An arc is written in pieces of at most a quarter turn, so that each SVG
 // arc command is unambiguous; absurd sweeps are cut to this many pieces.
 constexpr int kMaxArcPieces = 4096;
-
-void AppendHex(std::string& out, Color c) {
-  static const char kDigits[] = "0123456789abcdef";
-  out += '#';
-  for (const int v : {c.Red(), c.Green(), c.Blue()}) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
-  }
-}
-
-std::string Hex(Color c) {
-  std::string s;
-  AppendHex(s, c);
-  return s;
-}
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
@@ -129,7 +115,7 @@ void SvgPainter::Clear(Color c) {
   body_.clear();
   if (c.IsNull()) return;
   body_ += "<rect width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) +
-           "\" fill=\"" + Hex(c) + "\"/>\n";
+           "\" fill=\"" + ColorHex(c) + "\"/>\n";
 }
 
 void SvgPainter::FlushPaints() {
@@ -397,7 +383,7 @@ void SvgPainter::Fill(Color c) {
   fill_.set = true;
   fill_.visible = !c.IsNull();
   if (fill_.visible) {
-    fill_.attrs = " fill=\"" + Hex(c) + "\" fill-rule=\"" + (evenOdd_ ? "evenodd" : "nonzero") + "\"";
+    fill_.attrs = " fill=\"" + ColorHex(c) + "\" fill-rule=\"" + (evenOdd_ ? "evenodd" : "nonzero") + "\"";
   }
   if (!stroke_.set) strokeFirst_ = false;
   Painted();
@@ -434,7 +420,7 @@ void SvgPainter::FillRadial(double cx, double cy, double radius, Color center, C
     g += "<stop offset=\"";
     g += offset;
     g += "\" stop-color=\"";
-    AppendHex(g, c.IsNull() ? other : c);
+    AppendColorHex(g, c.IsNull() ? other : c);
     g += c.IsNull() ? "\" stop-opacity=\"0\"/>" : "\"/>";
   };
   stop("0", center, edge);
@@ -453,7 +439,7 @@ void SvgPainter::Stroke(double width, Color c) {
   stroke_.visible = !c.IsNull() && width > 0 && std::isfinite(width);
   if (stroke_.visible) {
     std::string& s = stroke_.attrs;
-    s = " stroke=\"" + Hex(c) + "\" stroke-width=\"";
+    s = " stroke=\"" + ColorHex(c) + "\" stroke-width=\"";
     AppendDouble(s, width);
     s += "\" stroke-linejoin=\"miter\" stroke-miterlimit=\"4\" stroke-linecap=\"butt\"";
   }

@@ -196,6 +196,10 @@ class TestCommandLine : public QObject {
     QTest::newRow("--fill-back") << QStringList{"--fill-back", "none,#405060"}
                                  << Inputs{{In::kFillBack1, Value::FromColor(Color::Null())},
                                            {In::kFillBack2, Value::FromColor(Color(64, 80, 96))}};
+    QTest::newRow("--fill-back with blanks and capitals")
+        << QStringList{"--fill-back", " #A0b0C0 , None"}
+        << Inputs{{In::kFillBack1, Value::FromColor(Color(160, 176, 192))},
+                  {In::kFillBack2, Value::FromColor(Color::Null())}};
     QTest::newRow("--no-gradient") << QStringList{"--no-gradient"} << Inputs{{In::kGradient, Value::FromInt(0)}};
   }
   void EachOption() {

@@ -377,6 +377,9 @@ class TestDesignDocument : public QObject {
     row("huge whole number", Doc("{\"q\": 99999999999999999999}"), {});
     row("unknown family", Doc("{\"family\": \"spiral\"}"), {"layer 1: no curve family \"spiral\"; epitrochoid is used"});
     row("bad colour text", Doc("{\"lineColor\": \"navy\"}"), {"layer 1: \"navy\" is no colour for lineColor; #000080 is used"});
+    row("colour in capitals", Doc("{\"lineColor\": \"#FFa0B1\"}"), {});
+    row("colour with a blank", Doc("{\"lineColor\": \"#ffffff \"}"),
+        {"layer 1: \"#ffffff \" is no colour for lineColor; #000080 is used"});
     row("blank name", Doc("{}, {\"name\": \"  \"}"), {"layer 2: a blank name; \"Curve 2\" is used"});
     row("selected past the end", Doc("{}, {}", "\"selected\": 7, "), {"selected: 7 corrected to 1"});
     row("no layers", "{\"format\": \"orbiloq-design\"}", {"layers: none; one layer of the defaults is used"});
