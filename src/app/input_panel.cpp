@@ -155,6 +155,7 @@ CurveParams InputPanel::ReadInputs(const CurveParams& layer) const {
   for (size_t i = 0; i < kLayerInputs.size(); ++i) {
     const LayerInput& input = kLayerInputs[i];
     const Binding& b = bindings_[i];
+    if (!b.control) continue;  // not an input of the panel
     const Value v = b.control->GetData();
     switch (input.kind) {
       case InputKind::kFamily: break;
@@ -175,6 +176,7 @@ void InputPanel::ShowInputs(const CurveParams& p) {
   for (size_t i = 0; i < kLayerInputs.size(); ++i) {
     const LayerInput& input = kLayerInputs[i];
     const Binding& b = bindings_[i];
+    if (!b.control) continue;
     switch (input.kind) {
       case InputKind::kFamily: b.control->SetData(Value::FromInt(p.family)); break;
       case InputKind::kWhole: b.control->SetData(Value::FromInt(p.*input.whole)); break;

@@ -31,6 +31,27 @@ OrderedJson NumberJson(double v) {
   return OrderedJson(v);
 }
 
+OrderedJson InputJson(const LayerInput& input, const CurveParams& p) {
+  switch (input.kind) {
+    case InputKind::kFamily: return FamilyName(p.family);
+    case InputKind::kReal: return NumberJson(p.*input.real);
+    case InputKind::kWhole: return p.*input.whole;
+    case InputKind::kColor: return ColorJson(p.*input.color);
+    case InputKind::kColorPair: return OrderedJson::array({ColorJson(p.*input.color), ColorJson(p.*input.second)});
+    case InputKind::kFlag: return p.*input.flag;
+  }
+  return nullptr;
+}
+
+// The members of a group as a default layer holds them.
+OrderedJson GroupDefaults(std::string_view group) {
+  const CurveParams defaults;
+  OrderedJson j = OrderedJson::object();
+  for (const LayerInput& input : kLayerInputs)
+    if (input.group && input.group == group) j[std::string(input.key)] = InputJson(input, defaults);
+  return j;
+}
+
 struct WrongType {
   std::string where, expected;
 };
@@ -154,7 +175,16 @@ class Reader {
       if (Member(j, "name")) Correct(said, "a blank name; \"" + layer.name + "\" is used");
     }
     layer.visible = Bool(j, "visible", at, true);
-    for (const LayerInput& input : kLayerInputs) ReadInput(j, at, input, p);
+    for (const LayerInput& input : kLayerInputs) {
+      if (!input.group) {
+        ReadInput(j, at, input, p);
+        continue;
+      }
+      const Json* group = Member(j, input.group);
+      if (!group) continue;
+      if (!group->is_object()) throw WrongType{at + input.group, "an object"};
+      ReadInput(*group, at + input.group + ".", input, p);
+    }
 
     // The panel's corrections, said as the command line says them; the
     // draw radius is judged whatever the family.
@@ -184,19 +214,20 @@ std::string DesignDocumentText(const Design& design) {
     OrderedJson j;
     j["name"] = layer.name;
     j["visible"] = layer.visible;
+    // A group of inputs all at their defaults is left out: such a layer is
+    // written as before the group existed.
+    std::vector<std::pair<const char*, OrderedJson>> groups;
     for (const LayerInput& input : kLayerInputs) {
-      const std::string key(input.key);
-      switch (input.kind) {
-        case InputKind::kFamily: j[key] = FamilyName(p.family); break;
-        case InputKind::kReal: j[key] = NumberJson(p.*input.real); break;
-        case InputKind::kWhole: j[key] = p.*input.whole; break;
-        case InputKind::kColor: j[key] = ColorJson(p.*input.color); break;
-        case InputKind::kColorPair:
-          j[key] = OrderedJson::array({ColorJson(p.*input.color), ColorJson(p.*input.second)});
-          break;
-        case InputKind::kFlag: j[key] = p.*input.flag; break;
+      if (!input.group) {
+        j[std::string(input.key)] = InputJson(input, p);
+        continue;
       }
+      if (groups.empty() || std::string_view(groups.back().first) != input.group)
+        groups.emplace_back(input.group, OrderedJson::object());
+      groups.back().second[std::string(input.key)] = InputJson(input, p);
     }
+    for (auto& [name, group] : groups)
+      if (group != GroupDefaults(name)) j[name] = std::move(group);
     layers.push_back(std::move(j));
   }
   doc["layers"] = std::move(layers);

@@ -17,8 +17,16 @@ constexpr double kTwoPi = 6.283185307179586;
 
 double RollingCircle::SampleAngle(int32_t i) const { return (double(i) / double(samples)) * sweep; }
 
+namespace {
+
+// Counter-clockwise on screen, where y grows downwards.
+Pointf Turned(Pointf p, double c, double s) { return {p.x * c + p.y * s, p.y * c - p.x * s}; }
+
+}  // namespace
+
 Pointf RollingCircle::Centre(double theta) const {
-  return {std::cos(theta) * centreDistance, std::sin(theta) * centreDistance};
+  const Pointf c{std::cos(theta) * centreDistance, std::sin(theta) * centreDistance};
+  return turnSin == 0.0 && turnCos == 1.0 ? c : Turned(c, turnCos, turnSin);
 }
 
 // The order of the operations is that of every sample since the first
@@ -26,7 +34,7 @@ Pointf RollingCircle::Centre(double theta) const {
 Pointf RollingCircle::Pen(double theta) const {
   const double x = std::cos(theta) * centreDistance + std::cos(turnRate * theta) * armLength;
   const double y = std::sin(theta) * centreDistance + std::sin(turnRate * theta) * armLength;
-  return {x, y};
+  return turnSin == 0.0 && turnCos == 1.0 ? Pointf{x, y} : Turned({x, y}, turnCos, turnSin);
 }
 
 CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHeight) {
@@ -58,6 +66,10 @@ double FitScale(double extent, int32_t penWidth, int viewWidth, int viewHeight) 
 // The order of every operation below is part of the result: the points reach
 // the script file, so they must be the same to the last bit.
 CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<double> scale) {
+  return GenerateTurnedCurve(params, scale, 0.0);
+}
+
+CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<double> scale, double turnDegrees) {
   CurveGeometry g;
   const double sweep = double(params.valueP) * kTwoPi;
   const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
@@ -78,6 +90,11 @@ CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<doubl
   const int32_t n = std::abs(int32_t(std::trunc(double(p) * 2.0 * 180.0))) + 1;
   const double k = b / r;
   g.rolling = RollingCircle{baseR, r, d, b, k, sweep, n, std::gcd(params.valueP, params.valueQ)};
+  if (turnDegrees != 0.0) {
+    const double a = turnDegrees * (kTwoPi / 360.0);
+    g.rolling.turnCos = std::cos(a);
+    g.rolling.turnSin = std::sin(a);
+  }
   g.points.resize(size_t(n) + 1);
   // Each point depends on its index alone, so a dense curve's halves are
   // worked out on two of the pool's threads (the window rebuilds on its UI

@@ -22,6 +22,10 @@ struct RollingCircle {
   // gcd(P, Q): the line closes after sweep / tracings and goes round itself
   // this many times in all.
   int32_t tracings = 1;
+  // A rosette's copy turned about the base centre, counter-clockwise on
+  // screen: the cosine and sine of its angle.
+  double turnCos = 1.0;
+  double turnSin = 0.0;
 
   double SampleAngle(int32_t i) const;
   Pointf Centre(double theta) const;
@@ -50,6 +54,10 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
 // The same with the radii multiplied by `scale` before sampling (Zoom to
 // Fit), or as they are without one.
 CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<double> scale);
+
+// The same turned `turnDegrees` counter-clockwise on screen about the base
+// centre (y grows downwards).
+CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<double> scale, double turnDegrees);
 
 // The rolling circle's radius, signed (negative inside), before zoom.
 double RollingRadius(const CurveParams& params);

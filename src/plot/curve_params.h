@@ -15,6 +15,16 @@ inline constexpr int32_t kMinValue = 1;
 inline constexpr double kMinBaseRadius = 10.0;
 inline constexpr double kMinDrawRadius = 0.0;
 
+// A layer's repeat: at most this many copies; each turned by at most a
+// whole turn more than the one before, and scaled by at most ten times the
+// layer's size more (or shrunk towards nothing).
+inline constexpr int32_t kMaxCopies = 720;
+inline constexpr double kMaxTurnStep = 360.0;
+inline constexpr double kMinScaleStep = -100.0;
+inline constexpr double kMaxScaleStep = 1000.0;
+// The smallest scale a copy is drawn at, in percent of the layer's.
+inline constexpr double kMinCopyScale = 1.0;
+
 // The inputs of one rebuild; default-constructed, the inputs of a first
 // start. Before normalisation the numeric fields may hold the Null values of
 // base/null.h.
@@ -33,6 +43,17 @@ struct CurveParams {
   Color fillMain2{255, 255, 0};
   Color fillBack1{0, 0, 128};
   Color fillBack2{0, 255, 255};
+
+  // The repeat: the layer drawn `copies` times, copy k (from 0) with Draw
+  // Radius d + k * drawRadiusStep, scaled about the centre by
+  // 1 + k * scaleStep / 100 and turned k * turnStep degrees counter-clockwise
+  // on screen; its line colour goes from lineColor to lastLineColor (Null:
+  // every copy in lineColor).
+  int32_t copies = 1;
+  double turnStep = 0;
+  double drawRadiusStep = 0;
+  double scaleStep = 0;
+  Color lastLineColor = Color::Null();
 
   friend bool operator==(const CurveParams&, const CurveParams&) = default;
 };

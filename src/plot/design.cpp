@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "plot/rosette.h"
+
 namespace {
 
 std::string CurveName(int n) { return "Curve " + std::to_string(n); }
@@ -112,23 +114,48 @@ std::optional<double> DesignFitScale(const Design& design, int viewWidth, int vi
   int32_t pen = 1;
   for (const Layer& layer : design.Layers()) {
     if (!layer.visible) continue;
-    extent = std::max(extent, CurveExtent(layer.params));
+    extent = std::max(extent, LayerExtent(layer.params));
     pen = std::max(pen, layer.params.penWidth);
   }
   return FitScale(extent, pen, viewWidth, viewHeight);
 }
 
+namespace {
+
+// A layer's plot: its back disc, then its copies bottom to top (copy 0 is
+// the layer alone), in a disc that holds them all.
+void BuildLayer(PlotModel& model, const CurveParams& params, std::optional<double> scale) {
+  model.Replace(params, GenerateCopy(params, scale, 0));
+  for (int32_t k = 1; k < params.copies; ++k) {
+    CurveGeometry g = GenerateCopy(params, scale, k);
+    model.extent = std::max(model.extent, g.extent);
+    PlotCurve& curve = model.curves.emplace_back(model.curves.front().CopyWithout());
+    curve.points = std::move(g.points);
+    curve.rolling = g.rolling;
+    curve.lineColor = CopyLineColor(params, k);
+  }
+}
+
+}  // namespace
+
 DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
   std::vector<const Layer*> shown;
-  for (const Layer& layer : design.Layers())
-    if (layer.visible) shown.push_back(&layer);
+  int64_t points = 0;
+  for (const Layer& layer : design.Layers()) {
+    if (!layer.visible) continue;
+    shown.push_back(&layer);
+    points += LayerPoints(layer.params);
+  }
+  // Refused before anything is made: past this the plot would not fit in
+  // memory, or take minutes to draw.
+  if (points > kMaxPlotPoints) throw std::bad_alloc();
   const std::optional<double> scale = DesignFitScale(design, viewWidth, viewHeight);
 
   DesignPlot plot;
   plot.reserve(shown.size());
   for (const Layer* layer : shown) {
     PlotModel& model = plot.emplace_back();
-    model.Replace(layer->params, GenerateScaledCurve(layer->params, scale));
+    BuildLayer(model, layer->params, scale);
     model.name = layer->name;
   }
   return plot;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ class Design {
 
 // The name without surrounding blanks; empty for a blank name.
 std::string TrimmedName(const std::string& name);
+
+// The most points a picture's layers may hold together, their copies
+// counted: a gibibyte of points. A design past it is refused as one that
+// finds no memory.
+inline constexpr int64_t kMaxPlotPoints = int64_t(1) << 26;
 
 // Zoom to Fit's one factor for the design's visible layers in a view of
 // viewWidth x viewHeight; nothing when Zoom to Fit is off.

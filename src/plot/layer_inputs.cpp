@@ -1,5 +1,6 @@
 #include "plot/layer_inputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,7 +11,7 @@ void LayerInput::SetNumber(CurveParams& p, double v) const {
     p.*real = v;
 }
 
-bool LayerInput::Clamp(double& v) const {
+bool LayerInput::Clamp(double& v, double low, double high) {
   // NaN compares false both ways: it becomes the minimum like any unreadable value.
   if (std::isnan(v) || v < low) {
     v = low;
@@ -21,6 +22,24 @@ bool LayerInput::Clamp(double& v) const {
     return true;
   }
   return false;
+}
+
+bool LayerInput::ClampFor(double& v, const CurveParams& p) const {
+  double lo = low, hi = high;
+  if (narrow) narrow(p, lo, hi);
+  return Clamp(v, lo, hi);
+}
+
+void NarrowDrawRadiusStep(const CurveParams& p, double& low, double& high) {
+  if (p.copies <= 1) return;
+  const double steps = double(p.copies - 1);
+  low = std::max(low, (kMinDrawRadius - p.drawRadius) / steps);
+  high = std::min(high, (kMaxRadius - p.drawRadius) / steps);
+}
+
+void NarrowScaleStep(const CurveParams& p, double& low, double& /*high*/) {
+  if (p.copies <= 1) return;
+  low = std::max(low, (kMinCopyScale - 100.0) / double(p.copies - 1));
 }
 
 std::string LayerInput::NumberText(double v) {
@@ -53,7 +72,7 @@ NormalisedParams NormaliseParams(const CurveParams& raw, bool everyInput) {
     const LayerInput& input = kLayerInputs[i];
     if (!input.IsNumber() || !(everyInput || input.UsedBy(raw.family))) continue;
     double v = input.Number(out.params);
-    if (!input.Clamp(v)) continue;
+    if (!input.ClampFor(v, out.params)) continue;
     input.SetNumber(out.params, v);
     out.corrections.values[i] = v;
   }

@@ -16,6 +16,9 @@ struct PlotCurve {
   Color fillMain2;
   int32_t penWidth = 1;
   RollingCircle rolling;  // the circles that draw it, for the animation
+
+  // The colours and the pen, without the points.
+  PlotCurve CopyWithout() const { return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling}; }
 };
 
 // The plot of one layer: its back disc and its curve. BuildPlot replaces
