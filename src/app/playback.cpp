@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <cmath>
 #include <memory>
-#include <numbers>
 
 #include "app/draw_canvas.h"
 #include "plot/animation.h"
@@ -51,7 +50,7 @@ const PlotModel* Playback::Rolling() const {
 double Playback::Rate() const {
   const PlotModel* model = Rolling();
   if (!model || model->curves.empty()) return 0;
-  const double turns = model->curves.front().rolling.sweep / (2 * std::numbers::pi);
+  const double turns = RollingTurns(*model);
   return turns > 0 ? speed_.value() / turns : 1.0;
 }
 

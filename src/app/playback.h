@@ -13,7 +13,8 @@ class QAbstractButton;
 class QAbstractSlider;
 class QDoubleSpinBox;
 
-// Plays a layer's curve being drawn by its rolling circle in the plot view,
+// Plays a layer's curve being drawn by its rolling circle in the plot view
+// (a rosette's copies one after another),
 // over the other layers as they stand: Play/Pause, a speed in turns of the rolling circle's centre about
 // the base circle per second, and a position to scrub. The frames are drawn
 // by the view's render worker; a tick of the display's refresh asks for the

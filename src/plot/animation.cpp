@@ -47,6 +47,22 @@ double ClampPosition(double position) {
   return position < 1 ? position : 1;
 }
 
+RosettePosition CopyAt(size_t copies, double position) {
+  position = ClampPosition(position);
+  if (copies <= 1) return {0, position};
+  if (position >= 1) return {copies - 1, 1.0};
+  // Copy k rolls over [k / N, (k + 1) / N).
+  const double scaled = position * double(copies);
+  const size_t copy = std::min(copies - 1, size_t(scaled));
+  return {copy, std::min(1.0, scaled - double(copy))};
+}
+
+double RollingTurns(const PlotModel& model) {
+  double sweep = 0;
+  for (const PlotCurve& curve : model.curves) sweep += curve.rolling.sweep;
+  return sweep / (2 * std::numbers::pi);
+}
+
 RollingFrame FrameOf(const PlotCurve& curve, double position) {
   const RollingCircle& rc = curve.rolling;
   position = ClampPosition(position);
@@ -80,37 +96,36 @@ RollingFrame FrameOf(const PlotCurve& curve, double position) {
 
 namespace {
 
-// The layer's back disc and each curve traced so far, without the fills.
-PlotModel TracedPart(const PlotModel& model, double position, std::vector<RollingFrame>& frames) {
-  PlotModel frame;
-  frame.name = model.name;
-  frame.extent = model.extent;
-  frame.gradientFill = model.gradientFill;
-  frame.fillBack1 = model.fillBack1;
-  frame.fillBack2 = model.fillBack2;
-  for (const PlotCurve& curve : model.curves) {
-    RollingFrame& f = frames.emplace_back(FrameOf(curve, position));
-    if (f.traced.size() >= 2) {
-      PlotCurve& traced = frame.curves.emplace_back();
-      traced.points = std::move(f.traced);
-      traced.lineColor = curve.lineColor;
-      traced.penWidth = curve.penWidth;
-    }
+// The layer's back disc, the copies before `rolling.copy` finished and that
+// copy traced so far, without its fills; the copies after it not yet drawn.
+PlotModel TracedPart(const PlotModel& model, const RosettePosition& rolling, RollingFrame& frame) {
+  PlotModel part;
+  part.name = model.name;
+  part.extent = model.extent;
+  part.gradientFill = model.gradientFill;
+  part.fillBack1 = model.fillBack1;
+  part.fillBack2 = model.fillBack2;
+  if (model.curves.empty()) return part;
+  part.curves.assign(model.curves.begin(), model.curves.begin() + std::ptrdiff_t(rolling.copy));
+  const PlotCurve& curve = model.curves[rolling.copy];
+  frame = FrameOf(curve, rolling.position);
+  if (frame.traced.size() >= 2) {
+    PlotCurve& traced = part.curves.emplace_back();
+    traced.points = std::move(frame.traced);
+    traced.lineColor = curve.lineColor;
+    traced.penWidth = curve.penWidth;
   }
-  return frame;
+  return part;
 }
 
-// Each curve's circles, arm and dots.
-void AddConstruction(const PlotModel& model, const std::vector<RollingFrame>& frames, PlotModel& to) {
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const RollingFrame& f = frames[i];
-    to.curves.push_back(Line(CirclePoints({0, 0}, f.baseRadius)));
-    to.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
-    to.curves.push_back(Line({f.centre, f.pen}));
-    to.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));
-    // The dot shows past a wide line.
-    to.curves.push_back(Dot(f.pen, std::max(3.5, model.curves[i].penWidth * 0.5 + 2.0), kPenDotColor));
-  }
+// The rolling copy's circles, arm and dots.
+void AddConstruction(const PlotCurve& curve, const RollingFrame& f, PlotModel& to) {
+  to.curves.push_back(Line(CirclePoints({0, 0}, f.baseRadius)));
+  to.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
+  to.curves.push_back(Line({f.centre, f.pen}));
+  to.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));
+  // The dot shows past a wide line.
+  to.curves.push_back(Dot(f.pen, std::max(3.5, curve.penWidth * 0.5 + 2.0), kPenDotColor));
 }
 
 }  // namespace
@@ -121,14 +136,16 @@ DesignPlot AnimationFrameDesign(PlotLayers layers, size_t rolling, double positi
   // The rolling layer is made anew, not copied first.
   DesignPlot frame;
   frame.reserve(layers.size() + 1);
-  std::vector<RollingFrame> frames;
+  const RosettePosition at = CopyAt(layers[rolling].curves.size(), position);
+  RollingFrame rollingFrame;
   for (size_t i = 0; i < layers.size(); ++i)
-    frame.push_back(i == rolling ? TracedPart(layers[i], position, frames) : layers[i]);
+    frame.push_back(i == rolling ? TracedPart(layers[i], at, rollingFrame) : layers[i]);
   // Its own layer without a back disc or a name: nothing of it covers the
   // picture, and files that keep layers apart have no layer of it.
   PlotModel& construction = frame.emplace_back();
   construction.extent = layers[rolling].extent;
   construction.fillBack1 = construction.fillBack2 = Color::Null();
-  AddConstruction(layers[rolling], frames, construction);
+  if (!layers[rolling].curves.empty())
+    AddConstruction(layers[rolling].curves[at.copy], rollingFrame, construction);
   return frame;
 }

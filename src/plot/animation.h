@@ -31,12 +31,26 @@ double ClampPosition(double position);
 
 RollingFrame FrameOf(const PlotCurve& curve, double position);
 
+// A rosette's copies roll one after another over the layer's position: copy
+// k (of `copies`) during [k / N, (k + 1) / N], at `position` of its own
+// trace. One copy rolls over the whole position.
+struct RosettePosition {
+  size_t copy = 0;
+  double position = 0;
+};
+RosettePosition CopyAt(size_t copies, double position);
+
+// The turns of the rolling circle's centre about the base circle over the
+// layer's whole position: a rosette's copies one after another.
+double RollingTurns(const PlotModel& model);
+
 // A design's picture while layer `rolling` (an index into `layers`) is being
 // drawn: every other layer as it stands; the rolling one in its place among
-// them, its back disc and each curve traced so far in its line colour and
-// width, the fills coming when the curve closes; and its base and rolling
-// circles, the arm and dots at the centre and the pen over every layer,
-// where nothing hides them. At position 1 it is the finished picture,
+// them, its back disc, the copies before the rolling one (CopyAt) finished,
+// that copy traced so far in its line colour and width, its fills coming
+// when it closes, and no copy after it; and the rolling copy's base and
+// rolling circles, the arm and dots at the centre and the pen over every
+// layer, where nothing hides them. At position 1 it is the finished picture,
 // `layers` itself; a `rolling` past the last layer draws them as they stand.
 // It renders through RenderPlot like any picture.
 DesignPlot AnimationFrameDesign(PlotLayers layers, size_t rolling, double position);

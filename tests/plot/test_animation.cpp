@@ -6,6 +6,7 @@
 #include "close_enough.h"
 #include "paint/buffer_painter.h"
 #include "plot/animation.h"
+#include "plot/design.h"
 #include "plot/render_plot.h"
 #include "plot_models.h"
 #include "whole_picture.h"
@@ -52,6 +53,23 @@ int CountConstruction(const ImageBuffer& image) {
   return Count(image, [](ImageBuffer::Rgba p) {
     return p.r == kConstructionColor.Red() && p.g >= kConstructionColor.Green() && p.b < 128;
   });
+}
+
+// A layer of `copies` copies of Plain(), each turned `turn` degrees more,
+// built as the window builds it.
+PlotModel RosetteModel(int copies, double turn) {
+  CurveParams c = Plain();
+  c.copies = copies;
+  c.turnStep = turn;
+  Design design;
+  design.SetParams(0, c);
+  return BuildDesignPlot(design, 0, 0).at(0);
+}
+
+// Counter-clockwise on a screen whose y grows downwards.
+Pointf Turned(Pointf p, double degrees) {
+  const double a = degrees * std::numbers::pi / 180.0;
+  return {p.x * std::cos(a) + p.y * std::sin(a), p.y * std::cos(a) - p.x * std::sin(a)};
 }
 
 }  // namespace
@@ -230,6 +248,104 @@ class TestAnimation : public QObject {
     const DesignPlot frame = AnimationFrameDesign(layers, 1, 0.5);
     QCOMPARE(frame.size(), size_t(1));
     QVERIFY(frame[0].curves[0].points == layers[0].curves[0].points);
+  }
+
+  // A rosette's copies roll one after another: copy k over [k / N, (k + 1) / N]
+  // with its own circle; the ones before it finished, the ones after it not
+  // drawn. The pen of a copy that differs only by its turn is copy 0's pen,
+  // turned.
+  void RosetteRollsItsCopiesInTurn_data() {
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<int>("copy");          // the one rolling
+    QTest::addColumn<double>("ownPosition");  // of its own trace
+    QTest::newRow("one copy, start") << 1 << 0.0 << 0 << 0.0;
+    QTest::newRow("one copy, middle") << 1 << 0.3 << 0 << 0.3;
+    QTest::newRow("three, start") << 3 << 0.0 << 0 << 0.0;
+    QTest::newRow("three, half the first") << 3 << 1.0 / 6 << 0 << 0.5;
+    QTest::newRow("three, middle one halfway") << 3 << 0.5 << 1 << 0.5;
+    QTest::newRow("three, last one at seven tenths") << 3 << 0.9 << 2 << 0.7;
+    QTest::newRow("three, just before the end") << 3 << 0.99999 << 2 << 0.99997;
+    QTest::newRow("thirty-six, a quarter") << 36 << 0.25 << 9 << 0.0;
+    QTest::newRow("thirty-six, past a quarter") << 36 << 0.2625 << 9 << 0.45;
+  }
+  void RosetteRollsItsCopiesInTurn() {
+    QFETCH(int, copies);
+    QFETCH(double, position);
+    QFETCH(int, copy);
+    QFETCH(double, ownPosition);
+    const double turn = 7.5;
+    const PlotModel model = RosetteModel(copies, turn);
+    QCOMPARE(model.curves.size(), size_t(copies));
+
+    const RosettePosition at = CopyAt(size_t(copies), position);
+    QCOMPARE(at.copy, size_t(copy));
+    QCOMPARE_NEAR(at.position, ownPosition, 1e-9);
+
+    const DesignPlot frame = AnimationFrameDesign(model, 0, position);
+    QCOMPARE(frame.size(), size_t(2));
+    const std::vector<PlotCurve>& drawn = frame[0].curves;
+    // The copies before it as they end up, fills and all.
+    QVERIFY(drawn.size() == size_t(copy) || drawn.size() == size_t(copy) + 1);
+    for (int k = 0; k < copy; ++k) {
+      QVERIFY(drawn[size_t(k)].points == model.curves[size_t(k)].points);
+      QCOMPARE(drawn[size_t(k)].fillMain1, model.curves[size_t(k)].fillMain1);
+    }
+    // The rolling one traced from its own start, unfilled.
+    const RollingFrame own = FrameOf(model.curves.front(), ownPosition);
+    const Pointf pen = Turned(own.pen, turn * copy);
+    if (drawn.size() > size_t(copy)) {
+      const PlotCurve& traced = drawn.back();
+      QVERIFY(traced.fillMain1.IsNull());
+      QCOMPARE(traced.points.front(), model.curves[size_t(copy)].points.front());
+      QCOMPARE_NEAR(traced.points.back().x, pen.x, 1e-6);
+      QCOMPARE_NEAR(traced.points.back().y, pen.y, 1e-6);
+    }
+    // One set of circles: the rolling copy's, its arm ending at its pen.
+    const std::vector<PlotCurve>& construction = frame[1].curves;
+    QCOMPARE(construction.size(), size_t(5));
+    const std::vector<Pointf>& arm = construction[2].points;
+    QCOMPARE(arm.size(), size_t(2));
+    QCOMPARE_NEAR(arm[1].x, pen.x, 1e-6);
+    QCOMPARE_NEAR(arm[1].y, pen.y, 1e-6);
+    const Pointf centre = Turned(own.centre, turn * copy);
+    QCOMPARE_NEAR(arm[0].x, centre.x, 1e-6);
+    QCOMPARE_NEAR(arm[0].y, centre.y, 1e-6);
+  }
+
+  // The end of a rosette's roll is its finished picture to the pixel.
+  void RosetteEndsFinished() {
+    const PlotModel model = RosetteModel(12, 30);
+    const DesignPlot end = AnimationFrameDesign(model, 0, 1.0);
+    QCOMPARE(end.size(), size_t(1));
+    const ImageBuffer finished = *RenderPlotImage(model);
+    const ImageBuffer last = Render(end);
+    QCOMPARE(last.Width(), finished.Width());
+    QVERIFY(std::equal(last.Data(), last.Data() + size_t(last.Stride()) * last.Height(), finished.Data()));
+  }
+
+  // The speed is in turns of the rolling circle: a rosette takes as many
+  // turns as its copies make one after another.
+  void SpeedCountsEveryCopysTurns_data() {
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("p");
+    QTest::addColumn<double>("turns");
+    QTest::newRow("the defaults") << 1 << 5 << 5.0;
+    QTest::newRow("P 1") << 1 << 1 << 1.0;
+    QTest::newRow("three copies of P 1") << 3 << 1 << 3.0;
+    QTest::newRow("thirty-six of the defaults") << 36 << 5 << 180.0;
+  }
+  void SpeedCountsEveryCopysTurns() {
+    QFETCH(int, copies);
+    QFETCH(int, p);
+    QFETCH(double, turns);
+    CurveParams c;
+    c.valueP = p;
+    c.copies = copies;
+    c.turnStep = 10;
+    Design design;
+    design.SetParams(0, c);
+    QCOMPARE_NEAR(RollingTurns(BuildDesignPlot(design, 0, 0).at(0)), turns, 1e-9);
   }
 
   // The frame of a dense curve takes the samples it needs and no more.
