@@ -28,6 +28,13 @@ enum class ErrorCode : uint8_t {
   kAnimationMemory,     // number: the frames asked for; limit: their side
   kStopped,             // the user stopped the work before its end
   kFileTooLarge,        // number: the most bytes the file may have
+  // A design document that was refused:
+  kDesignNotJson,        // detail: the JSON parser's message
+  kDesignWrongFormat,    // no "format" of ours
+  kDesignNewerVersion,   // detail: the version found
+  kDesignWrongType,      // detail: the value's path ("layers[2].p"); expected: what it must be
+  kDesignTooManyLayers,  // number: the layers found; limit: the most a design may have
+  kDesignForeignSvg,     // an SVG (or other XML) that carries no design of ours
 };
 
 // A code, the errno when the system gave one, and what the text needs.
@@ -42,9 +49,10 @@ class Error {
     e.systemError_ = error;
     return e;
   }
-  static Error WithDetail(ErrorCode code, std::string detail) {
+  static Error WithDetail(ErrorCode code, std::string detail, std::string expected = {}) {
     Error e(code);
     e.detail_ = std::move(detail);
+    e.expected_ = std::move(expected);
     return e;
   }
   static Error WithNumber(ErrorCode code, int64_t number, int64_t limit = 0) {
@@ -64,6 +72,8 @@ class Error {
   ErrorCode Code() const { return code_; }
   int SystemError() const { return systemError_; }
   const std::string& Detail() const { return detail_; }
+  // What a value named by the detail must be.
+  const std::string& Expected() const { return expected_; }
   const char* Subject() const { return subject_; }
   int64_t Number() const { return number_; }
   int64_t Limit() const { return limit_; }
@@ -73,6 +83,7 @@ class Error {
   int systemError_ = 0;
   const char* subject_ = "";
   std::string detail_;
+  std::string expected_;
   int64_t number_ = 0;
   int64_t limit_ = 0;
 };

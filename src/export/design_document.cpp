@@ -292,7 +292,7 @@ DesignReadResult ParseDesignDocument(std::string_view text) {
       const std::string carried = DesignTextOfSvg(rest);
       if (carried.empty()) {
         DesignReadResult result;
-        result.error.code = DesignReadError::kForeignSvg;
+        result.error = Error(ErrorCode::kDesignForeignSvg);
         return result;
       }
       // Read as JSON only: what an SVG carries is never an SVG again.
@@ -306,10 +306,8 @@ namespace {
 
 DesignReadResult ParseJsonDocument(std::string_view text) {
   DesignReadResult result;
-  const auto fail = [&result](DesignReadError::Code code, std::string where = {}, std::string expected = {}) {
-    result.error.code = code;
-    result.error.where = std::move(where);
-    result.error.expected = std::move(expected);
+  const auto fail = [&result](Error error) {
+    result.error = std::move(error);
     result.corrections.clear();
     result.design = Design();
     return result;
@@ -321,19 +319,19 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
         text.begin(), text.end(),
         [](int depth, Json::parse_event_t, Json&) { return depth <= kMaxDepth; }, true, false);
   } catch (const Json::exception& e) {
-    return fail(DesignReadError::kNotJson, e.what());
+    return fail(Error::WithDetail(ErrorCode::kDesignNotJson, e.what()));
   }
-  if (!doc.is_object()) return fail(DesignReadError::kWrongFormat);
+  if (!doc.is_object()) return fail(Error(ErrorCode::kDesignWrongFormat));
   const Json* format = Reader::Member(doc, "format");
   if (!format || !format->is_string() || format->get<std::string>() != kDesignFormat)
-    return fail(DesignReadError::kWrongFormat);
+    return fail(Error(ErrorCode::kDesignWrongFormat));
 
   Reader reader;
   try {
     if (const Json* version = Reader::Member(doc, "version")) {
       if (!version->is_number()) throw WrongType{"version", "a whole number"};
       if (version->get<double>() > kDesignVersion)
-        return fail(DesignReadError::kNewerVersion, version->dump());
+        return fail(Error::WithDetail(ErrorCode::kDesignNewerVersion, version->dump()));
     }
     Design design;
     design.zoomToFit = Reader::Bool(doc, "zoomToFit", "", false);
@@ -342,7 +340,7 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
     if (const Json* list = Reader::Member(doc, "layers")) {
       if (!list->is_array()) throw WrongType{"layers", "a list of layers"};
       if (list->size() > size_t(Design::kMaxLayers))
-        return fail(DesignReadError::kTooManyLayers, std::to_string(list->size()));
+        return fail(Error::WithNumber(ErrorCode::kDesignTooManyLayers, int64_t(list->size()), Design::kMaxLayers));
       for (size_t i = 0; i < list->size(); ++i)
         layers.push_back(reader.ReadLayer((*list)[i], int(i)));
     }
@@ -357,7 +355,7 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
     design.Assign(std::move(layers), int(std::clamp<int32_t>(selected, 0, std::numeric_limits<int32_t>::max())));
     result.design = std::move(design);
   } catch (const WrongType& e) {
-    return fail(DesignReadError::kWrongType, e.where, e.expected);
+    return fail(Error::WithDetail(ErrorCode::kDesignWrongType, e.where, e.expected));
   }
   result.corrections = std::move(reader.corrections);
   return result;
@@ -371,14 +369,7 @@ DesignReadResult ReadDesignFile(const std::string& path) {
   const Result<std::string> text = ReadRegularFile(path, kMaxDesignFileBytes);
   if (text) return ParseDesignDocument(*text);
   DesignReadResult result;
-  const Error error = text.GetError();
-  switch (error.Code()) {
-    case ErrorCode::kNotRegularFile: result.error.code = DesignReadError::kNotRegularFile; break;
-    case ErrorCode::kFileTooLarge: result.error.code = DesignReadError::kTooLarge; break;
-    default:
-      result.error.code = DesignReadError::kUnreadable;
-      result.error.sysError = error.SystemError();
-  }
+  result.error = text.GetError();
   return result;
 }
 

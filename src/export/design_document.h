@@ -26,33 +26,16 @@ inline constexpr std::string_view kDesignExtension = ".orbiloq";
 // A larger file is refused unread.
 inline constexpr size_t kMaxDesignFileBytes = 16u << 20;
 
-struct DesignReadError {
-  enum Code {
-    kNone,
-    kUnreadable,    // the file could not be read; `sysError` says why
-    kNotRegularFile,  // a pipe, a device or a socket: never read, it could block
-    kTooLarge,      // more than kMaxDesignFileBytes
-    kNotJson,       // `where`: the parser's message
-    kWrongFormat,   // no "format" of ours
-    kNewerVersion,  // `where`: the version found
-    kWrongType,     // `where`: the value's path, "layers[2].p"; `expected`: what it must be
-    kTooManyLayers, // more than Design::kMaxLayers
-    kForeignSvg,    // an SVG (or other XML) that carries no design of ours
-  };
-  Code code = kNone;
-  int sysError = 0;
-  std::string where;
-  std::string expected;
-};
-
 struct DesignReadResult {
-  Design design;           // the document's; a default design on failure
-  DesignReadError error;   // kNone on success
+  Design design;  // the document's; a default design on failure
+  // Why it was refused: the system's errno or kNotRegularFile or
+  // kFileTooLarge for the file, a kDesign... code for its content.
+  Error error;
   // What was corrected, one line each ("layer 2: Value P 5000 corrected to
   // 1000"), to be said once.
   std::vector<std::string> corrections;
 
-  bool Ok() const { return error.code == DesignReadError::kNone; }
+  bool Ok() const { return !error.IsError(); }
 };
 
 // The document's text for `design`.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "export/design_document.h"
 #include "export/webp_animation.h"
 
 // Every text is a literal marked with QT_TRANSLATE_NOOP, so that lupdate
@@ -90,6 +91,25 @@ QString ErrorReason(const Error& error) {
     case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
     case ErrorCode::kFileTooLarge:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The file is larger than %1 MiB.")).arg(error.Number() >> 20);
+    case ErrorCode::kDesignNotJson:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no JSON document: %1")).arg(Detail(error));
+    case ErrorCode::kDesignWrongFormat:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no Orbiloq design: its \"format\" is not \"%1\"."))
+          .arg(QString::fromLatin1(kDesignFormat.data(), qsizetype(kDesignFormat.size())));
+    case ErrorCode::kDesignNewerVersion:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq",
+                                  "It is of version %1, written by a newer Orbiloq; this one reads version %2."))
+          .arg(Detail(error))
+          .arg(kDesignVersion);
+    case ErrorCode::kDesignWrongType:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "\"%1\" must be %2."))
+          .arg(Detail(error), QString::fromStdString(error.Expected()));
+    case ErrorCode::kDesignTooManyLayers:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It has %1 layers, more than the %2 a design may have."))
+          .arg(error.Number())
+          .arg(error.Limit());
+    case ErrorCode::kDesignForeignSvg:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It carries no Orbiloq design: only the pictures Orbiloq saves do."));
   }
   return QString();
 }
@@ -104,4 +124,25 @@ QString SaveFailureText(const Error& error) {
 QString PrintFailureText(const Error& error) {
   return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Plot has not been printed")) + QLatin1Char('\n') +
          ErrorReason(error);
+}
+
+QString DesignErrorText(const QString& path, const Error& error) {
+  if (!error.IsError()) return QString();
+  QString reason;
+  // The file's own troubles, said of the design file.
+  switch (error.Code()) {
+    case ErrorCode::kSystem:
+      reason = Tr(QT_TRANSLATE_NOOP("Orbiloq", "It could not be read: %1."))
+                   .arg(QString::fromLocal8Bit(std::strerror(error.SystemError())));
+      break;
+    case ErrorCode::kNotRegularFile:
+      reason = Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is not a regular file (a pipe or a device, say)."));
+      break;
+    case ErrorCode::kFileTooLarge:
+      reason = Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is larger than %1 MiB.")).arg(error.Number() >> 20);
+      break;
+    default: reason = ErrorReason(error);
+  }
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The design file \"%1\" was not read.")).arg(path) + QLatin1Char('\n') +
+         reason;
 }

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
 
+#include "app/design_messages.h"
 #include "app/orbiloq.h"
 #include "app/shown_window.h"
 #include "app/recent_designs.h"
@@ -235,6 +237,48 @@ class TestDesignFiles : public QObject {
     enterOther.setAccepted(false);
     QCoreApplication::sendEvent(&t.w, &enterOther);
     QVERIFY(!enterOther.isAccepted());
+  }
+
+  // Each reason a design file is refused, word for word, naming the file.
+  void RefusalTexts_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray head = "{\"format\": \"orbiloq-design\", ";
+    QTest::newRow("missing") << "missing" << QByteArray() << "It could not be read: No such file or directory.";
+    QTest::newRow("folder") << "folder" << QByteArray() << "It could not be read: Is a directory.";
+    QTest::newRow("pipe") << "pipe" << QByteArray() << "It is not a regular file (a pipe or a device, say).";
+    QTest::newRow("too large") << "file" << QByteArray((16 << 20) + 1, ' ') << "It is larger than 16 MiB.";
+    QTest::newRow("not JSON") << "file" << QByteArray("{\"format\"")
+                              << "It is no JSON document: [json.exception.parse_error.101] parse error at line 1, "
+                                 "column 10: syntax error while parsing object separator - unexpected end of input; "
+                                 "expected ':'";
+    QTest::newRow("another format") << "file" << QByteArray("{\"format\": \"svg\"}")
+                                    << "It is no Orbiloq design: its \"format\" is not \"orbiloq-design\".";
+    QTest::newRow("newer") << "file" << head + "\"version\": 2}"
+                           << "It is of version 2, written by a newer Orbiloq; this one reads version 1.";
+    QTest::newRow("wrong type") << "file" << head + "\"layers\": [{\"p\": \"5\"}]}"
+                                << "\"layers[0].p\" must be a whole number.";
+    QByteArray many = head + "\"layers\": [{}";
+    for (int i = 0; i < Design::kMaxLayers; ++i) many += ",{}";
+    QTest::newRow("too many layers") << "file" << many + "]}"
+                                     << "It has 1001 layers, more than the 1000 a design may have.";
+    QTest::newRow("foreign SVG") << "file" << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>")
+                                 << "It carries no Orbiloq design: only the pictures Orbiloq saves do.";
+  }
+  void RefusalTexts() {
+    QFETCH(QString, what);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.orbiloq");
+    if (what == "file") QVERIFY(WriteAll(path, bytes));
+    if (what == "folder") QVERIFY(QDir(dir.path()).mkdir("a.orbiloq"));
+    if (what == "pipe") QCOMPARE(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    const DesignReadResult read = ReadDesignFile(path.toStdString());
+    QVERIFY(!read.Ok());
+    QCOMPARE(DesignErrorText(QStringLiteral("shown.orbiloq"), read.error),
+             "The design file \"shown.orbiloq\" was not read.\n" + reason);
   }
 };
 

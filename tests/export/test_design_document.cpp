@@ -79,62 +79,62 @@ class TestDesignDocument : public QObject {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("where");
-    const auto row = [](const char* name, const std::string& text, DesignReadError::Code code,
+    const auto row = [](const char* name, const std::string& text, ErrorCode code,
                         const char* where = "") {
       QTest::newRow(name) << QByteArray::fromStdString(text) << int(code) << QString(where);
     };
-    row("not JSON", "{\"format\": ", DesignReadError::kNotJson);
-    row("not UTF-8", Doc("{\"name\": \"\xff\xfe\"}"), DesignReadError::kNotJson);
-    row("empty file", "", DesignReadError::kNotJson);
-    row("a list", "[]", DesignReadError::kWrongFormat);
-    row("no format", "{\"version\": 1, \"layers\": []}", DesignReadError::kWrongFormat);
-    row("another format", "{\"format\": \"svg\", \"layers\": []}", DesignReadError::kWrongFormat);
-    row("newer version", "{\"format\": \"orbiloq-design\", \"version\": 2}", DesignReadError::kNewerVersion, "2");
-    row("version as text", "{\"format\": \"orbiloq-design\", \"version\": \"1\"}", DesignReadError::kWrongType,
+    row("not JSON", "{\"format\": ", ErrorCode::kDesignNotJson);
+    row("not UTF-8", Doc("{\"name\": \"\xff\xfe\"}"), ErrorCode::kDesignNotJson);
+    row("empty file", "", ErrorCode::kDesignNotJson);
+    row("a list", "[]", ErrorCode::kDesignWrongFormat);
+    row("no format", "{\"version\": 1, \"layers\": []}", ErrorCode::kDesignWrongFormat);
+    row("another format", "{\"format\": \"svg\", \"layers\": []}", ErrorCode::kDesignWrongFormat);
+    row("newer version", "{\"format\": \"orbiloq-design\", \"version\": 2}", ErrorCode::kDesignNewerVersion, "2");
+    row("version as text", "{\"format\": \"orbiloq-design\", \"version\": \"1\"}", ErrorCode::kDesignWrongType,
         "version");
-    row("layers not a list", "{\"format\": \"orbiloq-design\", \"layers\": {}}", DesignReadError::kWrongType,
+    row("layers not a list", "{\"format\": \"orbiloq-design\", \"layers\": {}}", ErrorCode::kDesignWrongType,
         "layers");
-    row("a layer not an object", Doc("5"), DesignReadError::kWrongType, "layers[0]");
-    row("p as text", Doc("{\"p\": \"5\"}"), DesignReadError::kWrongType, "layers[0].p");
-    row("p not whole", Doc("{\"p\": 5.5}"), DesignReadError::kWrongType, "layers[0].p");
-    row("radius as text", Doc("{}, {\"baseRadius\": \"big\"}"), DesignReadError::kWrongType,
+    row("a layer not an object", Doc("5"), ErrorCode::kDesignWrongType, "layers[0]");
+    row("p as text", Doc("{\"p\": \"5\"}"), ErrorCode::kDesignWrongType, "layers[0].p");
+    row("p not whole", Doc("{\"p\": 5.5}"), ErrorCode::kDesignWrongType, "layers[0].p");
+    row("radius as text", Doc("{}, {\"baseRadius\": \"big\"}"), ErrorCode::kDesignWrongType,
         "layers[1].baseRadius");
-    row("visible as number", Doc("{\"visible\": 1}"), DesignReadError::kWrongType, "layers[0].visible");
-    row("name as number", Doc("{\"name\": 7}"), DesignReadError::kWrongType, "layers[0].name");
-    row("family as number", Doc("{\"family\": 2}"), DesignReadError::kWrongType, "layers[0].family");
-    row("colour as number", Doc("{\"lineColor\": 128}"), DesignReadError::kWrongType, "layers[0].lineColor");
-    row("one fill colour", Doc("{\"fillMain\": [\"#000000\"]}"), DesignReadError::kWrongType,
+    row("visible as number", Doc("{\"visible\": 1}"), ErrorCode::kDesignWrongType, "layers[0].visible");
+    row("name as number", Doc("{\"name\": 7}"), ErrorCode::kDesignWrongType, "layers[0].name");
+    row("family as number", Doc("{\"family\": 2}"), ErrorCode::kDesignWrongType, "layers[0].family");
+    row("colour as number", Doc("{\"lineColor\": 128}"), ErrorCode::kDesignWrongType, "layers[0].lineColor");
+    row("one fill colour", Doc("{\"fillMain\": [\"#000000\"]}"), ErrorCode::kDesignWrongType,
         "layers[0].fillMain");
-    row("selected as text", Doc("{}", "\"selected\": \"0\", "), DesignReadError::kWrongType, "selected");
-    row("zoom as text", Doc("{}", "\"zoomToFit\": \"yes\", "), DesignReadError::kWrongType, "zoomToFit");
+    row("selected as text", Doc("{}", "\"selected\": \"0\", "), ErrorCode::kDesignWrongType, "selected");
+    row("zoom as text", Doc("{}", "\"zoomToFit\": \"yes\", "), ErrorCode::kDesignWrongType, "zoomToFit");
     std::string many = "{}";
     for (int i = 1; i <= Design::kMaxLayers; ++i) many += ",{}";
-    row("1001 layers", Doc(many), DesignReadError::kTooManyLayers, "1001");
+    row("1001 layers", Doc(many), ErrorCode::kDesignTooManyLayers, "1001");
     row("an SVG from elsewhere",
         "\xef\xbb\xbf <?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>x</metadata></svg>",
-        DesignReadError::kForeignSvg);
+        ErrorCode::kDesignForeignSvg);
     row("an SVG carrying no JSON", "<svg><metadata id=\"orbiloq-design\">nope</metadata></svg>",
-        DesignReadError::kNotJson);
+        ErrorCode::kDesignNotJson);
     row("an SVG carrying another format",
         "<svg><metadata id=\"orbiloq-design\">{&quot;format&quot;: 1}</metadata></svg>",
-        DesignReadError::kWrongFormat);
+        ErrorCode::kDesignWrongFormat);
     // What an SVG carries is read as JSON only, never as an SVG again.
     std::string nested = "<svg><metadata id=\"orbiloq-design\">";
     for (int i = 0; i < 100000; ++i) nested += "&lt;svg>&lt;metadata id=\"orbiloq-design\">";
-    row("an SVG carrying SVGs", nested + "{}</metadata></svg>", DesignReadError::kNotJson);
+    row("an SVG carrying SVGs", nested + "{}</metadata></svg>", ErrorCode::kDesignNotJson);
     std::string unclosed = "<svg>";
     for (int i = 0; i < 100000; ++i) unclosed += "<metadata id=\"orbiloq-design\">";
-    row("an SVG of unclosed elements", unclosed + "{}</metadata></svg>", DesignReadError::kForeignSvg);
+    row("an SVG of unclosed elements", unclosed + "{}</metadata></svg>", ErrorCode::kDesignForeignSvg);
     const std::string carried = Doc("{}");
     row("an SVG whose design is commented out",
-        "<svg><!-- <metadata id=\"orbiloq-design\">" + carried + "</metadata> --></svg>", DesignReadError::kForeignSvg);
+        "<svg><!-- <metadata id=\"orbiloq-design\">" + carried + "</metadata> --></svg>", ErrorCode::kDesignForeignSvg);
     row("an SVG whose group has the id", "<svg><g id=\"orbiloq-design\">" + carried + "</g></svg>",
-        DesignReadError::kForeignSvg);
+        ErrorCode::kDesignForeignSvg);
     row("an SVG whose design is not closed", "<svg><metadata id=\"orbiloq-design\">" + carried + "</svg>",
-        DesignReadError::kForeignSvg);
+        ErrorCode::kDesignForeignSvg);
     row("an SVG broken before its design",
         "<svg><metadata id=orbiloq-design>x</metadata><metadata id=\"orbiloq-design\">" + carried + "</metadata></svg>",
-        DesignReadError::kForeignSvg);
+        ErrorCode::kDesignForeignSvg);
   }
 
   // An SVG written with a design carries it, names with markup and all,
@@ -347,8 +347,11 @@ class TestDesignDocument : public QObject {
     QFETCH(int, code);
     QFETCH(QString, where);
     const DesignReadResult r = ParseDesignDocument(text.toStdString());
-    QCOMPARE(int(r.error.code), code);
-    if (!where.isEmpty()) QCOMPARE(QString::fromStdString(r.error.where), where);
+    QCOMPARE(int(r.error.Code()), code);
+    // Where, or for too many layers how many.
+    const QString got = r.error.Code() == ErrorCode::kDesignTooManyLayers ? QString::number(r.error.Number())
+                                                                          : QString::fromStdString(r.error.Detail());
+    if (!where.isEmpty()) QCOMPARE(got, where);
     QVERIFY(r.corrections.empty());
     QVERIFY(r.design == Design());
   }
@@ -389,7 +392,7 @@ class TestDesignDocument : public QObject {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, said);
     const DesignReadResult r = ParseDesignDocument(text.toStdString());
-    QVERIFY2(r.Ok(), r.error.where.c_str());
+    QVERIFY2(r.Ok(), r.error.Detail().c_str());
     QStringList got;
     for (const std::string& s : r.corrections) got << QString::fromStdString(s);
     QCOMPARE(got, said);
@@ -413,15 +416,15 @@ class TestDesignDocument : public QObject {
     // Larger than 16 MiB: refused unread.
     const QString big = dir.filePath("big.design");
     QVERIFY(WriteAll(big, QByteArray::fromStdString(Doc("{}")) + QByteArray(kMaxDesignFileBytes, ' ')));
-    QCOMPARE(ReadDesignFile(big.toStdString()).error.code, DesignReadError::kTooLarge);
+    QCOMPARE(ReadDesignFile(big.toStdString()).error.Code(), ErrorCode::kFileTooLarge);
     const DesignReadResult missing = ReadDesignFile(dir.filePath("none.design").toStdString());
-    QCOMPARE(missing.error.code, DesignReadError::kUnreadable);
-    QCOMPARE(missing.error.sysError, ENOENT);
-    QCOMPARE(ReadDesignFile(dir.path().toStdString()).error.code, DesignReadError::kUnreadable);
+    QCOMPARE(missing.error.Code(), ErrorCode::kSystem);
+    QCOMPARE(missing.error.SystemError(), ENOENT);
+    QCOMPARE(ReadDesignFile(dir.path().toStdString()).error.Code(), ErrorCode::kSystem);
     // A pipe is refused at once, never waited on for a writer.
     const QString pipe = dir.filePath("pipe.orbiloq");
     QCOMPARE(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    QCOMPARE(ReadDesignFile(pipe.toStdString()).error.code, DesignReadError::kNotRegularFile);
+    QCOMPARE(ReadDesignFile(pipe.toStdString()).error.Code(), ErrorCode::kNotRegularFile);
     // Exactly 16 MiB is read.
     const QString edge = dir.filePath("edge.design");
     QByteArray text = QByteArray::fromStdString(Doc("{}"));
