@@ -91,6 +91,37 @@ void BM_RedrawLayers(benchmark::State& state) {
 
 BENCHMARK(BM_RedrawLayers)->ArgName("layers")->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// A rosette redrawn as the window does it on one core (the design's plot
+// built, then painted on the calling thread): `copies` copies of the first
+// start's curve, each turned 10 degrees more, fills off, pen 1, at
+// 1000 x 800. One copy is the single curve drawn alone the same way, the
+// measure the rosette is held to (at most `copies` times it).
+void BM_Rosette(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  CurveParams raw;
+  raw.penWidth = 1;
+  raw.gradientFill = false;
+  raw.fillMain1 = raw.fillMain2 = raw.fillBack1 = raw.fillBack2 = Color::Null();
+  raw.copies = int(state.range(0));
+  raw.turnStep = 10;
+  const Design design = [&] {
+    Design d;
+    d.SetParams(0, raw);
+    return d;
+  }();
+  ImageBuffer buffer(kWidth, kHeight);
+  PaintWorkspace workspace;
+  for (auto _ : state) {
+    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, plot, kWidth, kHeight);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_Rosette)->ArgName("copies")->Arg(1)->Arg(36)->Unit(benchmark::kMillisecond);
+
 // The costliest setting: P=1000, Q=1007 with Zoom to Fit, at pen width 100
 // or 1000.
 void BM_RedrawWide(benchmark::State& state) {
