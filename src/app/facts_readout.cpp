@@ -40,6 +40,10 @@ QString FactsReadout::Counts(const CurveFacts& f) {
   parts << (f.turns == 1 ? tr("1 turn") : tr("%1 turns").arg(f.turns));
   parts << (f.symmetry == 0 ? tr("round") : tr("%1-fold").arg(f.symmetry));
   if (f.tracings > 1) parts << tr("drawn %1 times").arg(f.tracings);
+  if (f.copies > 1) {
+    parts << tr("%1 copies").arg(f.copies);
+    if (f.turnOnly) parts << (f.rosetteSymmetry == 0 ? tr("ring round") : tr("ring %1-fold").arg(f.rosetteSymmetry));
+  }
   return parts.join(QStringLiteral(", "));
 }
 
@@ -83,6 +87,17 @@ QString FactsReadout::Details() {
   d << tr("Length %1 units = %2 mm (%3)")
            .arg(Units(f.length), Units(f.length * mm),
                 f.lengthClosedForm ? tr("closed form") : tr("Gauss-Kronrod integral"));
+  if (f.copies > 1) {
+    QString ring = tr("%1 copies, %2 units = %3 mm in all").arg(f.copies).arg(Units(f.totalLength), Units(f.totalLength * mm));
+    if (f.turnOnly) {
+      ring += f.rosetteSymmetry == 0 ? tr(", the ring symmetric under every rotation")
+                                     : tr(", the ring of %1-fold symmetry").arg(f.rosetteSymmetry);
+      if (f.distinctCopies < f.copies)
+        ring += f.distinctCopies == 1 ? tr("; every copy lies on the first")
+                                      : tr("; only %1 differ, the others lie on top of them").arg(f.distinctCopies);
+    }
+    d << ring;
+  }
   d << tr("Signed area %1 units² = %2 mm²").arg(Units(f.signedArea), Units(f.signedArea * mm * mm));
   if (painted_) {
     const PaintedArea p = painted_();

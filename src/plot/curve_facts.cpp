@@ -10,6 +10,7 @@
 
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "plot/rosette.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ double IntegrateGaussKronrod(const std::function<double(double)>& f, double a, d
   return total;
 }
 
-CurveFacts ComputeCurveFacts(const CurveParams& params, double scale) {
+namespace {
+
+CurveFacts FactsOfCurve(const CurveParams& params, double scale) {
   CurveFacts f;
   const int32_t gcd = std::gcd(params.valueP, params.valueQ);
   const int32_t p = params.valueP / gcd, q = params.valueQ / gcd;
@@ -204,6 +207,62 @@ CurveFacts ComputeCurveFacts(const CurveParams& params, double scale) {
                                                       FeatureWord(f.featureKind, 2))
          : name == "rose" ? "rose with " + Plural(q, "petal", "petals")
                           : name;
+  return f;
+}
+
+}  // namespace
+
+RingSymmetry CopiesSymmetry(int32_t copies, double turnStep, int32_t symmetry) {
+  if (symmetry == 0 || copies <= 1) return {1, symmetry};
+  // Copy k is copy 0 turned by k T, the same curve as turned by k T modulo
+  // the curve's own angle a = 360 / q: the copies are the set of those turns
+  // on a circle of circumference a.
+  const double a = 360.0 / double(symmetry);
+  std::vector<double> turns;
+  for (int32_t k = 0; k < copies; ++k) {
+    const double t = std::fmod(std::fmod(double(k) * turnStep, a) + a, a);
+    turns.push_back(a - t <= kSameTurnDegrees ? 0.0 : t);
+  }
+  std::sort(turns.begin(), turns.end());
+  std::vector<double> set;
+  for (double t : turns)
+    if (set.empty() || t - set.back() > kSameTurnDegrees) set.push_back(t);
+  if (set.size() > 1 && a - set.back() + set.front() <= kSameTurnDegrees) set.pop_back();
+  const int32_t m = int32_t(set.size());
+  // The set is unchanged by a turn of a / j for the largest j (a divisor
+  // of its size) whose shift maps each of its turns onto another; the whole
+  // ring then by 360 / (q j).
+  const auto has = [&](double t) {
+    t = std::fmod(t, a);
+    const auto it = std::lower_bound(set.begin(), set.end(), t - kSameTurnDegrees);
+    if (it != set.end() && std::abs(*it - t) <= kSameTurnDegrees) return true;
+    // Near the seam of the circle.
+    return std::abs(a - t) <= kSameTurnDegrees && set.front() <= kSameTurnDegrees;
+  };
+  for (int32_t j = m; j > 1; --j) {
+    if (m % j != 0) continue;
+    const double shift = a / double(j);
+    if (std::all_of(set.begin(), set.end(), [&](double t) { return has(t + shift); })) return {m, symmetry * j};
+  }
+  return {m, symmetry};
+}
+
+CurveFacts ComputeCurveFacts(const CurveParams& params, double scale) {
+  CurveFacts f = FactsOfCurve(params, scale);
+  f.totalLength = f.length;
+  if (params.copies <= 1) return f;
+  f.copies = params.copies;
+  for (int32_t k = 1; k < params.copies; ++k)
+    f.totalLength += FactsOfCurve(CopyParams(params, k), scale * CopyScale(params, k)).length;
+  f.turnOnly = params.drawRadiusStep == 0 && params.scaleStep == 0;
+  if (f.turnOnly) {
+    const RingSymmetry ring = CopiesSymmetry(params.copies, params.turnStep, f.symmetry);
+    f.distinctCopies = ring.distinct;
+    f.rosetteSymmetry = ring.symmetry;
+  } else {
+    f.distinctCopies = params.copies;
+    f.rosetteSymmetry = 1;
+  }
   return f;
 }
 
@@ -371,6 +430,16 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   key("lengthMm"), AppendNumber(o, f.length * mm);
   key("signedAreaMm2"), AppendNumber(o, f.signedArea * mm * mm);
   key("evenOddAreaMm2"), AppendNumber(o, evenOdd * mm * mm);
+  // A rosette's: the members above are copy 0's.
+  if (f.copies > 1) {
+    key("copies"), o += std::to_string(f.copies);
+    key("totalLength"), AppendNumber(o, f.totalLength);
+    key("totalLengthMm"), AppendNumber(o, f.totalLength * mm);
+    if (f.turnOnly) {
+      key("distinctCopies"), o += std::to_string(f.distinctCopies);
+      key("rosetteSymmetry"), o += std::to_string(f.rosetteSymmetry);
+    }
+  }
   o += "\n}\n";
   return o;
 }

@@ -31,11 +31,33 @@ struct CurveFacts {
   double length = 0;
   bool lengthClosedForm = true;  // false: adaptive Gauss-Kronrod quadrature
   double signedArea = 0;         // winding-weighted, positive counter-clockwise (y up)
+
+  // A rosette (copies > 1); the fields above are copy 0's.
+  int32_t copies = 1;
+  double totalLength = 0;  // of every copy, as drawn
+  // Where only the turn steps (no Draw Radius or scale step): the copies
+  // that differ (the others lie on top of one of them), and the largest n
+  // such that turning by 360 / n degrees maps the set of copies onto itself
+  // (0: every angle).
+  bool turnOnly = false;
+  int32_t distinctCopies = 1;
+  int32_t rosetteSymmetry = 1;
 };
 
 // Facts of normalised parameters, scaled by `scale` (the zoom-to-fit factor,
 // 1 without it).
 CurveFacts ComputeCurveFacts(const CurveParams& params, double scale = 1.0);
+
+// The copies of a ring of `copies` curves of `symmetry`-fold symmetry (0:
+// round), copy k turned k * turnStep degrees: how many differ, and the
+// largest n such that turning by 360 / n maps the set onto itself (0: every
+// angle). Turns closer than kSameTurnDegrees are the same.
+struct RingSymmetry {
+  int32_t distinct = 1;
+  int32_t symmetry = 1;
+};
+inline constexpr double kSameTurnDegrees = 1e-7;
+RingSymmetry CopiesSymmetry(int32_t copies, double turnStep, int32_t symmetry);
 
 // The zoom-to-fit factor GenerateCurve applied to draw the curve at
 // `drawnExtent` (its CurveGeometry's extent), 1 without zoom.
@@ -74,7 +96,8 @@ const char* FeatureKindName(FeatureKind kind);
 std::string FactsHeadline(const CurveFacts& facts);
 
 // The facts as one JSON object: the curve's inputs, the facts, the lengths
-// and areas in plot units and in millimetres on the printed page. `points`
+// and areas in plot units and in millimetres on the printed page; a
+// rosette's copies, total length and ring symmetry after them. `points`
 // is the polyline as drawn (for the even-odd area).
 std::string CurveFactsJson(const CurveParams& params, const CurveFacts& facts,
                            const std::vector<Pointf>& points, double extent, double mmPerUnit);

@@ -545,14 +545,18 @@ class TestCommandLine : public QObject {
     QTest::addColumn<int>("features");
     QTest::addColumn<int>("tracings");
     QTest::addColumn<double>("length");
-    QTest::newRow("defaults") << QStringList{} << "epitrochoid with 12 loops" << 12 << 1 << 0.0;
+    QTest::addColumn<int>("copies");  // 1: no rosette members
+    QTest::newRow("defaults") << QStringList{} << "epitrochoid with 12 loops" << 12 << 1 << 0.0 << 1;
     QTest::newRow("astroid") << QStringList{"--family", "hypocycloid", "-p", "1", "-q", "4", "--base-radius", "200"}
-                             << "astroid" << 4 << 1 << 1200.0;  // 6R
+                             << "astroid" << 4 << 1 << 1200.0 << 1;  // 6R
     QTest::newRow("line, drawn twice") << QStringList{"--family", "hypocycloid", "-p", "2", "-q", "4"}
-                                       << "straight line" << 2 << 2 << 580.0;  // 4R
+                                       << "straight line" << 2 << 2 << 580.0 << 1;  // 4R
     QTest::newRow("rose") << QStringList{"--family", "hypotrochoid", "-p", "1", "-q", "4", "--base-radius", "140",
                                          "--draw-radius", "105"}
-                          << "rose with 4 petals" << 4 << 1 << 0.0;
+                          << "rose with 4 petals" << 4 << 1 << 0.0 << 1;
+    QTest::newRow("ring of astroids") << QStringList{"--family", "hypocycloid", "-p", "1", "-q", "4", "--base-radius",
+                                                     "200", "--copies", "6", "--turn-step", "15"}
+                                      << "astroid" << 4 << 1 << 1200.0 << 6;
   }
 
   void Info() {
@@ -571,8 +575,15 @@ class TestCommandLine : public QObject {
     QCOMPARE(o["name"].toString(), name);
     QCOMPARE(o["features"].toInt(), features);
     QCOMPARE(o["tracings"].toInt(), tracings);
+    QFETCH(int, copies);
     if (length > 0) QCOMPARE(o["length"].toDouble(), length);
     QVERIFY(o["millimetresPerUnit"].toDouble() > 0);
+    QCOMPARE(o.contains("copies"), copies > 1);
+    if (copies > 1) {
+      QCOMPARE(o["copies"].toInt(), copies);
+      QCOMPARE(o["totalLength"].toDouble(), length * copies);
+      QCOMPARE(o["rosetteSymmetry"].toInt(), 24);  // 4-fold, 6 copies 15 degrees apart fill its 90
+    }
     QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 

@@ -10,7 +10,9 @@
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
+#include "plot/rosette.h"
 #include "plot_models.h"
 
 Q_DECLARE_METATYPE(CurveParams)
@@ -78,6 +80,32 @@ double RowCountArea(const std::vector<Pointf>& pts, int rows) {
 double Elliptic(double a, double c, int p) {
   // p * integral over 2 pi of sqrt(a^2 + c^2 + 2ac cos u) = 4p (a + c) E(2 sqrt(ac) / (a + c)).
   return 4.0 * p * (a + c) * std::comp_ellint_2(2 * std::sqrt(a * c) / (a + c));
+}
+
+// The copies of a rosette as the window draws them.
+std::vector<std::vector<Pointf>> CopyPoints(const CurveParams& c) {
+  Design design;
+  design.SetParams(0, c);
+  const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+  std::vector<std::vector<Pointf>> copies;
+  for (const PlotCurve& curve : plot.at(0).curves) copies.push_back(curve.points);
+  return copies;
+}
+
+// Whether `from` turned by `degrees` lies on the points of `onto`: each of
+// its points within half the longest step of `onto` from one of them.
+bool LiesOn(const std::vector<Pointf>& from, double degrees, const std::vector<Pointf>& onto) {
+  double step = 0;
+  for (size_t i = 0; i + 1 < onto.size(); ++i)
+    step = std::max(step, std::hypot(onto[i + 1].x - onto[i].x, onto[i + 1].y - onto[i].y));
+  const double a = degrees * kPi / 180, tolerance = step / 2 + 1e-6;
+  for (size_t i = 0; i < from.size(); i += 3) {
+    const Pointf p{from[i].x * std::cos(a) - from[i].y * std::sin(a), from[i].x * std::sin(a) + from[i].y * std::cos(a)};
+    if (std::none_of(onto.begin(), onto.end(),
+                     [&](const Pointf& q) { return std::hypot(q.x - p.x, q.y - p.y) <= tolerance; }))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -343,6 +371,118 @@ class TestCurveFacts : public QObject {
     QVERIFY(o["evenOddArea"].toDouble() > 0);
     QVERIFY(o["evenOddArea"].toDouble() < o["signedArea"].toDouble());
     QCOMPARE_NEAR(o["evenOddAreaMm2"].toDouble(), o["evenOddArea"].toDouble() * std::pow(177.8 / 654, 2), 1e-6);
+  }
+
+  // A rosette's ring symmetry and the copies on top of each other, against
+  // the drawn copies turned and compared as point sets.
+  void RosetteSymmetry_data() {
+    QTest::addColumn<CurveParams>("curve");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<int>("symmetry");  // worked out by hand, checked by the point sets
+    QTest::addColumn<int>("distinct");
+    const CurveParams three = Params(Epitrochoid, 1, 3, 90, 40), five = Params(Hypotrochoid, 2, 5, 120, 50);
+    const CurveParams one = Params(Epitrochoid, 1, 1, 90, 40);
+    QTest::newRow("3-fold, 4 copies filling its angle") << three << 4 << 30.0 << 12 << 4;
+    QTest::newRow("3-fold, 3 copies of 40 degrees") << three << 3 << 40.0 << 9 << 3;
+    QTest::newRow("3-fold, turned backwards") << three << 3 << -40.0 << 9 << 3;
+    QTest::newRow("3-fold, a fan of 5") << three << 5 << 10.0 << 3 << 5;
+    QTest::newRow("3-fold, on top of each other") << three << 4 << 120.0 << 3 << 1;
+    QTest::newRow("3-fold, two apart, each twice") << three << 6 << 60.0 << 6 << 2;
+    QTest::newRow("5-fold, 4 copies filling its angle") << five << 4 << 18.0 << 20 << 4;
+    QTest::newRow("5-fold, a fan of 3") << five << 3 << 10.0 << 5 << 3;
+    QTest::newRow("1-fold, a seventh of a turn") << one << 7 << 360.0 / 7 << 7 << 7;
+    QTest::newRow("1-fold, nearly a seventh") << one << 7 << 51.0 << 1 << 7;
+    QTest::newRow("1-fold, round the ring twice") << one << 8 << 90.0 << 4 << 4;
+  }
+  void RosetteSymmetry() {
+    QFETCH(CurveParams, curve);
+    QFETCH(int, copies);
+    QFETCH(double, turn);
+    QFETCH(int, symmetry);
+    QFETCH(int, distinct);
+    curve.copies = copies;
+    curve.turnStep = turn;
+    const CurveFacts f = ComputeCurveFacts(curve);
+    QCOMPARE(f.copies, copies);
+    QVERIFY(f.turnOnly);
+    QCOMPARE(f.rosetteSymmetry, symmetry);
+    QCOMPARE(f.distinctCopies, distinct);
+
+    // The largest n whose turn maps every copy onto one of the copies, and
+    // the copies no earlier one lies on.
+    const std::vector<std::vector<Pointf>> drawn = CopyPoints(curve);
+    const auto ringTurnsBy = [&](double degrees) {
+      return std::all_of(drawn.begin(), drawn.end(), [&](const std::vector<Pointf>& c) {
+        return std::any_of(drawn.begin(), drawn.end(), [&](const std::vector<Pointf>& d) { return LiesOn(c, degrees, d); });
+      });
+    };
+    int largest = 1;
+    for (int n = 4 * f.symmetry * copies; n > 1 && largest == 1; --n)
+      if (ringTurnsBy(360.0 / n)) largest = n;
+    QCOMPARE(largest, symmetry);
+    int apart = 0;
+    for (size_t k = 0; k < drawn.size(); ++k)
+      apart += std::none_of(drawn.begin(), drawn.begin() + std::ptrdiff_t(k),
+                            [&](const std::vector<Pointf>& e) { return LiesOn(drawn[k], 0, e); });
+    QCOMPARE(apart, distinct);
+  }
+
+  // A ring of circles is round; stepped copies have no ring symmetry to say.
+  void RosetteOfCirclesAndSteppedCopies() {
+    CurveParams c = Params(Epitrochoid, 1, 3, 90, 0);
+    c.copies = 5;
+    c.turnStep = 17;
+    CurveFacts f = ComputeCurveFacts(c);
+    QCOMPARE(f.rosetteSymmetry, 0);
+    QCOMPARE(f.distinctCopies, 1);
+    c.drawRadius = 40;
+    c.scaleStep = -10;
+    f = ComputeCurveFacts(c);
+    QVERIFY(!f.turnOnly);
+  }
+
+  // The total length is every copy's, each at its own Draw Radius and size,
+  // against the drawn polylines.
+  void RosetteTotalLength_data() {
+    QTest::addColumn<double>("drawStep");
+    QTest::addColumn<double>("scaleStep");
+    QTest::newRow("turned only") << 0.0 << 0.0;
+    QTest::newRow("Draw Radius stepped") << 6.0 << 0.0;
+    QTest::newRow("shrinking") << 0.0 << -8.0;
+    QTest::newRow("both") << -5.0 << 12.0;
+  }
+  void RosetteTotalLength() {
+    QFETCH(double, drawStep);
+    QFETCH(double, scaleStep);
+    CurveParams c = Params(Hypotrochoid, 3, 7, 120, 60);
+    c.copies = 6;
+    c.turnStep = 11;
+    c.drawRadiusStep = drawStep;
+    c.scaleStep = scaleStep;
+    const CurveFacts f = ComputeCurveFacts(c);
+    double drawnLength = 0;
+    for (const std::vector<Pointf>& copy : CopyPoints(c)) drawnLength += PolylineLength(copy);
+    QCOMPARE_NEAR(f.totalLength, drawnLength, drawnLength * 1e-4);
+    QVERIFY(f.totalLength > f.length * 3);
+  }
+
+  // One copy's JSON has no rosette members; a rosette's has them after the
+  // rest.
+  void RosetteJson() {
+    CurveParams c;
+    const CurveGeometry g = GenerateCurve(c, 0, 0);
+    QVERIFY(CurveFactsJson(c, ComputeCurveFacts(c), g.points, g.extent, 0.5).find("copies") == std::string::npos);
+    c.copies = 36;
+    c.turnStep = 10;
+    const QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromStdString(CurveFactsJson(c, ComputeCurveFacts(c), g.points, g.extent, 0.5)))
+            .object();
+    QCOMPARE(o["copies"].toInt(), 36);
+    QCOMPARE(o["rosetteSymmetry"].toInt(), 36);
+    QCOMPARE(o["distinctCopies"].toInt(), 3);
+    QCOMPARE_NEAR(o["totalLength"].toDouble(), o["length"].toDouble() * 36, 1e-6);
+    QCOMPARE_NEAR(o["totalLengthMm"].toDouble(), o["totalLength"].toDouble() * 0.5, 1e-9);
   }
 
   void PresetsBuildFiniteCurves() {
