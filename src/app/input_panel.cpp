@@ -193,12 +193,15 @@ void InputPanel::ShowInputs(const CurveParams& p) {
 
 void InputPanel::ShowCorrections(const ParamCorrections& corrections, int32_t family) {
   for (size_t i = 0; i < kLayerInputs.size(); ++i) {
-    const LayerInput& input = kLayerInputs[i];
-    SpinField* field = bindings_[i].field;
-    if (!field) continue;
-    if (const std::optional<double>& v = corrections.values[i])
-      field->WriteBack(input.kind == InputKind::kWhole ? Value::FromInt(int32_t(*v)) : Value::FromDouble(*v));
-    else if (input.UsedBy(family))
-      field->ShowAsRead();
+    if (SpinField* field = bindings_[i].field) ShowCorrection(*field, kLayerInputs[i], corrections.values[i], family);
   }
+}
+
+void ShowCorrection(SpinField& field, const LayerInput& input, const std::optional<double>& corrected,
+                    int32_t family) {
+  if (corrected)
+    field.WriteBack(input.kind == InputKind::kWhole ? Value::FromInt(int32_t(*corrected))
+                                                    : Value::FromDouble(*corrected));
+  else if (input.UsedBy(family))
+    field.ShowAsRead();
 }

@@ -16,6 +16,11 @@
 #include "toolkit/spin_field.h"
 #include "toolkit/switch_field.h"
 
+// Shows what a rebuild made of a number field's input: the corrected number
+// when there is one, else (for an input the family uses) its number as read.
+void ShowCorrection(SpinField& field, const LayerInput& input, const std::optional<double>& corrected,
+                    int32_t family);
+
 // The input panel at the right of the window. Members are named after their
 // layout ids; they are created in the panel's focus order.
 class InputPanel : public PosPanel {

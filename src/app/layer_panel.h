@@ -12,7 +12,7 @@
 // The design's layers beside the input panel: one row each, the top layer
 // first, with a box for its visibility and a swatch of its line colour;
 // double-click or F2 renames in place. The buttons below act on the
-// selected layer. Only the user's actions fire the signals.
+// selected layer; Repeat opens its repeat. Only the user's actions fire the signals.
 class LayerPanel : public PosPanel {
   Q_OBJECT
 
@@ -35,6 +35,7 @@ class LayerPanel : public PosPanel {
   QPushButton* btnRemove;
   QPushButton* btnUp;
   QPushButton* btnDown;
+  QPushButton* btnRepeat;
 
  signals:
   void SelectedByUser(int index);

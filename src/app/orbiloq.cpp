@@ -37,6 +37,7 @@ Orbiloq::Orbiloq()
   canvas_ = new DrawCanvas;
   panel_ = new InputPanel;
   layers_ = new LayerPanel;
+  repeat_ = new RepeatDialog(this);
   Q_INIT_RESOURCE(orbiloq);
 
   AddMenus();
@@ -86,6 +87,12 @@ void Orbiloq::ConnectPanel() {
   for (ColorPusher* c : {p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1, p.FillColorB2})
     connect(c, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
 
+  for (SpinField* f : repeat_->NumberFields()) {
+    connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
+    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] { session_.EndTyping(f); });
+  }
+  connect(repeat_->LastLineColor, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
+
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
@@ -98,6 +105,7 @@ void Orbiloq::ConnectLayerList() {
   connect(l.btnRemove, &QPushButton::clicked, this, &Orbiloq::RemoveLayer);
   connect(l.btnUp, &QPushButton::clicked, this, &Orbiloq::MoveLayerUp);
   connect(l.btnDown, &QPushButton::clicked, this, &Orbiloq::MoveLayerDown);
+  connect(l.btnRepeat, &QPushButton::clicked, this, &Orbiloq::ShowRepeat);
   connect(&l, &LayerPanel::SelectedByUser, this, &Orbiloq::SelectLayer);
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
@@ -120,6 +128,7 @@ Orbiloq::~Orbiloq() {
   // A field losing its focus while the window's widgets are torn down must
   // not reach the window that is already gone.
   for (SpinField* f : panel_->NumberFields()) f->disconnect(this);
+  for (SpinField* f : repeat_->NumberFields()) f->disconnect(this);
 }
 
 namespace {
@@ -182,7 +191,15 @@ void Orbiloq::dropEvent(QDropEvent* event) {
 
 void Orbiloq::SetCurveInputs(const CurveParams& c) {
   panel_->ShowInputs(c);
+  // The repeat too: a preset's, or one copy.
+  repeat_->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
   InputChanged();
+}
+
+void Orbiloq::ShowRepeat() {
+  repeat_->show();
+  repeat_->raise();
+  repeat_->activateWindow();
 }
 
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed)); }
@@ -216,7 +233,10 @@ void Orbiloq::InputChanged() {
   session_.Record(qobject_cast<const SpinField*>(sender()), tr("Change"));
 }
 
-CurveParams Orbiloq::ReadParams() const { return panel_->ReadInputs(design_.SelectedLayer().params); }
+CurveParams Orbiloq::ReadParams() const {
+  const CurveParams& layer = design_.SelectedLayer().params;
+  return repeat_->ReadInputs(panel_->ReadInputs(layer));
+}
 
 ParamCorrections Orbiloq::TakePanelInputs() {
   design_.zoomToFit = panel_->optZoom->isChecked();
@@ -225,7 +245,9 @@ ParamCorrections Orbiloq::TakePanelInputs() {
 
 void Orbiloq::BuildPlot() {
   InputPanel& p = *panel_;
-  p.ShowCorrections(TakePanelInputs(), design_.SelectedLayer().params.family);
+  const ParamCorrections corrections = TakePanelInputs();
+  p.ShowCorrections(corrections, design_.SelectedLayer().params.family);
+  repeat_->ShowCorrections(corrections, design_.SelectedLayer().params.family);
 
   const std::optional<double> scale = DesignFitScale(design_, canvas_->width(), canvas_->height());
   std::optional<DesignPlot> built = buildPlot_(design_, canvas_->width(), canvas_->height());
@@ -270,13 +292,20 @@ void Orbiloq::ShowRollingRadius() {
 
 void Orbiloq::ShowSelectedLayer() {
   panel_->ShowInputs(design_.SelectedLayer().params);
+  ShowRepeatOf(design_.SelectedLayer());
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
 }
 
 void Orbiloq::ShowRestoredDesign(bool keepPanel) {
+  // The settings file keeps no repeat: the design's stays.
+  ShowRepeatOf(design_.SelectedLayer());
   if (keepPanel) TakePanelInputs();
   ShowSelectedLayer();
+}
+
+void Orbiloq::ShowRepeatOf(const Layer& layer) {
+  repeat_->ShowInputs(layer.params, QString::fromStdString(layer.name));
 }
 
 void Orbiloq::LayersChanged() {
@@ -319,6 +348,7 @@ void Orbiloq::RenameLayer(int index, const QString& name) {
   design_.Rename(index, name.toStdString());
   // A blank name is refused: the list shows the old one again.
   layers_->ShowLayers(design_);
+  ShowRepeatOf(design_.SelectedLayer());
   InputChanged();
 }
 

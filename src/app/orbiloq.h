@@ -13,6 +13,7 @@
 #include "app/input_panel.h"
 #include "app/layer_panel.h"
 #include "app/recent_designs.h"
+#include "app/repeat_dialog.h"
 #include "plot/curve.h"
 #include "plot/design.h"
 #include "print/print_plot.h"
@@ -42,6 +43,11 @@ class Orbiloq : public PosPanel {
   // The window's smallest and first size: the design size below the menu bar.
   QSize DesignSize() const;
   LayerPanel& Layers() { return *layers_; }
+  // Layer > Repeat: the selected layer's repeat, kept in step whether shown
+  // or not.
+  RepeatDialog& Repeat() { return *repeat_; }
+  // Shows it beside the window and brings it to the front.
+  void ShowRepeat();
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
   // The picture of the last rebuild: the design's visible layers, replaced
@@ -55,8 +61,8 @@ class Orbiloq : public PosPanel {
   const Design& GetDesign() const { return design_; }
   // The session's design was replaced by a stored one. With `keepPanel` the
   // panel's inputs (restored from the settings file) stay and become the
-  // selected layer's; without, the panel shows the selected layer. Fires no
-  // change.
+  // selected layer's, with the design's repeat; without, the panel shows the
+  // selected layer. Fires no change.
   void ShowRestoredDesign(bool keepPanel);
   // The layer commands of the layer list.
   void AddLayer();
@@ -71,15 +77,16 @@ class Orbiloq : public PosPanel {
   void InputChanged();
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
-  // The inputs as they stand, before correction.
+  // The inputs as they stand in the panel and the repeat dialog, before
+  // correction.
   CurveParams ReadParams() const;
   // The name a save suggests: family, P and Q ("epitrochoid-5-12").
   QString PlotName() const { return session_.PlotName(); }
   // What the next save selector suggests: the design's name and folder, or
   // the plot's name, and the folder of the last save.
   void Suggest();
-  // Sets every input of the selected curve but Zoom to Fit from `params` and
-  // rebuilds: one change, for a preset or a surprise.
+  // Sets every input of the selected curve but Zoom to Fit from `params`,
+  // its repeat too, and rebuilds: one change, for a preset or a surprise.
   void SetCurveInputs(const CurveParams& params);
   // A new curve worth looking at, the same for the same seed.
   void SurpriseMe(uint64_t seed);
@@ -160,7 +167,7 @@ class Orbiloq : public PosPanel {
   void ShowRecentMenu();
   // The session's title, and the modified mark.
   void UpdateTitle();
-  // The panel's inputs become the selected layer's (the draw radius kept
+  // The panel's inputs, and the repeat dialog's, become the selected layer's (the draw radius kept
   // whatever the family, so that it is there when the family changes back)
   // and Zoom to Fit the design's; returns the corrections made.
   ParamCorrections TakePanelInputs();
@@ -168,6 +175,8 @@ class Orbiloq : public PosPanel {
   // fires no change.
   void ShowSelectedLayer();
   void ShowRollingRadius();
+  // The repeat dialog shows the layer's repeat and name; fires no change.
+  void ShowRepeatOf(const Layer& layer);
   // After a layer command: the list, the panel, a new plot.
   void LayersChanged();
   // The normal state's client area, kept for the placement.
@@ -192,6 +201,7 @@ class Orbiloq : public PosPanel {
   InputPanel* panel_;
   Playback* playback_ = nullptr;
   LayerPanel* layers_;
+  RepeatDialog* repeat_;
   DesignSession session_;
   // The session's design, which the panel and the layer list edit in place.
   Design& design_ = session_.EditDesign();

@@ -73,6 +73,9 @@ void Orbiloq::AddLayerAndHelpMenus() {
   layer->addAction(tr("&Remove Layer"), this, [this] { RemoveLayer(); });
   layer->addAction(tr("Move Layer &Up"), this, [this] { MoveLayerUp(); });
   layer->addAction(tr("Move Layer &Down"), this, [this] { MoveLayerDown(); });
+  layer->addSeparator();
+  QAction* repeat = layer->addAction(tr("R&epeat..."), this, [this] { ShowRepeat(); });
+  repeat->setObjectName(QStringLiteral("Repeat"));
   QMenu* help = menuBar_->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("HelpMenu"));
   help->addAction(tr("&About Orbiloq"), this, [this] {

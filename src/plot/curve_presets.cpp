@@ -26,6 +26,19 @@ CurveParams Make(int32_t family, int32_t p, int32_t q, double baseRadius, double
   return c;
 }
 
+// A rosette: lines only over a back disc of its own, so that every copy
+// shows through the others.
+CurvePreset Rosette(const char* title, CurveParams c, int32_t copies, double turnStep, double drawRadiusStep,
+                    double scaleStep, Color lastLine) {
+  c.fillMain1 = c.fillMain2 = Color::Null();
+  c.copies = copies;
+  c.turnStep = turnStep;
+  c.drawRadiusStep = drawRadiusStep;
+  c.scaleStep = scaleStep;
+  c.lastLineColor = lastLine;
+  return {title, false, c};
+}
+
 bool InGamut(double v) { return v >= -1e-9 && v <= 1 + 1e-9; }
 
 double Encode(double linear) {
@@ -119,6 +132,19 @@ const std::vector<CurvePreset>& CurvePresets() {
     v.push_back({"Pinwheel", false,
                  Make(Hypotrochoid, 4, 9, 150, 120, 2, Color(60, 0, 90), Color(180, 230, 255),
                       Color(170, 120, 255), Color(30, 0, 50), Color(230, 220, 255))});
+    // Rosettes: the largest copy's extent (LayerExtent) is what fits.
+    v.push_back(Rosette("Banknote Border",
+                        Make(Epitrochoid, 7, 40, 150, 24, 1, Color(20, 70, 40), white, white,
+                             Color(250, 252, 240), Color(225, 238, 215)),
+                        10, 0, 2.5, -1.5, Color(150, 190, 110)));
+    v.push_back(Rosette("Watch Dial",
+                        Make(Hypotrochoid, 5, 12, 190, 89, 1, Color(20, 30, 70), white, white,
+                             Color(235, 238, 245), Color(200, 206, 220)),
+                        24, 1.25, 0, 0, Color(110, 130, 190)));
+    v.push_back(Rosette("Lace",
+                        Make(Epitrochoid, 3, 10, 120, 49, 1, Color(120, 20, 70), white, white,
+                             Color(255, 250, 250), Color(250, 228, 236)),
+                        12, 3, 0, -5, Color(230, 140, 170)));
     return v;
   }();
   return presets;

@@ -55,6 +55,18 @@ struct FakeFilesWindow {
   [[nodiscard]] bool Ready() {
     return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([this] { return w.Started(); }, 2000);
   }
+  // The field's text replaced by `keys`, typed.
+  void Type(SpinField* f, const char* keys) {
+    f->setFocus();
+    QTRY_VERIFY(f->hasFocus());
+    f->selectAll();
+    QTest::keyClicks(f, keys);
+  }
+  // Focus elsewhere ends the typing.
+  void Leave() {
+    w.Layers().lstLayers->setFocus();
+    QTRY_VERIFY(w.Layers().lstLayers->hasFocus());
+  }
 };
 
 // The bytes the window's settings are stored as; a failure to store fails

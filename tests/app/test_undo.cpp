@@ -39,17 +39,6 @@ struct Window : FakeFilesWindow {
             w.Plot().size(),
             points};
   }
-  void Type(SpinField* f, const char* keys) {
-    f->setFocus();
-    QTRY_VERIFY(f->hasFocus());
-    f->selectAll();
-    QTest::keyClicks(f, keys);
-  }
-  // Focus elsewhere ends the typing.
-  void Leave() {
-    w.Layers().lstLayers->setFocus();
-    QTRY_VERIFY(w.Layers().lstLayers->hasFocus());
-  }
 };
 
 }  // namespace

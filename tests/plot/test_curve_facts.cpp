@@ -497,7 +497,9 @@ class TestCurveFacts : public QObject {
       const CurveGeometry g = GenerateCurve(n.params, 0, 0);
       for (const Pointf& p : g.points) QVERIFY2(std::isfinite(p.x) && std::isfinite(p.y), qPrintable(title));
       // Whole in the smallest window's plot view (495 x 450) without zoom.
-      QVERIFY2(g.extent > 150 && g.extent <= 220, qPrintable(title));
+      // A rosette's largest copy is what must fit.
+      const double extent = std::max(g.extent, LayerExtent(n.params));
+      QVERIFY2(extent > 150 && extent <= 220, qPrintable(title));
       const CurveFacts f = ComputeCurveFacts(n.params);
       if (preset.named) QCOMPARE(QString::fromStdString(f.name).toLower(), title.toLower());
       else QVERIFY2(!f.degenerate && f.features >= 5, qPrintable(title));
