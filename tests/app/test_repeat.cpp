@@ -11,6 +11,17 @@ struct Window : FakeFilesWindow {
   RepeatDialog& r = w.Repeat();
 
   Window() { w.ShowRepeat(); }
+  // Typing into the dialog, which is a window of its own.
+  void Type(SpinField* f, const char* keys) {
+    r.activateWindow();
+    QTRY_VERIFY(r.isActiveWindow());
+    FakeFilesWindow::Type(f, keys);
+  }
+  // Focus elsewhere in it ends the typing.
+  void Leave() {
+    r.btnClose->setFocus();
+    QTRY_VERIFY(r.btnClose->hasFocus());
+  }
   // The curves the picture draws for the selected layer.
   size_t SelectedCurves() const {
     const int drawn = w.GetDesign().DrawnIndex(w.GetDesign().Selected());
@@ -72,7 +83,8 @@ class TestRepeat : public QObject {
     t.Type(t.r.Field(LayerInputId(input)), keys.toLatin1().constData());
     QCOMPARE(row.Number(t.w.GetDesign().SelectedLayer().params), value);
     QCOMPARE(t.SelectedCurves(), size_t(input == kInputCopies ? 12 : 6));
-    QVERIFY(t.w.Plot()[0].curves.back().points != before);
+    // Copies without steps lie on the layer; a step moves the last one.
+    if (input != kInputCopies) QVERIFY(t.w.Plot()[0].curves.back().points != before);
     t.Leave();
     QCOMPARE(t.w.UndoStack().count(), steps + 1);
     t.w.UndoStack().undo();
