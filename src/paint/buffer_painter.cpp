@@ -33,7 +33,6 @@ using raster::ToRgba;
 
 namespace {
 
-constexpr double kMiterLimit = 4.0;
 // Largest distance in pixels between an arc and its chords.
 constexpr double kArcTolerance = 0.125;
 // At this many chords an arc whose rim could cross any buffer is still within

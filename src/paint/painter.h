@@ -6,6 +6,10 @@
 #include "base/color.h"
 #include "base/pointf.h"
 
+// How far a stroke's miter may reach from its point, in half line widths;
+// a sharper join is bevelled.
+inline constexpr double kMiterLimit = 4.0;
+
 enum class GradientStyle {
   Pad,      // the edge colour continues past the radius
   Reflect,  // past the radius the colours run back, and so on
@@ -41,7 +45,7 @@ class Painter {
   // Centre and focus at (cx, cy); `center` there, `edge` at the radius.
   virtual void FillRadial(double cx, double cy, double radius, Color center, Color edge,
                           GradientStyle style) = 0;
-  // Miter joins (limit 4, beyond it a bevel), butt caps. A path piece that
+  // Miter joins (kMiterLimit, beyond it a bevel), butt caps. A path piece that
   // ends on its own start point (or is closed) gets a join there, no caps.
   virtual void Stroke(double width, Color c) = 0;
 

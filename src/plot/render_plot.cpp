@@ -6,14 +6,83 @@
 #include <new>
 #include <numbers>
 
+namespace {
+
+// How far from the centre a line paints to each side (plot units, y down).
+struct InkReach {
+  double left = 0, right = 0, up = 0, down = 0;
+  bool inked = false;  // any line at all
+
+  void Extend(double x, double y) {
+    inked = true;
+    left = std::max(left, -x);
+    right = std::max(right, x);
+    up = std::max(up, -y);
+    down = std::max(down, y);
+  }
+};
+
+// The corners of each segment's stroke and the tips of the mitred joins
+// (Painter::Stroke bevels past kMiterLimit; a repeated point, which the
+// painters drop, is taken as no turn).
+void ExtendByLine(InkReach& reach, const PlotCurve& curve) {
+  const std::vector<Pointf>& p = curve.points;
+  const size_t n = p.size();
+  const double half = curve.penWidth / 2.0;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const double dx = p[i + 1].x - p[i].x, dy = p[i + 1].y - p[i].y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0)) continue;
+    const double nx = -dy / length * half, ny = dx / length * half;
+    for (const Pointf& end : {p[i], p[i + 1]})
+      for (const double s : {-1.0, 1.0}) reach.Extend(end.x + s * nx, end.y + s * ny);
+  }
+  // A line that ends on its start is joined there too.
+  const bool joined = n > 2 && p.front() == p.back();
+  for (size_t i = joined ? 0 : 1; i + 1 < n; ++i) {
+    const Pointf& before = i > 0 ? p[i - 1] : p[n - 2];
+    const double ux = p[i].x - before.x, uy = p[i].y - before.y;
+    const double vx = p[i + 1].x - p[i].x, vy = p[i + 1].y - p[i].y;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (!(lu > 0 && lv > 0)) continue;
+    // 1 / cos(turn / 2): the miter's length in half pens.
+    const double miter = std::sqrt(2.0 / (1.0 + (ux * vx + uy * vy) / (lu * lv)));
+    if (!(miter <= kMiterLimit)) continue;
+    // The tip lies on the bisector of the two normals, outside the turn.
+    const double bx = -uy / lu - vy / lv, by = ux / lu + vx / lv;
+    const double bl = std::hypot(bx, by);
+    if (!(bl > 0)) continue;
+    const double out = (ux * vy - uy * vx > 0 ? -1.0 : 1.0) * half * miter / bl;
+    reach.Extend(p[i].x + bx * out, p[i].y + by * out);
+  }
+}
+
+}  // namespace
+
 int ExportImageSide(PlotLayers layers) {
   // 10 pixels around the disc, or room for the widest line.
   double margin = 10.0;
+  InkReach reach;
   for (const PlotModel& layer : layers)
-    for (const PlotCurve& curve : layer.curves) margin = std::max(margin, PenMargin(curve.penWidth, 10.0));
-  const double side = std::trunc(layers.Extent() * 2.0 + 2.0 * margin);
+    for (const PlotCurve& curve : layer.curves) {
+      margin = std::max(margin, PenMargin(curve.penWidth, 10.0));
+      ExtendByLine(reach, curve);
+    }
+  double side = std::trunc(layers.Extent() * 2.0 + 2.0 * margin);
   // Out of the int range the side is meaningless; callers refuse it anyway.
   if (!std::isfinite(side)) return 0;
+  // That side is truncated and the centre floored to a whole pixel, which
+  // can take up to a pixel and a half from the margin, and a mitred join
+  // reaches past half the pen: where the ink would come into the outermost
+  // rows or columns, the side grows to keep it a whole pixel clear of them.
+  // Left of and above the centre lie side / 2 pixels (rounded down), right
+  // of and below it the rest.
+  if (reach.inked) {
+    const double before = std::ceil(std::max(reach.left, reach.up) + 1.0);
+    const double after = std::ceil(std::max(reach.right, reach.down) + 1.0);
+    side = std::max({side, 2.0 * before, 2.0 * after - 1.0});
+    if (!std::isfinite(side)) return 0;
+  }
   constexpr double kLow = std::numeric_limits<int>::min();
   constexpr double kHigh = std::numeric_limits<int>::max();
   return side < kLow ? std::numeric_limits<int>::min()

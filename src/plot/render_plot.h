@@ -9,7 +9,8 @@
 
 // Side of the square export image: trunc(extent * 2 + 20), the extent the
 // largest layer's, wider by what a pen of more than 18 pixels needs on each
-// side (PenMargin).
+// side (PenMargin), and wide enough that the widest line's ink stays a whole
+// pixel clear of the edge.
 int ExportImageSide(PlotLayers layers);
 
 // Largest side RenderPlotImage makes; past it the image would not fit in memory.

@@ -338,7 +338,7 @@ class TestCommandLine : public QObject {
     QTest::addColumn<QString>("says");
     QTest::newRow("the curve's points") << "m.scr" << 4 << "Not enough memory for this plot";
     QTest::newRow("the script's text") << "m.scr" << 16 << "not enough memory for the script";
-    QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3000 × 3000 pixels";
+    QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3002 × 3002 pixels";
     QTest::newRow("the animation's frames") << "m.webp" << 20 << "not enough memory for the animation";
   }
   void OutOfAddressSpaceIsSaid() {

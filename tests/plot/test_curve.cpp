@@ -28,15 +28,16 @@ struct AllocationLimit {
 };
 
 // Where a pixel of the outermost ring is wholly the line's colour (navy, the
-// first start's), which only a line cut by the border paints; else empty.
-// The anti-aliased edge of a line that ends inside may tint the ring.
-QString RimPainted(const ImageBuffer& image) {
+// first start's), which only a line cut by the border paints, or with
+// `anyInk` where it is not the white background at all; else empty.
+QString RimPainted(const ImageBuffer& image, bool anyInk = false) {
   const int w = image.Width(), h = image.Height();
   for (int i = 0; i < std::max(w, h); ++i) {
     for (const auto& [x, y] : {std::pair{i, 0}, {i, h - 1}, {0, i}, {w - 1, i}}) {
       if (x >= w || y >= h) continue;
       const ImageBuffer::Rgba p = image.Pixel(x, y);
-      if (p == ImageBuffer::Rgba{0, 0, 128, 255}) return QStringLiteral("painted at (%1, %2)").arg(x).arg(y);
+      if (anyInk ? p != ImageBuffer::Rgba{255, 255, 255, 255} : p == ImageBuffer::Rgba{0, 0, 128, 255})
+        return QStringLiteral("painted at (%1, %2): %3 %4 %5 %6").arg(x).arg(y).arg(p.r).arg(p.g).arg(p.b).arg(p.a);
     }
   }
   return QString();
@@ -107,33 +108,54 @@ class TestCurve : public QObject {
     QVERIFY(far <= 220.0 + 1e-9);
   }
 
-  // The whole line, however wide its pen, lies inside the saved image and
-  // inside the view Zoom to Fit fills; pens of up to 18 pixels keep the
-  // image of a 10-pixel margin.
+  // The whole line, however wide its pen, lies inside the saved image, a
+  // whole pixel clear of its edge, and inside the view Zoom to Fit fills;
+  // pens of up to 16 pixels keep the image of a 10-pixel margin, wider ones
+  // widen it only as far as their ink needs.
   void WidePenStaysInside_data() {
-    QTest::addColumn<int>("pen");
+    QTest::addColumn<CurveParams>("params");
     QTest::addColumn<int>("fit");
     QTest::addColumn<int>("side");  // of the image, -1: not looked at
-    QTest::newRow("pen 5") << 5 << 0 << 654;
-    QTest::newRow("pen 18") << 18 << 0 << 654;
-    QTest::newRow("pen 5, fit 450") << 5 << 450 << 460;
-    QTest::newRow("pen 8, fit 450") << 8 << 450 << 460;
-    QTest::newRow("pen 40") << 40 << 0 << 676;
-    QTest::newRow("pen 40, fit 400") << 40 << 400 << -1;
-    QTest::newRow("pen 1000") << 1000 << 0 << -1;
-    QTest::newRow("pen 1000, fit 3000") << 1000 << 3000 << -1;
+    const auto pen = [](int width, CurveParams c = CurveParams()) {
+      c.penWidth = width;
+      return c;
+    };
+    QTest::newRow("pen 5") << pen(5) << 0 << 654;
+    QTest::newRow("pen 17") << pen(17) << 0 << 654;
+    QTest::newRow("pen 18") << pen(18) << 0 << 656;
+    QTest::newRow("pen 5, fit 450") << pen(5) << 450 << 460;
+    QTest::newRow("pen 8, fit 450") << pen(8) << 450 << 460;
+    QTest::newRow("pen 40") << pen(40) << 0 << 678;
+    QTest::newRow("pen 40, fit 400") << pen(40) << 400 << -1;
+    QTest::newRow("pen 1000, fit 3000") << pen(1000) << 3000 << -1;
+    // The default curve reaches 317.42 from the centre; with a draw radius
+    // of 112.5, 317.92 (an odd side before the ink widens it).
+    CurveParams wider;
+    wider.drawRadius = 112.5;
+    for (const int width : {1, 2, 15, 16, 17, 18, 19, 20, 21, 22, 39, 40, 41, 99, 100, 101, 255, 1000}) {
+      QTest::addRow("pen %d", width) << pen(width) << 0 << -1;
+      QTest::addRow("pen %d, draw radius 112.5", width) << pen(width, wider) << 0 << -1;
+    }
+    // Curves whose ink comes nearer one side of the image than the other,
+    // or nearest off the axes.
+    for (const int width : {18, 40, 200}) {
+      QTest::addRow("epicycloid P=2 Q=5, pen %d", width) << pen(width, Params(Epicycloid, 2, 5, 145)) << 0 << -1;
+      QTest::addRow("hypotrochoid P=1 Q=2, pen %d", width)
+          << pen(width, Params(Hypotrochoid, 1, 2, 145, 112)) << 0 << -1;
+      QTest::addRow("epitrochoid P=7 Q=3, pen %d", width)
+          << pen(width, Params(Epitrochoid, 7, 3, 145, 112)) << 0 << -1;
+      QTest::addRow("hypocycloid P=1 Q=4, pen %d", width) << pen(width, Params(Hypocycloid, 1, 4, 145)) << 0 << -1;
+    }
   }
   void WidePenStaysInside() {
-    QFETCH(int, pen);
+    QFETCH(CurveParams, params);
     QFETCH(int, fit);
     QFETCH(int, side);
-    CurveParams c;
-    c.penWidth = pen;
-    const PlotModel model = BuiltModel(c, fit, fit);
+    const PlotModel model = BuiltModel(params, fit, fit);
     const std::optional<ImageBuffer> image = RenderPlotImage(model);
     QVERIFY(image);
     if (side >= 0) QCOMPARE(image->Width(), side);
-    QCOMPARE(RimPainted(*image), QString());
+    QCOMPARE(RimPainted(*image, true), QString());
     if (fit > 0) {
       QCOMPARE(RimPainted(WholePicture(model, fit, fit)), QString());
     }
