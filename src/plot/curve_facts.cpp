@@ -1,5 +1,6 @@
 #include "plot/curve_facts.h"
 
+#include <nlohmann/json.hpp>
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -366,6 +367,11 @@ double PrintedMillimetresPerUnit(PlotLayers model) {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
+// A number in the shortest form that reads back the same, in exponent form
+// when that is shorter ("1e+06"), null when not finite. The library's own
+// form differs ("1000000.0"), and the --info text stays as it always was.
 void AppendNumber(std::string& out, double v) {
   if (!std::isfinite(v)) {
     out += "null";
@@ -376,21 +382,23 @@ void AppendNumber(std::string& out, double v) {
   out.append(buf, ec == std::errc() ? end : buf);
 }
 
-void AppendString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += char(c);
-    }
+// A flat object as Json::dump(2) writes it, its floating-point numbers by
+// AppendNumber, with a line feed at the end.
+std::string FlatObjectText(const Json& object) {
+  std::string out = "{";
+  const char* separator = "\n  ";
+  for (const auto& [key, value] : object.items()) {
+    out += separator;
+    separator = ",\n  ";
+    out += Json(key).dump();
+    out += ": ";
+    if (value.is_number_float())
+      AppendNumber(out, value.get<double>());
+    else
+      out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
-  out += '"';
+  out += "\n}\n";
+  return out;
 }
 
 }  // namespace
@@ -399,47 +407,40 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
                            const std::vector<Pointf>& points, double extent, double mm) {
   const PaintedArea painted = EvenOddArea(points);
   const double evenOdd = painted.area;
-  std::string o = "{";
-  auto key = [&](const char* k) {
-    if (o.size() > 1 && o.back() != '{') o += ",";
-    o += "\n  ";
-    AppendString(o, k);
-    o += ": ";
-  };
-  key("name"), AppendString(o, f.name);
-  key("family"), AppendString(o, FamilyName(params.family));
-  key("P"), o += std::to_string(params.valueP);
-  key("Q"), o += std::to_string(params.valueQ);
-  key("baseRadius"), AppendNumber(o, params.baseRadius);
-  key("drawRadius"), AppendNumber(o, IsTrochoid(params.family) ? params.drawRadius
-                                                              : params.baseRadius * params.valueP / params.valueQ);
-  key("reducedRatio"), AppendString(o, std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ));
-  key("tracings"), o += std::to_string(f.tracings);
-  key("featureKind"), AppendString(o, FeatureKindName(f.featureKind));
-  key("features"), o += std::to_string(f.features);
-  key("turns"), o += std::to_string(f.turns);
-  key("symmetry"), o += std::to_string(f.symmetry);
-  key("length"), AppendNumber(o, f.length);
-  key("lengthMethod"), AppendString(o, f.lengthClosedForm ? "closed form" : "adaptive Gauss-Kronrod 7-15");
-  key("signedArea"), AppendNumber(o, f.signedArea);
-  key("evenOddArea"), AppendNumber(o, evenOdd);
-  key("evenOddAreaMethod"), AppendString(o, painted.exact ? "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)"
-                                                      : "even-odd spans of the drawn polygon summed over 8192 rows");
-  key("extent"), AppendNumber(o, extent);
-  key("millimetresPerUnit"), AppendNumber(o, mm);
-  key("lengthMm"), AppendNumber(o, f.length * mm);
-  key("signedAreaMm2"), AppendNumber(o, f.signedArea * mm * mm);
-  key("evenOddAreaMm2"), AppendNumber(o, evenOdd * mm * mm);
+  Json o;
+  o["name"] = f.name;
+  o["family"] = FamilyName(params.family);
+  o["P"] = params.valueP;
+  o["Q"] = params.valueQ;
+  o["baseRadius"] = params.baseRadius;
+  o["drawRadius"] =
+      IsTrochoid(params.family) ? params.drawRadius : params.baseRadius * params.valueP / params.valueQ;
+  o["reducedRatio"] = std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ);
+  o["tracings"] = f.tracings;
+  o["featureKind"] = FeatureKindName(f.featureKind);
+  o["features"] = f.features;
+  o["turns"] = f.turns;
+  o["symmetry"] = f.symmetry;
+  o["length"] = f.length;
+  o["lengthMethod"] = f.lengthClosedForm ? "closed form" : "adaptive Gauss-Kronrod 7-15";
+  o["signedArea"] = f.signedArea;
+  o["evenOddArea"] = evenOdd;
+  o["evenOddAreaMethod"] = painted.exact ? "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)"
+                                         : "even-odd spans of the drawn polygon summed over 8192 rows";
+  o["extent"] = extent;
+  o["millimetresPerUnit"] = mm;
+  o["lengthMm"] = f.length * mm;
+  o["signedAreaMm2"] = f.signedArea * mm * mm;
+  o["evenOddAreaMm2"] = evenOdd * mm * mm;
   // A rosette's: the members above are copy 0's.
   if (f.copies > 1) {
-    key("copies"), o += std::to_string(f.copies);
-    key("totalLength"), AppendNumber(o, f.totalLength);
-    key("totalLengthMm"), AppendNumber(o, f.totalLength * mm);
+    o["copies"] = f.copies;
+    o["totalLength"] = f.totalLength;
+    o["totalLengthMm"] = f.totalLength * mm;
     if (f.turnOnly) {
-      key("distinctCopies"), o += std::to_string(f.distinctCopies);
-      key("rosetteSymmetry"), o += std::to_string(f.rosetteSymmetry);
+      o["distinctCopies"] = f.distinctCopies;
+      o["rosetteSymmetry"] = f.rosetteSymmetry;
     }
   }
-  o += "\n}\n";
-  return o;
+  return FlatObjectText(o);
 }

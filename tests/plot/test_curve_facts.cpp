@@ -485,6 +485,65 @@ class TestCurveFacts : public QObject {
     QCOMPARE_NEAR(o["totalLengthMm"].toDouble(), o["totalLength"].toDouble() * 0.5, 1e-9);
   }
 
+  // The text --info prints: the members in this order, two blanks of indent,
+  // a line feed at the end, each number in the shortest form that reads back
+  // the same (exponent form when shorter), null when not finite.
+  void JsonText() {
+    CurveParams c;
+    c.family = Hypocycloid;
+    c.baseRadius = 100;
+    c.valueP = 3;
+    c.valueQ = 2;
+    CurveFacts f;
+    f.name = "limaçon \"b\"";
+    f.ratioP = 3;
+    f.ratioQ = 2;
+    f.featureKind = FeatureKind::Cusps;
+    f.features = 2;
+    f.turns = 3;
+    f.symmetry = 2;
+    f.length = 0.0001;
+    f.lengthClosedForm = false;
+    f.signedArea = -0.0;
+    QCOMPARE(QString::fromStdString(CurveFactsJson(c, f, {}, 1e21, std::nan(""))),
+             QString::fromUtf8("{\n"
+                               "  \"name\": \"limaçon \\\"b\\\"\",\n"
+                               "  \"family\": \"hypocycloid\",\n"
+                               "  \"P\": 3,\n"
+                               "  \"Q\": 2,\n"
+                               "  \"baseRadius\": 100,\n"
+                               "  \"drawRadius\": 150,\n"
+                               "  \"reducedRatio\": \"3:2\",\n"
+                               "  \"tracings\": 1,\n"
+                               "  \"featureKind\": \"cusps\",\n"
+                               "  \"features\": 2,\n"
+                               "  \"turns\": 3,\n"
+                               "  \"symmetry\": 2,\n"
+                               "  \"length\": 1e-04,\n"
+                               "  \"lengthMethod\": \"adaptive Gauss-Kronrod 7-15\",\n"
+                               "  \"signedArea\": -0,\n"
+                               "  \"evenOddArea\": 0,\n"
+                               "  \"evenOddAreaMethod\": \"even-odd union of the drawn polygon by Clipper 6.4 "
+                               "(libpolyclipping)\",\n"
+                               "  \"extent\": 1e+21,\n"
+                               "  \"millimetresPerUnit\": null,\n"
+                               "  \"lengthMm\": null,\n"
+                               "  \"signedAreaMm2\": null,\n"
+                               "  \"evenOddAreaMm2\": null\n"
+                               "}\n"));
+    // A rosette's members follow, its symmetry only where only the turn steps.
+    f.copies = 3;
+    f.totalLength = 1e6;
+    const std::string tail = "  \"evenOddAreaMm2\": 0,\n  \"copies\": 3,\n  \"totalLength\": 1e+06,\n"
+                             "  \"totalLengthMm\": 2e+06";
+    QVERIFY2(CurveFactsJson(c, f, {}, 1, 2).ends_with(tail + "\n}\n"), CurveFactsJson(c, f, {}, 1, 2).c_str());
+    f.turnOnly = true;
+    f.distinctCopies = 2;
+    f.rosetteSymmetry = 12;
+    QVERIFY2(CurveFactsJson(c, f, {}, 1, 2).ends_with(tail + ",\n  \"distinctCopies\": 2,\n  \"rosetteSymmetry\": 12\n}\n"),
+             CurveFactsJson(c, f, {}, 1, 2).c_str());
+  }
+
   void PresetsBuildFiniteCurves() {
     QVERIFY(CurvePresets().size() >= 12);
     std::set<QString> titles;
