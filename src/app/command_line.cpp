@@ -232,7 +232,6 @@ class CommandLine {
 
   // What Parse found.
   QString file_;  // of --export
-  bool exportDesign_ = false;  // the file is a design document
   PlotterOptions plotterOptions_;
   std::optional<uint64_t> seed_;
   // The inputs the options change, as the selected layer's fields hold them.
@@ -285,21 +284,18 @@ void CommandLine::ReadSeed() {
 void CommandLine::CheckExportFormat() {
   // The format first: a name no format has ends the command before any work.
   const QString file = parser_.value(exportOpt_);
-  const bool exportDesign = FileExtension(file.toStdString()) == kDesignExtension;
-  if (parser_.isSet(exportOpt_) && !exportDesign && !FormatOfFile(file.toStdString())) {
+  const OutputFormat* format = FormatOfFile(file.toStdString());
+  if (parser_.isSet(exportOpt_) && !format) {
     const QString extension = QString::fromStdString(FileExtension(file.toStdString()));
-    const QString known = QString::fromStdString(KnownExtensions()).replace(QStringLiteral(" or "), QStringLiteral(", ")) +
-                          QStringLiteral(" or ") + QLatin1String(kDesignExtension.data(), kDesignExtension.size());
+    const QString known = QString::fromStdString(ExtensionList([](const OutputFormat&) { return true; }));
     throw UsageError{extension.isEmpty()
             ? QStringLiteral("--export: \"%1\" has no extension to choose the format by; use %2").arg(file, known)
             : QStringLiteral("--export: file format \"%1\" not found; the formats are %2").arg(extension, known)};
   }
   // So are the plotter options: one the file's format does not take is a
   // mistake in the command, not something to ignore.
-  plotterOptions_ =
-      plotterArgs_.Read(parser_, parser_.isSet(exportOpt_) && !exportDesign ? FormatOfFile(file.toStdString())->plotter : std::nullopt);
+  plotterOptions_ = plotterArgs_.Read(parser_, parser_.isSet(exportOpt_) ? format->plotter : std::nullopt);
   file_ = file;
-  exportDesign_ = exportDesign;
 }
 
 void CommandLine::Load(DesignSession& session, const std::string& executablePath) {
@@ -371,7 +367,8 @@ void CommandLine::ReadFitAndAnimation() {
                            .arg(*fit_)
                            .arg(kMinFit)};
   }
-  if ((parser_.isSet(framesOpt_) || parser_.isSet(fpsOpt_)) && FileExtension(file_.toStdString()) != ".webp")
+  const OutputFormat* format = FormatOfFile(file_.toStdString());
+  if ((parser_.isSet(framesOpt_) || parser_.isSet(fpsOpt_)) && !(format && format->animated))
     throw UsageError{QStringLiteral("--frames and --fps are for an animated WebP (.webp) only")};
   if (parser_.isSet(framesOpt_)) {
     const Range range{"An animation", 1, kMaxAnimationFrames};
@@ -427,8 +424,7 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   AnimationRequest animation = animation_;
   animation.layer = design.AnimatedLayer();
   // A design document, or the picture (an SVG carrying the design).
-  const Error error = exportDesign_ ? WriteDesignFile(file_.toStdString(), design)
-                                    : WriteOutput(plot, file_.toStdString(), plotterOptions_, animation, &design);
+  const Error error = WriteOutput(plot, file_.toStdString(), plotterOptions_, animation, &design);
   if (!error.IsError()) return 0;
   Say(TooLargeText(error, design, fit_).value_or(SaveFailureText(error)));
   return 1;

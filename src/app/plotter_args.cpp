@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/option_values.h"
+#include "export/output_formats.h"
 
 namespace {
 
@@ -32,22 +33,20 @@ std::string Command(const QCommandLineParser& parser, const QCommandLineOption& 
   return bytes;
 }
 
-const char* FormatName(PlotterFormat format) {
-  switch (format) {
-    case PlotterFormat::kSvg: return "SVG";
-    case PlotterFormat::kDxf: return "DXF";
-    case PlotterFormat::kGcode: return "G-code";
-    case PlotterFormat::kHpgl: return "HPGL";
-  }
-  return "";
+// The extensions of the formats that take plotter options.
+QString PlotterExtensions(std::string_view separator, std::string_view last) {
+  return QString::fromStdString(
+      ExtensionList([](const OutputFormat& format) { return format.plotter.has_value(); }, separator, last));
 }
 
 }  // namespace
 
 PlotterArgs::PlotterArgs() {
   options_ = {
-      {"size-mm", "Plot width in millimetres (.svg .dxf .gcode .nc .hpgl .plt; default for the plotter formats: "
-                  "the printed 177.8).", "W"},
+      {"size-mm",
+       QStringLiteral("Plot width in millimetres (%1; default for the plotter formats: the printed 177.8).")
+           .arg(PlotterExtensions(" ", " ")),
+       "W"},
       {"lines-only", "SVG of strokes only: no fills, no background, in millimetres."},
       {"pen-mm", "Stroke width of --lines-only in millimetres (default 0.3).", "MM"},
       {"tolerance-mm", "Leave out points while the line moves no more than T mm (default 0.01 for G-code "
@@ -61,25 +60,25 @@ PlotterArgs::PlotterArgs() {
   };
 }
 
-PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, std::optional<PlotterFormat> format) const {
+PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::optional<PlotterTakes>& format) const {
   const auto& o = options_;
   PlotterOptions out;
-  // Which format takes which option.
+  // What the file's format takes, as its row in the table says.
   for (int i = 0; i < kCount; ++i) {
     if (!parser.isSet(o[i])) continue;
     bool takes = false;
     if (format) {
       switch (i) {
         case kSize: case kTolerance: takes = true; break;
-        case kLinesOnly: case kPen: takes = *format == PlotterFormat::kSvg; break;
-        default: takes = *format == PlotterFormat::kGcode;
+        case kLinesOnly: case kPen: takes = format->linesOnly; break;
+        default: takes = format->machine;
       }
     }
     if (!takes)
       throw UsageError{format ? QStringLiteral("--%1 does not apply to %2 files")
-                                 .arg(o[i].names().first(), QLatin1String(FormatName(*format)))
-                           : QStringLiteral("--%1 applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files")
-                                 .arg(o[i].names().first())};
+                                 .arg(o[i].names().first(), QLatin1String(format->name))
+                           : QStringLiteral("--%1 applies only to %2 files")
+                                 .arg(o[i].names().first(), PlotterExtensions(", ", " and "))};
   }
   if (parser.isSet(o[kSize])) out.sizeMm = Number(parser, o[kSize], 0, false, kMaxSizeMm);
   out.linesOnly = parser.isSet(o[kLinesOnly]);

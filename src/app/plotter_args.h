@@ -15,10 +15,10 @@ class PlotterArgs {
   PlotterArgs();
   const QList<QCommandLineOption>& Options() const { return options_; }
 
-  // The options given, checked against their bounds and against the format
-  // of the file (`format`: nothing when it takes none of them); UsageError
-  // (app/option_values.h) when something does not fit.
-  PlotterOptions Read(const QCommandLineParser& parser, std::optional<PlotterFormat> format) const;
+  // The options given, checked against their bounds and against what the
+  // file's format takes (`format`: nothing when it takes none of them);
+  // UsageError (app/option_values.h) when something does not fit.
+  PlotterOptions Read(const QCommandLineParser& parser, const std::optional<PlotterTakes>& format) const;
 
  private:
   QList<QCommandLineOption> options_;

@@ -58,47 +58,39 @@ const std::vector<OutputFormat>& Table() {
   static const std::vector<OutputFormat> table = {
       {{".png"}, QT_TRANSLATE_NOOP("Orbiloq", "PNG file"), QT_TRANSLATE_NOOP("Orbiloq", "PNG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](PlotLayers, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
-         return EncodeImage(PNGEncoder(), *raster, out);
-       }},
+       [](const OutputSource& in, std::string& out) { return EncodeImage(PNGEncoder(), *in.raster, out); }},
       {{".jpg"}, QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"), QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](PlotLayers, const ImageBuffer* raster, const PlotterOptions&, const AnimationRequest&, std::string& out) {
-         return EncodeImage(JPGEncoder(90), *raster, out);
-       }},
+       [](const OutputSource& in, std::string& out) { return EncodeImage(JPGEncoder(90), *in.raster, out); }},
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
-       SaveCommand::kImage, false, PlotterFormat::kSvg,
-       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
-         return Take(BuildSvg(model, options), out);
-       },
+       SaveCommand::kImage, false, PlotterTakes{PlotterFormat::kSvg, "SVG", true, true, false},
+       [](const OutputSource& in, std::string& out) { return Take(BuildSvg(in.model, in.options), out); },
        true},
       {{".webp"}, QT_TRANSLATE_NOOP("Orbiloq", "Animated WebP"), QT_TRANSLATE_NOOP("Orbiloq", "animation"),
        SaveCommand::kImage, false, std::nullopt,
-       [](PlotLayers model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest& animation,
-          std::string& out) {
-         return EncodePlotAnimation(model, animation, out);
-       },
+       [](const OutputSource& in, std::string& out) { return EncodePlotAnimation(in.model, in.animation, out); },
        false, true},
       {{".scr"}, QT_TRANSLATE_NOOP("Orbiloq", "SCR file"), QT_TRANSLATE_NOOP("Orbiloq", "script"),
        SaveCommand::kScript, false, std::nullopt,
-       [](PlotLayers model, const ImageBuffer*, const PlotterOptions&, const AnimationRequest&, std::string& out) {
-         return Take(BuildScript(model), out);
-       }},
+       [](const OutputSource& in, std::string& out) { return Take(BuildScript(in.model), out); }},
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
-       SaveCommand::kScript, false, PlotterFormat::kDxf,
-       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
-         return Take(BuildDxf(model, options), out);
-       }},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDxf, "DXF", true, false, false},
+       [](const OutputSource& in, std::string& out) { return Take(BuildDxf(in.model, in.options), out); }},
       // Line files like the script, for pen plotters and laser cutters.
       {{".gcode", ".nc"}, QT_TRANSLATE_NOOP("Orbiloq", "G-code file"), QT_TRANSLATE_NOOP("Orbiloq", "G-code file"),
-       SaveCommand::kScript, false, PlotterFormat::kGcode,
-       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
-         return WritePlotter(model, options, true, out);
-       }},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kGcode, "G-code", false, false, true},
+       [](const OutputSource& in, std::string& out) { return WritePlotter(in.model, in.options, true, out); }},
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
-       SaveCommand::kScript, false, PlotterFormat::kHpgl,
-       [](PlotLayers model, const ImageBuffer*, const PlotterOptions& options, const AnimationRequest&, std::string& out) {
-         return WritePlotter(model, options, false, out);
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", false, false, false},
+       [](const OutputSource& in, std::string& out) { return WritePlotter(in.model, in.options, false, out); }},
+      // The design itself: the command line writes it by this row; the
+      // window saves it with its own commands.
+      {{std::string(kDesignExtension)}, QT_TRANSLATE_NOOP("Orbiloq", "Orbiloq design"),
+       QT_TRANSLATE_NOOP("Orbiloq", "design document"), SaveCommand::kDesign, false, std::nullopt,
+       [](const OutputSource& in, std::string& out) {
+         if (!in.design) return Error::WithDetail(ErrorCode::kUnknownFormat, std::string(kDesignExtension));
+         out = DesignDocumentText(*in.design);
+         return Error();
        }},
   };
   return table;
@@ -123,16 +115,21 @@ const OutputFormat* FormatOfFile(std::string_view path) {
   return nullptr;
 }
 
-std::string KnownExtensions() {
-  std::vector<std::string> all;
+std::string ExtensionList(const std::function<bool(const OutputFormat&)>& which, std::string_view separator,
+                          std::string_view last) {
+  std::vector<std::string> listed;
   for (const OutputFormat& format : Table())
-    for (const std::string& e : format.extensions) all.push_back(e);
+    if (which(format)) listed.insert(listed.end(), format.extensions.begin(), format.extensions.end());
   std::string text;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (i > 0) text += i + 1 == all.size() ? " or " : ", ";
-    text += all[i];
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (i > 0) text += i + 1 == listed.size() ? last : separator;
+    text += listed[i];
   }
   return text;
+}
+
+std::string KnownExtensions() {
+  return ExtensionList([](const OutputFormat& format) { return format.command != SaveCommand::kDesign; });
 }
 
 Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
@@ -142,7 +139,7 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
   if (format.plotter && !PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
   try {
     if (!format.needsRaster) {
-      const Error error = format.write(model, nullptr, options, animation, bytes);
+      const Error error = format.write({model, nullptr, options, animation, design}, bytes);
       if (error.IsError()) return error;
       if (format.carriesDesign && design) bytes = SvgWithDesign(std::move(bytes), *design);
       return bytes;
@@ -153,7 +150,7 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
     if (side > kMaxExportSide) return Error::WithNumber(ErrorCode::kImageTooLarge, side, kMaxExportSide);
     const std::optional<ImageBuffer> image = RenderPlotImage(model);
     if (!image) return Error::WithNumber(ErrorCode::kImageMemory, side);
-    const Error error = format.write(model, &*image, options, animation, bytes);
+    const Error error = format.write({model, &*image, options, animation, design}, bytes);
     if (error.IsError()) return error;
   } catch (const std::bad_alloc&) {
     return Error::OutOfMemory(format.subject);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,11 +15,29 @@
 #include "plot/plot_model.h"
 
 // The save command whose dialog offers a format.
-enum class SaveCommand { kImage, kScript };
+enum class SaveCommand {
+  kImage,
+  kScript,
+  kDesign,  // the design document, which the window saves with its own commands
+};
 
-// One output format. Everything that writes the plot to a file reads the
-// rows of OutputFormats(): the save dialogs' type lists, "Save as Image",
-// "Save as AutoCAD Script" and the command line's --export.
+// What a writer draws from: the plot, rendered at one pixel per plot unit
+// when the format needsRaster (else null), the options the user chose
+// (default-constructed for a format that takes none), the frames of an
+// animated WebP, and the design the plot was drawn from (null when the
+// caller has none).
+struct OutputSource {
+  PlotLayers model;
+  const ImageBuffer* raster;
+  const PlotterOptions& options;
+  const AnimationRequest& animation;
+  const Design* design;
+};
+
+// One output format. Everything that writes the plot or the design to a
+// file reads the rows of OutputFormats(): the save dialogs' type lists,
+// "Save as Image", "Save as AutoCAD Script", the plotter options' dialog and
+// the command line's --export and plotter options.
 //
 // Adding a format is adding a row to the table in output_formats.cpp:
 //  - extensions: lower case with the full stop; the first is the one the
@@ -27,12 +46,14 @@ enum class SaveCommand { kImage, kScript };
 //    message names ("script"); both marked with QT_TRANSLATE_NOOP there, in
 //    the context "Orbiloq", so that the user interface can translate them;
 //  - command: the save command that offers it (the command line takes all);
+//    kDesign marks the design document, which draws no plot;
 //  - needsRaster: the writer gets the plot rendered at one pixel per plot
 //    unit (refused above kMaxExportSide) instead of only the model;
-//  - plotter: the formats that take PlotterOptions (a size in millimetres,
-//    lines only, a tolerance, pen commands); the dialog asks for them after
-//    the name, the command line takes them as options; options out of range
-//    are refused (kPlotterOptions) before the writer is called;
+//  - plotter: the formats that take PlotterOptions, and which of them
+//    (PlotterTakes: a size in millimetres, lines only, a tolerance, pen
+//    commands); the dialog asks for them after the name, the command line
+//    takes them as options; options out of range are refused
+//    (kPlotterOptions) before the writer is called;
 //  - write: encodes the whole file into memory (an animated WebP the
 //    frames of the AnimationRequest); the bytes are then put in
 //    place by one AtomicFile write. Report failures as an Error; a
@@ -44,13 +65,8 @@ struct OutputFormat {
   const char* subject;
   SaveCommand command;
   bool needsRaster;
-  std::optional<PlotterFormat> plotter;
-  // raster: the rendered plot when needsRaster, else null. options: what
-  // the user chose, default-constructed for a format that takes none.
-  // animation: the frames of an animated WebP.
-  Error (*write)(PlotLayers model, const ImageBuffer* raster, const PlotterOptions& options,
-                 const AnimationRequest& animation,
-                 std::string& out);
+  std::optional<PlotterTakes> plotter;
+  Error (*write)(const OutputSource& source, std::string& out);
   // The file carries the design it was drawn from (SvgWithDesign), so that
   // it opens as that design.
   bool carriesDesign = false;
@@ -70,8 +86,13 @@ std::string FileExtension(std::string_view path);
 // one place that decides it); null for none.
 const OutputFormat* FormatOfFile(std::string_view path);
 
-// The extensions of every format, "a, b or c": for a message that lists what
-// works.
+// The extensions of the formats `which` accepts, in the table's order, each
+// after the first after `separator` and the last after `last`:
+// "a, b or c" by default.
+std::string ExtensionList(const std::function<bool(const OutputFormat&)>& which,
+                          std::string_view separator = ", ", std::string_view last = " or ");
+// The extensions of every format that draws the plot, "a, b or c": for a
+// message that lists what works.
 std::string KnownExtensions();
 
 // The whole file of `format` for the plot, in memory.
@@ -82,6 +103,7 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
 
 // Writes the plot to `path` in the format its extension names: encoded in
 // memory, then put in place at once (the old file stays on any failure).
-// ErrorCode::kUnknownFormat, with the extension, when no format has it.
+// ErrorCode::kUnknownFormat, with the extension, when no format has it, or
+// when it names the design document and there is no design.
 Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options = {},
                   const AnimationRequest& animation = {}, const Design* design = nullptr);

@@ -57,3 +57,21 @@ bool IsOneLineCommand(std::string_view command);
 // Whether every number lies in its bounds and the pen commands are one line
 // each.
 bool PlotterOptionsValid(const PlotterOptions& options);
+
+// Which PlotterOptions a format takes, as its row of the output formats
+// says (OutputFormat::plotter): the fields its dialog shows and the options
+// the command line accepts with it. Every such format takes a size and a
+// tolerance.
+struct PlotterTakes {
+  PlotterFormat format;  // the dialog offers each format's last choice again
+  const char* name;      // "SVG": the format as the command line's messages name it
+  // The size may be left off: the file keeps plot units and every point
+  // (SVG, DXF). Otherwise it is in millimetres and simplified to
+  // kPlotterToleranceMm unless told.
+  bool plotUnits;
+  bool linesOnly;  // lines only, and the pen's width for them (SVG)
+  bool machine;    // the pen commands, the feed, the origin and a pause for pens (G-code)
+
+  // The tolerance the format's file is made with.
+  double ToleranceMm(const PlotterOptions& options) const { return options.ToleranceMm(!plotUnits); }
+};

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <map>
 #include <memory>
 
 #include "toolkit/message_box.h"
@@ -36,9 +37,9 @@ class Desktop : public CommandUi {
     return dialog.Answer();
   }
   void Exclaim(QWidget* parent, const QString& text) override { Exclamation(parent, text); }
-  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, PlotterFormat format) override {
+  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format) override {
     // The last choice for the format is offered again while the program runs.
-    PlotterOptions& last = last_[int(format)];
+    PlotterOptions& last = last_[format.format];
     PlotterOptionsDialog dialog(parent, format, last);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     last = dialog.Options();
@@ -72,7 +73,7 @@ class Desktop : public CommandUi {
   void EndProgress() override { progress_.reset(); }
 
  private:
-  PlotterOptions last_[4];
+  std::map<PlotterFormat, PlotterOptions> last_;
   std::unique_ptr<QProgressDialog> progress_;
 };
 

@@ -39,9 +39,9 @@ class CommandUi {
                                                    const QList<SaveFileType>& types) = 0;
   // The program's failure box.
   virtual void Exclaim(QWidget* parent, const QString& text) = 0;
-  // The size and pen of a vector file, asked after its name. Nothing when
-  // cancelled.
-  virtual std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, PlotterFormat format) = 0;
+  // The size and pen of a vector file, asked after its name: the options
+  // its format takes. Nothing when cancelled.
+  virtual std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format) = 0;
   // The open-mode selector showing `filter` ("Designs (*.orbiloq *.svg)").
   // Nothing when cancelled.
   virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filter) = 0;

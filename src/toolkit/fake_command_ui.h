@@ -34,9 +34,9 @@ struct FakeCommandUi : CommandUi {
     return answer;
   }
   void Exclaim(QWidget*, const QString& text) override { messages << text; }
-  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget*, PlotterFormat format) override {
+  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget*, const PlotterTakes& format) override {
     ++plotterRuns;
-    plotterFormat = format;
+    plotterFormat = format.format;
     return plotterAnswer;
   }
 

@@ -33,25 +33,23 @@ QLineEdit* CommandEdit(QWidget* parent, const std::string& text) {
 
 }  // namespace
 
-PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, PlotterFormat format,
+PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& format,
                                            const PlotterOptions& initial)
-    : QDialog(parent), format_(format), initial_(initial) {
+    : QDialog(parent), initial_(initial) {
   setWindowTitle(tr("Size and Pen"));
   auto* form = new QFormLayout(this);
-  const bool vector = format == PlotterFormat::kSvg || format == PlotterFormat::kDxf;
-  const bool plotter = !vector;
 
   size = Millimetres(this, 1, kMaxSizeMm, 1, initial.WidthMm());
   size->setToolTip(tr("The width of the plot's square; 177.8 mm (7 inches) is the printed size."));
   auto* sizeRow = new QHBoxLayout;
-  if (vector) {
+  if (format.plotUnits) {
     sizeOn = new QCheckBox(tr("In millimetres:"), this);
     sizeOn->setChecked(initial.sizeMm.has_value());
     sizeOn->setToolTip(tr("Off: one unit of the file is one pixel of the plot, as before."));
     sizeRow->addWidget(sizeOn);
   }
   sizeRow->addWidget(size, 1);
-  if (format == PlotterFormat::kSvg) {
+  if (format.linesOnly) {
     linesOnly = new QCheckBox(tr("Lines only"), this);
     linesOnly->setChecked(initial.linesOnly);
     linesOnly->setToolTip(tr("No fills and no background: each curve a stroke of its line colour,\n"
@@ -59,16 +57,16 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, PlotterFormat format
     sizeRow->addWidget(linesOnly);
   }
   form->addRow(tr("Size:"), sizeRow);
-  if (format == PlotterFormat::kSvg) {
+  if (format.linesOnly) {
     pen = Millimetres(this, 0.01, kMaxPenMm, 2, initial.penMm);
     form->addRow(tr("Pen:"), pen);
   }
-  tolerance = Millimetres(this, 0, kMaxToleranceMm, 3, initial.ToleranceMm(plotter));
+  tolerance = Millimetres(this, 0, kMaxToleranceMm, 3, format.ToleranceMm(initial));
   tolerance->setSingleStep(0.01);
   tolerance->setSpecialValueText(tr("every point"));
   tolerance->setToolTip(tr("Leaves out points as long as the line moves no more than this."));
   form->addRow(tr("Tolerance:"), tolerance);
-  if (format == PlotterFormat::kGcode) {
+  if (format.machine) {
     penUp = CommandEdit(this, initial.penUp);
     penDown = CommandEdit(this, initial.penDown);
     form->addRow(tr("Pen up:"), penUp);

@@ -10,15 +10,16 @@ class QDialogButtonBox;
 class QDoubleSpinBox;
 class QLineEdit;
 
-// The options of a vector file, asked after its name is chosen: its size in
-// millimetres, lines only and the pen (SVG), the tolerance, and for G-code
-// the pen commands, the feed, the origin and a pause for each pen. SVG and
-// DXF keep plot units unless the size is ticked.
+// The options of a vector file, asked after its name is chosen, those its
+// format takes: its size in millimetres, lines only and the pen (SVG), the
+// tolerance, and for G-code the pen commands, the feed, the origin and a
+// pause for each pen. SVG and DXF keep plot units unless the size is ticked.
 class PlotterOptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  PlotterOptionsDialog(QWidget* parent, PlotterFormat format, const PlotterOptions& initial);
+  // The fields of the options `format` takes.
+  PlotterOptionsDialog(QWidget* parent, const PlotterTakes& format, const PlotterOptions& initial);
   // What the fields hold; valid when the dialog was accepted.
   PlotterOptions Options() const;
 
@@ -37,6 +38,5 @@ class PlotterOptionsDialog : public QDialog {
  private:
   void UpdateState();
 
-  PlotterFormat format_;
   PlotterOptions initial_;
 };

@@ -179,6 +179,25 @@ class TestDesignDocument : public QObject {
     QCOMPARE(*EncodeOutput(*FormatOfFile("x.scr"), plot, {}, {}, &d), *EncodeOutput(*FormatOfFile("x.scr"), plot));
   }
 
+  // The design document is a row of the output formats: written through it
+  // it is the document, and without a design it is no format.
+  void DocumentThroughTheFormats() {
+    Design d;
+    d.Add();
+    d.Rename(1, "Top");
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("d.orbiloq").toStdString();
+    const DesignPlot plot = BuildDesignPlot(d, 0, 0);
+    QVERIFY(!WriteOutput(plot, path, {}, {}, &d).IsError());
+    QCOMPARE(ReadAll(QString::fromStdString(path)), QByteArray::fromStdString(DesignDocumentText(d)));
+    QVERIFY(WriteAll(QString::fromStdString(path), "kept"));
+    const Error error = WriteOutput(plot, path);
+    QCOMPARE(error.Code(), ErrorCode::kUnknownFormat);
+    QCOMPARE(error.Detail(), std::string(".orbiloq"));
+    QCOMPARE(ReadAll(QString::fromStdString(path)), QByteArray("kept"));
+    QCOMPARE(FormatOfFile("d.orbiloq")->command, SaveCommand::kDesign);
+  }
+
   // Whatever a name holds, both SVGs are XML that xmllint reads without a
   // word, the layer is labelled with the name less what XML forbids, and
   // the carried design gives the name back.

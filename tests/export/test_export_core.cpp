@@ -197,13 +197,16 @@ class TestExportCore : public QObject {
     QTemporaryDir dir;
     const PlotModel model = BuiltModel();
     QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl or .plt"));
+    QCOMPARE(ExtensionList([](const OutputFormat&) { return true; }),
+             std::string(".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq"));
     const AnimationRequest animation{3, 10};  // an animation of a few frames
+    const Design design;  // what the design document writes
     for (const OutputFormat& format : OutputFormats()) {
       for (const std::string& extension : format.extensions) {
         const std::string path = dir.filePath("plot").toStdString() + extension;
         QCOMPARE(FormatOfFile(path), &format);
-        QVERIFY(!WriteOutput(model, path, {}, animation).IsError());
-        const Result<std::string> encoded = EncodeOutput(format, model, {}, animation);
+        QVERIFY(!WriteOutput(model, path, {}, animation, &design).IsError());
+        const Result<std::string> encoded = EncodeOutput(format, model, {}, animation, &design);
         QVERIFY(encoded);
         QVERIFY(!encoded->empty());
         QCOMPARE(ReadAll(QString::fromStdString(path)), QByteArray::fromStdString(*encoded));

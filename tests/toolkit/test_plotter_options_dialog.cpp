@@ -9,9 +9,21 @@
 #include <QTest>
 
 #include "close_enough.h"
+#include "export/output_formats.h"
 #include "toolkit/plotter_options_dialog.h"
 
 Q_DECLARE_METATYPE(PlotterFormat)
+
+namespace {
+
+// What the format's row of the table says it takes.
+const PlotterTakes& Takes(PlotterFormat format) {
+  for (const OutputFormat& row : OutputFormats())
+    if (row.plotter && row.plotter->format == format) return *row.plotter;
+  qFatal("no row of the output formats takes plotter options of this format");
+}
+
+}  // namespace
 
 class TestPlotterOptionsDialog : public QObject {
   Q_OBJECT
@@ -32,7 +44,7 @@ class TestPlotterOptionsDialog : public QObject {
     QFETCH(PlotterFormat, format);
     QFETCH(bool, millimetres);
     QFETCH(double, tolerance);
-    PlotterOptionsDialog dialog(nullptr, format, PlotterOptions());
+    PlotterOptionsDialog dialog(nullptr, Takes(format), PlotterOptions());
     const PlotterOptions o = dialog.Options();
     QCOMPARE(o.InMillimetres(), millimetres);
     QCOMPARE_NEAR(o.WidthMm(), kPrintedWidthMm, 1e-9);
@@ -42,9 +54,35 @@ class TestPlotterOptionsDialog : public QObject {
     QCOMPARE(dialog.size->isEnabled(), millimetres);
   }
 
+  // Each format's dialog shows the fields of what it takes, and no others.
+  void FieldsOfEachFormat_data() {
+    QTest::addColumn<PlotterFormat>("format");
+    QTest::addColumn<bool>("sizeOptional");
+    QTest::addColumn<bool>("linesOnly");
+    QTest::addColumn<bool>("machine");
+    QTest::newRow("svg") << PlotterFormat::kSvg << true << true << false;
+    QTest::newRow("dxf") << PlotterFormat::kDxf << true << false << false;
+    QTest::newRow("gcode") << PlotterFormat::kGcode << false << false << true;
+    QTest::newRow("hpgl") << PlotterFormat::kHpgl << false << false << false;
+  }
+  void FieldsOfEachFormat() {
+    QFETCH(PlotterFormat, format);
+    QFETCH(bool, sizeOptional);
+    QFETCH(bool, linesOnly);
+    QFETCH(bool, machine);
+    PlotterOptionsDialog dialog(nullptr, Takes(format), PlotterOptions());
+    QVERIFY(dialog.size && dialog.tolerance);
+    QCOMPARE(dialog.sizeOn != nullptr, sizeOptional);
+    QCOMPARE(dialog.linesOnly != nullptr, linesOnly);
+    QCOMPARE(dialog.pen != nullptr, linesOnly);
+    for (const QWidget* field : std::initializer_list<const QWidget*>{dialog.penUp, dialog.penDown, dialog.feed,
+                                                                       dialog.origin, dialog.pause})
+      QCOMPARE(field != nullptr, machine);
+  }
+
   // What the user sets is what the file gets.
   void FieldsGiveTheOptions() {
-    PlotterOptionsDialog svg(nullptr, PlotterFormat::kSvg, PlotterOptions());
+    PlotterOptionsDialog svg(nullptr, Takes(PlotterFormat::kSvg), PlotterOptions());
     QVERIFY(!svg.pen->isEnabled());
     svg.linesOnly->click();
     QVERIFY(svg.size->isEnabled());  // lines only are in millimetres
@@ -58,7 +96,7 @@ class TestPlotterOptionsDialog : public QObject {
     QCOMPARE_NEAR(o.penMm, 0.5, 1e-9);
     QCOMPARE_NEAR(*o.toleranceMm, 0.05, 1e-9);
 
-    PlotterOptionsDialog gcode(nullptr, PlotterFormat::kGcode, PlotterOptions());
+    PlotterOptionsDialog gcode(nullptr, Takes(PlotterFormat::kGcode), PlotterOptions());
     gcode.penUp->setText("G0 Z5");
     gcode.penDown->setText("G1 Z0");
     gcode.feed->setValue(1200);
@@ -76,7 +114,7 @@ class TestPlotterOptionsDialog : public QObject {
   // A pen command holds one line: a line break cannot be typed or pasted
   // in, and an empty command leaves OK off.
   void PenCommandsStayOneLine() {
-    PlotterOptionsDialog dialog(nullptr, PlotterFormat::kGcode, PlotterOptions());
+    PlotterOptionsDialog dialog(nullptr, Takes(PlotterFormat::kGcode), PlotterOptions());
     QPushButton* ok = dialog.buttons->button(QDialogButtonBox::Ok);
     QVERIFY(ok->isEnabled());
     dialog.penUp->clear();
