@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "app/about.h"
 #include "export/design_document.h"
 #include "plot/curve_presets.h"
 
@@ -79,12 +80,7 @@ void Orbiloq::AddLayerAndHelpMenus() {
   QMenu* help = menuBar_->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("HelpMenu"));
   help->addAction(tr("&About Orbiloq"), this, [this] {
-    QMessageBox::about(
-        this, tr("About Orbiloq"),
-        tr("<p><b>Orbiloq %1</b></p><p>Draws roulette curves: epicycloids, hypocycloids and the "
-           "trochoids, in layers.</p><p>It uses Qt %2 (LGPL 3), Anti-Grain Geometry 2.4 (BSD 3-clause), "
-           "libpng (libpng licence), libjpeg-turbo (IJG and BSD licences) and nlohmann-json (MIT).</p>")
-            .arg(QStringLiteral(ORBILOQ_VERSION), QString::fromLatin1(qVersion())));
+    QMessageBox::about(this, tr("About Orbiloq"), AboutText());
   });
 }
 
