@@ -15,7 +15,12 @@ inline constexpr int kNotRegularFile = -1;
 // content or the complete new one. Writes go to a temporary file in the
 // target's folder; Commit() flushes, syncs and renames it over the target.
 // Destroyed without a successful Commit(), the temporary is removed and the
-// target is left as it was.
+// target is left as it was; so it is when SIGINT or SIGTERM ends the process
+// meanwhile (where the program leaves their default action, ending it, in
+// place). A commit also removes the temporaries of ours that a writer left
+// behind beside the target: this user's regular files named as ours,
+// untouched for an hour, or for a minute once the process that wrote them
+// is gone.
 //
 // Symbolic links are followed, also to a target that does not exist yet.
 // Only a regular file is replaced, and only one the user could open for
@@ -63,6 +68,7 @@ class AtomicFile {
   std::string path_;      // what the rename replaces
   Access access_;
   std::string tempPath_;  // empty once removed or renamed
+  int tempSlot_ = -1;     // where a signal's handler finds it to remove it
   int fd_ = -1;
   bool failed_ = false;
   int error_ = 0;

@@ -10,6 +10,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <ctime>
+#include <string>
 #include <unistd.h>
 
 #include "test_files.h"
@@ -235,6 +238,130 @@ class TestAtomicFile : public QObject {
     QCOMPARE(WriteNew(path), 0);
     QCOMPARE(ReadAll(written), QByteArray("new"));
     if (kind == "dangling") QVERIFY(QFileInfo(path).isSymLink());
+  }
+
+  // Ended by SIGINT or SIGTERM in the middle of a write, the process leaves
+  // no temporary behind, the target as it was, and ends by the signal.
+  void SignalRemovesTemporary_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+  }
+  void SignalRemovesTemporary() {
+    QFETCH(int, signalNumber);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bin");
+    QVERIFY(WriteAll(path, "old"));
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // The signal's default action, as the program has it (Qt Test takes
+      // it in this process).
+      std::signal(signalNumber, SIG_DFL);
+      close(ready[0]);
+      AtomicFile file(path.toStdString());
+      const bool wrote = file.Write(std::string(1 << 20, 'x'));
+      if (::write(ready[1], wrote ? "w" : "f", 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    QVERIFY(pid > 0);
+    close(ready[1]);
+    char said = 0;
+    const bool heard = ::read(ready[0], &said, 1) == 1;
+    close(ready[0]);
+    if (heard && said == 'w') QCOMPARE(Entries(dir.path()).size(), 2);  // the temporary, half written
+    kill(pid, signalNumber);
+    int status = 0;
+    // A child the signal does not end is ended here, and the test fails.
+    pid_t waited = 0;
+    for (int i = 0; i < 1000 && waited == 0; ++i) {
+      waited = waitpid(pid, &status, WNOHANG);
+      if (waited == 0) usleep(10000);
+    }
+    if (waited == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      QFAIL("the signal did not end the process");
+    }
+    QCOMPARE(waited, pid);
+    QCOMPARE(said, 'w');
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signalNumber);
+    QCOMPARE(Entries(dir.path()), QStringList{"out.bin"});
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+  }
+
+  // A commit removes the temporaries of ours that a writer left behind
+  // beside the target, and nothing else: only our exact names, only
+  // regular files of this user, only when untouched for an hour, or for a
+  // minute once the process named in them is gone; never this process's.
+  void StaleTemporariesRemoved_data() {
+    QTest::addColumn<QString>("name");   // %1: a process that has ended, %2: this process
+    QTest::addColumn<int>("age");        // seconds since it was last written
+    QTest::addColumn<QString>("kind");   // file, folder, link, foreign (another user's file)
+    QTest::addColumn<bool>("removed");
+    const auto row = [](const char* rowName, const char* name, int age, const char* kind, bool removed) {
+      QTest::newRow(rowName) << QString(name) << age << QString(kind) << removed;
+    };
+    row("older build's, two hours old", ".orbiloq-0123abcd.tmp", 7200, "file", true);
+    row("older build's, 59 minutes old", ".orbiloq-0123abcd.tmp", 3540, "file", false);
+    row("older build's, just written", ".orbiloq-0123abcd.tmp", 0, "file", false);
+    row("ended writer's, two minutes old", ".orbiloq-%1-0123abcd.tmp", 120, "file", true);
+    row("ended writer's, just written", ".orbiloq-%1-0123abcd.tmp", 10, "file", false);
+    row("live writer's, half an hour old", ".orbiloq-1-0123abcd.tmp", 1800, "file", false);
+    row("live writer's, two hours old", ".orbiloq-1-0123abcd.tmp", 7200, "file", true);
+    row("this process's, two hours old", ".orbiloq-%2-0123abcd.tmp", 7200, "file", false);
+    row("upper-case digits", ".orbiloq-0123ABCD.tmp", 7200, "file", false);
+    row("seven digits", ".orbiloq-0123abc.tmp", 7200, "file", false);
+    row("nine digits", ".orbiloq-0123abcde.tmp", 7200, "file", false);
+    row("not hidden", "orbiloq-0123abcd.tmp", 7200, "file", false);
+    row("another ending", ".orbiloq-0123abcd.tmp~", 7200, "file", false);
+    row("a backup of one", ".orbiloq-0123abcd.tmp.bak", 7200, "file", false);
+    row("no process digits", ".orbiloq--0123abcd.tmp", 7200, "file", false);
+    row("process with a leading zero", ".orbiloq-01-0123abcd.tmp", 7200, "file", false);
+    row("a folder", ".orbiloq-0123abcd.tmp", 7200, "folder", false);
+    row("a symbolic link", ".orbiloq-0123abcd.tmp", 7200, "link", false);
+    row("another user's", ".orbiloq-0123abcd.tmp", 7200, "foreign", false);
+  }
+  void StaleTemporariesRemoved() {
+    QFETCH(QString, name);
+    QFETCH(int, age);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    if (kind == "foreign" && geteuid() != 0) QSKIP("only root can give a file to another user");
+    // A process that has ended: a child, waited for.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    QVERIFY(ended > 0);
+    QCOMPARE(waitpid(ended, nullptr, 0), ended);
+    name.replace("%1", QString::number(ended)).replace("%2", QString::number(getpid()));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bin");
+    QVERIFY(WriteAll(path, "old"));
+    const QString left = dir.filePath(name);
+    const QByteArray leftPath = Local(left);
+    if (kind == "folder") {
+      QVERIFY(QDir(dir.path()).mkdir(name));
+    } else if (kind == "link") {
+      QVERIFY(WriteAll(dir.filePath("linked"), "linked"));
+      QCOMPARE(symlink("linked", leftPath.constData()), 0);
+    } else {
+      QVERIFY(WriteAll(left, "left"));
+      if (kind == "foreign") QCOMPARE(chown(leftPath.constData(), 65534, 65534), 0);
+    }
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= age;
+    times[1] = times[0];
+    QCOMPARE(utimensat(AT_FDCWD, leftPath.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    QCOMPARE(WriteNew(path), 0);
+    QCOMPARE(ReadAll(path), QByteArray("new"));
+    struct stat st;
+    QCOMPARE(lstat(leftPath.constData(), &st) != 0, removed);
+    if (kind == "link") QCOMPARE(ReadAll(dir.filePath("linked")), QByteArray("linked"));
   }
 
   // The program's own file is stored whatever mode its owner left it in, and
