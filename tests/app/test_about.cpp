@@ -66,7 +66,9 @@ class TestAbout : public QObject {
     const QList<std::pair<QString, QString>> named = {
         {"libQt6", "Qt "},          {"libpng", "libpng"},   {"libjpeg", "libjpeg-turbo"},
         {"libwebp", "libwebp"},     {"libpolyclipping", "Clipper"}, {"libz.", "zlib"}};
-    static const QRegularExpression kRuntime(QStringLiteral("^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux.*)\\.so"));
+    // The sanitizers' runtimes too: the suite also runs under them.
+    static const QRegularExpression kRuntime(
+        QStringLiteral("^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux.*|libasan|libubsan|libtsan|liblsan)\\.so"));
     for (const QString& library : linked) {
       if (kRuntime.match(library).hasMatch()) continue;
       QString name;
