@@ -77,8 +77,11 @@ void ColorPusher::ShowPopup() {
   // Queued: the dialog opens once the menu is gone.
   menu->addAction(tr("More Colors..."), this, &ColorPusher::AskMoreColors, Qt::QueuedConnection);
   // The mouse on an entry takes the keyboard there too.
-  connect(menu, &QMenu::hovered, menu, [menu](QAction* a) {
-    if (a != menu->Swatches()) menu->setFocus(Qt::PopupFocusReason);
+  // The swatches' entry taken now: the menu also says hovered while it is
+  // being destroyed, when it is no SwatchMenu any more.
+  QAction* swatches = menu->Swatches();
+  connect(menu, &QMenu::hovered, menu, [menu, swatches](QAction* a) {
+    if (a != swatches) menu->setFocus(Qt::PopupFocusReason);
   });
   menu->popup(mapToGlobal(QPoint(0, height())));
   // The keyboard starts on the swatches, at the current colour.

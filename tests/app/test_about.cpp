@@ -66,9 +66,10 @@ class TestAbout : public QObject {
     const QList<std::pair<QString, QString>> named = {
         {"libQt6", "Qt "},          {"libpng", "libpng"},   {"libjpeg", "libjpeg-turbo"},
         {"libwebp", "libwebp"},     {"libpolyclipping", "Clipper"}, {"libz.", "zlib"}};
-    // The sanitizers' runtimes too: the suite also runs under them.
-    static const QRegularExpression kRuntime(
-        QStringLiteral("^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux.*|libasan|libubsan|libtsan|liblsan)\\.so"));
+    // The sanitizers' runtimes too, and the system's OpenGL that Qt's
+    // widgets bring in where the link keeps it.
+    static const QRegularExpression kRuntime(QStringLiteral(
+        "^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux.*|libasan|libubsan|libtsan|liblsan|libGLX|libOpenGL|libGL|libEGL)\\.so"));
     for (const QString& library : linked) {
       if (kRuntime.match(library).hasMatch()) continue;
       QString name;
