@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cmath>
+#include <tuple>
 
 #include "app/option_values.h"
 #include "export/output_formats.h"
@@ -14,6 +15,11 @@ double Number(const QCommandLineParser& parser, const QCommandLineOption& option
               double hi) {
   const QString name = QStringLiteral("--") + option.names().first();
   const double v = ParseNumber(option.names().first(), parser.value(option));
+  // Sizes, pens and feeds: judged as the file writes them.
+  if (lo == 0 && !loIncluded) {
+    const std::string problem = PositiveValueProblem(v, hi);
+    if (!problem.empty()) throw UsageError{name + QStringLiteral(": ") + QString::fromStdString(problem)};
+  }
   if (loIncluded ? v < lo : v <= lo)
     throw UsageError{(loIncluded ? QStringLiteral("%1: give %2 or more") : QStringLiteral("%1: give more than %2"))
                          .arg(name)
@@ -25,11 +31,9 @@ double Number(const QCommandLineParser& parser, const QCommandLineOption& option
 std::string Command(const QCommandLineParser& parser, const QCommandLineOption& option) {
   const QString text = parser.value(option);
   const std::string bytes = text.toStdString();
-  if (!IsOneLineCommand(bytes))
-    throw UsageError{QStringLiteral("--%1: give one line of printable ASCII text, up to %2 characters; "
-                                    "it is written into the file as it is")
-                         .arg(option.names().first())
-                         .arg(kMaxPenCommand)};
+  const std::string problem = PenCommandProblem(bytes);
+  if (!problem.empty())
+    throw UsageError{QStringLiteral("--%1: %2").arg(option.names().first(), QString::fromStdString(problem))};
   return bytes;
 }
 
@@ -96,9 +100,9 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
     if (parts.size() != 2 || !std::isfinite(up) || !std::isfinite(down) || std::abs(up) > 1e4 ||
         std::abs(down) > 1e4)
       throw UsageError{QStringLiteral("--pen-z: give the two heights in millimetres, \"UP,DOWN\", such as \"5,0\"")};
-    if (up <= down) throw UsageError{QStringLiteral("--pen-z: the pen's up height must be above its down height")};
-    out.penUp = "G0 Z" + QString::number(up, 'g', 10).toStdString();
-    out.penDown = "G1 Z" + QString::number(down, 'g', 10).toStdString();
+    std::string problem;
+    std::tie(out.penUp, out.penDown) = PenZCommands(up, down, &problem);
+    if (!problem.empty()) throw UsageError{QStringLiteral("--pen-z: ") + QString::fromStdString(problem)};
   }
   if (parser.isSet(o[kPenUp])) out.penUp = Command(parser, o[kPenUp]);
   if (parser.isSet(o[kPenDown])) out.penDown = Command(parser, o[kPenDown]);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The printed plot's width, 7 inches: files sized by default match the printout.
 inline constexpr double kPrintedWidthMm = 177.8;
@@ -19,6 +20,9 @@ inline constexpr double kMaxPenMm = 1000;
 inline constexpr double kMaxToleranceMm = 1000;
 inline constexpr double kMaxFeed = 1e6;
 inline constexpr size_t kMaxPenCommand = 200;
+// The plotter files write millimetres and feeds in fixed point with this
+// many decimals; the options are judged as written.
+inline constexpr int kPlotterDecimals = 3;
 
 enum class PlotOrigin { LowerLeft, Centre };
 
@@ -49,13 +53,26 @@ struct PlotterOptions {
   }
 };
 
-// Whether a pen command can stand as one line of a G-code file: not empty,
-// not too long, printable ASCII only (no line break or other control
-// character could add a line of its own).
+// Why a pen command cannot stand as one line of a G-code file: empty or
+// blank (a blank line does nothing), too long, or not printable ASCII (a
+// line break or other control character could add a line of its own).
+// Said to follow the option's name ("--pen-up: "); empty when it can.
+std::string PenCommandProblem(std::string_view command);
 bool IsOneLineCommand(std::string_view command);
 
-// Whether every number lies in its bounds and the pen commands are one line
-// each.
+// Why a size, pen width or feed `v` cannot be written, `most` its bound:
+// not above 0, above `most`, or so small that the file would write 0.
+// Said to follow the option's name; empty when it can.
+std::string PositiveValueProblem(double v, double most);
+
+// The pen commands for pen heights on the Z axis in millimetres, "G0 Z<up>"
+// and "G1 Z<down>", the heights written as the file writes numbers. Both
+// empty, and *problem said (to follow the option's name), when the up
+// height is not above the down one as written.
+std::pair<std::string, std::string> PenZCommands(double upMm, double downMm, std::string* problem);
+
+// Whether every number lies in its bounds, as written, and the pen commands
+// are one line each.
 bool PlotterOptionsValid(const PlotterOptions& options);
 
 // Which PlotterOptions a format takes, as its row of the output formats

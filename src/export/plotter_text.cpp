@@ -9,7 +9,7 @@
 namespace {
 
 // Micrometres: finer than any pen or beam, and a file that stays short.
-constexpr int kDecimals = 3;
+constexpr int kDecimals = kPlotterDecimals;
 
 // A layer's name inside a one-line comment: control characters become blanks.
 std::string OneLine(const std::string& text) {

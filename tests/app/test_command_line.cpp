@@ -508,6 +508,22 @@ class TestCommandLine : public QObject {
                                             << "orbiloq: --pen-mm needs --lines-only";
     QTest::newRow("pen z upside down") << QStringList{"--export", "x.gcode", "--pen-z", "0,5"} << 2
                                        << "orbiloq: --pen-z: the pen's up height must be above its down height";
+    // Judged as the file writes numbers: 3 decimals, no exponents.
+    const QString alike = "orbiloq: --pen-z: the pen's up height must be above its down height as the file "
+                          "writes them, with 3 decimals: ";
+    QTest::newRow("pen z below a micrometre") << QStringList{"--export", "x.gcode", "--pen-z", "0.00001,0"} << 2
+                                              << alike + "0 and 0";
+    QTest::newRow("pen z alike as written") << QStringList{"--export", "x.gcode", "--pen-z", "5.00000000001,5"}
+                                            << 2 << alike + "5 and 5";
+    QTest::newRow("feed written as 0") << QStringList{"--export", "x.gcode", "--feed", "0.0004"} << 2
+                                       << "orbiloq: --feed: give 0.0005 or more; the file writes 3 decimals";
+    QTest::newRow("size written as 0") << QStringList{"--export", "x.gcode", "--size-mm", "1e-300"} << 2
+                                       << "orbiloq: --size-mm: give 0.0005 or more; the file writes 3 decimals";
+    QTest::newRow("pen written as 0") << QStringList{"--export", "x.svg", "--lines-only", "--pen-mm", "0.0001"} << 2
+                                      << "orbiloq: --pen-mm: give 0.0005 or more; the file writes 3 decimals";
+    QTest::newRow("blank pen down") << QStringList{"--export", "x.gcode", "--pen-down", " "} << 2
+                                    << "orbiloq: --pen-down: give a command, not only blanks; it is written into "
+                                       "the file as it is";
     QTest::newRow("unknown origin") << QStringList{"--export", "x.gcode", "--origin", "top"} << 2
                                     << "orbiloq: --origin: \"top\" is none of lower-left|centre";
     QTest::newRow("frames for a PNG") << QStringList{"--export", "x.png", "--frames", "9"} << 2

@@ -10,9 +10,12 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <tuple>
 
 #include "close_enough.h"
+#include "export/output_formats.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
 #include "export/simplify.h"
@@ -385,6 +388,9 @@ class TestPlotterExport : public QObject {
     QTest::newRow("tab") << "M5\tX" << "M3" << false;
     QTest::newRow("escape") << "M5" << "M3\x1b" << false;
     QTest::newRow("empty") << "" << "M3" << false;
+    QTest::newRow("a blank") << "M5" << " " << false;
+    QTest::newRow("blanks") << "   " << "M3" << false;
+    QTest::newRow("blanks around") << " M5 " << "M3" << true;
     QTest::newRow("not ASCII") << "M5" << QString::fromUtf8("M3 S1000 \xc3\xa9") << false;
   }
   void GcodeRefusesCommandsOfMoreThanOneLine() {
@@ -396,6 +402,65 @@ class TestPlotterExport : public QObject {
     options.penDown = penDown.toStdString();
     const auto drawing = MakePlotterDrawing(BuiltModel(), 100, 0.01, true);
     QCOMPARE(BuildGcode(*drawing, options).has_value(), accepted);
+  }
+
+  // Numbers are written in fixed point with the file's decimals and judged
+  // as written: a feed or size the file would write as 0, or pen heights
+  // alike as written, are refused with the reason, and no file is made.
+  void GcodeNumbersAsWritten_data() {
+    QTest::addColumn<double>("up");    // not a number: the default pen commands
+    QTest::addColumn<double>("down");
+    QTest::addColumn<double>("feed");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<QString>("problem");  // empty: written
+    QTest::addColumn<QStringList>("holds");  // text the file holds
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const QString alike = "the pen's up height must be above its down height as the file writes them, with 3 "
+                          "decimals: ";
+    const QString tooSmall = "give 0.0005 or more; the file writes 3 decimals";
+    QTest::newRow("pen heights") << 5.0 << 0.0 << 3000.0 << 150.0 << "" << QStringList{"\nG0 Z5\n", "\nG1 Z0\n"};
+    QTest::newRow("pen heights to the micrometre")
+        << 0.0016 << -0.5 << 3000.0 << 150.0 << "" << QStringList{"\nG0 Z0.002\n", "\nG1 Z-0.5\n"};
+    QTest::newRow("pen heights below a micrometre") << 0.00001 << 0.0 << 3000.0 << 150.0 << alike + "0 and 0"
+                                                    << QStringList{};
+    QTest::newRow("pen heights alike as written") << 5.00000000001 << 5.0 << 3000.0 << 150.0 << alike + "5 and 5"
+                                                  << QStringList{};
+    QTest::newRow("pen heights upside down") << 0.0 << 5.0 << 3000.0 << 150.0
+                                             << "the pen's up height must be above its down height" << QStringList{};
+    QTest::newRow("slowest feed") << none << none << 0.0005 << 150.0 << "" << QStringList{" F0.001\n"};
+    QTest::newRow("feed written as 0") << none << none << 0.0004 << 150.0 << tooSmall << QStringList{};
+    QTest::newRow("smallest size") << none << none << 3000.0 << 0.0005 << ""
+                                   << QStringList{"; Orbiloq plot, 0.001 x 0.001 mm"};
+    QTest::newRow("size written as 0") << none << none << 3000.0 << 1e-300 << tooSmall << QStringList{};
+    QTest::newRow("no size") << none << none << 3000.0 << 0.0 << "give more than 0" << QStringList{};
+  }
+  void GcodeNumbersAsWritten() {
+    QFETCH(double, up);
+    QFETCH(double, down);
+    QFETCH(double, feed);
+    QFETCH(double, size);
+    QFETCH(QString, problem);
+    QFETCH(QStringList, holds);
+    PlotterOptions options;
+    std::string said;
+    if (!std::isnan(up)) std::tie(options.penUp, options.penDown) = PenZCommands(up, down, &said);
+    if (said.empty()) said = PositiveValueProblem(feed, kMaxFeed);
+    if (said.empty()) said = PositiveValueProblem(size, kMaxSizeMm);
+    QCOMPARE(QString::fromStdString(said), problem);
+    options.feed = feed;
+    options.sizeMm = size;
+    QCOMPARE(PlotterOptionsValid(options), problem.isEmpty());
+    const OutputFormat& gcode = *FormatOfFile("x.gcode");
+    const Result<std::string> text = EncodeOutput(gcode, BuiltModel(), options);
+    QCOMPARE(text.HasValue(), problem.isEmpty());
+    if (!text) {
+      QCOMPARE(text.GetError().Code(), ErrorCode::kPlotterOptions);
+      return;
+    }
+    for (const QString& expected : holds)
+      QVERIFY2(QString::fromStdString(*text).contains(expected), qPrintable(expected));
+    // No number in exponent form.
+    QVERIFY(!QString::fromStdString(*text).contains(QRegularExpression("[0-9][eE][-+0-9]")));
   }
 
   // HP-GL read back here (pens, whole numbers, the pen up between paths)
