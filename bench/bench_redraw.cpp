@@ -26,11 +26,16 @@ CurveParams FirstStartPQ(const benchmark::State& state) {
   return raw;
 }
 
-// The same with the pen and Zoom to Fit of arguments 2 and 3.
+// The same with the pen and Zoom to Fit of arguments 2 and 3, and as a
+// rosette of argument 6's copies (each turned 10 degrees more) where it has one.
 CurveParams Inputs(const benchmark::State& state) {
   CurveParams raw = FirstStartPQ(state);
   raw.penWidth = int(state.range(2));
   raw.zoomToFit = state.range(3) != 0;
+  if (state.range_size() > 6) {
+    raw.copies = int(state.range(6));
+    raw.turnStep = 10;
+  }
   return raw;
 }
 
@@ -236,12 +241,14 @@ void BM_RedrawLatency(benchmark::State& state) {
 }
 
 // The input changes of BM_RedrawLatency and BM_InputUiThread: the first
-// start, many loops, many loops under a 1000-pixel pen zoomed to the view.
+// start, many loops, many loops under a 1000-pixel pen zoomed to the view,
+// and the first start as a rosette of 36 copies.
 void InputChangeCases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"P", "Q", "pen", "zoom", "w", "h"})
-      ->Args({5, 12, 5, 0, 1000, 800})
-      ->Args({1000, 1007, 5, 0, 1000, 800})
-      ->Args({1000, 1007, 1000, 1, 1000, 800})
+  b->ArgNames({"P", "Q", "pen", "zoom", "w", "h", "copies"})
+      ->Args({5, 12, 5, 0, 1000, 800, 1})
+      ->Args({1000, 1007, 5, 0, 1000, 800, 1})
+      ->Args({1000, 1007, 1000, 1, 1000, 800, 1})
+      ->Args({5, 12, 5, 0, 1000, 800, 36})
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
 }

@@ -2,6 +2,7 @@
 
 
 #include "base/number_format.h"
+#include "export/file_points.h"
 
 Result<std::string> BuildScript(PlotLayers layers) {
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
@@ -12,9 +13,11 @@ Result<std::string> BuildScript(PlotLayers layers) {
   // About 35 bytes a point line; one allocation for the common case.
   text.reserve(points * 36 + curves * 8);
   for (const PlotModel& layer : layers) {
-    for (const PlotCurve& curve : layer.curves) {
+    for (size_t c = 0; c < layer.curves.size(); ++c) {
+      const FilePoints points(layer, c);
       text += "PLINE\n";
-      for (const Pointf& p : curve.points) {
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Pointf p = points[i];
         AppendDouble(text, p.x);
         text += ',';
         AppendDouble(text, p.y);

@@ -6,6 +6,7 @@
 
 #include "base/number_format.h"
 #include "export/dxf_layers.h"
+#include "export/file_points.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
 #include "paint/svg_painter.h"
@@ -106,9 +107,11 @@ struct DxfExtents {
 DxfExtents ExtentsOf(PlotLayers layers) {
   DxfExtents e;
   for (const PlotModel& layer : layers) {
-    for (const PlotCurve& curve : layer.curves) {
-      e.points += curve.points.size();
-      for (const Pointf& p : curve.points) {
+    for (size_t c = 0; c < layer.curves.size(); ++c) {
+      const FilePoints points(layer, c);
+      e.points += points.size();
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Pointf p = points[i];
         e.minX = std::min(e.minX, p.x);
         e.minY = std::min(e.minY, p.y);
         e.maxX = std::max(e.maxX, p.x);
@@ -183,10 +186,11 @@ void DxfEntities(std::string& out, PlotLayers layers, const std::vector<std::str
   size_t named = 0;
   for (const PlotModel& layer : layers) {
     const std::string on = layer.name.empty() ? std::string("0") : dxfNames[named++];
-    for (const PlotCurve& curve : layer.curves) {
-      if (curve.points.empty()) continue;
-      size_t count = curve.points.size();
-      const bool closed = count > 2 && curve.points.front() == curve.points.back();
+    for (size_t c = 0; c < layer.curves.size(); ++c) {
+      const FilePoints points(layer, c);
+      if (points.size() == 0) continue;
+      size_t count = points.size();
+      const bool closed = count > 2 && points[0] == points[count - 1];
       if (closed) --count;  // the closed flag draws the last side
       Group(out, 0, "POLYLINE");
       Group(out, 8, on);
@@ -196,7 +200,8 @@ void DxfEntities(std::string& out, PlotLayers layers, const std::vector<std::str
       for (size_t i = 0; i < count; ++i) {
         Group(out, 0, "VERTEX");
         Group(out, 8, on);
-        Point(out, 10, curve.points[i].x * scale, curve.points[i].y * scale);
+        const Pointf p = points[i];
+        Point(out, 10, p.x * scale, p.y * scale);
       }
       Group(out, 0, "SEQEND");
       Group(out, 8, on);

@@ -33,6 +33,14 @@ class Painter {
   // A Move to the first point offset by (dx, dy), then a Line to each
   // following point offset the same way: one call for a whole polyline.
   virtual void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0) = 0;
+  // The last Polyline's points again, turned `degrees` counter-clockwise on
+  // screen about the origin, then offset by (dx, dy) as that one was:
+  // `points` are the turned points, for painters that draw points; one
+  // that keeps shapes may use the first polyline turned.
+  virtual void TurnedPolyline(std::span<const Pointf> points, double degrees, double dx, double dy) {
+    (void)degrees;
+    Polyline(points, dx, dy);
+  }
   // An elliptic arc about (cx, cy) from angle `start` over `sweep` radians
   // (positive from +x towards +y), joined by a line to the current point,
   // or starting a path if there is none.

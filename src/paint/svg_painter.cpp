@@ -113,6 +113,7 @@ void SvgPainter::Clear(Color c) {
   fill_ = {};
   stroke_ = {};
   body_.clear();
+  NewShape();
   if (c.IsNull()) return;
   body_ += "<rect width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) +
            "\" fill=\"" + ColorHex(c) + "\"/>\n";
@@ -122,8 +123,23 @@ void SvgPainter::FlushPaints() {
   if (!fill_.set && !stroke_.set) return;
   // Invisible paints still write the path, with "none": the shape stays in
   // the file for whoever edits it.
-  if (!d_.empty()) {
-    std::string& out = body_;
+  std::string& out = body_;
+  std::string defs = fill_.defs + stroke_.defs;
+  const bool lineUnderFill = fill_.visible && stroke_.visible && strokeFirst_;
+  std::string use;  // the element each paint draws, when the path is defined apart
+  if (turn_) {
+    use = "<use xlink:href=\"#" + sourceId_ + "\"";
+    if (*turn_ != 0) {
+      // Counter-clockwise on screen, where y grows downwards.
+      use += " transform=\"rotate(";
+      AppendDouble(use, -*turn_);
+      use += ' ';
+      AppendDouble(use, sourceOx_);
+      use += ' ';
+      AppendDouble(use, sourceOy_);
+      use += ")\"";
+    }
+  } else if (!d_.empty()) {
     std::string transform;
     if (ox_ != 0 || oy_ != 0) {
       transform = " transform=\"translate(";
@@ -132,17 +148,19 @@ void SvgPainter::FlushPaints() {
       AppendDouble(transform, oy_);
       transform += ")\"";
     }
-    std::string defs = fill_.defs + stroke_.defs;
-    if (fill_.visible && stroke_.visible && strokeFirst_) {
-      // Line under fill, as the raster paints it: the path once, used twice.
+    if (lineUnderFill || defineSource_) {
+      // Line under fill, as the raster paints it, or a path that turned
+      // copies use: the path once, used by each paint.
       const std::string id = "p" + std::to_string(nextId_++);
       defs += "<path id=\"" + id + "\"" + transform + " d=\"" + d_;
       if (PieceEndsOnStart()) defs += 'Z';
       defs += "\"/>";
-      out += "<defs>" + defs + "</defs>\n";
-      out += "<use xlink:href=\"#" + id + "\" fill=\"none\"" + stroke_.attrs + "/>\n";
-      out += "<use xlink:href=\"#" + id + "\"" + fill_.attrs + "/>\n";
-      usesLinks_ = true;
+      use = "<use xlink:href=\"#" + id + "\"";
+      if (defineSource_) {
+        sourceId_ = id;
+        sourceOx_ = ox_;
+        sourceOy_ = oy_;
+      }
     } else {
       if (!defs.empty()) out += "<defs>" + defs + "</defs>\n";
       out += "<path" + transform;
@@ -154,8 +172,50 @@ void SvgPainter::FlushPaints() {
       out += "\"/>\n";
     }
   }
+  if (!use.empty()) {
+    if (!defs.empty()) out += "<defs>" + defs + "</defs>\n";
+    if (lineUnderFill) {
+      out += use + " fill=\"none\"" + stroke_.attrs + "/>\n";
+      out += use + fill_.attrs + "/>\n";
+    } else {
+      out += use;
+      out += fill_.visible ? fill_.attrs : std::string(" fill=\"none\"");
+      if (stroke_.visible) out += stroke_.attrs;
+      out += "/>\n";
+    }
+    usesLinks_ = true;
+  }
+  defineSource_ = false;
   fill_ = {};
   stroke_ = {};
+}
+
+void SvgPainter::NewShape() {
+  turn_.reset();
+  sourceId_.clear();
+  lonePolyline_ = false;
+}
+
+void SvgPainter::TurnedPolyline(std::span<const Pointf> points, double degrees, double dx, double dy) {
+  // The source: the last Polyline, drawn alone and painted, at the same
+  // offset; or the one the last turned copy used.
+  const bool defined = !sourceId_.empty() && dx == sourceOx_ && dy == sourceOy_;
+  const bool pending = sourceId_.empty() && lonePolyline_ && painted_ && !d_.empty() && dx == ox_ && dy == oy_;
+  if (!(defined || pending) || !std::isfinite(degrees)) {
+    Polyline(points, dx, dy);
+    return;
+  }
+  defineSource_ = pending;
+  FlushPaints();
+  turn_ = degrees;
+  d_.clear();
+  hasPiece_ = false;
+  pieceClosed_ = false;
+  painted_ = false;
+  lonePolyline_ = false;
+  // Paints placed in the path's units (a gradient's centre) use the source's.
+  ox_ = sourceOx_;
+  oy_ = sourceOy_;
 }
 
 bool SvgPainter::PieceEndsOnStart() const {
@@ -218,6 +278,7 @@ void SvgPainter::LineRel(double x, double y) {
 void SvgPainter::Move(double x, double y) {
   if (!Finite(x, y)) return;
   FlushPaints();
+  NewShape();
   StartPath(0, 0);
   MoveRel(x - ox_, y - oy_);
 }
@@ -225,6 +286,7 @@ void SvgPainter::Move(double x, double y) {
 void SvgPainter::Line(double x, double y) {
   if (!Finite(x, y)) return;
   FlushPaints();
+  NewShape();
   if (d_.empty()) StartPath(0, 0);
   LineRel(x - ox_, y - oy_);
 }
@@ -283,6 +345,9 @@ bool SvgPainter::CompactPolyline(std::span<const Pointf> points, double ex, doub
 void SvgPainter::Polyline(std::span<const Pointf> points, double dx, double dy) {
   if (points.empty()) return;
   FlushPaints();
+  const bool fresh = painted_ || d_.empty();
+  NewShape();
+  lonePolyline_ = fresh;
   // A new path keeps the points as given and is translated by (dx, dy).
   if (Finite(points[0].x + dx, points[0].y + dy)) StartPath(dx, dy);
   // The exact text first; a long one is taken back and written compactly.
@@ -333,6 +398,7 @@ void SvgPainter::Arc(double cx, double cy, double rx, double ry, double start, d
     if (!std::isfinite(v)) return;
   }
   FlushPaints();
+  NewShape();
   rx = std::abs(rx);
   ry = std::abs(ry);
   auto at = [&](double a, double& x, double& y) {
@@ -371,6 +437,7 @@ void SvgPainter::Arc(double cx, double cy, double rx, double ry, double start, d
 void SvgPainter::Close() {
   if (!hasPiece_ || pieceClosed_) return;
   FlushPaints();
+  lonePolyline_ = false;
   d_ += 'Z';
   needL_ = true;
   pieceClosed_ = true;
@@ -451,6 +518,7 @@ void SvgPainter::Painted() { painted_ = true; }
 
 void SvgPainter::BeginLayer(const std::string& name) {
   FlushPaints();
+  NewShape();
   painted_ = true;  // the layer starts a path of its own
   const std::string base = IdOf(name);
   std::string id = base;
@@ -464,6 +532,7 @@ void SvgPainter::BeginLayer(const std::string& name) {
 
 void SvgPainter::EndLayer() {
   FlushPaints();
+  NewShape();
   painted_ = true;
   body_ += "</g>\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +19,9 @@
 // whose text would pass kExactPathBytes is written compactly instead:
 // relative moves between points rounded to a thousandth of a unit (or
 // coarser, as far as needed to keep the attribute below
-// kMaxAttributeBytes), without redundant separators.
+// kMaxAttributeBytes), without redundant separators. A turned polyline
+// that follows one drawn alone uses that one's path, defined once, with a
+// rotate() transform.
 // The id of the element that carries a design in an SVG file; no layer's
 // group takes it.
 inline constexpr std::string_view kSvgDesignId = "orbiloq-design";
@@ -34,6 +37,7 @@ class SvgPainter final : public Painter {
   void Move(double x, double y) override;
   void Line(double x, double y) override;
   void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0) override;
+  void TurnedPolyline(std::span<const Pointf> points, double degrees, double dx, double dy) override;
   void Arc(double cx, double cy, double rx, double ry, double start, double sweep) override;
   void Close() override;
   void EvenOdd(bool on) override;
@@ -85,6 +89,8 @@ class SvgPainter final : public Painter {
   // "Z" when the current piece ends on its start point: a join there, no caps.
   bool PieceEndsOnStart() const;
   void Painted();
+  // A path begins that turned polylines can no longer use.
+  void NewShape();
 
   int width_, height_;
   double widthMm_ = 0;
@@ -107,4 +113,13 @@ class SvgPainter final : public Painter {
 
   PaintAttrs fill_, stroke_;
   bool strokeFirst_ = false;
+
+  // Turned copies: the current path may be one Polyline alone (a source);
+  // once a copy uses it, it is defined under sourceId_ and its translation
+  // kept; the current path is then the source turned by turn_ degrees.
+  bool lonePolyline_ = false;
+  bool defineSource_ = false;  // the next flush defines the current path
+  std::string sourceId_;
+  double sourceOx_ = 0, sourceOy_ = 0;
+  std::optional<double> turn_;
 };

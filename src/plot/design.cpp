@@ -126,6 +126,7 @@ namespace {
 // the layer alone), in a disc that holds them all.
 void BuildLayer(PlotModel& model, const CurveParams& params, std::optional<double> scale) {
   model.Replace(params, GenerateCopy(params, scale, 0));
+  const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
   for (int32_t k = 1; k < params.copies; ++k) {
     CurveGeometry g = GenerateCopy(params, scale, k);
     model.extent = std::max(model.extent, g.extent);
@@ -133,6 +134,7 @@ void BuildLayer(PlotModel& model, const CurveParams& params, std::optional<doubl
     curve.points = std::move(g.points);
     curve.rolling = g.rolling;
     curve.lineColor = CopyLineColor(params, k);
+    if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
   }
 }
 

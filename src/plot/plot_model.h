@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@ struct PlotCurve {
   Color fillMain2;
   int32_t penWidth = 1;
   RollingCircle rolling;  // the circles that draw it, for the animation
+  // The layer's first curve turned this many degrees (counter-clockwise on
+  // screen), where that is all that sets this one apart.
+  std::optional<double> turnOfFirst;
 
   // The colours and the pen, without the points.
-  PlotCurve CopyWithout() const { return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling}; }
+  PlotCurve CopyWithout() const { return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling, turnOfFirst}; }
 };
 
 // The plot of one layer: its back disc and its curve. BuildPlot replaces

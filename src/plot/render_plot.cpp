@@ -108,7 +108,10 @@ void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy)
   for (const PlotCurve& curve : model.curves) {
     if (curve.points.empty()) continue;
     // The last point lies on the first: no Close.
-    painter.Polyline(curve.points, cx, cy);
+    if (curve.turnOfFirst && &curve != &model.curves.front())
+      painter.TurnedPolyline(curve.points, *curve.turnOfFirst, cx, cy);
+    else
+      painter.Polyline(curve.points, cx, cy);
     painter.Stroke(double(curve.penWidth), curve.lineColor);
     painter.EvenOdd(true);
     if (model.gradientFill) {

@@ -7,8 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <optional>
 
+#include "close_enough.h"
+#include "export/plotter_drawing.h"
+#include "export/plotter_text.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
 #include "export/vector_text.h"
@@ -106,6 +110,37 @@ for e in doc.modelspace():
 print(json.dumps(out))
 )";
 
+// A layer drawn as 6 copies, each turned 25 degrees further; its back disc
+// off so that the copies show against white.
+Design Rosette(bool fills, double drawRadiusStep) {
+  Design d;
+  CurveParams p;
+  p.valueP = 3;
+  p.valueQ = 7;
+  p.penWidth = 3;
+  p.copies = 6;
+  p.turnStep = 25;
+  p.drawRadiusStep = drawRadiusStep;
+  p.lastLineColor = Color(0, 160, 0);
+  p.fillBack1 = p.fillBack2 = Color::Null();
+  if (!fills) p.fillMain1 = p.fillMain2 = Color::Null();
+  d.SetParams(0, p);
+  d.Rename(0, "Rosette");
+  return d;
+}
+
+// The first vertex of each polyline, as ezdxf reads it.
+const char kEzdxfFirstVertices[] = R"(
+import ezdxf, json, sys
+doc = ezdxf.readfile(sys.argv[1])
+out = []
+for e in doc.modelspace():
+    if e.dxftype() == "POLYLINE":
+        v = next(iter(e.vertices)).dxf.location
+        out.append([e.dxf.layer, v.x, v.y])
+print(json.dumps(out))
+)";
+
 }  // namespace
 
 class TestLayerExport : public QObject {
@@ -200,6 +235,92 @@ class TestLayerExport : public QObject {
       QCOMPARE(blocks[i].count('\n') - 1, int(plot[size_t(i)].curves[0].points.size()));
     }
     QVERIFY(text.startsWith("PLINE\n"));
+  }
+
+  // A rosette in the SVG: where only the turn steps, the first copy's path
+  // is defined once and every copy uses it turned; otherwise each copy is a
+  // path of its own. Either way rsvg-convert draws the PNG's picture.
+  void RosetteSvg_data() {
+    QTest::addColumn<bool>("fills");
+    QTest::addColumn<double>("drawRadiusStep");
+    QTest::addColumn<int>("paths");  // path elements, the back disc's among them
+    QTest::addColumn<int>("turnedUses");
+    QTest::newRow("lines, turned") << false << 0.0 << 2 << 5;
+    QTest::newRow("gradient fills, turned") << true << 0.0 << 2 << 10;
+    QTest::newRow("lines, stepped Draw Radius") << false << 4.0 << 7 << 0;
+  }
+  void RosetteSvg() {
+    QFETCH(bool, fills);
+    QFETCH(double, drawRadiusStep);
+    QFETCH(int, paths);
+    QFETCH(int, turnedUses);
+    const DesignPlot plot = BuildDesignPlot(Rosette(fills, drawRadiusStep), 0, 0);
+    QCOMPARE(plot.at(0).curves.size(), size_t(6));
+    const std::string text = *BuildSvg(plot);
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    int pathCount = 0, turned = 0;
+    QStringList angles;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (!xml.isStartElement()) continue;
+      if (xml.name() == QLatin1String("path")) ++pathCount;
+      const QString transform = xml.attributes().value("transform").toString();
+      if (xml.name() == QLatin1String("use") && transform.startsWith("rotate(")) {
+        ++turned;
+        angles << transform.section('(', 1).section(' ', 0, 0);
+      }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(pathCount, paths);
+    QCOMPARE(turned, turnedUses);
+    if (turned > 0) QCOMPARE(angles.first(), QString("-25"));
+
+    QString err;
+    const DecodedPng theirs = DrawnByRsvg(text, &err);
+    QVERIFY2(theirs.ok, qPrintable(err));
+    const std::optional<ImageBuffer> ours = RenderPlotImage(plot);
+    QVERIFY(ours);
+    QCOMPARE(theirs.width, ours->Width());
+    const std::vector<uint8_t> mine = Pixels(*ours);
+    int differ = 0, inked = 0;
+    for (size_t i = 0; i < mine.size(); i += 4) {
+      differ += std::abs(mine[i] - theirs.rgba[i]) + std::abs(mine[i + 1] - theirs.rgba[i + 1]) +
+                    std::abs(mine[i + 2] - theirs.rgba[i + 2]) > 96;
+      inked += mine[i] + mine[i + 1] + mine[i + 2] < 600;
+    }
+    QVERIFY(inked > int(mine.size() / 4 / 20));
+    QVERIFY2(differ < inked / 50, qPrintable(QString("%1 of %2").arg(differ).arg(inked)));
+    // The last copy's shade of green is there, as the copies go from the line colour to it.
+    QVERIFY(CountColor(theirs.rgba, Color(0, 160, 0)) > 20);
+  }
+
+  // Files with y up show the window's picture: there copy k is copy 0
+  // turned +k·T. One polyline a copy on the layer's DXF layer, one PLINE a
+  // copy in the script, one pen-down stroke a copy in G-code and HP-GL.
+  void RosetteInEveryFile() {
+    const DesignPlot plot = BuildDesignPlot(Rosette(true, 0), 0, 0);
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(*BuildDxf(plot))));
+    QString err;
+    const std::optional<QByteArray> out = ToolOutput(SystemPython(), {"-c", kEzdxfFirstVertices, dir.filePath("plot.dxf")}, &err);
+    QVERIFY2(out, qPrintable(err));
+    const QJsonArray firsts = QJsonDocument::fromJson(*out).array();
+    QCOMPARE(firsts.size(), 6);
+    const QJsonArray first = firsts[0].toArray();
+    for (int k = 0; k < 6; ++k) {
+      const QJsonArray v = firsts[k].toArray();
+      QCOMPARE(v[0].toString(), QString("Rosette"));
+      const double a = k * 25.0 * M_PI / 180.0;
+      const double x = first[1].toDouble(), y = first[2].toDouble();
+      QCOMPARE_NEAR(v[1].toDouble(), x * std::cos(a) - y * std::sin(a), 1e-6);
+      QCOMPARE_NEAR(v[2].toDouble(), x * std::sin(a) + y * std::cos(a), 1e-6);
+    }
+    QCOMPARE(QString::fromStdString(*BuildScript(plot)).count("PLINE\n"), 6);
+    const std::vector<PlotterLayer> pens = {{"Rosette", &plot[0]}};
+    const auto drawing = MakePlotterDrawing(pens, 100, 0.01, true);
+    QVERIFY(drawing);
+    QCOMPARE(QString::fromStdString(*BuildGcode(*drawing, PlotterOptions())).count("M3 S1000\n"), 6);
+    QCOMPARE(QString::fromStdString(BuildHpgl(*drawing)).count("PU;\n"), 6);
   }
 
   // The hidden layer leaves no pixel in the image or on the printed page,

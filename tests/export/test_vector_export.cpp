@@ -653,6 +653,49 @@ class TestVectorExport : public QObject {
                p.Fill(Color(0, 0, 0));
              }),
              QString("<path fill=\"#000000\" fill-rule=\"nonzero\" d=\"M0,0 L25,10 A5,5 0 0 0 20,5 A5,5 0 0 0 15,10Z\"/>"));
+    // Turned copies of a polyline drawn alone use its path, defined once,
+    // turned about its offset (counter-clockwise on screen: a negative SVG
+    // angle); a turn of 0 needs no transform.
+    const QString stroke = "stroke=\"#000000\" stroke-width=\"1\" stroke-linejoin=\"miter\" "
+                           "stroke-miterlimit=\"4\" stroke-linecap=\"butt\"";
+    QCOMPARE(document([&](SvgPainter& p) {
+               p.Polyline(square, 5, 6);
+               p.Stroke(1, Color(0, 0, 0));
+               p.Fill(Color::Null());
+               p.TurnedPolyline(square, 90, 5, 6);
+               p.Stroke(1, Color(0, 0, 0));
+               p.Fill(Color::Null());
+               p.TurnedPolyline(square, 0, 5, 6);
+               p.Stroke(1, Color(0, 0, 0));
+               p.Fill(Color(1, 2, 3));
+             }),
+             "<defs><path id=\"p1\" transform=\"translate(5 6)\" d=\"M0,0 L10,0 10,10 0,10\"/></defs>\n"
+             "<use xlink:href=\"#p1\" fill=\"none\" " + stroke + "/>\n"
+             "<use xlink:href=\"#p1\" transform=\"rotate(-90 5 6)\" fill=\"none\" " + stroke + "/>\n"
+             "<use xlink:href=\"#p1\" fill=\"none\" " + stroke + "/>\n"
+             "<use xlink:href=\"#p1\" fill=\"#010203\" fill-rule=\"nonzero\"/>");
+    // Without a polyline alone before it, or at another offset, a turned
+    // polyline is a path of its own; one left unpainted leaves nothing.
+    const std::vector<Pointf> turned = {{0, 0}, {0, -10}, {10, -10}, {10, 0}};
+    QCOMPARE(document([&](SvgPainter& p) {
+               p.Move(0, 0);
+               p.Line(1, 1);
+               p.Polyline(square);
+               p.Stroke(1, Color(0, 0, 0));
+               p.TurnedPolyline(turned, 90, 0, 0);
+               p.Stroke(1, Color(0, 0, 0));
+               p.TurnedPolyline(turned, 90, 1, 0);
+               p.Stroke(1, Color(0, 0, 0));
+               p.TurnedPolyline(turned, 90, 1, 0);
+               p.Move(3, 3);
+               p.Line(4, 4);
+               p.Stroke(1, Color(0, 0, 0));
+             }),
+             "<path fill=\"none\" " + stroke + " d=\"M0,0 L1,1 M0,0 L10,0 10,10 0,10\"/>\n"
+             "<path fill=\"none\" " + stroke + " d=\"M0,0 L0,-10 10,-10 10,0\"/>\n"
+             "<defs><path id=\"p1\" transform=\"translate(1 0)\" d=\"M0,0 L0,-10 10,-10 10,0\"/></defs>\n"
+             "<use xlink:href=\"#p1\" fill=\"none\" " + stroke + "/>\n"
+             "<path fill=\"none\" " + stroke + " d=\"M3,3 L4,4\"/>");
   }
 };
 
