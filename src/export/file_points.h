@@ -8,14 +8,14 @@
 
 // DXF and the script keep the plot's numbers as they are and show them y
 // up, mirrored; every curve is symmetric about the x axis, so only a
-// rosette's turns would show the wrong way round there. A copy (a layer's
-// curve after its first) is written mirrored back, y negated and its
+// rosette's turns would show the wrong way round there. A copy after the
+// first (PlotCurve::copy) is written mirrored back, y negated and its
 // points in reverse: copy k is then copy 0 turned +k·T, as the window
 // shows it, and every copy runs the same way round.
 class FilePoints {
  public:
   FilePoints(const PlotModel& layer, size_t curve)
-      : points_(layer.curves[curve].points), mirrored_(curve > 0) {}
+      : points_(layer.curves[curve].points), mirrored_(layer.curves[curve].copy > 0) {}
 
   size_t size() const { return points_.size(); }
   Pointf operator[](size_t i) const {

@@ -134,6 +134,7 @@ void BuildLayer(PlotModel& model, const CurveParams& params, std::optional<doubl
     curve.points = std::move(g.points);
     curve.rolling = g.rolling;
     curve.lineColor = CopyLineColor(params, k);
+    curve.copy = k;
     if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
   }
 }

@@ -17,12 +17,14 @@ struct PlotCurve {
   Color fillMain2;
   int32_t penWidth = 1;
   RollingCircle rolling;  // the circles that draw it, for the animation
-  // The layer's first curve turned this many degrees (counter-clockwise on
-  // screen), where that is all that sets this one apart.
+  // A rosette's copy k of its layer (0: the layer's own curve), and where
+  // only its turn sets it apart, copy 0 turned this many degrees
+  // (counter-clockwise on screen).
+  int32_t copy = 0;
   std::optional<double> turnOfFirst;
 
   // The colours and the pen, without the points.
-  PlotCurve CopyWithout() const { return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling, turnOfFirst}; }
+  PlotCurve CopyWithout() const { return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling, copy, turnOfFirst}; }
 };
 
 // The plot of one layer: its back disc and its curve. BuildPlot replaces

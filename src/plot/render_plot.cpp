@@ -108,7 +108,7 @@ void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy)
   for (const PlotCurve& curve : model.curves) {
     if (curve.points.empty()) continue;
     // The last point lies on the first: no Close.
-    if (curve.turnOfFirst && &curve != &model.curves.front())
+    if (curve.turnOfFirst && curve.copy > 0)
       painter.TurnedPolyline(curve.points, *curve.turnOfFirst, cx, cy);
     else
       painter.Polyline(curve.points, cx, cy);
