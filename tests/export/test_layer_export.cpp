@@ -223,6 +223,41 @@ class TestLayerExport : public QObject {
     }
   }
 
+  // DXF layer names are unique without regard to case, never "0" (the
+  // layer every drawing has) and at most 31 characters with a number added;
+  // ezdxf reads each polyline on the layer named for it.
+  void DxfLayerNamesStayApart_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("dxf");
+    const QString longName(40, 'A');
+    QTest::newRow("differ only in case") << QStringList{"Ring", "RING", "ring"}
+                                         << QStringList{"Ring", "RING_2", "ring_3"};
+    QTest::newRow("a layer named 0") << QStringList{"0", "Sun"} << QStringList{"0_2", "Sun"};
+    QTest::newRow("a long name twice") << QStringList{longName, longName}
+                                       << QStringList{QString(31, 'A'), QString(29, 'A') + "_2"};
+  }
+  void DxfLayerNamesStayApart() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, dxf);
+    Design design;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      if (i > 0) design.Add();
+      design.Rename(int(i), names[i].toStdString());
+    }
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(*BuildDxf(plot))));
+    QString err;
+    const std::optional<QByteArray> out =
+        ToolOutput(SystemPython(), {"-c", kEzdxfReport, dir.filePath("plot.dxf"), "{}"}, &err);
+    QVERIFY2(out, qPrintable(err));
+    const QJsonObject report = QJsonDocument::fromJson(*out).object();
+    QCOMPARE(report["errors"].toArray(), QJsonArray());
+    QStringList on;
+    for (const QJsonValue p : report["polylines"].toArray()) on << p.toObject()["layer"].toString();
+    QCOMPARE(on, dxf);
+  }
+
   // One PLINE block per shown layer, in order, each ended by a blank line.
   void Script() {
     const DesignPlot plot = BuildDesignPlot(ThreeLayers(), 0, 0);

@@ -21,6 +21,7 @@
 #include "export/simplify.h"
 #include "export/vector_text.h"
 #include "external_tool.h"
+#include "plot/render_plot.h"
 #include "image_decode.h"
 #include "plot_models.h"
 #include "test_files.h"
@@ -696,6 +697,96 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     const QJsonArray first = r["first"].toArray();
     QCOMPARE_NEAR(first[0].toDouble(), points[0].x * scale, 1e-9);
     QCOMPARE_NEAR(first[1].toDouble(), points[0].y * scale, 1e-9);
+  }
+
+  // The plotter files put the curve where the picture has it, whatever the
+  // side's parity: the centre of the ink drawn by AGG, of the lines-only
+  // SVG drawn by rsvg-convert, and of the G-code's points (the curve is
+  // symmetric about its centre) agree to a fraction of a pixel.
+  void PlotterFilesLineUpWithThePicture_data() {
+    QTest::addColumn<double>("baseRadius");
+    QTest::addColumn<int>("side");
+    QTest::newRow("even side") << 145.0 << 654;
+    QTest::newRow("odd side") << 145.3 << 655;
+  }
+  void PlotterFilesLineUpWithThePicture() {
+    QFETCH(double, baseRadius);
+    QFETCH(int, side);
+    CurveParams params;
+    params.baseRadius = baseRadius;
+    params.lineColor = Color(0, 0, 0);
+    params.fillMain1 = params.fillMain2 = params.fillBack1 = params.fillBack2 = Color::Null();
+    const PlotModel model = BuiltModel(params);
+    QCOMPARE(ExportImageSide(model), side);
+    // The ink's centre in pixels, weighted by how much of it is there.
+    const auto inkCentre = [](int width, int height, const auto& alpha) {
+      double sum = 0, x = 0, y = 0;
+      for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+          const double a = alpha(i, j);
+          sum += a;
+          x += a * (i + 0.5);
+          y += a * (j + 0.5);
+        }
+      return Pointf{x / sum, y / sum};
+    };
+    const ImageBuffer picture = *RenderPlotImage(model);
+    // Black on white: the ink is what darkens the pixel.
+    const Pointf drawn = inkCentre(side, side, [&](int i, int j) { return 255.0 - picture.Pixel(i, j).r; });
+
+    PlotterOptions options;
+    options.sizeMm = side;  // a millimetre a pixel
+    options.toleranceMm = 0;
+    options.linesOnly = true;
+    const Result<std::string> svg = EncodeOutput(*FormatOfFile("a.svg"), model, options);
+    QVERIFY(svg);
+    QString err;
+    const DecodedPng lines = DrawnByRsvg(*svg, &err, {"-w", QString::number(side)});
+    QVERIFY2(lines.ok, qPrintable(err));
+    QCOMPARE(lines.width, side);
+    const Pointf stroked =
+        inkCentre(side, side, [&](int i, int j) { return double(lines.rgba[(size_t(j) * side + i) * 4 + 3]); });
+
+    options.linesOnly = false;
+    const Result<std::string> gcode = EncodeOutput(*FormatOfFile("a.gcode"), model, options);
+    QVERIFY(gcode);
+    const GcodeRun run = RunGcode(QString::fromStdString(*gcode), "M5", "M3 S1000", kDefaultFeed);
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    QCOMPARE(run.strokes.size(), size_t(1));
+    // Every point once: the stroke's first is its last again.
+    double x = 0, y = 0;
+    const std::vector<Pointf>& stroke = run.strokes[0];
+    for (size_t i = 1; i < stroke.size(); ++i) {
+      x += stroke[i].x;
+      y += side - stroke[i].y;  // Y up
+    }
+    const Pointf plotted{x / double(stroke.size() - 1), y / double(stroke.size() - 1)};
+    const auto near = [&drawn](Pointf p) { return std::abs(p.x - drawn.x) < 0.2 && std::abs(p.y - drawn.y) < 0.2; };
+    QVERIFY2(near(stroked) && near(plotted), qPrintable(QString("SVG (%1, %2), G-code (%3, %4), picture (%5, %6)")
+                                                           .arg(stroked.x).arg(stroked.y).arg(plotted.x)
+                                                           .arg(plotted.y).arg(drawn.x).arg(drawn.y)));
+  }
+
+  // G-code and HP-GL written through the format table with no options are
+  // simplified to 0.01 mm: the same file as with that tolerance asked for,
+  // and fewer points than with none.
+  void PlotterFormatsSimplifyByDefault_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("G-code") << "a.gcode";
+    QTest::newRow("HP-GL") << "a.hpgl";
+  }
+  void PlotterFormatsSimplifyByDefault() {
+    QFETCH(QString, file);
+    const OutputFormat& format = *FormatOfFile(file.toStdString());
+    // Dense enough that 0.01 mm leaves points out.
+    const PlotModel model = DenseModel(CurveParams(), 36000);
+    PlotterOptions given, none;
+    given.toleranceMm = 0.01;
+    none.toleranceMm = 0;
+    const std::string byDefault = *EncodeOutput(format, model);
+    QCOMPARE(byDefault, *EncodeOutput(format, model, given));
+    const std::string every = *EncodeOutput(format, model, none);
+    QVERIFY2(byDefault.size() < every.size(), qPrintable(QString("%1 and %2 bytes").arg(byDefault.size()).arg(every.size())));
   }
 
   // Without the options the files are today's: plot units, no comment, no units.

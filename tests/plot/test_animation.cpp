@@ -134,6 +134,45 @@ class TestAnimation : public QObject {
     QCOMPARE(f.traced.back(), f.pen);
     for (int i = 0; i <= sample; ++i) QCOMPARE(f.traced[size_t(i)], curve.points[size_t(i)]);
     if (!between) QCOMPARE(f.pen, curve.points[size_t(sample)]);
+
+    // The frame's arm: the only two-point line of the construction, from
+    // the rolling circle's centre to the pen.
+    const DesignPlot frame = AnimationFrameDesign(model, 0, position);
+    const PlotCurve* arm = nullptr;
+    for (const PlotCurve& c : frame.back().curves)
+      if (c.points.size() == 2) arm = &c;
+    QVERIFY(arm);
+    QCOMPARE_NEAR(arm->points[0].x, (baseR + r) * std::cos(theta), 1e-7);
+    QCOMPARE_NEAR(arm->points[0].y, (baseR + r) * std::sin(theta), 1e-7);
+    QCOMPARE_NEAR(std::hypot(arm->points[1].x - arm->points[0].x, arm->points[1].y - arm->points[0].y), d, 1e-7);
+  }
+
+  // The back disc of the layer being drawn keeps its gradient: white at the
+  // centre, going to black at the extent, where the gradient is off it is
+  // white throughout.
+  void FrameKeepsTheGradient_data() {
+    QTest::addColumn<bool>("gradient");
+    QTest::newRow("gradient") << true;
+    QTest::newRow("plain") << false;
+  }
+  void FrameKeepsTheGradient() {
+    QFETCH(bool, gradient);
+    CurveParams c = Plain();
+    c.gradientFill = gradient;
+    c.fillBack1 = Color(255, 255, 255);
+    c.fillBack2 = Color(0, 0, 0);
+    const PlotModel model = BuiltModel(c);
+    const ImageBuffer frame = Render(AnimationFrameDesign(model, 0, 0.0));
+    const int centre = frame.Width() / 2;
+    // Across from where the rolling circle starts, between the base circle
+    // and the extent, where no line of the first frame passes.
+    const double radius = (c.baseRadius + model.extent) / 2;
+    const ImageBuffer::Rgba middle = frame.Pixel(centre, centre);
+    const ImageBuffer::Rgba outer = frame.Pixel(centre - int(radius), centre);
+    QCOMPARE(int(middle.r), 255);
+    const int expected = gradient ? int(std::lround(255 * (1 - radius / model.extent))) : 255;
+    QVERIFY2(std::abs(int(outer.r) - expected) <= 12 && outer.r == outer.g && outer.g == outer.b,
+             qPrintable(QStringLiteral("%1 %2 %3, expected %4").arg(outer.r).arg(outer.g).arg(outer.b).arg(expected)));
   }
 
   void PositionsOutsideAreClamped_data() {
