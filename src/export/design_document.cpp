@@ -85,31 +85,47 @@ class Reader {
     return v->get<double>();
   }
 
-  // A whole number, clamped into the int32 range (then corrected further
-  // by the normalisation).
-  static int32_t Whole(const Json& object, const char* key, const std::string& at, int32_t fallback) {
-    const Json* v = Member(object, key);
-    if (!v) return fallback;
-    if (v->is_number_integer()) {
-      if (v->is_number_unsigned()) {
-        const uint64_t u = v->get<uint64_t>();
-        return u > uint64_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                 : int32_t(u);
-      }
-      const int64_t i = v->get<int64_t>();
-      if (i > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-      // The least int32 is the Null of an integer field; one above it reads the same.
-      if (i < -std::numeric_limits<int32_t>::max()) return -std::numeric_limits<int32_t>::max();
+  // A whole number of the int32 range but its least value, the Null of an
+  // integer field; nothing for one outside it, which the caller corrects
+  // and says.
+  static std::optional<int32_t> Whole(const Json& v, const std::string& where) {
+    constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+    if (v.is_number_unsigned()) {
+      const uint64_t u = v.get<uint64_t>();
+      if (u > uint64_t(kHigh)) return std::nullopt;
+      return int32_t(u);
+    }
+    if (v.is_number_integer()) {
+      const int64_t i = v.get<int64_t>();
+      if (i < -kHigh || i > kHigh) return std::nullopt;
       return int32_t(i);
     }
-    if (v->is_number_float()) {
-      const double d = v->get<double>();
+    if (v.is_number_float()) {
+      const double d = v.get<double>();
       if (d == std::trunc(d)) {
-        constexpr double kHigh = std::numeric_limits<int32_t>::max();
-        return int32_t(std::clamp(d, -kHigh, kHigh));
+        if (std::abs(d) > double(kHigh)) return std::nullopt;
+        return int32_t(d);
       }
     }
-    throw WrongType{at + key, "a whole number"};
+    throw WrongType{where, "a whole number"};
+  }
+
+  // A layer's whole number; one out of the int32 range is put into the
+  // input's range and said with that range, as the command line says it.
+  void WholeInput(const Json& object, const std::string& at, const LayerInput& input, CurveParams& p) {
+    const Json* v = Member(object, input.key.data());
+    if (!v) return;
+    if (const std::optional<int32_t> w = Whole(*v, at + input.key.data())) {
+      p.*input.whole = *w;
+      return;
+    }
+    double fixed = v->get<double>();
+    input.Clamp(fixed);
+    p.*input.whole = int32_t(fixed);
+    const std::string label = input.label;
+    Correct(said_, label + " " + LayerInput::NumberText(v->get<double>()) + " is out of range; " + label +
+                       " takes whole numbers from " + LayerInput::NumberText(input.low) + " to " +
+                       LayerInput::NumberText(input.high) + "; corrected to " + LayerInput::NumberText(fixed));
   }
 
   Color ColorOf(const Json& v, const std::string& where, Color fallback) {
@@ -151,7 +167,7 @@ class Reader {
         }
         break;
       case InputKind::kReal: p.*input.real = Number(j, key, at, p.*input.real); break;
-      case InputKind::kWhole: p.*input.whole = Whole(j, key, at, p.*input.whole); break;
+      case InputKind::kWhole: WholeInput(j, at, input, p); break;
       case InputKind::kColor: p.*input.color = ColorMember(j, key, at, p.*input.color); break;
       case InputKind::kColorPair: ColorPair(j, key, at, p.*input.color, p.*input.second); break;
       case InputKind::kFlag: p.*input.flag = Bool(j, key, at, p.*input.flag); break;
@@ -335,7 +351,10 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
     }
     Design design;
     design.zoomToFit = Reader::Bool(doc, "zoomToFit", "", false);
-    const int32_t selected = Reader::Whole(doc, "selected", "", 0);
+    // A selection past the int32 range is past every layer: the nearest end.
+    std::optional<int32_t> selected = 0;
+    const Json* selectedMember = Reader::Member(doc, "selected");
+    if (selectedMember) selected = Reader::Whole(*selectedMember, "selected");
     std::vector<Layer> layers;
     if (const Json* list = Reader::Member(doc, "layers")) {
       if (!list->is_array()) throw WrongType{"layers", "a list of layers"};
@@ -348,11 +367,18 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
       reader.Correct("layers", "none; one layer of the defaults is used");
       layers.push_back(Design().At(0));
     }
-    if (selected < 0 || selected >= int32_t(layers.size())) {
-      const int32_t fixed = std::clamp(selected, int32_t(0), int32_t(layers.size() - 1));
-      reader.Correct("selected", std::to_string(selected) + " corrected to " + std::to_string(fixed));
+    const int32_t last = int32_t(layers.size() - 1);
+    int32_t chosen = 0;
+    if (!selected) {
+      chosen = selectedMember->get<double>() < 0 ? 0 : last;
+      reader.Correct("selected", LayerInput::NumberText(selectedMember->get<double>()) + " corrected to " +
+                                     std::to_string(chosen));
+    } else {
+      chosen = std::clamp(*selected, int32_t(0), last);
+      if (chosen != *selected)
+        reader.Correct("selected", std::to_string(*selected) + " corrected to " + std::to_string(chosen));
     }
-    design.Assign(std::move(layers), int(std::clamp<int32_t>(selected, 0, std::numeric_limits<int32_t>::max())));
+    design.Assign(std::move(layers), int(chosen));
     result.design = std::move(design);
   } catch (const WrongType& e) {
     return fail(Error::WithDetail(ErrorCode::kDesignWrongType, e.where, e.expected));

@@ -265,6 +265,8 @@ class TestDesignDocument : public QObject {
     QTest::newRow("the design's id, twice") << QStringList{"orbiloq-design", "orbiloq-design", "orbiloq-design-2"};
     QTest::newRow("a gradient's id") << QStringList{"g0", "g1", "g2"};
     QTest::newRow("a shared path's id") << QStringList{"p0", "p1", "p3"};
+    // The first layer named as the painter names its own path, which comes after its group.
+    QTest::newRow("the painter's ids, either way") << QStringList{"p3", "g1"};
   }
   void SvgIdsStayApart() {
     QFETCH(QStringList, names);
@@ -396,7 +398,25 @@ class TestDesignDocument : public QObject {
         {"layer 1: Base Radius 2 corrected to 10", "layer 1: Draw Radius -1 corrected to 0",
          "layer 1: Value P 5000 corrected to 1000", "layer 1: Value Q 0 corrected to 1",
          "layer 1: Width -3 corrected to 1"});
-    row("huge whole number", Doc("{\"q\": 99999999999999999999}"), {});
+    // Past the int32 range: said with the input's range, as the command line says it.
+    row("huge whole number", Doc("{\"q\": 99999999999999999999}"),
+        {"layer 1: Value Q 1e+20 is out of range; Value Q takes whole numbers from 1 to 2147483647; corrected to "
+         "2147483647"});
+    row("whole number written with an exponent", Doc("{\"q\": 1e23}"),
+        {"layer 1: Value Q 1e+23 is out of range; Value Q takes whole numbers from 1 to 2147483647; corrected to "
+         "2147483647"});
+    row("huge negative width", Doc("{\"width\": -1e18}"),
+        {"layer 1: Width -1e+18 is out of range; Width takes whole numbers from 1 to 1000; corrected to 1"});
+    row("huge negative whole width", Doc("{\"width\": -1000000000000000000}"),
+        {"layer 1: Width -1e+18 is out of range; Width takes whole numbers from 1 to 1000; corrected to 1"});
+    // The least int32 is an empty field's Null, never a number read.
+    row("the integer Null", Doc("{\"q\": -2147483648}"),
+        {"layer 1: Value Q -2147483648 is out of range; Value Q takes whole numbers from 1 to 2147483647; "
+         "corrected to 1"});
+    row("one above the integer Null", Doc("{\"q\": -2147483647}"), {"layer 1: Value Q -2147483647 corrected to 1"});
+    row("selected far past the end", Doc("{}, {}", "\"selected\": 1e18, "), {"selected: 1e+18 corrected to 1"});
+    row("selected far before the start", Doc("{}, {}", "\"selected\": -2147483648, "),
+        {"selected: -2147483648 corrected to 0"});
     row("unknown family", Doc("{\"family\": \"spiral\"}"), {"layer 1: no curve family \"spiral\"; epitrochoid is used"});
     row("bad colour text", Doc("{\"lineColor\": \"navy\"}"), {"layer 1: \"navy\" is no colour for lineColor; #000080 is used"});
     row("colour in capitals", Doc("{\"lineColor\": \"#FFa0B1\"}"), {});
