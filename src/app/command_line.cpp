@@ -38,7 +38,8 @@ void Say(const QString& text) {
     if (!line.isEmpty()) line += line.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(": ");
     line += part;
   }
-  std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(line));
+  // Names and values from files and from the user are shown, never obeyed.
+  std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(TerminalText(line)));
 }
 
 // The smallest view --fit draws in: Zoom to Fit keeps a 5-pixel margin on
@@ -227,7 +228,9 @@ class CommandLine {
   const QCommandLineOption layerOpt_{
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
   const QCommandLineOption listOpt_{
-      "list-layers", "Print one line per layer (number, name, family, P, Q, visible or hidden) and exit."};
+      "list-layers",
+      "Print one line per layer (number, name, family, P, Q, visible or hidden); with --export, the file is "
+      "written too."};
   const PlotterArgs plotterArgs_;
 
   // What Parse found.
@@ -267,6 +270,12 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments) {
         QStringLiteral("unexpected argument \"%1\" (see --help)").arg(parser_.positionalArguments().first())};
   if (!parser_.isSet(exportOpt_) && !parser_.isSet(infoOpt_) && !parser_.isSet(listOpt_))
     throw UsageError{QStringLiteral("nothing to do without --export FILE, --info or --list-layers (see --help)")};
+  // Requests that cannot all be done are refused rather than one skipped.
+  if (parser_.values(exportOpt_).size() > 1)
+    throw UsageError{QStringLiteral("--export: give one file; \"%1\" and \"%2\" were both asked for")
+                         .arg(parser_.values(exportOpt_).value(0), parser_.values(exportOpt_).value(1))};
+  if (parser_.isSet(listOpt_) && parser_.isSet(infoOpt_))
+    throw UsageError{QStringLiteral("--list-layers and --info both print on standard output; give one of them")};
   ReadSeed();
   CheckExportFormat();
   return std::nullopt;
@@ -389,10 +398,9 @@ void CommandLine::ReadFitAndAnimation() {
 }
 
 int CommandLine::Act(const Design& design) const {
-  if (parser_.isSet(listOpt_)) {
-    ListLayers(design);
-    return 0;
-  }
+  // The layers as the options left them, then the file.
+  if (parser_.isSet(listOpt_)) ListLayers(design);
+  if (!parser_.isSet(exportOpt_) && !parser_.isSet(infoOpt_)) return 0;
   // Out of memory for the points: said, instead of an abort.
   DesignPlot plot;
   try {
@@ -410,10 +418,8 @@ void CommandLine::ListLayers(const Design& design) const {
   for (int i = 0; i < design.Count(); ++i) {
     const Layer& layer = design.At(i);
     // One line a layer, whatever the name holds.
-    std::string name = layer.name;
-    for (char& c : name)
-      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    std::printf("%d\t%s\t%s\t%d\t%d\t%s\n", i + 1, name.c_str(),
+    const QByteArray name = TerminalText(QString::fromStdString(layer.name)).toUtf8();
+    std::printf("%d\t%s\t%s\t%d\t%d\t%s\n", i + 1, name.constData(),
                 FamilyName(layer.params.family), int(layer.params.valueP),
                 int(layer.params.valueQ), layer.visible ? "visible" : "hidden");
   }
@@ -426,7 +432,8 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   // A design document, or the picture (an SVG carrying the design).
   const Error error = WriteOutput(plot, file_.toStdString(), plotterOptions_, animation, &design);
   if (!error.IsError()) return 0;
-  Say(TooLargeText(error, design, fit_).value_or(SaveFailureText(error)));
+  Say(TooLargeText(error, design, fit_)
+          .value_or(SaveFailureText(error, fit_ ? FitAdvice::kSmallerFit : FitAdvice::kAddFit)));
   return 1;
 }
 

@@ -9,6 +9,11 @@ struct UsageError {
   QString text;
 };
 
+// `text` safe to print on a terminal: control characters (C0, DEL, C1)
+// as \x1b and the bidirectional controls as \u202e, so that a name from
+// a file can neither drive the terminal nor reorder the line it is in.
+QString TerminalText(const QString& text);
+
 // "-p" or "--width", as typed, for an option's name without dashes.
 QString Dashed(const QString& option);
 

@@ -24,6 +24,7 @@ enum class ErrorCode : uint8_t {
   kSettingsDamaged,     // detail: what is wrong in the settings file
   kPlotterOptions,      // a size, pen, tolerance or feed out of range, or a pen command not one line
   kNoPlotSize,          // the plot's square has no size that scales to millimetres
+  kNothingToDraw,       // every layer is hidden: a picture would be empty
   kAnimationTooLarge,   // number: the animation's side; limit: WebP's largest side
   kAnimationMemory,     // number: the frames asked for; limit: their side
   kStopped,             // the user stopped the work before its end

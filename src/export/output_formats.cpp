@@ -137,6 +137,8 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
                                  const Design* design) {
   std::string bytes;
   if (format.plotter && !PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
+  // Every picture of no layer would be empty; said once for them all.
+  if (model.empty() && format.command != SaveCommand::kDesign) return Error(ErrorCode::kNothingToDraw);
   try {
     if (!format.needsRaster) {
       const Error error = format.write({model, nullptr, options, animation, design}, bytes);

@@ -124,6 +124,7 @@ void SaveFileDialog::accept() {
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     tr("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText);  // a file name is never markup
     box.setDefaultButton(QMessageBox::Cancel);
     if (box.exec() != QMessageBox::Ok) return;
   }

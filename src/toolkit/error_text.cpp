@@ -15,12 +15,29 @@ namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("Orbiloq", text); }
 QString Detail(const Error& error) { return QString::fromStdString(error.Detail()); }
 
-const char* const kSmallerAdvice =
-    QT_TRANSLATE_NOOP("Orbiloq", "Turn on \"Zoom to Fit\" or use smaller radii.");
+QString SmallerAdvice(FitAdvice advice) {
+  switch (advice) {
+    case FitAdvice::kAddFit: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Add --fit N or use smaller radii."));
+    case FitAdvice::kSmallerFit: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use a smaller --fit or smaller radii."));
+    case FitAdvice::kZoomToFit: break;
+  }
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Turn on \"Zoom to Fit\" or use smaller radii."));
+}
+
+QString FewerFramesAdvice(FitAdvice advice) {
+  switch (advice) {
+    case FitAdvice::kAddFit:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use fewer --frames, add --fit N or use smaller radii."));
+    case FitAdvice::kSmallerFit:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use fewer --frames, a smaller --fit or smaller radii."));
+    case FitAdvice::kZoomToFit: break;
+  }
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use fewer frames, turn on \"Zoom to Fit\" or use smaller radii."));
+}
 
 }  // namespace
 
-QString ErrorReason(const Error& error) {
+QString ErrorReason(const Error& error, FitAdvice advice) {
   switch (error.Code()) {
     case ErrorCode::kNone: return QString();
     case ErrorCode::kSystem: return QString::fromLocal8Bit(std::strerror(error.SystemError()));
@@ -38,19 +55,19 @@ QString ErrorReason(const Error& error) {
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "File format \"%1\" not found")).arg(Detail(error));
     case ErrorCode::kSvgTooLarge:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The picture is too large for an SVG file.")) +
-             QLatin1Char('\n') + Tr(kSmallerAdvice);
+             QLatin1Char('\n') + SmallerAdvice(advice);
     case ErrorCode::kImageTooLarge:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq",
                                   "The image would be %1 × %1 pixels, more than the largest that "
                                   "can be saved, %2 × %2."))
                  .arg(error.Number())
                  .arg(error.Limit()) +
-             QLatin1Char('\n') + Tr(kSmallerAdvice);
+             QLatin1Char('\n') + SmallerAdvice(advice);
     case ErrorCode::kImageMemory:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq",
                                   "There is not enough memory for an image of %1 × %1 pixels."))
                  .arg(error.Number()) +
-             QLatin1Char('\n') + Tr(kSmallerAdvice);
+             QLatin1Char('\n') + SmallerAdvice(advice);
     case ErrorCode::kEncoder: return Detail(error);
     case ErrorCode::kPrintImageMemory:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq",
@@ -61,7 +78,9 @@ QString ErrorReason(const Error& error) {
                                              "command is not one line of printable text."));
     case ErrorCode::kNoPlotSize:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The plot is too large to be scaled to millimetres.")) +
-             QLatin1Char('\n') + Tr(kSmallerAdvice);
+             QLatin1Char('\n') + SmallerAdvice(advice);
+    case ErrorCode::kNothingToDraw:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Every layer is hidden: there is nothing to draw."));
     case ErrorCode::kPrinterFailed:
       return error.Detail().empty()
                  ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The printer could not be written to."))
@@ -75,7 +94,7 @@ QString ErrorReason(const Error& error) {
                                              "can hold, %2 × %2."))
                  .arg(error.Number())
                  .arg(error.Limit()) +
-             QLatin1Char('\n') + Tr(kSmallerAdvice);
+             QLatin1Char('\n') + SmallerAdvice(advice);
     case ErrorCode::kAnimationMemory: {
       constexpr double kMiB = 1024.0 * 1024.0;
       const double bytes = double(AnimationBytes(int(error.Limit()), int(error.Number())));
@@ -86,7 +105,7 @@ QString ErrorReason(const Error& error) {
                  .arg(std::ceil(bytes / kMiB), 0, 'f', 0)
                  .arg(double(kMaxAnimationBytes) / kMiB, 0, 'f', 0) +
              QLatin1Char('\n') +
-             Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use fewer frames, turn on \"Zoom to Fit\" or use smaller radii."));
+             FewerFramesAdvice(advice);
     }
     case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
     case ErrorCode::kFileTooLarge:
@@ -116,9 +135,9 @@ QString ErrorReason(const Error& error) {
 
 QString NotSavedText() { return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Plot has not been saved")); }
 
-QString SaveFailureText(const Error& error) {
+QString SaveFailureText(const Error& error, FitAdvice advice) {
   if (error.Code() == ErrorCode::kUnknownFormat) return ErrorReason(error);
-  return NotSavedText() + QLatin1Char('\n') + ErrorReason(error);
+  return NotSavedText() + QLatin1Char('\n') + ErrorReason(error, advice);
 }
 
 QString PrintFailureText(const Error& error) {

@@ -7,13 +7,18 @@
 // The user's text for each error of the core: the one place where codes
 // become words, in the translation context "Orbiloq".
 
+// How a picture too large is made smaller, in the words of where it is
+// said: the window's Zoom to Fit, or the command line's --fit, not given
+// yet or given too large.
+enum class FitAdvice { kZoomToFit, kAddFit, kSmallerFit };
+
 // What went wrong, without the lead line: "The curve has coordinates that
 // are not finite numbers.", the system's own text for an errno, ...
-QString ErrorReason(const Error& error);
+QString ErrorReason(const Error& error, FitAdvice advice = FitAdvice::kZoomToFit);
 
 // A failed save as the box says it: "Plot has not been saved", a line break
 // and the reason; an unknown format is said alone.
-QString SaveFailureText(const Error& error);
+QString SaveFailureText(const Error& error, FitAdvice advice = FitAdvice::kZoomToFit);
 // "Plot has not been saved" alone: the user cancelled.
 QString NotSavedText();
 

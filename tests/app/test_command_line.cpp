@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QXmlStreamReader>
 #include <sys/resource.h>
+#include <numbers>
 #include <tuple>
 #include <unistd.h>
 
@@ -495,6 +496,23 @@ class TestCommandLine : public QObject {
                                   << "orbiloq: --pen-up: " + oneLine;
     QTest::newRow("negative size") << QStringList{"--export", "x.svg", "--size-mm", "-3"} << 2
                                    << "orbiloq: --size-mm: give more than 0";
+    QTest::newRow("size 0") << QStringList{"--export", "x.gcode", "--size-mm", "0"} << 2
+                            << "orbiloq: --size-mm: give more than 0";
+    QTest::newRow("feed 0") << QStringList{"--export", "x.gcode", "--feed", "0"} << 2
+                            << "orbiloq: --feed: give more than 0";
+    QTest::newRow("pen 0") << QStringList{"--export", "x.svg", "--lines-only", "--pen-mm", "0"} << 2
+                           << "orbiloq: --pen-mm: give more than 0";
+    // Requests that cannot both be done.
+    QTest::newRow("two exports") << QStringList{"--export", "a.svg", "--export", "x.png"} << 2
+                                 << "orbiloq: --export: give one file; \"a.svg\" and \"x.png\" were both asked for";
+    QTest::newRow("layers and facts") << QStringList{"--list-layers", "--info"} << 2
+                                      << "orbiloq: --list-layers and --info both print on standard output; give "
+                                         "one of them";
+    // What the user typed, escaped on the terminal.
+    QTest::newRow("escapes in a family") << QStringList{"--export", "x.png", "--family", "\x1b]0;owned\x07\u202e"}
+                                         << 2
+                                         << "orbiloq: --family: \"\\x1b]0;owned\\x07\\u202e\" is none of "
+                                            "epicycloid|hypocycloid|epitrochoid|hypotrochoid";
     QTest::newRow("unreadable size") << QStringList{"--export", "x.hpgl", "--size-mm", "15cm"} << 2
                                      << "orbiloq: --size-mm: \"15cm\" is not a number";
     QTest::newRow("huge feed") << QStringList{"--export", "x.gcode", "--feed", "1e9"} << 2
@@ -534,8 +552,10 @@ class TestCommandLine : public QObject {
                               << "orbiloq: --fps: 0 is out of range; An animation takes numbers from 0.1 to 1000";
     QTest::newRow("animation past 1 GiB") << QStringList{"--export", "x.webp", "--frames", "628"} << 1
         << "orbiloq: Plot has not been saved: 628 frames of 654 × 654 pixels would take 1025 MiB of "
-           "memory, more than the 1024 MiB allowed. Use fewer frames, turn on \"Zoom to Fit\" or use "
-           "smaller radii.";
+           "memory, more than the 1024 MiB allowed. Use fewer --frames, add --fit N or use smaller radii.";
+    QTest::newRow("animation past 1 GiB, fitted") << QStringList{"--export", "x.webp", "--frames", "628", "--fit", "654"} << 1
+        << "orbiloq: Plot has not been saved: 628 frames of 664 × 664 pixels would take 1057 MiB of "
+           "memory, more than the 1024 MiB allowed. Use fewer --frames, a smaller --fit or smaller radii.";
     QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
                                << "orbiloq: the image would be 25744 × 25744 pixels, more than the largest that "
                                   "can be saved, 16384 × 16384; add --fit 16374 (or less) or use smaller radii";
@@ -562,17 +582,25 @@ class TestCommandLine : public QObject {
     QTest::addColumn<int>("tracings");
     QTest::addColumn<double>("length");
     QTest::addColumn<int>("copies");  // 1: no rosette members
-    QTest::newRow("defaults") << QStringList{} << "epitrochoid with 12 loops" << 12 << 1 << 0.0 << 1;
+    QTest::addColumn<double>("drawRadius");  // 0: not checked
+    QTest::addColumn<double>("area");        // the area inside, unsigned; 0: not checked
+    QTest::newRow("defaults") << QStringList{} << "epitrochoid with 12 loops" << 12 << 1 << 0.0 << 1 << 112.0 << 0.0;
     QTest::newRow("astroid") << QStringList{"--family", "hypocycloid", "-p", "1", "-q", "4", "--base-radius", "200"}
-                             << "astroid" << 4 << 1 << 1200.0 << 1;  // 6R
+                             << "astroid" << 4 << 1 << 1200.0 << 1  // 6R
+                             << 50.0 << 3 * std::numbers::pi * 50 * 50 * 2;  // 3/8 pi R^2 = 6 pi r^2
     QTest::newRow("line, drawn twice") << QStringList{"--family", "hypocycloid", "-p", "2", "-q", "4"}
-                                       << "straight line" << 2 << 2 << 580.0 << 1;  // 4R
+                                       << "straight line" << 2 << 2 << 580.0 << 1 << 72.5 << 0.0;  // 4R
     QTest::newRow("rose") << QStringList{"--family", "hypotrochoid", "-p", "1", "-q", "4", "--base-radius", "140",
                                          "--draw-radius", "105"}
-                          << "rose with 4 petals" << 4 << 1 << 0.0 << 1;
+                          << "rose with 4 petals" << 4 << 1 << 0.0 << 1 << 105.0 << 0.0;
     QTest::newRow("ring of astroids") << QStringList{"--family", "hypocycloid", "-p", "1", "-q", "4", "--base-radius",
                                                      "200", "--copies", "6", "--turn-step", "15"}
-                                      << "astroid" << 4 << 1 << 1200.0 << 6;
+                                      << "astroid" << 4 << 1 << 1200.0 << 6 << 50.0 << 0.0;
+    // The rolling circle of a cycloid is R P / Q: half the base's here.
+    // An epicycloid of R = k r has the area pi r^2 (k + 1)(k + 2).
+    QTest::newRow("nephroid") << QStringList{"--family", "epicycloid", "-p", "1", "-q", "2", "--base-radius", "100"}
+                              << "nephroid" << 2 << 1 << 1200.0 << 1  // 24r
+                              << 50.0 << 12 * std::numbers::pi * 50 * 50;
   }
 
   void Info() {
@@ -593,7 +621,16 @@ class TestCommandLine : public QObject {
     QCOMPARE(o["tracings"].toInt(), tracings);
     QFETCH(int, copies);
     if (length > 0) QCOMPARE(o["length"].toDouble(), length);
-    QVERIFY(o["millimetresPerUnit"].toDouble() > 0);
+    const double mm = o["millimetresPerUnit"].toDouble();
+    QVERIFY(mm > 0);
+    QFETCH(double, drawRadius);
+    if (drawRadius > 0) QCOMPARE(o["drawRadius"].toDouble(), drawRadius);
+    QFETCH(double, area);
+    if (area > 0) {
+      QVERIFY2(std::abs(std::abs(o["signedArea"].toDouble()) - area) < area * 1e-6, qPrintable(r.out));
+      QVERIFY2(std::abs(std::abs(o["signedAreaMm2"].toDouble()) - area * mm * mm) < area * mm * mm * 1e-6,
+               qPrintable(r.out));
+    }
     QCOMPARE(o.contains("copies"), copies > 1);
     if (copies > 1) {
       QCOMPARE(o["copies"].toInt(), copies);
@@ -716,6 +753,80 @@ class TestCommandLine : public QObject {
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
   }
 
+  // Text from a file or the user never reaches the terminal raw: control
+  // characters and bidirectional controls are shown escaped, in the list
+  // of layers and in what is said on standard error.
+  void FileTextIsEscaped() {
+    Program program;
+    QVERIFY(WriteAll(program.Path("odd.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"layers\": ["
+                     "{\"name\": \"a\\u001b]0;t\\u0007\\tb\\u009b2J\\u202ec\\u2066d\\u007f\"},"
+                     "{\"name\": \"plain \u00e4\", \"lineColor\": \"\\u001b[2J\", \"family\": \"x\\u200fy\"}]}"));
+    const auto r = program.Run({"--list-layers", "--design", "odd.orbiloq"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString::fromUtf8("1\ta\\x1b]0;t\\x07\\x09b\\x9b2J\\u202ec\\u2066d\\x7f\tepitrochoid\t5\t12\tvisible\n"
+                                      "2\tplain \u00e4\tepitrochoid\t5\t12\tvisible\n"));
+    QVERIFY2(r.err.contains("\"\\x1b[2J\" is no colour") && r.err.contains("family \"x\\u200fy\""), qPrintable(r.err));
+    for (const QChar c : r.err + r.out)
+      QVERIFY2(c == '\n' || c == '\t' || (c >= ' ' && c != QChar(0x7f) && !(c >= QChar(0x80) && c <= QChar(0x9f)) &&
+                                         c != QChar(0x200f) && c != QChar(0x202e) && c != QChar(0x2066)),
+               qPrintable(QString::number(c.unicode(), 16)));
+  }
+
+  // --list-layers with --export does both: the list, then the file.
+  void ListLayersAndExport() {
+    Program program;
+    const auto r = program.Run({"--list-layers", "--export", "x.png", "-p", "7"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString("1\tCurve 1\tepitrochoid\t7\t12\tvisible\n"));
+    QVERIFY(DecodePng(ReadAll(program.Path("x.png"))).ok);
+  }
+
+  // With every layer hidden each picture says so, the same words for all;
+  // the design itself is still written.
+  void EveryLayerHidden_data() {
+    QTest::addColumn<QStringList>("args");
+    for (const char* file : {"x.png", "x.jpg", "x.svg", "x.webp", "x.scr", "x.dxf", "x.gcode", "x.hpgl"})
+      QTest::newRow(file) << QStringList{"--export", file};
+    QTest::newRow("lines only") << QStringList{"--export", "x.svg", "--lines-only"};
+    QTest::newRow("in millimetres") << QStringList{"--export", "x.dxf", "--size-mm", "100"};
+    QTest::newRow("fitted") << QStringList{"--export", "x.png", "--fit", "500"};
+  }
+  void EveryLayerHidden() {
+    QFETCH(QStringList, args);
+    Program program;
+    QVERIFY(WriteAll(program.Path("hidden.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"layers\": [{\"visible\": false}, {\"visible\": false}]}"));
+    auto r = program.Run(args + QStringList{"--design", "hidden.orbiloq"});
+    QCOMPARE(r.err, QString("orbiloq: Plot has not been saved: Every layer is hidden: there is nothing to draw.\n"));
+    QCOMPARE(r.code, 1);
+    QVERIFY(!QFile::exists(program.Path(args[1])));
+    r = program.Run({"--export", "copy.orbiloq", "--design", "hidden.orbiloq"});
+    QCOMPARE(r.code, 0);
+    QVERIFY(ReadDesignFile(program.Path("copy.orbiloq").toStdString()).Ok());
+  }
+
+  // --pause-for-pens: M0 before each layer after the first.
+  void PauseForPens_data() {
+    QTest::addColumn<bool>("pause");
+    QTest::newRow("asked") << true;
+    QTest::newRow("not asked") << false;
+  }
+  void PauseForPens() {
+    QFETCH(bool, pause);
+    Program program;
+    QVERIFY(WriteAll(program.Path("three.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"layers\": [{}, {\"p\": 2, \"q\": 5}, {\"p\": 1}]}"));
+    QStringList args{"--export", "x.gcode", "--design", "three.orbiloq"};
+    if (pause) args << "--pause-for-pens";
+    const auto r = program.Run(args);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const QByteArray gcode = ReadAll(program.Path("x.gcode"));
+    QCOMPARE(gcode.count("\nM0 "), pause ? 2 : 0);
+  }
+
   // --design starts from a document (or an SVG that carries one); the
   // options change its selected layer; --export x.orbiloq writes the design.
   void DesignOption() {
@@ -724,8 +835,10 @@ class TestCommandLine : public QObject {
                      "{\"format\": \"orbiloq-design\", \"selected\": 1, \"layers\": ["
                      "{\"name\": \"Sun\"}, {\"name\": \"Moon\", \"family\": \"hypocycloid\"},"
                      "{\"name\": \"Star\", \"visible\": false, \"p\": 2, \"q\": 5}]}"));
-    // The stored design is not the one used.
+    // The stored design is not the one used, nor do the stored settings
+    // change the named design's selected layer.
     QVERIFY(WriteAll(program.Path("bin/orbiloq.design"), "{\"format\": \"orbiloq-design\"}"));
+    QVERIFY(StoreInputs(program.Path("bin/orbiloq.cfg"), {{SettingsRecord::kValueQ, Value::FromInt(7)}}));
     auto r = program.Run({"--export", "out.orbiloq", "--design", "three.orbiloq", "-p", "9"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);

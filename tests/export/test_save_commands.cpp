@@ -21,6 +21,9 @@
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "toolkit/fake_command_ui.h"
+#include "toolkit/error_text.h"
+#include "toolkit/message_box.h"
+#include "toolkit/command_ui.h"
 #include "app/design_session.h"
 #include "app/recent_designs.h"
 #include "settings/recent_file.h"
@@ -605,6 +608,35 @@ class TestSaveCommands : public QObject {
     QVERIFY(question.isEmpty());
     QCOMPARE(second.result(), int(QDialog::Accepted));
     QCOMPARE(FinalSaveName(second.Answer(), types), QDir(dir.path()).filePath("fresh.jpg"));
+  }
+
+  // A box whose text holds a file name shows it as it is: a name that
+  // looks like markup is never taken for rich text.
+  void MessageBoxesArePlainText() {
+    QTemporaryDir dir;
+    const QString name = "<b>bold<i>&amp;.png";  // no slash: a name in the folder
+    QVERIFY(WriteAll(dir.filePath(name), "old"));
+    QList<Qt::TextFormat> formats;
+    QStringList texts;
+    const auto answer = [&] {
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        formats << box->textFormat();
+        texts << box->text();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+      });
+    };
+    answer();
+    Exclamation(nullptr, DesignErrorText(dir.filePath(name), Error(ErrorCode::kDesignForeignSvg)));
+    SaveFileDialog dialog(nullptr, "t", {{"PNG file", ".png"}});
+    dialog.setDirectory(dir.path());
+    dialog.open();
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
+    answer();
+    dialog.accept();
+    QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
+    QVERIFY2(texts.size() == 2 && texts[0].contains(name) && texts[1].startsWith(name), qPrintable(texts.join('|')));
   }
 
   void Extension_data() {
