@@ -43,6 +43,8 @@ class DesignSession::Step : public QUndoCommand {
     const auto* next = static_cast<const Step*>(other);
     if (next->field_ != field_ || !next->continues_) return false;
     after_ = next->after_;
+    // Typed back to where it began (the field's own text undo too): no step.
+    setObsolete(after_.design == before_.design);
     return true;
   }
   void undo() override { session_->BringBack(before_, withBelonging_); }
@@ -180,6 +182,12 @@ bool DesignSession::SaveAs(const QString& path) {
   return true;
 }
 
+void DesignSession::ClearRecent() {
+  if (recent_.paths.isEmpty()) return;
+  recent_.paths.clear();
+  StoreRecent();
+}
+
 QString DesignSession::SuggestedFolder() const {
   // The design's own folder once it has a file; else the folder of the last save.
   if (recent_.openName.isEmpty() || recent_.openFile.isEmpty()) return QString();
@@ -226,8 +234,11 @@ void DesignSession::Record(const QObject* field, const QString& text) {
   }
   Snapshot now = Now();
   if (now.design == committed_.design) return;
+  const int steps = undo_.count();
   undo_.push(new Step(this, committed_, now, field, continues, false, text));
-  typingIn_ = field;
+  // A typing that came to nothing was dropped: the next keystroke starts
+  // a step of its own.
+  typingIn_ = undo_.count() < steps ? nullptr : field;
   committed_ = std::move(now);
 }
 

@@ -86,6 +86,8 @@ class DesignSession : public QObject {
   // nowhere.
   void SetRecentFile(const std::string& path);
   const RecentDesigns& Recent() const { return recent_; }
+  // Open Recent emptied; the open design keeps its file.
+  void ClearRecent();
   // The file the design belongs to, where Save writes; empty for none.
   const QString& DesignFile() const { return recent_.openFile; }
   // The folder of the last save, empty when none is known or it is gone.
@@ -127,7 +129,8 @@ class DesignSession : public QObject {
   bool Recording() const { return recording_; }
   // Pushes a step `text` when the design differs from the last one seen;
   // `field` is the field being typed into, if any, whose typing joins one
-  // step until EndTyping.
+  // step until EndTyping, and is no step once it comes back to where it
+  // began.
   void Record(const QObject* field, const QString& text);
   void EndTyping(const QObject* field);
   // The design as it stands is where the next step starts, without a step

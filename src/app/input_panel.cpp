@@ -29,10 +29,12 @@ bool IsOn(const Value& v) { return v.ToInt() != kIntNull && v.ToInt() != 0; }
 
 InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   setObjectName(QStringLiteral("InputLayout"));
-  // Created in the focus order.
+  // Created in the focus order, which follows the screen: down the fields,
+  // the colours, the options and the curve types, down the animation's
+  // column beside them, then the buttons below.
   AddInputs();
-  AddCommands();
   AddAnimation();
+  AddCommands();
   btnImg->setToolTip(tr("Save as %1").arg(SaveFormatList(SaveCommand::kImage)));
   btnPrint->setToolTip(tr("Preview the plot on a page and print it"));
   // Enter presses a focused button, as Space does.
@@ -72,14 +74,6 @@ void InputPanel::AddInputs() {
   AddPos(edValQ = Named(new IntSpinField, "edValQ"), HPos::Left(84, 60), VPos::Top(104, 19));
   AddPos(edPenWidth = Named(new IntSpinField, "edPenWidth"), HPos::Left(84, 60),
          VPos::Top(128, 19));
-  AddPos(CurveType = Named(new SwitchField(FamilyChoices()), "CurveType"),
-         HPos::Left(8, kTextColumn - 8), VPos::Top(288, 56));
-  AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
-         VPos::Top(8, 340));
-  AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"),
-         HPos::Left(12, kTextColumn - 12), VPos::Top(252, 16));
-  AddPos(optGradient = Named(new OptionField(Label(kInputGradient)), "optGradient"),
-         HPos::Left(12, kTextColumn - 12), VPos::Top(236, 16));
   AddPos(LineColor = Named(new ColorPusher, "LineColor"), HPos::Left(84, 28), VPos::Top(152, 24));
   AddPos(FillColorM1 = Named(new ColorPusher, "FillColorM1"), HPos::Left(84, 28),
          VPos::Top(180, 24));
@@ -89,6 +83,24 @@ void InputPanel::AddInputs() {
          VPos::Top(208, 24));
   AddPos(FillColorB2 = Named(new ColorPusher, "FillColorB2"), HPos::LeftRight(112, 10),
          VPos::Top(208, 24));
+  AddPos(optGradient = Named(new OptionField(Label(kInputGradient)), "optGradient"),
+         HPos::Left(12, kTextColumn - 12), VPos::Top(236, 16));
+  AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"),
+         HPos::Left(12, kTextColumn - 12), VPos::Top(252, 16));
+  AddPos(CurveType = Named(new SwitchField(FamilyChoices()), "CurveType"),
+         HPos::Left(8, kTextColumn - 8), VPos::Top(288, 56));
+  AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
+         VPos::Top(8, 340));
+  // Which layer the inputs are: its name on the frame's top line, after
+  // the frame's title.
+  AddPos(LayerName = Named(new ElidedLabel, "LayerName"), HPos::Left(72, 70), VPos::Top(2, 16));
+  LayerName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LayerName->SetElideMode(Qt::ElideRight);
+  LayerName->setTextFormat(Qt::PlainText);
+  LayerName->setAutoFillBackground(true);
+  QFont boldName = LayerName->font();
+  boldName.setBold(true);
+  LayerName->setFont(boldName);
   AddPos(MakeLabel(Label(kInputFillBack), "dv___14", right), HPos::Left(0, 76), VPos::Top(204, 26));
   AddPos(MakeLabel(Label(kInputFillMain), "dv___15", right), HPos::Left(0, 76), VPos::Top(180, 26));
   QLabel* heading = MakeLabel(Label(kInputFamily), "dv___16", Qt::AlignLeft);
@@ -112,12 +124,12 @@ void InputPanel::AddCommands() {
   AddPos(RollingRad, HPos::Left(4, 140), VPos::Top(428, 20));
   // Under the rolling radius: what the curve is.
   AddPos(CurveInfo = Named(new FactsReadout, "CurveInfo"), HPos::Left(4, 140), VPos::Top(448, 30));
+  AddPos(btnImg = Named(new QPushButton(tr("Save as Image")), "btnImg"), HPos::LeftRight(4, 6),
+         VPos::Top(352, 24));
   AddPos(btnAScript = Named(new QPushButton(tr("Save as AutoCAD Script")), "btnAScript"),
          HPos::Left(4, 140), VPos::Top(380, 24));
   // The tooltips name every format the command writes, from the table.
   btnAScript->setToolTip(tr("Save to autocad script") + QStringLiteral(": ") + SaveFormatList(SaveCommand::kScript));
-  AddPos(btnImg = Named(new QPushButton(tr("Save as Image")), "btnImg"), HPos::LeftRight(4, 6),
-         VPos::Top(352, 24));
   AddPos(btnPrint = Named(new QPushButton(tr("Print")), "btnPrint"), HPos::LeftRight(4, 6),
          VPos::Top(408, 24));
 }
@@ -140,6 +152,18 @@ void InputPanel::AddAnimation() {
   edSpeed->setAccessibleName(tr("Speed"));
   AddPos(SpeedUnit = MakeLabel(tr("turns/s"), "SpeedUnit", Qt::AlignHCenter), column,
          VPos::Top(309, 16));
+}
+
+QString InputPanel::InputLabel(const QObject* control) const {
+  if (!control) return {};
+  if (control == optZoom) return optZoom->text();
+  for (size_t i = 0; i < bindings_.size(); ++i) {
+    const Binding& b = bindings_[i];
+    if ((b.control && dynamic_cast<const QObject*>(b.control) == control) ||
+        (b.second && dynamic_cast<const QObject*>(b.second) == control))
+      return Label(LayerInputId(i));
+  }
+  return {};
 }
 
 std::vector<SettingsControl*> InputPanel::SettingsOrder() const {
@@ -190,6 +214,8 @@ void InputPanel::ShowInputs(const CurveParams& p) {
     }
   }
 }
+
+void InputPanel::ShowLayerName(const QString& name) { LayerName->setText(name); }
 
 void InputPanel::ShowCorrections(const ParamCorrections& corrections, int32_t family) {
   for (size_t i = 0; i < kLayerInputs.size(); ++i) {

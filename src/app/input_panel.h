@@ -44,9 +44,15 @@ class InputPanel : public PosPanel {
   CurveParams ReadInputs(const CurveParams& layer) const;
   // Shows a layer's inputs (Zoom to Fit is the design's); fires no change.
   void ShowInputs(const CurveParams& params);
+  // The name of the layer the inputs are, on the frame's top line.
+  void ShowLayerName(const QString& name);
   // The corrected numbers written back into their fields; the others show
   // their number as it was read ("1,500" as 1.5).
   void ShowCorrections(const ParamCorrections& corrections, int32_t family);
+
+  // The label of the input `control` shows ("Value P", "Fill Color Main",
+  // "Zoom to Fit"); empty for none of them.
+  QString InputLabel(const QObject* control) const;
 
   // The thirteen inputs, in the order the settings file keeps them.
   std::vector<SettingsControl*> SettingsOrder() const;
@@ -62,6 +68,7 @@ class InputPanel : public PosPanel {
   IntSpinField* edPenWidth;
   SwitchField* CurveType;
   QGroupBox* InputData;
+  ElidedLabel* LayerName;
   OptionField* optZoom;
   OptionField* optGradient;
   ColorPusher* LineColor;

@@ -20,7 +20,12 @@ QIcon Swatch(Color c) {
     painter.setBrush(QColor(c.Red(), c.Green(), c.Blue()));
     painter.drawRect(0, 0, 13, 13);
   }
-  return QIcon(pixmap);
+  painter.end();
+  // The same in the selected row: the style's selection tint would change
+  // the colour the swatch stands for.
+  QIcon icon(pixmap);
+  icon.addPixmap(pixmap, QIcon::Selected);
+  return icon;
 }
 
 }  // namespace
@@ -67,6 +72,14 @@ void LayerPanel::ItemChanged(QListWidgetItem* item) {
     shownNames_[size_t(index)] = item->text();
     emit RenamedByUser(index, item->text());
   }
+}
+
+void LayerPanel::EditName(int index) {
+  QListWidgetItem* item = lstLayers->item(RowOf(index));
+  if (!item) return;
+  lstLayers->setFocus(Qt::ShortcutFocusReason);
+  lstLayers->setCurrentItem(item);
+  lstLayers->editItem(item);
 }
 
 void LayerPanel::ShowSwatch(int index, Color lineColor) {

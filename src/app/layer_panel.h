@@ -23,6 +23,8 @@ class LayerPanel : public PosPanel {
 
   // Shows the layers and the selection as they stand; fires nothing.
   void ShowLayers(const Design& design);
+  // Opens the name of a layer for editing in its row.
+  void EditName(int index);
   // The swatch of one layer's line colour, after an edit of it.
   void ShowSwatch(int index, Color lineColor);
   // The list's row of a layer and back: the top layer is the first row.

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <charconv>
+#include <utility>
 
 #include "toolkit/command_ui.h"
 #include "app/save_commands.h"
@@ -61,7 +62,7 @@ Orbiloq::Orbiloq()
   AddPos(panel_, panelH, panelV);
 
   SetDefaults();
-  layers_->ShowLayers(design_);
+  ShowSelectedLayer();
   playback_ = new Playback(*canvas_, *panel_->btnPlay, *panel_->edSpeed, *panel_->slPosition, this);
   playback_->SetPlot(plot_);
   ConnectPanel();
@@ -71,7 +72,15 @@ Orbiloq::Orbiloq()
   QTimer::singleShot(kStartupDelayMs, this, [this] {
     InputChanged();
     session_.StartRecording();
+    if (!openWhenStarted_.isEmpty()) OpenDesign(std::exchange(openWhenStarted_, QString()));
   });
+}
+
+void Orbiloq::OpenWhenStarted(const QString& path) {
+  if (Started())
+    OpenDesign(path);
+  else
+    openWhenStarted_ = path;
 }
 
 void Orbiloq::ConnectPanel() {
@@ -189,11 +198,11 @@ void Orbiloq::dropEvent(QDropEvent* event) {
   OpenDesign(path);
 }
 
-void Orbiloq::SetCurveInputs(const CurveParams& c) {
+void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
   panel_->ShowInputs(c);
   // The repeat too: a preset's, or one copy.
   repeat_->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
-  InputChanged();
+  Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
 
 void Orbiloq::ShowRepeat() {
@@ -202,7 +211,7 @@ void Orbiloq::ShowRepeat() {
   repeat_->activateWindow();
 }
 
-void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed)); }
+void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed), tr("Surprise Me")); }
 
 void Orbiloq::SetDefaults() {
   panel_->ShowInputs(CurveParams());
@@ -222,6 +231,17 @@ void Orbiloq::SetInputs(const SettingsRecord& record) {
 }
 
 void Orbiloq::InputChanged() {
+  const QObject* from = sender();
+  Rebuild(qobject_cast<const SpinField*>(from), StepName(from));
+}
+
+QString Orbiloq::StepName(const QObject* from) const {
+  QString label = panel_->InputLabel(from);
+  if (label.isEmpty()) label = repeat_->InputLabel(from);
+  return label.isEmpty() ? tr("Change") : tr("Change %1").arg(label);
+}
+
+void Orbiloq::Rebuild(const QObject* field, const QString& step) {
   BuildPlot();
   playback_->InputChanged();
   // A plot of new inputs that was built may yet find no memory for its
@@ -230,7 +250,7 @@ void Orbiloq::InputChanged() {
   if (!buildFailed_) memoryReported_ = false;
   canvas_->update();
   UpdateTitle();
-  session_.Record(qobject_cast<const SpinField*>(sender()), tr("Change"));
+  session_.Record(field, step);
 }
 
 CurveParams Orbiloq::ReadParams() const {
@@ -249,7 +269,6 @@ void Orbiloq::BuildPlot() {
   p.ShowCorrections(corrections, design_.SelectedLayer().params.family);
   repeat_->ShowCorrections(corrections, design_.SelectedLayer().params.family);
 
-  const std::optional<double> scale = DesignFitScale(design_, canvas_->width(), canvas_->height());
   std::optional<DesignPlot> built = buildPlot_(design_, canvas_->width(), canvas_->height());
   buildFailed_ = !built;
   if (!built) {
@@ -259,9 +278,23 @@ void Orbiloq::BuildPlot() {
   }
   ShowRollingRadius();
   plot_ = std::make_shared<const DesignPlot>(std::move(*built));
+  ShowFacts();
+  canvas_->SetPlot(plot_);
+  // Layout rebuilds before the constructor has made it.
+  if (playback_) {
+    playback_->SetPlot(plot_);
+    playback_->SetLayer(design_.AnimatedLayer());
+    playback_->PlotRebuilt();
+  }
+  layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
+}
+
+void Orbiloq::ShowFacts() {
   // The facts of the selected layer, drawn or hidden.
+  const std::optional<double> scale = DesignFitScale(design_, canvas_->width(), canvas_->height());
   const CurveParams params = design_.SelectedLayer().params;
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+  InputPanel& p = *panel_;
   if (PlotLayers(*plot_).IsFinite()) {
     const int drawnAt = design_.DrawnIndex(design_.Selected());
     // The painted area is worked out from the points when it is asked for.
@@ -275,14 +308,6 @@ void Orbiloq::BuildPlot() {
   } else {
     p.CurveInfo->Clear();
   }
-  canvas_->SetPlot(plot_);
-  // Layout rebuilds before the constructor has made it.
-  if (playback_) {
-    playback_->SetPlot(plot_);
-    playback_->SetLayer(design_.AnimatedLayer());
-    playback_->PlotRebuilt();
-  }
-  layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
 }
 
 void Orbiloq::ShowRollingRadius() {
@@ -294,7 +319,17 @@ void Orbiloq::ShowSelectedLayer() {
   panel_->ShowInputs(design_.SelectedLayer().params);
   ShowRepeatOf(design_.SelectedLayer());
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
+  panel_->ShowLayerName(QString::fromStdString(design_.SelectedLayer().name));
   layers_->ShowLayers(design_);
+  ShowLayerCommands();
+}
+
+void Orbiloq::ShowLayerCommands() {
+  addLayer_->setEnabled(layers_->btnAdd->isEnabled());
+  removeLayer_->setEnabled(layers_->btnRemove->isEnabled());
+  moveLayerUp_->setEnabled(layers_->btnUp->isEnabled());
+  moveLayerDown_->setEnabled(layers_->btnDown->isEnabled());
+  showLayer_->setText(design_.SelectedLayer().visible ? tr("&Hide Layer") : tr("&Show Layer"));
 }
 
 void Orbiloq::ShowRestoredDesign(bool keepPanel) {
@@ -308,25 +343,25 @@ void Orbiloq::ShowRepeatOf(const Layer& layer) {
   repeat_->ShowInputs(layer.params, QString::fromStdString(layer.name));
 }
 
-void Orbiloq::LayersChanged() {
+void Orbiloq::LayersChanged(const QString& step) {
   ShowSelectedLayer();
-  InputChanged();
+  Rebuild(nullptr, step);
 }
 
 void Orbiloq::AddLayer() {
-  if (design_.Add()) LayersChanged();
+  if (design_.Add()) LayersChanged(tr("Add Layer"));
 }
 
 void Orbiloq::RemoveLayer() {
-  if (design_.Remove(design_.Selected())) LayersChanged();
+  if (design_.Remove(design_.Selected())) LayersChanged(tr("Remove Layer"));
 }
 
 void Orbiloq::MoveLayerUp() {
-  if (design_.MoveUp(design_.Selected())) LayersChanged();
+  if (design_.MoveUp(design_.Selected())) LayersChanged(tr("Move Layer Up"));
 }
 
 void Orbiloq::MoveLayerDown() {
-  if (design_.MoveDown(design_.Selected())) LayersChanged();
+  if (design_.MoveDown(design_.Selected())) LayersChanged(tr("Move Layer Down"));
 }
 
 void Orbiloq::SelectLayer(int index) {
@@ -334,6 +369,7 @@ void Orbiloq::SelectLayer(int index) {
   if (index == design_.Selected() || !design_.Select(index)) return;
   ShowSelectedLayer();
   ShowRollingRadius();
+  ShowFacts();
   UpdateTitle();
   playback_->SetLayer(design_.AnimatedLayer());
   // Not a step of its own: the next step brings it back.
@@ -341,7 +377,15 @@ void Orbiloq::SelectLayer(int index) {
 }
 
 void Orbiloq::SetLayerVisible(int index, bool visible) {
-  if (design_.SetVisible(index, visible)) InputChanged();
+  if (!design_.SetVisible(index, visible)) return;
+  ShowLayerCommands();
+  Rebuild(nullptr, visible ? tr("Show Layer") : tr("Hide Layer"));
+}
+
+void Orbiloq::ShowOrHideLayer() {
+  const int index = design_.Selected();
+  SetLayerVisible(index, !design_.At(index).visible);
+  layers_->ShowLayers(design_);
 }
 
 void Orbiloq::RenameLayer(int index, const QString& name) {
@@ -349,8 +393,11 @@ void Orbiloq::RenameLayer(int index, const QString& name) {
   // A blank name is refused: the list shows the old one again.
   layers_->ShowLayers(design_);
   ShowRepeatOf(design_.SelectedLayer());
-  InputChanged();
+  panel_->ShowLayerName(QString::fromStdString(design_.SelectedLayer().name));
+  Rebuild(nullptr, tr("Rename Layer"));
 }
+
+void Orbiloq::StartRenamingLayer() { layers_->EditName(design_.Selected()); }
 
 void Orbiloq::ReportOutOfMemory() {
   if (memoryReported_) return;

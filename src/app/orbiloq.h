@@ -72,8 +72,12 @@ class Orbiloq : public PosPanel {
   void SelectLayer(int index);
   void SetLayerVisible(int index, bool visible);
   void RenameLayer(int index, const QString& name);
+  // Layer > Show Layer or Hide Layer, and Rename Layer: of the selected one.
+  void ShowOrHideLayer();
+  void StartRenamingLayer();
 
-  // Handler of every input change and of the start-up timer.
+  // Handler of every input change and of the start-up timer; the step is
+  // named after the input that sent it ("Change Value P").
   void InputChanged();
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
@@ -86,8 +90,9 @@ class Orbiloq : public PosPanel {
   // the plot's name, and the folder of the last save.
   void Suggest();
   // Sets every input of the selected curve but Zoom to Fit from `params`,
-  // its repeat too, and rebuilds: one change, for a preset or a surprise.
-  void SetCurveInputs(const CurveParams& params);
+  // its repeat too, and rebuilds: one change, for a preset or a surprise,
+  // the step named `step`.
+  void SetCurveInputs(const CurveParams& params, const QString& step = QString());
   // A new curve worth looking at, the same for the same seed.
   void SurpriseMe(uint64_t seed);
   // The thirteen inputs as their controls hold them (the placement left
@@ -114,6 +119,10 @@ class Orbiloq : public PosPanel {
   void NewDesign() { session_.New(); }
   // An empty path asks.
   bool OpenDesign(const QString& path);
+  // The design named when the program was started: opened as File > Open
+  // opens it once the window has started, so that Undo brings back the
+  // design the session restored.
+  void OpenWhenStarted(const QString& path);
   // To the design's file; to a name asked for when it has none.
   bool SaveDesign();
   // To `path`; an empty one asks (".orbiloq" appended when typed without
@@ -158,6 +167,13 @@ class Orbiloq : public PosPanel {
   void ConnectPanel();
   void ConnectLayerList();
   void ConnectSession();
+  // Rebuilds and records the change as a step `step`; `field` is the number
+  // field typed into, if any.
+  void Rebuild(const QObject* field, const QString& step);
+  // "Change" and the label of the input `from` is.
+  QString StepName(const QObject* from) const;
+  // The selected layer's facts, at the scale of the plot view.
+  void ShowFacts();
   // The menus (orbiloq_menus.cpp).
   void AddMenus();
   void AddFileMenu();
@@ -177,8 +193,11 @@ class Orbiloq : public PosPanel {
   void ShowRollingRadius();
   // The repeat dialog shows the layer's repeat and name; fires no change.
   void ShowRepeatOf(const Layer& layer);
-  // After a layer command: the list, the panel, a new plot.
-  void LayersChanged();
+  // After a layer command: the list, the panel, a new plot, a step.
+  void LayersChanged(const QString& step);
+  // The Layer menu's commands enabled as their buttons are, and Show or Hide
+  // as the selected layer is.
+  void ShowLayerCommands();
   // The normal state's client area, kept for the placement.
   void TrackNormalRect();
   // Says that there is no memory for the plot, once until a plot of
@@ -206,4 +225,10 @@ class Orbiloq : public PosPanel {
   // The session's design, which the panel and the layer list edit in place.
   Design& design_ = session_.EditDesign();
   QMenu* recentMenu_ = nullptr;
+  QAction* addLayer_ = nullptr;
+  QAction* removeLayer_ = nullptr;
+  QAction* moveLayerUp_ = nullptr;
+  QAction* moveLayerDown_ = nullptr;
+  QAction* showLayer_ = nullptr;
+  QString openWhenStarted_;
 };

@@ -59,7 +59,8 @@ void Orbiloq::AddCurvesMenu() {
     if (named && !preset.named) curves->addSeparator();
     named = preset.named;
     const CurveParams params = preset.params;
-    curves->addAction(tr(preset.title), this, [this, params] { SetCurveInputs(params); });
+    const QString title = tr(preset.title);
+    curves->addAction(title, this, [this, params, title] { SetCurveInputs(params, title); });
   }
   curves->addSeparator();
   QAction* surprise = curves->addAction(tr("Surprise Me"), this, [this] { SurpriseMe(surpriseSeeds_()); });
@@ -70,10 +71,20 @@ void Orbiloq::AddCurvesMenu() {
 void Orbiloq::AddLayerAndHelpMenus() {
   QMenu* layer = menuBar_->addMenu(tr("&Layer"));
   layer->setObjectName(QStringLiteral("LayerMenu"));
-  layer->addAction(tr("&Add Layer"), this, [this] { AddLayer(); });
-  layer->addAction(tr("&Remove Layer"), this, [this] { RemoveLayer(); });
-  layer->addAction(tr("Move Layer &Up"), this, [this] { MoveLayerUp(); });
-  layer->addAction(tr("Move Layer &Down"), this, [this] { MoveLayerDown(); });
+  const auto add = [this, layer](const QString& text, const char* name, QKeySequence key, auto slot) {
+    QAction* action = layer->addAction(text, this, slot);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(key);
+    return action;
+  };
+  addLayer_ = add(tr("&Add Layer"), "AddLayer", QKeySequence(), [this] { AddLayer(); });
+  // Delete in a text field is the field's: the field claims the key.
+  removeLayer_ = add(tr("&Remove Layer"), "RemoveLayer", QKeySequence::Delete, [this] { RemoveLayer(); });
+  moveLayerUp_ = add(tr("Move Layer &Up"), "MoveLayerUp", QKeySequence(), [this] { MoveLayerUp(); });
+  moveLayerDown_ = add(tr("Move Layer &Down"), "MoveLayerDown", QKeySequence(), [this] { MoveLayerDown(); });
+  layer->addSeparator();
+  add(tr("Re&name Layer"), "RenameLayer", QKeySequence(Qt::Key_F2), [this] { StartRenamingLayer(); });
+  showLayer_ = add(tr("&Hide Layer"), "ShowLayer", QKeySequence(), [this] { ShowOrHideLayer(); });
   layer->addSeparator();
   QAction* repeat = layer->addAction(tr("R&epeat..."), this, [this] { ShowRepeat(); });
   repeat->setObjectName(QStringLiteral("Repeat"));
@@ -89,5 +100,8 @@ void Orbiloq::ShowRecentMenu() {
   for (const QString& path : session_.Recent().paths)
     recentMenu_->addAction(QFileInfo(path).fileName() + QStringLiteral("  (") + path + QLatin1Char(')'), this,
                            [this, path] { OpenDesign(path); });
+  recentMenu_->addSeparator();
+  recentMenu_->addAction(tr("&Clear Menu"), this, [this] { session_.ClearRecent(); })
+      ->setObjectName(QStringLiteral("ClearRecent"));
   recentMenu_->setEnabled(!session_.Recent().paths.isEmpty());
 }

@@ -90,6 +90,14 @@ SpinField* RepeatDialog::Field(LayerInputId id) const {
   return nullptr;
 }
 
+QString RepeatDialog::InputLabel(const QObject* control) const {
+  if (!control) return {};
+  if (control == LastLineColor) return Label(kInputLastLineColor);
+  for (LayerInputId id : kInputs)
+    if (Field(id) && Field(id) == control) return Label(id);
+  return {};
+}
+
 CurveParams RepeatDialog::ReadInputs(const CurveParams& layer) const {
   CurveParams p = layer;
   for (LayerInputId id : kInputs) {

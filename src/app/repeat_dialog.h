@@ -29,6 +29,9 @@ class RepeatDialog : public QDialog {
   // The corrected numbers written back into their fields, as the panel does.
   void ShowCorrections(const ParamCorrections& corrections, int32_t family);
 
+  // The label of the input `control` shows; empty for none of them.
+  QString InputLabel(const QObject* control) const;
+
   // The number fields, in the order of kInputs (none for the colour).
   const std::array<SpinField*, 4>& NumberFields() const { return fields_; }
   SpinField* Field(LayerInputId id) const;

@@ -32,15 +32,22 @@ void StoreSession(Orbiloq& window, const std::string& configPath) {
   window.Session().Store(configPath, WindowSettings(window));
 }
 
-int RunOrbiloq(const std::string& configPath, const QString& openPath) {
-  Orbiloq window;
+void StartOrbiloq(Orbiloq& window, const std::string& configPath, const QString& openPath,
+                  const std::function<void(const QString&)>& say) {
   window.CenterOnScreen();
-  RestoreSession(window, configPath, [](const QString& text) { Exclamation(nullptr, text); });
+  RestoreSession(window, configPath, say);
   // One file beside the settings for the recent designs and the folder of
   // the last save; none without a settings file.
   window.SetRecentFile(RecentPathBeside(configPath));
   window.show();
-  if (!openPath.isEmpty()) window.OpenDesign(openPath);
+  // Opened as a step, so that Undo brings back the design restored, which
+  // quitting kept without asking.
+  if (!openPath.isEmpty()) window.OpenWhenStarted(openPath);
+}
+
+int RunOrbiloq(const std::string& configPath, const QString& openPath) {
+  Orbiloq window;
+  StartOrbiloq(window, configPath, openPath, [](const QString& text) { Exclamation(nullptr, text); });
   QApplication::exec();
   // Stored on every normal end; a failure to store is not reported.
   StoreSession(window, configPath);

@@ -65,7 +65,8 @@ void ColorPusher::ShowPopup() {
   auto* grid = new SwatchGrid(std::vector<Color>(std::begin(kPalette), std::end(kPalette)), 8);
   grid->setObjectName(QStringLiteral("ColorSwatches"));
   const auto* own = std::find(std::begin(kPalette), std::end(kPalette), color_);
-  grid->SetCurrent(own == std::end(kPalette) ? 0 : int(own - std::begin(kPalette)));
+  // A colour that is no swatch (nor none) marks none.
+  grid->SetCurrent(own == std::end(kPalette) ? -1 : int(own - std::begin(kPalette)));
   auto* menu = new SwatchMenu(this, grid);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   connect(grid, &SwatchGrid::Chosen, this, [this, menu](Color c) {

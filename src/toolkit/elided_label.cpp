@@ -7,7 +7,7 @@
 
 QString ElidedLabel::ShownText() const {
   const int room = contentsRect().width() - 2 * margin() - 2 * std::max(indent(), 0);
-  return fontMetrics().elidedText(text(), Qt::ElideLeft, room);
+  return fontMetrics().elidedText(text(), mode_, room);
 }
 
 bool ElidedLabel::event(QEvent* event) {

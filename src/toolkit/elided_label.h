@@ -11,6 +11,10 @@ class ElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // Where the ellipsis goes: at the start (the default: a read-out's number
+  // is at its end) or at the end (a name).
+  void SetElideMode(Qt::TextElideMode mode) { mode_ = mode; update(); }
+
   // What the label shows at its present width.
   QString ShownText() const;
   bool IsElided() const { return ShownText() != text(); }
@@ -18,4 +22,7 @@ class ElidedLabel : public QLabel {
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Qt::TextElideMode mode_ = Qt::ElideLeft;
 };

@@ -1,6 +1,7 @@
 #include "toolkit/spin_field.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <charconv>
 #include <cmath>
@@ -72,6 +73,33 @@ void SpinField::stepBy(int steps) {
   SetData(v);
   setFocus(Qt::OtherFocusReason);
   emit UserChanged();
+}
+
+namespace {
+
+bool IsUndoOrRedo(const QKeyEvent* e) {
+  const QKeyCombination key = e->keyCombination();
+  return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||
+         key == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+         key == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+}  // namespace
+
+bool SpinField::event(QEvent* event) {
+  // Not claimed: the shortcuts of the window's Undo and Redo take them.
+  if (event->type() == QEvent::ShortcutOverride && IsUndoOrRedo(static_cast<QKeyEvent*>(event))) {
+    event->ignore();
+    return true;
+  }
+  return QAbstractSpinBox::event(event);
+}
+
+void SpinField::keyPressEvent(QKeyEvent* event) {
+  // No shortcut took them (Undo greyed out, or no window's): the text's own
+  // undo would change the design behind the window's steps.
+  if (IsUndoOrRedo(event)) return event->accept();
+  QAbstractSpinBox::keyPressEvent(event);
 }
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {

@@ -8,7 +8,9 @@
 
 // A numeric edit field with two spin buttons. Its text may be empty (the
 // value is the kind's Null) or hold something that is no number or lies out
-// of range (an "error" value); nothing the user types is refused.
+// of range (an "error" value); nothing the user types is refused. The undo
+// and redo keys are not the field's: they go on to the window's Undo and
+// Redo, which take back what was typed with the rest of the design.
 class SpinField : public QAbstractSpinBox, public SettingsControl {
   Q_OBJECT
 
@@ -36,6 +38,8 @@ class SpinField : public QAbstractSpinBox, public SettingsControl {
   void UserChanged();
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   StepEnabled stepEnabled() const override;
   QValidator::State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;

@@ -23,10 +23,10 @@ SwatchGrid::SwatchGrid(std::vector<Color> colors, int columns, QWidget* parent)
 }
 
 void SwatchGrid::SetCurrent(int index) {
-  if (index < 0 || index >= int(colors_.size()) || index == current_) return;
-  update(CellRect(current_));
+  if (index < -1 || index >= int(colors_.size()) || index == current_) return;
+  if (current_ >= 0) update(CellRect(current_));
   current_ = index;
-  update(CellRect(current_));
+  if (current_ >= 0) update(CellRect(current_));
 }
 
 QRect SwatchGrid::CellRect(int index) const {
@@ -57,7 +57,7 @@ void SwatchGrid::paintEvent(QPaintEvent*) {
     p.setPen(QColor(Qt::black));
     p.drawRect(swatch.adjusted(0, 0, -1, -1));
   }
-  if (hasFocus() && !colors_.empty()) {
+  if (hasFocus() && current_ >= 0) {
     p.setPen(QPen(palette().color(QPalette::Highlight), 2));
     p.drawRect(CellRect(current_).adjusted(1, 1, -1, -1));
   }
@@ -66,6 +66,10 @@ void SwatchGrid::paintEvent(QPaintEvent*) {
 void SwatchGrid::keyPressEvent(QKeyEvent* event) {
   const int count = int(colors_.size());
   int next = current_;
+  // With none current, the first arrow key starts on the first swatch.
+  const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                     event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+  if (current_ < 0 && arrow && count > 0) return SetCurrent(0);
   switch (event->key()) {
     // Left and right run on into the row above or below, and stop at the
     // first and the last swatch.
@@ -93,7 +97,7 @@ void SwatchGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (count == 0) return event->ignore();
+      if (current_ < 0) return event->ignore();
       emit Chosen(colors_[std::size_t(current_)]);
       return;
     default:
@@ -121,11 +125,11 @@ void SwatchGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SwatchGrid::focusInEvent(QFocusEvent* event) {
-  update(CellRect(current_));
+  update();
   QWidget::focusInEvent(event);
 }
 
 void SwatchGrid::focusOutEvent(QFocusEvent* event) {
-  update(CellRect(current_));
+  update();
   QWidget::focusOutEvent(event);
 }

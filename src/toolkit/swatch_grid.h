@@ -6,7 +6,7 @@
 #include "base/color.h"
 
 // The quick picks of the colour pop-up: swatches in rows, one of them
-// current. The arrow keys and the mouse move the current swatch; Enter,
+// current, or none (-1) until an arrow key or the mouse makes one so. The arrow keys and the mouse move the current swatch; Enter,
 // Return, Space or a click choose it. Keys it does not use (Escape, Up in
 // the top row, Down in the bottom row) go on to the parent, so a menu
 // around it closes or moves to its own entries.
@@ -38,5 +38,5 @@ class SwatchGrid : public QWidget {
  private:
   std::vector<Color> colors_;
   int columns_;
-  int current_ = 0;
+  int current_ = -1;
 };

@@ -25,8 +25,12 @@ struct ShownWindow {
     window.show();
     window.activateWindow();
   }
-  // Active, with its first plot built; false when either does not come.
-  [[nodiscard]] bool Ready() { return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(window); }
+  // Active, with its first plot built and its start run (every edit from
+  // then on a step); false when any of them does not come.
+  [[nodiscard]] bool Ready() {
+    return QTest::qWaitForWindowActive(&window) && FirstPlotBuilt(window) &&
+           QTest::qWaitFor([this] { return window.Started(); }, 2000);
+  }
   static bool FirstPlotBuilt(const Orbiloq& w) {
     return QTest::qWaitFor([&w] { return w.Plot().size() == size_t(1); }, 2000);
   }

@@ -204,7 +204,10 @@ class TestDesignFiles : public QObject {
       if (i != 5) expected << t.Path(QString("d%1.orbiloq").arg(i));
     QCOMPARE(t.w.Recent().paths, expected);
     QMenu* menu = t.w.MenuBar().findChild<QMenu*>("RecentMenu");
-    QCOMPARE(menu->actions().size(), 8);
+    // The designs, then Clear Menu below a line.
+    QCOMPARE(menu->actions().size(), 10);
+    QVERIFY(menu->actions()[8]->isSeparator());
+    QCOMPARE(menu->actions()[9]->text(), QString("&Clear Menu"));
     // Kept across a restart, with the open design's name.
     Orbiloq again;
     again.SetRecentFile(t.Path("orbiloq.recent").toStdString());
@@ -213,6 +216,33 @@ class TestDesignFiles : public QObject {
     // The menu opens them.
     menu->actions()[2]->trigger();
     QCOMPARE(t.w.DesignFile(), expected[2]);
+  }
+
+  // Clear Menu empties Open Recent, in this run and the next; the open
+  // design keeps its file.
+  void ClearRecentMenu() {
+    Window t;
+    QVERIFY(t.Ready());
+    QMenu* menu = t.w.MenuBar().findChild<QMenu*>("RecentMenu");
+    QVERIFY(!menu->isEnabled());
+    QVERIFY(t.w.SaveDesignAs(t.Path("a.orbiloq")));
+    QVERIFY(t.w.SaveDesignAs(t.Path("b.orbiloq")));
+    QVERIFY(menu->isEnabled());
+    QAction* clear = menu->findChild<QAction*>("ClearRecent");
+    QVERIFY(clear);
+    const int steps = t.w.UndoStack().count();
+    clear->trigger();
+    QCOMPARE(t.w.Recent().paths, QStringList());
+    QVERIFY(!menu->isEnabled());
+    QCOMPARE(t.w.DesignFile(), t.Path("b.orbiloq"));
+    QCOMPARE(t.w.windowTitle(), QString("b.orbiloq[*] - Orbiloq"));
+    QCOMPARE(t.w.UndoStack().count(), steps);
+    const RecentDesigns stored = ReadRecentDesigns(t.Path("orbiloq.recent").toStdString());
+    QCOMPARE(stored.paths, QStringList());
+    QCOMPARE(stored.openFile, t.Path("b.orbiloq"));
+    // The next save starts it again.
+    QVERIFY(t.w.SaveDesignAs(t.Path("c.orbiloq")));
+    QCOMPARE(t.w.Recent().paths, QStringList{t.Path("c.orbiloq")});
   }
 
   void OpenByDrop() {

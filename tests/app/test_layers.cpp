@@ -9,6 +9,7 @@
 #include "app/run_orbiloq.h"
 #include "export/design_document.h"
 #include "plot/plot_model.h"
+#include "settings/recent_file.h"
 #include "settings/settings_file.h"
 #include "settings/settings_stream.h"
 #include "test_files.h"
@@ -26,6 +27,24 @@ struct Shown : ShownWindow {
   void ClickCheck(int index) {
     const QRect r = l.lstLayers->visualItemRect(l.lstLayers->item(l.RowOf(index)));
     QTest::mouseClick(l.lstLayers->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+  }
+  // Types `name` into the row's name editor once it is open, and ends with
+  // Return; false when no editor opens.
+  [[nodiscard]] bool TypeName(const char* name) {
+    QLineEdit* editor = nullptr;
+    if (!QTest::qWaitFor([&] { return (editor = l.lstLayers->findChild<QLineEdit*>()) && editor->isVisible(); }))
+      return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
+  }
+  QAction* LayerAction(const char* name) { return window.MenuBar().findChild<QAction*>(name); }
+  // A preset of the Curves menu, by its title, for the selected layer.
+  void Preset(const QString& title) {
+    for (QAction* a : window.MenuBar().findChildren<QAction*>())
+      if (a->text() == title) return a->trigger();
+    QFAIL(qPrintable("no preset " + title));
   }
   QStringList Rows() const {
     QStringList rows;
@@ -128,18 +147,11 @@ class TestLayers : public QObject {
     } else {
       QTest::keyClick(s.l.lstLayers, Qt::Key_F2);
     }
-    QLineEdit* editor = nullptr;
-    QTRY_VERIFY((editor = s.l.lstLayers->findChild<QLineEdit*>()) && editor->isVisible());
-    editor->selectAll();
-    QTest::keyClicks(editor, "Moon");
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(s.TypeName("Moon"));
     QTRY_COMPARE(QString::fromStdString(s.window.GetDesign().At(1).name), QString("Moon"));
 
     QTest::keyClick(s.l.lstLayers, Qt::Key_F2);
-    QTRY_VERIFY((editor = s.l.lstLayers->findChild<QLineEdit*>()) && editor->isVisible());
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Space);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(s.TypeName(" "));
     QTRY_COMPARE(s.Rows(), (QStringList{"Moon", "Curve 1"}));
     QCOMPARE(QString::fromStdString(s.window.GetDesign().At(1).name), QString("Moon"));
   }
@@ -214,6 +226,169 @@ class TestLayers : public QObject {
     QCOMPARE(b.GetDesign().Count(), 1);
     QCOMPARE(b.GetDesign().At(0).params.valueP, 7);
     QCOMPARE(b.Panel().edValP->GetData().ToInt(), 7);
+  }
+
+  // The facts, the read-out and the panel's heading follow the row selected,
+  // at once.
+  void SelectingShowsTheLayersFacts() {
+    Shown s;
+    QVERIFY(s.Ready());
+    s.l.btnAdd->click();
+    s.Preset("Deltoid");
+    s.l.btnAdd->click();
+    s.Preset("Astroid");
+    s.window.RenameLayer(2, "Star");
+    const QStringList epitrochoid{"Epitrochoid with 12 loops", "5:12, 5 turns, 12-fold"};
+    const QStringList deltoid{"Deltoid, 3 cusps", "1:3, 1 turn, 3-fold"};
+    const QStringList astroid{"Astroid, 4 cusps", "1:4, 1 turn, 4-fold"};
+    QCOMPARE(s.p.CurveInfo->Lines(), astroid);
+    QCOMPARE(s.p.LayerName->text(), QString("Star"));
+    s.ClickRow(0);
+    QCOMPARE(s.p.CurveInfo->Lines(), epitrochoid);
+    QCOMPARE(s.p.LayerName->text(), QString("Curve 1"));
+    QCOMPARE(s.p.RollingRad->text(), QString("Rolling Radius : 60.42"));
+    s.ClickRow(1);
+    QCOMPARE(s.p.CurveInfo->Lines(), deltoid);
+    QCOMPARE(s.p.LayerName->text(), QString("Curve 2"));
+    QVERIFY2(s.p.CurveInfo->Details().startsWith("Deltoid, 3 cusps\n"), qPrintable(s.p.CurveInfo->Details()));
+    // Undo shows the layer it brings back, its facts and its name.
+    s.window.RenameLayer(1, "Tri");
+    QCOMPARE(s.p.LayerName->text(), QString("Tri"));
+    s.window.UndoStack().undo();
+    QCOMPARE(s.p.LayerName->text(), QString("Curve 2"));
+    s.ClickRow(2);
+    QCOMPARE(s.p.CurveInfo->Lines(), astroid);
+  }
+
+  // The selection's tint leaves the swatch of the selected row the layer's
+  // own colour.
+  void SelectedSwatchKeepsItsColour() {
+    Shown s;
+    QVERIFY(s.Ready());
+    s.l.btnAdd->click();
+    s.p.LineColor->PickByUser(Color(255, 0, 0));
+    s.l.lstLayers->setFocus();
+    QTRY_VERIFY(s.l.lstLayers->hasFocus());
+    QCOMPARE(s.l.lstLayers->currentRow(), 0);
+    const QImage image = s.l.lstLayers->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect row = s.l.lstLayers->visualItemRect(s.l.lstLayers->item(0))
+                          .translated(s.l.lstLayers->viewport()->pos());
+    int red = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int x = row.left(); x <= row.right(); ++x) red += image.pixel(x, y) == qRgb(255, 0, 0);
+    // The swatch's inside: 12 by 12 pixels within its frame.
+    QVERIFY2(red >= 144, qPrintable(QString("%1 pixels of the line colour").arg(red)));
+  }
+
+  // The Layer menu's commands are enabled as their buttons are; Show or
+  // Hide follows the selected layer; Rename opens its name.
+  void LayerMenuFollowsTheButtons() {
+    Shown s;
+    QVERIFY(s.Ready());
+    QAction* add = s.LayerAction("AddLayer");
+    QAction* remove = s.LayerAction("RemoveLayer");
+    QAction* up = s.LayerAction("MoveLayerUp");
+    QAction* down = s.LayerAction("MoveLayerDown");
+    QAction* show = s.LayerAction("ShowLayer");
+    QAction* rename = s.LayerAction("RenameLayer");
+    QVERIFY(add && remove && up && down && show && rename);
+    QCOMPARE(rename->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(remove->shortcut(), QKeySequence(QKeySequence::Delete));
+    const auto same = [&](const char* state, bool canRemove, bool canUp, bool canDown) {
+      QVERIFY2(remove->isEnabled() == canRemove && up->isEnabled() == canUp && down->isEnabled() == canDown, state);
+      QVERIFY2(add->isEnabled() == s.l.btnAdd->isEnabled() && remove->isEnabled() == s.l.btnRemove->isEnabled() &&
+                   up->isEnabled() == s.l.btnUp->isEnabled() && down->isEnabled() == s.l.btnDown->isEnabled(),
+               state);
+    };
+    same("one layer", false, false, false);
+    s.l.btnAdd->click();
+    s.l.btnAdd->click();
+    same("the top of three", true, false, true);
+    s.ClickRow(1);
+    same("the middle", true, true, true);
+    s.ClickRow(0);
+    same("the bottom", true, true, false);
+    down->trigger();  // disabled: nothing
+    QCOMPARE(s.Rows(), (QStringList{"Curve 3", "Curve 2", "Curve 1"}));
+    up->trigger();
+    same("moved up by the menu", true, true, true);
+    s.window.UndoStack().undo();
+    same("the move undone", true, true, false);
+
+    QCOMPARE(show->text(), QString("&Hide Layer"));
+    show->trigger();
+    QVERIFY(!s.window.GetDesign().At(0).visible);
+    QCOMPARE(s.l.lstLayers->item(s.l.RowOf(0))->checkState(), Qt::Unchecked);
+    QCOMPARE(s.window.Plot().size(), size_t(2));
+    QCOMPARE(show->text(), QString("&Show Layer"));
+    s.ClickCheck(0);
+    QVERIFY(s.window.GetDesign().At(0).visible);
+    QCOMPARE(show->text(), QString("&Hide Layer"));
+
+    rename->trigger();
+    QVERIFY(s.TypeName("Ground"));
+    QTRY_COMPARE(QString::fromStdString(s.window.GetDesign().At(0).name), QString("Ground"));
+    while (s.window.GetDesign().Count() > 1) remove->trigger();
+    same("one left", false, false, false);
+  }
+
+  // Delete removes the selected layer, never the last; in a number field it
+  // is the field's.
+  void DeleteRemovesTheSelectedLayer() {
+    Shown s;
+    QVERIFY(s.Ready());
+    s.l.btnAdd->click();
+    s.l.btnAdd->click();
+    s.ClickRow(1);
+    QTRY_VERIFY(s.l.lstLayers->hasFocus());
+    QTest::keyClick(s.l.lstLayers, Qt::Key_Delete);
+    QCOMPARE(s.Rows(), (QStringList{"Curve 3", "Curve 1"}));
+    s.p.edValP->setFocus();
+    QTRY_VERIFY(s.p.edValP->hasFocus());
+    s.p.edValP->selectAll();
+    QTest::keyClick(s.p.edValP, Qt::Key_Delete);
+    QCOMPARE(s.p.edValP->text(), QString());
+    QCOMPARE(s.window.GetDesign().Count(), 2);
+    s.l.lstLayers->setFocus();
+    QTRY_VERIFY(s.l.lstLayers->hasFocus());
+    QTest::keyClick(s.l.lstLayers, Qt::Key_Delete);
+    QTest::keyClick(s.l.lstLayers, Qt::Key_Delete);
+    QCOMPARE(s.window.GetDesign().Count(), 1);
+  }
+
+  // Started with a design file: the session is restored first and the file
+  // opened as File > Open opens it, so that Undo brings back the unsaved
+  // design that quitting kept.
+  void StartingWithAFileKeepsTheRestoredDesign() {
+    QTemporaryDir dir;
+    const std::string config = dir.filePath("orbiloq.cfg").toStdString();
+    const QString file = dir.filePath("saved.orbiloq");
+    Design unsaved;
+    {
+      Shown a;
+      QVERIFY(a.Ready());
+      a.window.SetRecentFile(RecentPathBeside(config));
+      a.l.btnAdd->click();
+      QVERIFY(a.window.SaveDesignAs(file));
+      a.ClickCheck(0);  // hidden, unsaved
+      QVERIFY(a.window.isWindowModified());
+      unsaved = a.window.GetDesign();
+      StoreSession(a.window, config);
+    }
+    Orbiloq b;
+    QStringList said;
+    StartOrbiloq(b, config, file, [&](const QString& t) { said << t; });
+    QTRY_VERIFY(b.UndoStack().canUndo());
+    QCOMPARE(said, QStringList());
+    QCOMPARE(b.DesignFile(), file);
+    QVERIFY(b.GetDesign().At(0).visible);
+    QVERIFY(!b.isWindowModified());
+    QCOMPARE(b.UndoStack().undoText(), QString("Open Design"));
+    b.UndoStack().undo();
+    QVERIFY(b.GetDesign() == unsaved);
+    QCOMPARE(b.DesignFile(), file);
+    QVERIFY(b.isWindowModified());
+    QCOMPARE(b.Layers().lstLayers->item(b.Layers().RowOf(0))->checkState(), Qt::Unchecked);
   }
 };
 

@@ -1,5 +1,6 @@
 // Undo and redo: every change to the design is a step that brings back the
 // values shown, the selected layer and the plot.
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,14 @@ struct State {
 
   bool operator==(const State&) const = default;
 };
+
+QAction* EditAction(Orbiloq& w, int index) {
+  QMenu* edit = w.MenuBar().findChild<QMenu*>("EditMenu");
+  return edit ? edit->actions().value(index) : nullptr;
+}
+
+// The key the user presses, where the focus is.
+void Press(QKeySequence keys) { QTest::keySequence(QApplication::focusWidget(), keys); }
 
 struct Window : FakeFilesWindow {
   State Now() {
@@ -146,6 +155,206 @@ class TestUndo : public QObject {
     QCOMPARE(t.w.GetDesign().Count(), 1);
     QTest::keyClick(&t.w, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(t.w.GetDesign().Count(), 2);
+  }
+
+  // Every step says what it takes back, the input by its label.
+  void StepsAreNamed_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("undo");
+    for (const char* field : {"edBaseCircleRad", "edArmLength", "edValP", "edValQ", "edPenWidth"}) {
+      static const QMap<QString, QString> labels{{"edBaseCircleRad", "Base Radius"}, {"edArmLength", "Draw Radius"},
+                                                 {"edValP", "Value P"},            {"edValQ", "Value Q"},
+                                                 {"edPenWidth", "Width"}};
+      QTest::newRow(field) << QString(field) << "&Undo Change " + labels[field];
+    }
+    QTest::newRow("line colour") << "LineColor" << "&Undo Change Line Color";
+    QTest::newRow("main fill's second colour") << "FillColorM2" << "&Undo Change Fill Color Main";
+    QTest::newRow("back fill's first colour") << "FillColorB1" << "&Undo Change Fill Color Back";
+    QTest::newRow("curve type") << "CurveType" << "&Undo Change Curve Type";
+    QTest::newRow("gradient") << "optGradient" << "&Undo Change Gradient Fill";
+    QTest::newRow("zoom") << "optZoom" << "&Undo Change Zoom to Fit";
+    QTest::newRow("copies") << "copies" << "&Undo Change Copies";
+    QTest::newRow("last line colour") << "lastLineColor" << "&Undo Change Last Line Color";
+    QTest::newRow("preset") << "preset" << "&Undo Cardioid";
+    QTest::newRow("surprise") << "surprise" << "&Undo Surprise Me";
+    QTest::newRow("add") << "add" << "&Undo Add Layer";
+    QTest::newRow("remove") << "remove" << "&Undo Remove Layer";
+    QTest::newRow("move up") << "up" << "&Undo Move Layer Up";
+    QTest::newRow("move down") << "down" << "&Undo Move Layer Down";
+    QTest::newRow("rename") << "rename" << "&Undo Rename Layer";
+    QTest::newRow("hide") << "hide" << "&Undo Hide Layer";
+    QTest::newRow("show") << "show" << "&Undo Show Layer";
+    QTest::newRow("open") << "open" << "&Undo Open Design";
+    QTest::newRow("new") << "new" << "&Undo New Design";
+  }
+  void StepsAreNamed() {
+    QFETCH(QString, edit);
+    QFETCH(QString, undo);
+    Window t;
+    QVERIFY(t.Ready());
+    // Two layers, the bottom one hidden and selected, as a start every
+    // layer command can act on.
+    t.w.AddLayer();
+    t.w.SetLayerVisible(0, false);
+    t.w.SelectLayer(0);
+    const int steps = t.w.UndoStack().count();
+    const auto pick = [&](const char* name) {
+      auto* button = t.w.findChild<ColorPusher*>(name);
+      QVERIFY(button);
+      button->PickByUser(Color(1, 2, 3));
+    };
+    if (auto* field = t.w.findChild<SpinField*>(edit)) {
+      if (edit == "copies") t.w.ShowRepeat();
+      t.Type(field, "3");
+    } else if (edit == "LineColor" || edit == "FillColorM2" || edit == "FillColorB1" || edit == "lastLineColor") {
+      pick(qPrintable(edit));
+    } else if (edit == "CurveType") {
+      QTest::mouseClick(t.p.CurveType->Case(Hypocycloid), Qt::LeftButton, {}, QPoint(5, 5));
+    } else if (edit == "optGradient" || edit == "optZoom") {
+      QTest::mouseClick(t.w.findChild<OptionField*>(edit), Qt::LeftButton, {}, QPoint(5, 5));
+    } else if (edit == "preset" || edit == "surprise") {
+      const QString text = edit == "preset" ? "Cardioid" : "Surprise Me";
+      QAction* action = nullptr;
+      for (QAction* a : t.w.MenuBar().findChildren<QAction*>())
+        if (a->text() == text) action = a;
+      QVERIFY(action);
+      action->trigger();
+    } else if (edit == "add") {
+      t.w.AddLayer();
+    } else if (edit == "remove") {
+      t.w.RemoveLayer();
+    } else if (edit == "up") {
+      t.w.MoveLayerUp();
+    } else if (edit == "down") {
+      t.w.SelectLayer(1);
+      t.w.MoveLayerDown();
+    } else if (edit == "rename") {
+      t.w.RenameLayer(0, "Moon");
+    } else if (edit == "hide") {
+      t.w.SetLayerVisible(1, false);
+    } else if (edit == "show") {
+      t.w.SetLayerVisible(0, true);
+    } else if (edit == "open") {
+      QVERIFY(WriteAll(t.dir.filePath("a.orbiloq"), "{\"format\": \"orbiloq-design\", \"layers\": [{\"p\": 2}]}"));
+      QVERIFY(t.w.OpenDesign(t.dir.filePath("a.orbiloq")));
+    } else if (edit == "new") {
+      t.w.NewDesign();
+    }
+    QCOMPARE(t.w.UndoStack().count(), steps + 1);
+    QCOMPARE(EditAction(t.w, 0)->text(), undo);
+    t.w.UndoStack().undo();
+    QCOMPARE(EditAction(t.w, 1)->text(), "&Redo" + undo.mid(5));
+  }
+
+  // Undo and Redo are the design's wherever the focus is: a number field
+  // with focus gives the keys on, and its own text undo is never a step.
+  void FocusedFieldLeavesUndoToTheDesign() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.Type(t.p.edValP, "7");
+    t.Leave();
+    t.Type(t.p.edValQ, "9");
+    QCOMPARE(t.w.UndoStack().count(), 2);
+    QVERIFY(t.p.edValQ->hasFocus());
+    // Twice: the typing into Value Q, then Value P.
+    Press(QKeySequence("Ctrl+Z"));
+    QCOMPARE(t.p.edValQ->text(), QString("12"));
+    Press(QKeySequence("Ctrl+Z"));
+    QCOMPARE(t.p.edValP->text(), QString("5"));
+    QCOMPARE(t.w.UndoStack().index(), 0);
+    QCOMPARE(t.w.UndoStack().count(), 2);
+    // Forward again with both redo keys, the field still focused.
+    t.p.edValQ->setFocus();
+    QTRY_VERIFY(t.p.edValQ->hasFocus());
+    Press(QKeySequence("Ctrl+Shift+Z"));
+    QCOMPARE(t.p.edValP->text(), QString("7"));
+    Press(QKeySequence("Ctrl+Y"));
+    QCOMPARE(t.p.edValQ->text(), QString("9"));
+    QCOMPARE(t.w.UndoStack().index(), 2);
+    QCOMPARE(t.w.GetDesign().At(0).params.valueQ, 9);
+  }
+
+  // The field's own text undo (its context menu's) that comes back to where
+  // the typing began leaves no step behind, and the next keystroke starts
+  // a step of its own.
+  void TextUndoBackToTheStartIsNoStep() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.Type(t.p.edValQ, "7");
+    t.Leave();
+    QCOMPARE(t.w.UndoStack().count(), 1);
+    t.Type(t.p.edValQ, "9");
+    QCOMPARE(t.w.UndoStack().count(), 2);
+    QLineEdit* edit = t.p.edValQ->findChild<QLineEdit*>();
+    // As often as the user clicks it until the text is back.
+    for (int clicks = 0; clicks < 4 && t.p.edValQ->text() != "7"; ++clicks) edit->undo();
+    QCOMPARE(t.p.edValQ->text(), QString("7"));
+    QCOMPARE(t.w.UndoStack().count(), 1);
+    // Typing on is a step of its own, not more of the first typing.
+    QTest::keyClicks(t.p.edValQ, "0");
+    QCOMPARE(t.w.UndoStack().count(), 2);
+    t.w.UndoStack().undo();
+    QCOMPARE(t.w.GetDesign().At(0).params.valueQ, 7);
+  }
+
+  // Undoing Open or New gives back the file the design belonged to: the
+  // title, its modified mark and where Save writes, checked at once.
+  void UndoingOpenOrNewGivesBackTheFile() {
+    Window t;
+    QVERIFY(t.Ready());
+    const QString mine = t.dir.filePath("mine.orbiloq");
+    const QString other = t.dir.filePath("other.orbiloq");
+    QVERIFY(t.w.SaveDesignAs(mine));
+    t.w.AddLayer();  // unsaved
+    const std::string unsaved = DesignDocumentText(t.w.GetDesign());
+    QVERIFY(WriteAll(other, "{\"format\": \"orbiloq-design\", \"layers\": [{\"p\": 2}]}"));
+    const auto belongs = [&](const QString& file, const QString& title, bool modified) {
+      QCOMPARE(t.w.DesignFile(), file);
+      QCOMPARE(t.w.windowTitle(), title);
+      QCOMPARE(t.w.isWindowModified(), modified);
+    };
+    QVERIFY(t.w.OpenDesign(other));
+    belongs(other, "other.orbiloq[*] - Orbiloq", false);
+    t.w.UndoStack().undo();
+    belongs(mine, "mine.orbiloq[*] - Orbiloq", true);
+    QCOMPARE(DesignDocumentText(t.w.GetDesign()), unsaved);
+    // Save writes to the file given back, without asking.
+    QVERIFY(t.w.SaveDesign());
+    QCOMPARE(t.ui.selectorRuns, 0);
+    QCOMPARE(ReadDesignFile(mine.toStdString()).design.Count(), 2);
+    belongs(mine, "mine.orbiloq[*] - Orbiloq", false);
+
+    t.w.NewDesign();
+    belongs(QString(), "Orbiloq", false);
+    t.w.UndoStack().undo();
+    belongs(mine, "mine.orbiloq[*] - Orbiloq", false);
+    QCOMPARE(t.w.GetDesign().Count(), 2);
+    QCOMPARE(t.ui.messages, QStringList());
+  }
+
+  // Selecting a layer is no step, but the steps after it start from it:
+  // undoing an edit of the layer selected keeps that layer selected, and
+  // undoing one made before the selection selects the layer it changed.
+  void SelectingALayerIsCommitted() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.AddLayer();  // the new top layer is selected
+    t.w.SelectLayer(0);
+    QCOMPARE(t.w.UndoStack().count(), 1);
+    t.Type(t.p.edValP, "7");
+    t.Leave();
+    QCOMPARE(t.w.UndoStack().count(), 2);
+    t.w.UndoStack().undo();
+    QCOMPARE(t.w.GetDesign().Selected(), 0);
+    QCOMPARE(t.w.Layers().lstLayers->currentRow(), 1);
+    QCOMPARE(t.p.edValP->text(), QString("5"));
+    t.w.UndoStack().redo();
+    QCOMPARE(t.w.GetDesign().Selected(), 0);
+    QCOMPARE(t.p.edValP->text(), QString("7"));
+    t.w.SelectLayer(1);
+    t.w.UndoStack().undo();
+    QCOMPARE(t.w.GetDesign().Selected(), 0);
+    QCOMPARE(t.p.edValP->text(), QString("5"));
   }
 };
 

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QHelpEvent>
 #include <QScopeGuard>
 #include <QScreen>
@@ -238,6 +239,19 @@ class TestWindow : public QObject {
     QVERIFY(2 * p.CurveInfo->fontMetrics().lineSpacing() <= facts.height());
     for (const QString& line : p.CurveInfo->text().split('\n'))
       QVERIFY2(p.CurveInfo->fontMetrics().horizontalAdvance(line) <= facts.width(), qPrintable(line));
+    // The layer's name sits on the frame's top line, clear of its title.
+    QStyleOptionGroupBox box;
+    box.initFrom(p.InputData);
+    box.text = p.InputData->title();
+    box.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    box.lineWidth = 1;
+    const QRect title = p.InputData->style()
+                            ->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, p.InputData)
+                            .translated(p.InputData->pos());
+    const QRect name = p.LayerName->geometry();
+    QVERIFY2(name.left() > title.right(), qPrintable(QString("name from %1, title to %2").arg(name.left()).arg(title.right())));
+    QVERIFY(name.top() < title.bottom() && name.bottom() > title.top());
+    QCOMPARE(p.LayerName->text(), QString("Curve 1"));
     const int frameBottom = p.InputData->geometry().bottom();
     for (int i = 0; i < 4; ++i) {
       QAbstractButton* choice = p.CurveType->Case(i);
@@ -338,8 +352,10 @@ class TestWindow : public QObject {
   }
 
   // Once round the whole focus chain: every item of the panel that takes
-  // focus with Tab, by the table's order.
-  void FocusOrderFollowsTheTable() {
+  // focus with Tab, in the order of the screen: down the fields, the
+  // colours (left, then right), the options and the curve types, down the
+  // animation's column beside them, then the buttons below from the top.
+  void FocusOrderFollowsTheScreen() {
     Orbiloq w;
     InputPanel& p = w.Panel();
     QList<QWidget*> items;
@@ -352,10 +368,19 @@ class TestWindow : public QObject {
       if (items.isEmpty() || items.back() != item) items << item;
     } while (at != &w);
     QCOMPARE(items, (QList<QWidget*>{p.edBaseCircleRad, p.edArmLength, p.edValP, p.edValQ,
-                                     p.edPenWidth, p.CurveType, p.optZoom, p.optGradient,
-                                     p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1,
-                                     p.FillColorB2, p.btnAScript, p.btnImg, p.btnPrint,
-                                     p.btnPlay, p.slPosition, p.edSpeed}));
+                                     p.edPenWidth, p.LineColor, p.FillColorM1, p.FillColorM2,
+                                     p.FillColorB1, p.FillColorB2, p.optGradient, p.optZoom,
+                                     p.CurveType, p.btnPlay, p.slPosition, p.edSpeed,
+                                     p.btnImg, p.btnAScript, p.btnPrint}));
+    // Each below the one before, or beside it to the right in its row; the
+    // animation's column starts again at the top of its own.
+    for (int i = 1; i < items.size(); ++i) {
+      const QRect a = items[i - 1]->geometry(), b = items[i]->geometry();
+      const bool below = b.top() >= a.top() + a.height() / 2;
+      const bool right = b.left() > a.right() && b.top() < a.top() + a.height() / 2 && b.top() > a.top() - a.height() / 2;
+      const bool newColumn = items[i] == p.btnPlay && b.left() > a.right();
+      QVERIFY2(below || right || newColumn, qPrintable(items[i]->objectName()));
+    }
   }
 
   void TypingRebuildsAndCorrectsAtTheEnd() {
@@ -631,12 +656,14 @@ class TestWindow : public QObject {
     Shown s;
     QVERIFY(s.Ready());
     s.p.CurveType->SetData(Value::FromInt(checked));
-    s.p.edPenWidth->setFocus();
-    QTRY_VERIFY(s.p.edPenWidth->hasFocus());
+    s.p.optZoom->setFocus();
+    QTRY_VERIFY(s.p.optZoom->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), s.p.CurveType->Case(checked));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTRY_VERIFY(s.p.optZoom->hasFocus());
+    QTRY_VERIFY(s.p.btnPlay->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTRY_COMPARE(QApplication::focusWidget(), s.p.CurveType->Case(checked));
     // The arrows still move between the cases, and choose.
     s.p.CurveType->Case(checked)->setFocus();
     const int next = checked == Hypotrochoid ? Epitrochoid : checked + 1;

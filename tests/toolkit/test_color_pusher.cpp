@@ -49,12 +49,17 @@ class TestColorPusher : public QObject {
     QTest::newRow("down keeps the column") << 1 << Keys{Qt::Key_Down, Qt::Key_Down} << 9 << -1 << false;
     QTest::newRow("down past the short last row lands on its end") << 6 << Keys{Qt::Key_Down} << 9 << -1 << false;
     QTest::newRow("up keeps the column") << 9 << Keys{Qt::Key_Up, Qt::Key_Up} << 1 << -1 << false;
+    QTest::newRow("up from the second row's first swatch stays in the grid") << 4 << Keys{Qt::Key_Up} << 0 << -1
+                                                                             << false;
     QTest::newRow("up from the top row is the menu's") << 2 << Keys{Qt::Key_Up} << 2 << -1 << true;
     QTest::newRow("down from the bottom row is the menu's") << 8 << Keys{Qt::Key_Down} << 8 << -1 << true;
     QTest::newRow("return chooses the current") << 0 << Keys{Qt::Key_Right, Qt::Key_Down, Qt::Key_Return} << 5 << 5
                                                 << false;
     QTest::newRow("enter chooses the current") << 7 << Keys{Qt::Key_Enter} << 7 << 7 << false;
     QTest::newRow("space chooses the current") << 2 << Keys{Qt::Key_Left, Qt::Key_Space} << 1 << 1 << false;
+    QTest::newRow("none current: an arrow starts on the first") << -1 << Keys{Qt::Key_Left} << 0 << -1 << false;
+    QTest::newRow("none current: return chooses nothing and is the menu's") << -1 << Keys{Qt::Key_Return} << -1
+                                                                            << -1 << true;
     QTest::newRow("escape chooses nothing and is the menu's") << 4 << Keys{Qt::Key_Right, Qt::Key_Escape} << 5 << -1
                                                               << true;
   }
@@ -79,6 +84,34 @@ class TestColorPusher : public QObject {
     if (chosen >= 0) QCOMPARE(picks.at(0).at(0).value<Color>(), colors[std::size_t(chosen)]);
     QCOMPARE(parent.keysSeen.isEmpty(), !passedOn);
     if (passedOn) QCOMPARE(parent.keysSeen, Keys{keys.last()});
+  }
+
+  // Only the left button chooses; a release between swatches chooses nothing.
+  void LeftClickChooses_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("onSwatch");
+    QTest::addColumn<bool>("chooses");
+    QTest::newRow("left") << int(Qt::LeftButton) << true << true;
+    QTest::newRow("right") << int(Qt::RightButton) << true << false;
+    QTest::newRow("middle") << int(Qt::MiddleButton) << true << false;
+    QTest::newRow("left between swatches") << int(Qt::LeftButton) << false << false;
+  }
+  void LeftClickChooses() {
+    QFETCH(int, button);
+    QFETCH(bool, onSwatch);
+    QFETCH(bool, chooses);
+    const std::vector<Color> colors = TenColors();
+    SwatchGrid grid(colors, 4);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy picks(&grid, &SwatchGrid::Chosen);
+    const QRect cell = grid.CellRect(6);
+    // The spacing between the seventh swatch and the eighth.
+    const QPoint at = onSwatch ? cell.center() : QPoint(cell.right() + 2, cell.center().y());
+    QCOMPARE(grid.IndexAt(at), onSwatch ? 6 : -1);
+    QTest::mouseClick(&grid, Qt::MouseButton(button), {}, at);
+    QCOMPARE(picks.size(), chooses ? 1 : 0);
+    if (chooses) QCOMPARE(picks.at(0).at(0).value<Color>(), colors[6]);
   }
 
   // The focused swatch carries a mark in the highlight colour that moves
@@ -124,7 +157,12 @@ class TestColorPusher : public QObject {
 
     QTest::newRow("right and return") << kRed << kRedIndex << Keys{Qt::Key_Right, Qt::Key_Return} << kYellow << 1 << false;
     QTest::newRow("escape keeps the colour") << kRed << kRedIndex << Keys{Qt::Key_Left, Qt::Key_Escape} << kRed << 0 << false;
-    QTest::newRow("no colour starts on the first") << Color::Null() << 0 << Keys{Qt::Key_Space} << Color(0, 0, 0) << 1 << false;
+    // A colour that is no swatch marks none (not black); an arrow starts
+    // on the first.
+    QTest::newRow("no colour marks no swatch") << Color::Null() << -1 << Keys{Qt::Key_Right, Qt::Key_Space}
+                                               << Color(0, 0, 0) << 1 << false;
+    QTest::newRow("a colour of no swatch marks none") << Color(1, 2, 3) << -1 << Keys{Qt::Key_Escape}
+                                                      << Color(1, 2, 3) << 0 << false;
     QTest::newRow("down from the swatches to no colour") << kRed << kRedIndex << Keys{Qt::Key_Down, Qt::Key_Return}
                                                          << Color::Null() << 1 << false;
     QTest::newRow("down to no colour after the mouse left")
@@ -152,6 +190,13 @@ class TestColorPusher : public QObject {
     QVERIFY(grid);
     QTRY_COMPARE(menu->focusWidget(), grid);
     QCOMPARE(grid->Current(), focused);
+    // The mark is drawn where the keyboard starts, and nowhere without one.
+    const QImage shown = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb highlight = grid->palette().color(QPalette::Highlight).rgb();
+    int marked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) marked += shown.pixel(x, y) == highlight;
+    QCOMPARE(marked > 0, focused >= 0);
     if (mouseLeft) {
       QEvent leave(QEvent::Leave);
       QApplication::sendEvent(menu, &leave);

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -190,6 +191,44 @@ class TestSpinField : public QObject {
     QCOMPARE(Text(*s.field), QString());
     s.other->setFocus();  // leaving the field ends the edit too
     QCOMPARE(Text(*s.field), QString("10"));
+  }
+
+  // The undo and redo keys are never the field's own: a window's Undo and
+  // Redo take them, and without one they do nothing.
+  void UndoKeysAreTheWindows_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("redo");
+    QTest::addColumn<bool>("windowAction");
+    QTest::newRow("Ctrl+Z to the window") << QKeySequence("Ctrl+Z") << false << true;
+    QTest::newRow("Ctrl+Shift+Z to the window") << QKeySequence("Ctrl+Shift+Z") << true << true;
+    QTest::newRow("Ctrl+Y to the window") << QKeySequence("Ctrl+Y") << true << true;
+    QTest::newRow("Ctrl+Z without a window's undo") << QKeySequence("Ctrl+Z") << false << false;
+    QTest::newRow("Ctrl+Shift+Z without a window's redo") << QKeySequence("Ctrl+Shift+Z") << true << false;
+    QTest::newRow("Ctrl+Y without a window's redo") << QKeySequence("Ctrl+Y") << true << false;
+  }
+  void UndoKeysAreTheWindows() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, redo);
+    QFETCH(bool, windowAction);
+    ShownField<IntSpinField> s;
+    QVERIFY(s.Active());
+    QAction action(&s.window);
+    action.setShortcut(keys);
+    if (windowAction) s.window.addAction(&action);
+    QSignalSpy triggered(&action, &QAction::triggered);
+    s.field->SetData(Value::FromInt(5));
+    s.field->setFocus();
+    QTRY_VERIFY(s.field->hasFocus());
+    s.field->selectAll();
+    QTest::keyClicks(s.field, "9");
+    // The text's own undo, as its context menu gives it: redo has something to do.
+    if (redo) s.field->findChild<QLineEdit*>()->undo();
+    const QString before = Text(*s.field);
+    QSignalSpy changed(s.field, &SpinField::UserChanged);
+    QTest::keySequence(s.field, keys);
+    QCOMPARE(Text(*s.field), before);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(triggered.count(), windowAction ? 1 : 0);
   }
 
   void ProgramSetsQuietly() {
