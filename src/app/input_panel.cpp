@@ -1,6 +1,8 @@
 #include "app/input_panel.h"
 
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include "app/save_commands.h"
 
@@ -92,8 +94,8 @@ void InputPanel::AddInputs() {
   AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
          VPos::Top(8, 340));
   // Which layer the inputs are: its name on the frame's top line, after
-  // the frame's title.
-  AddPos(LayerName = Named(new ElidedLabel, "LayerName"), HPos::Left(72, 70), VPos::Top(2, 16));
+  // the frame's title (placed by PlaceLayerName).
+  LayerName = Named(new ElidedLabel(this), "LayerName");
   LayerName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LayerName->SetElideMode(Qt::ElideRight);
   LayerName->setTextFormat(Qt::PlainText);
@@ -216,6 +218,26 @@ void InputPanel::ShowInputs(const CurveParams& p) {
 }
 
 void InputPanel::ShowLayerName(const QString& name) { LayerName->setText(name); }
+
+void InputPanel::resizeEvent(QResizeEvent* event) {
+  PosPanel::resizeEvent(event);
+  PlaceLayerName();
+}
+
+void InputPanel::PlaceLayerName() {
+  // Where the style puts the frame's title, whatever the font.
+  QStyleOptionGroupBox box;
+  box.initFrom(InputData);
+  box.text = InputData->title();
+  box.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  box.lineWidth = 1;
+  const QRect title = InputData->style()
+                          ->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, InputData)
+                          .translated(InputData->pos());
+  const int gap = LayerName->fontMetrics().averageCharWidth();
+  LayerName->setGeometry(QRect(QPoint(title.right() + 1 + gap, title.top()),
+                               QPoint(InputData->geometry().right() - gap, title.bottom())));
+}
 
 void InputPanel::ShowCorrections(const ParamCorrections& corrections, int32_t family) {
   for (size_t i = 0; i < kLayerInputs.size(); ++i) {

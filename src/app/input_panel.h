@@ -88,10 +88,14 @@ class InputPanel : public PosPanel {
   QDoubleSpinBox* edSpeed;
   QLabel* SpeedUnit;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void AddInputs();
   void AddCommands();
   void AddAnimation();
+  void PlaceLayerName();
 
   // The controls that show each input of kLayerInputs: a pair's two, a
   // number's field.

@@ -49,6 +49,8 @@ void Orbiloq::AddEditMenu() {
   redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   edit->addAction(undo);
   edit->addAction(redo);
+  // The same keys in the repeat dialog, beside the window.
+  repeat_->addActions({undo, redo});
 }
 
 void Orbiloq::AddCurvesMenu() {

@@ -274,6 +274,21 @@ class TestUndo : public QObject {
     QCOMPARE(t.w.GetDesign().At(0).params.valueQ, 9);
   }
 
+  // The repeat dialog beside the window takes the same keys.
+  void RepeatDialogUndoes() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.ShowRepeat();
+    SpinField* copies = t.w.Repeat().Field(kInputCopies);
+    t.Type(copies, "3");
+    QCOMPARE(t.w.GetDesign().At(0).params.copies, 3);
+    Press(QKeySequence("Ctrl+Z"));
+    QCOMPARE(t.w.GetDesign().At(0).params.copies, 1);
+    QCOMPARE(copies->text(), QString("1"));
+    Press(QKeySequence("Ctrl+Y"));
+    QCOMPARE(t.w.GetDesign().At(0).params.copies, 3);
+  }
+
   // The field's own text undo (its context menu's) that comes back to where
   // the typing began leaves no step behind, and the next keystroke starts
   // a step of its own.
