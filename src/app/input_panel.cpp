@@ -152,6 +152,7 @@ void InputPanel::AddAnimation() {
   edSpeed->setButtonSymbols(QAbstractSpinBox::NoButtons);
   edSpeed->setToolTip(tr("Speed: turns of the rolling circle per second"));
   edSpeed->setAccessibleName(tr("Speed"));
+  LeaveUndoKeysToTheWindow(edSpeed);
   AddPos(SpeedUnit = MakeLabel(tr("turns/s"), "SpeedUnit", Qt::AlignHCenter), column,
          VPos::Top(309, 16));
 }

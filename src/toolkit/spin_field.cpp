@@ -13,6 +13,7 @@ SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent) {
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   connect(lineEdit(), &QLineEdit::textEdited, this, &SpinField::OnTextEdited);
   connect(this, &QAbstractSpinBox::editingFinished, this, &SpinField::OnEditingFinished);
+  LeaveUndoKeysToTheWindow(this);
 }
 
 Value SpinField::GetData() const { return Parse(text()); }
@@ -84,23 +85,27 @@ bool IsUndoOrRedo(const QKeyEvent* e) {
          key == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
 }
 
-}  // namespace
+class UndoKeysToTheWindow : public QObject {
+ public:
+  using QObject::QObject;
 
-bool SpinField::event(QEvent* event) {
-  // Not claimed: the shortcuts of the window's Undo and Redo take them.
-  if (event->type() == QEvent::ShortcutOverride && IsUndoOrRedo(static_cast<QKeyEvent*>(event))) {
-    event->ignore();
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool shortcut = event->type() == QEvent::ShortcutOverride;
+    if ((!shortcut && event->type() != QEvent::KeyPress) || !IsUndoOrRedo(static_cast<QKeyEvent*>(event)))
+      return false;
+    // Not claimed: the shortcuts of the window's Undo and Redo take them.
+    // When none does (Undo greyed out, or no window's), the key press does
+    // nothing: the text's own undo would change what the window's steps
+    // hold behind their back.
+    event->setAccepted(!shortcut);
     return true;
   }
-  return QAbstractSpinBox::event(event);
-}
+};
 
-void SpinField::keyPressEvent(QKeyEvent* event) {
-  // No shortcut took them (Undo greyed out, or no window's): the text's own
-  // undo would change the design behind the window's steps.
-  if (IsUndoOrRedo(event)) return event->accept();
-  QAbstractSpinBox::keyPressEvent(event);
-}
+}  // namespace
+
+void LeaveUndoKeysToTheWindow(QWidget* field) { field->installEventFilter(new UndoKeysToTheWindow(field)); }
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
   if (isReadOnly()) return StepNone;

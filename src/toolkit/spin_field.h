@@ -6,6 +6,10 @@
 #include "settings/settings_control.h"
 #include "settings/value.h"
 
+// The undo and redo keys (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y) typed into `field`
+// go on to the window's Undo and Redo, or do nothing; never the text's own.
+void LeaveUndoKeysToTheWindow(QWidget* field);
+
 // A numeric edit field with two spin buttons. Its text may be empty (the
 // value is the kind's Null) or hold something that is no number or lies out
 // of range (an "error" value); nothing the user types is refused. The undo
@@ -38,8 +42,6 @@ class SpinField : public QAbstractSpinBox, public SettingsControl {
   void UserChanged();
 
  protected:
-  bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   StepEnabled stepEnabled() const override;
   QValidator::State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;

@@ -272,6 +272,14 @@ class TestUndo : public QObject {
     QCOMPARE(t.p.edValQ->text(), QString("9"));
     QCOMPARE(t.w.UndoStack().index(), 2);
     QCOMPARE(t.w.GetDesign().At(0).params.valueQ, 9);
+    // The speed, no part of the design, gives them on too.
+    t.p.edSpeed->setFocus();
+    QTRY_VERIFY(t.p.edSpeed->hasFocus());
+    t.p.edSpeed->selectAll();
+    QTest::keyClicks(t.p.edSpeed, "2");
+    Press(QKeySequence("Ctrl+Z"));
+    QCOMPARE(t.p.edValQ->text(), QString("12"));
+    QCOMPARE(t.p.edSpeed->text(), QString("2"));
   }
 
   // The repeat dialog beside the window takes the same keys.
