@@ -16,6 +16,16 @@ inline CurveParams Params(int32_t family, int32_t p, int32_t q, double baseR, do
   return c;
 }
 
+// The same rolling around a track: an oval, or a polygon of `sides`.
+inline CurveParams TrackParams(int32_t family, int32_t p, int32_t q, double baseR, double drawR, int32_t shape,
+                               double straight, int32_t sides = 3) {
+  CurveParams c = Params(family, p, q, baseR, drawR);
+  c.track = shape;
+  c.trackStraight = straight;
+  c.trackSides = sides;
+  return c;
+}
+
 // One rebuild as the window makes it for these inputs, into a model kept
 // from the last (so its memory is reused); the view size matters only to
 // Zoom to Fit.

@@ -64,13 +64,31 @@ std::pair<Color, Color> ParseColorPair(const QString& option, const QString& tex
   return {first, parts.size() == 2 ? ParseColor(option, parts[1]) : first};
 }
 
-int ParseFamily(const QString& text) {
+// The keys of a table's rows, in its order.
+template <typename Rows>
+QStringList KeysOf(const Rows& rows) {
   QStringList names;
-  for (const FamilyRow& row : kFamilies) names << QLatin1String(row.key.data(), qsizetype(row.key.size()));
+  for (const auto& row : rows) names << QLatin1String(row.key.data(), qsizetype(row.key.size()));
+  return names;
+}
+
+// The row of a choice by its key (case folded), its place in `rows`.
+template <typename Rows>
+int ParseChoice(const char* option, const Rows& rows, const QString& text) {
+  const QStringList names = KeysOf(rows);
   const qsizetype i = names.indexOf(text.trimmed().toLower());
   if (i < 0)
-    throw UsageError{QStringLiteral("--family: \"%1\" is none of %2").arg(text, names.join(QLatin1Char('|')))};
+    throw UsageError{
+        QStringLiteral("--%1: \"%2\" is none of %3").arg(QLatin1String(option), text, names.join(QLatin1Char('|')))};
   return int(i);
+}
+
+// "a, b, c or d."
+QString ChoiceList(const QStringList& names) {
+  QString text;
+  for (qsizetype i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return text + QLatin1Char('.');
 }
 
 QString OptionName(const LayerInput& input) {
@@ -82,12 +100,8 @@ QList<QCommandLineOption> LayerOptions() {
   QList<QCommandLineOption> options;
   for (const LayerInput& input : kLayerInputs) {
     QString help = QString::fromUtf8(input.help);
-    if (input.kind == InputKind::kFamily) {
-      // "a, b, c or d."
-      for (size_t i = 0; i < kFamilies.size(); ++i)
-        help += (i == 0 ? "" : i + 1 == kFamilies.size() ? " or " : ", ") + QString::fromLatin1(kFamilies[i].key.data());
-      help += QLatin1Char('.');
-    }
+    if (input.kind == InputKind::kFamily) help += ChoiceList(KeysOf(kFamilies));
+    if (input.kind == InputKind::kTrack) help += QStringLiteral("The track: ") + ChoiceList(KeysOf(kTracks));
     options << (input.valueName ? QCommandLineOption(OptionName(input), help, QString::fromLatin1(input.valueName))
                                 : QCommandLineOption(OptionName(input), help));
   }
@@ -102,7 +116,8 @@ void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
     const QString value = input.valueName ? parser.value(name) : QString();
     const Range range{input.label, input.low, input.high};
     switch (input.kind) {
-      case InputKind::kFamily: raw.family = ParseFamily(value); break;
+      case InputKind::kFamily: raw.family = ParseChoice("family", kFamilies, value); break;
+      case InputKind::kTrack: raw.track = ParseChoice("track", kTracks, value); break;
       case InputKind::kReal: raw.*input.real = ParseDouble(name, value, range); break;
       case InputKind::kWhole: raw.*input.whole = ParseInt(name, value, range); break;
       case InputKind::kColor: raw.*input.color = ParseColor(name, value); break;

@@ -186,6 +186,7 @@ CurveParams InputPanel::ReadInputs(const CurveParams& layer) const {
     const Value v = b.control->GetData();
     switch (input.kind) {
       case InputKind::kFamily: break;
+      case InputKind::kTrack: p.track = v.ToInt() >= 0 && v.ToInt() < kTrackCount ? v.ToInt() : TrackCircle; break;
       case InputKind::kWhole: p.*input.whole = v.ToInt(); break;
       case InputKind::kReal: p.*input.real = v.ToDouble(); break;
       case InputKind::kColor: p.*input.color = v.ToColor(); break;
@@ -206,6 +207,7 @@ void InputPanel::ShowInputs(const CurveParams& p) {
     if (!b.control) continue;
     switch (input.kind) {
       case InputKind::kFamily: b.control->SetData(Value::FromInt(p.family)); break;
+      case InputKind::kTrack: b.control->SetData(Value::FromInt(p.track)); break;
       case InputKind::kWhole: b.control->SetData(Value::FromInt(p.*input.whole)); break;
       case InputKind::kReal: b.control->SetData(Value::FromDouble(p.*input.real)); break;
       case InputKind::kColor: b.control->SetData(Value::FromColor(p.*input.color)); break;

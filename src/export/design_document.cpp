@@ -34,6 +34,7 @@ OrderedJson NumberJson(double v) {
 OrderedJson InputJson(const LayerInput& input, const CurveParams& p) {
   switch (input.kind) {
     case InputKind::kFamily: return FamilyName(p.family);
+    case InputKind::kTrack: return TrackName(p.track);
     case InputKind::kReal: return NumberJson(p.*input.real);
     case InputKind::kWhole: return p.*input.whole;
     case InputKind::kColor: return ColorJson(p.*input.color);
@@ -166,6 +167,16 @@ class Reader {
             Correct(said_, "no curve family \"" + f + "\"; " + FamilyName(p.family) + " is used");
         }
         break;
+      case InputKind::kTrack:
+        if (const Json* track = Member(j, key)) {
+          if (!track->is_string()) throw WrongType{at + key, "a track's shape"};
+          const std::string t = track->get<std::string>();
+          if (const std::optional<int32_t> found = TrackOfKey(t))
+            p.track = *found;
+          else
+            Correct(said_, "no track shape \"" + t + "\"; " + TrackName(p.track) + " is used");
+        }
+        break;
       case InputKind::kReal: p.*input.real = Number(j, key, at, p.*input.real); break;
       case InputKind::kWhole: WholeInput(j, at, input, p); break;
       case InputKind::kColor: p.*input.color = ColorMember(j, key, at, p.*input.color); break;
@@ -242,8 +253,11 @@ std::string DesignDocumentText(const Design& design) {
         groups.emplace_back(input.group, OrderedJson::object());
       groups.back().second[std::string(input.key)] = InputJson(input, p);
     }
-    for (auto& [name, group] : groups)
-      if (group != GroupDefaults(name)) j[name] = std::move(group);
+    for (auto& [name, group] : groups) {
+      // The circle is the track of a layer without one.
+      if (std::string_view(name) == "track" ? p.track == TrackCircle : group == GroupDefaults(name)) continue;
+      j[name] = std::move(group);
+    }
     layers.push_back(std::move(j));
   }
   doc["layers"] = std::move(layers);

@@ -80,6 +80,9 @@ RollingFrame FrameOf(const PlotCurve& curve, double position) {
   size_t done = 0;
   if (position >= 1) {
     done = last + 1;
+  } else if (rc.track) {
+    // The track's samples are not evenly spaced in theta.
+    done = std::min(last, size_t(std::max(1, rc.SamplesUpTo(f.theta))));
   } else if (rc.samples > 0) {
     done = std::min(last, size_t(std::floor(position * double(rc.samples)))) + 1;
     // The floor may land one past a sample whose angle rounds above theta.
@@ -120,7 +123,9 @@ PlotModel TracedPart(const PlotModel& model, const RosettePosition& rolling, Rol
 
 // The rolling copy's circles, arm and dots.
 void AddConstruction(const PlotCurve& curve, const RollingFrame& f, PlotModel& to) {
-  to.curves.push_back(Line(CirclePoints({0, 0}, f.baseRadius)));
+  // The track the wheel rolls around, where it is not the base circle.
+  std::vector<Pointf> track = curve.rolling.TrackOutline();
+  to.curves.push_back(Line(track.empty() ? CirclePoints({0, 0}, f.baseRadius) : std::move(track)));
   to.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
   to.curves.push_back(Line({f.centre, f.pen}));
   to.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));

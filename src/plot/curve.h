@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "base/pointf.h"
 #include "plot/layer_inputs.h"
+#include "plot/track.h"
 
 // Where the circles of a curve stand, after zoom: the sample of angle theta
 // (of the rolling circle's centre about the base centre) is Pen(theta), so
@@ -26,10 +28,22 @@ struct RollingCircle {
   // screen: the cosine and sine of its angle.
   double turnCos = 1.0;
   double turnSin = 0.0;
+  // The track when it is not the circle: theta is then the share of the
+  // rounds gone, 2 pi a round, and the circles stand at the arc length
+  // theta / (2 pi) * perimeter; centreDistance and turnRate are unused.
+  std::shared_ptr<const TrackPath> track;
 
   double SampleAngle(int32_t i) const;
   Pointf Centre(double theta) const;
   Pointf Pen(double theta) const;
+  // The point of sample i: Pen(SampleAngle(i)), on a track worked out from
+  // the sample's place on its piece.
+  Pointf SamplePen(int32_t i) const;
+  // How many samples lie at angles up to theta.
+  int32_t SamplesUpTo(double theta) const;
+  // The track as a closed polyline, turned as the curve is; none for the
+  // circle.
+  std::vector<Pointf> TrackOutline() const;
 };
 
 struct CurveGeometry {
@@ -59,10 +73,19 @@ CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<doubl
 // centre (y grows downwards).
 CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<double> scale, double turnDegrees);
 
-// The rolling circle's radius, signed (negative inside), before zoom.
+// The rolling circle's radius, signed (negative inside), before zoom: on a
+// track, perimeter * P / (2 pi Q).
 double RollingRadius(const CurveParams& params);
 
-// The radius of the disc holding the curve at scale 1.
+// Whether the curve rolls around a track that is not the circle.
+bool IsTrackCurve(const CurveParams& params);
+// The track of the curve at scale 1 (IsTrackCurve).
+TrackPath CurveTrack(const CurveParams& params);
+// The points of the curve's line, the closing copy of the first counted.
+int64_t CurvePoints(const CurveParams& params);
+
+// The radius of the disc holding the curve at scale 1: on a track, the
+// largest distance of its points from the centre.
 double CurveExtent(const CurveParams& params);
 
 // The factor Zoom to Fit applies so that a disc of `extent` fits a view of

@@ -130,14 +130,110 @@ double IntegrateGaussKronrod(const std::function<double(double)>& f, double a, d
 
 namespace {
 
-CurveFacts FactsOfCurve(const CurveParams& params, double scale) {
+// The reduced ratio, the tracings and the turns before the line closes.
+CurveFacts RatioFacts(const CurveParams& params) {
   CurveFacts f;
   const int32_t gcd = std::gcd(params.valueP, params.valueQ);
-  const int32_t p = params.valueP / gcd, q = params.valueQ / gcd;
-  f.ratioP = p;
-  f.ratioQ = q;
+  f.ratioP = params.valueP / gcd;
+  f.ratioQ = params.valueQ / gcd;
   f.tracings = gcd;
-  f.turns = p;
+  f.turns = f.ratioP;
+  return f;
+}
+
+// Turning by 2 pi j / m, m the track's own symmetry, shifts the arc length
+// by j / m rounds (plus whole ones, i): the same line where the wheel has
+// then turned whole times, (j + i m) q = 0 modulo m p. The turns that do
+// form a group; its size is the fold.
+int32_t TrackSymmetry(int32_t m, int32_t p, int32_t q) {
+  int32_t fold = 0;
+  for (int32_t j = 0; j < m; ++j)
+    for (int32_t i = 0; i < p; ++i)
+      if ((int64_t(j) + int64_t(i) * m) * q % (int64_t(m) * p) == 0) {
+        ++fold;
+        break;
+      }
+  return fold;
+}
+
+// On a track the pen is c + (R + r) n + d a, with the normal n at angle
+// theta_n and the arm a at theta_n + s / r. Its derivative along the arc
+// length is w (n' + (d / r) a'), the primes a quarter turn on, with
+// w = (R + r) / R on the round parts and 1 on the straights: the length
+// and the area are integrated piece by piece from it.
+CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale) {
+  CurveFacts f = RatioFacts(params);
+  const int32_t p = f.ratioP, q = f.ratioQ;
+  const TrackPath track(params.track, params.baseRadius * scale, params.trackStraight * scale, params.trackSides);
+  f.symmetry = TrackSymmetry(track.Symmetry(), p, q);
+
+  const bool trochoid = IsTrochoid(params.family);
+  const double bigR = track.Radius();
+  const double r = RollingRadius(params) * scale;
+  const double rho = std::abs(r);
+  const double d = trochoid ? params.drawRadius * scale : rho;
+  const bool cusp = !trochoid || Same(d, rho);
+  const double b = bigR + r;
+  if (d == 0) {
+    f.featureKind = FeatureKind::None;
+    f.name = FamilyName(params.family);
+  } else {
+    f.features = q;
+    f.featureKind = cusp ? FeatureKind::Cusps : d > rho ? FeatureKind::Loops : FeatureKind::Lobes;
+    f.name = std::string(FamilyName(params.family)) + " with " +
+             Plural(q, FeatureWord(f.featureKind, 1), FeatureWord(f.featureKind, 2));
+  }
+
+  const double ratio = d / r;
+  auto speed = [&](const TrackPath::Place& at, double s) {
+    const double w = at.straight ? 1.0 : std::abs(b / bigR);
+    return w * std::sqrt(std::max(0.0, 1 + ratio * ratio + 2 * ratio * std::cos(s / r)));
+  };
+  // Half of x y' - y x'.
+  auto sweep = [&](const TrackPath::Place& at, double s) {
+    const double w = at.straight ? 1.0 : b / bigR;
+    const double alpha = at.normal + s / r;
+    const double x = at.core.x + b * std::cos(at.normal) + d * std::cos(alpha);
+    const double y = at.core.y + b * std::sin(at.normal) + d * std::sin(alpha);
+    const double dx = w * (-std::sin(at.normal) - ratio * std::sin(alpha));
+    const double dy = w * (std::cos(at.normal) + ratio * std::cos(alpha));
+    return 0.5 * (x * dy - y * dx);
+  };
+  double reach = 0;
+  for (const TrackPath::Piece& piece : track.Pieces()) reach = std::max(reach, std::hypot(piece.corner.x, piece.corner.y));
+  const double sweepBound = 0.5 * (reach + std::abs(b) + d) * std::max(1.0, std::abs(b / bigR)) * (1 + std::abs(ratio));
+  f.lengthClosedForm = false;
+  for (int32_t round = 0; round < p; ++round) {
+    for (const TrackPath::Piece& piece : track.Pieces()) {
+      const double from = double(round) * track.Perimeter() + piece.start;
+      // The piece's own place, worked out from its middle whatever rounding
+      // would say at its ends.
+      const double mid = from + 0.5 * piece.length;
+      const TrackPath::Place middle = track.At(mid);
+      auto placeAt = [&](double s) {
+        if (middle.straight) {
+          const double t = s - mid;
+          return TrackPath::Place{{middle.core.x - t * std::sin(middle.normal), middle.core.y + t * std::cos(middle.normal)},
+                                  middle.normal, true};
+        }
+        return TrackPath::Place{middle.core, middle.normal + (s - mid) / bigR, false};
+      };
+      f.length += IntegrateGaussKronrod([&](double s) { return speed(placeAt(s), s); }, from, from + piece.length, 1e-12);
+      // Lifted above 0 by its bound, so that the tolerance, relative to the
+      // result, is met where the piece's area is near nothing too.
+      const double lift = sweepBound + 1.0;
+      f.signedArea += IntegrateGaussKronrod([&](double s) { return sweep(placeAt(s), s) + lift; }, from,
+                                            from + piece.length, 1e-12) -
+                      lift * piece.length;
+    }
+  }
+  return f;
+}
+
+CurveFacts FactsOfCurve(const CurveParams& params, double scale) {
+  if (IsTrackCurve(params)) return FactsOfTrackCurve(params, scale);
+  CurveFacts f = RatioFacts(params);
+  const int32_t p = f.ratioP, q = f.ratioQ;
   f.symmetry = q;
 
   const bool inner = IsInner(params.family), trochoid = IsTrochoid(params.family);
@@ -413,8 +509,14 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   o["P"] = params.valueP;
   o["Q"] = params.valueQ;
   o["baseRadius"] = params.baseRadius;
-  o["drawRadius"] =
-      IsTrochoid(params.family) ? params.drawRadius : params.baseRadius * params.valueP / params.valueQ;
+  o["drawRadius"] = IsTrochoid(params.family) ? params.drawRadius
+                    : IsTrackCurve(params)      ? std::abs(RollingRadius(params))
+                                                : params.baseRadius * params.valueP / params.valueQ;
+  if (IsTrackCurve(params)) {
+    o["track"] = TrackName(params.track);
+    o["trackStraight"] = params.trackStraight;
+    if (params.track == TrackPolygon) o["trackSides"] = params.trackSides;
+  }
   o["reducedRatio"] = std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ);
   o["tracings"] = f.tracings;
   o["featureKind"] = FeatureKindName(f.featureKind);

@@ -4,6 +4,7 @@
 
 #include "base/color.h"
 #include "plot/curve_family.h"
+#include "plot/track.h"
 
 // Largest values the inputs are clamped to: past them a redraw takes seconds
 // or the geometry stops being finite.
@@ -36,6 +37,13 @@ struct CurveParams {
   double baseRadius = 145;
   double drawRadius = 112;
   bool zoomToFit = false;
+
+  // The track the wheel rolls around (TrackShape), its straight length L
+  // (the oval's sides, the polygon's) and the polygon's sides. A track of
+  // no straight length is the circle.
+  int32_t track = TrackCircle;
+  double trackStraight = 100;
+  int32_t trackSides = 3;
 
   bool gradientFill = true;
   Color lineColor{0, 0, 128};

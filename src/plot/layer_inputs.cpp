@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 void LayerInput::SetNumber(CurveParams& p, double v) const {
   if (whole)
@@ -42,6 +43,14 @@ void NarrowScaleStep(const CurveParams& p, double& low, double& /*high*/) {
   low = std::max(low, (kMinCopyScale - 100.0) / double(p.copies - 1));
 }
 
+void NarrowTrackStraight(const CurveParams& p, double& low, double& high) {
+  if (!IsInner(p.family) || p.track == TrackCircle) return;
+  // r = (2 pi R + c L) P / (2 pi Q) <= R, with c straight sides.
+  const double sides = p.track == TrackOval ? 2.0 : double(std::clamp(p.trackSides, kMinTrackSides, kMaxTrackSides));
+  const double room = 2.0 * std::numbers::pi * p.baseRadius * double(p.valueQ - p.valueP) / (sides * double(p.valueP));
+  high = std::max(low, std::min(high, room));
+}
+
 std::string LayerInput::NumberText(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.15g", v);
@@ -68,6 +77,7 @@ CurveParams KeptUnused(CurveParams raw, const CurveParams& layer) {
 
 NormalisedParams NormaliseParams(const CurveParams& raw, bool everyInput) {
   NormalisedParams out{raw, {}};
+  if (out.params.track < 0 || out.params.track >= kTrackCount) out.params.track = TrackCircle;
   for (size_t i = 0; i < kLayerInputs.size(); ++i) {
     const LayerInput& input = kLayerInputs[i];
     if (!input.IsNumber() || !(everyInput || input.UsedBy(raw.family))) continue;

@@ -13,6 +13,7 @@
 // and checks it.
 enum class InputKind {
   kFamily,     // a row of kFamilies, by its key
+  kTrack,      // a row of kTracks, by its key
   kWhole,      // a whole number in [low, high]
   kReal,       // a number in [low, high]
   kColor,      // one colour, Null allowed
@@ -71,6 +72,9 @@ enum LayerInputId : int {
   kInputDrawRadius,
   kInputValueP,
   kInputValueQ,
+  kInputTrack,
+  kInputTrackStraight,
+  kInputTrackSides,
   kInputPenWidth,
   kInputLineColor,
   kInputFillMain,
@@ -88,6 +92,9 @@ enum LayerInputId : int {
 // scale stay in theirs.
 void NarrowDrawRadiusStep(const CurveParams& p, double& low, double& high);
 void NarrowScaleStep(const CurveParams& p, double& low, double& high);
+// A wheel inside a track must not be larger than its round parts (r <= R):
+// the straight length is what gives.
+void NarrowTrackStraight(const CurveParams& p, double& low, double& high);
 
 // In the order of the design document's members, the command line's
 // options and the panel's fields.
@@ -105,6 +112,15 @@ inline constexpr std::array<LayerInput, kLayerInputCount> kLayerInputs{{
     {.kind = InputKind::kWhole, .key = "q", .group = nullptr, .label = QT_TRANSLATE_NOOP("Curves", "Value Q"), .option = "q",
      .valueName = "Q", .help = "Value Q.", .low = kMinValue, .high = std::numeric_limits<int32_t>::max(),
      .whole = &CurveParams::valueQ},
+    {.kind = InputKind::kTrack, .key = "shape", .group = "track", .label = QT_TRANSLATE_NOOP("Curves", "Track"),
+     .option = "track", .valueName = "SHAPE", .help = ""},
+    {.kind = InputKind::kReal, .key = "straight", .group = "track",
+     .label = QT_TRANSLATE_NOOP("Curves", "Straight Length"), .option = "track-length", .valueName = "L",
+     .help = "The track's straight sides: each this long (0: the circle).", .low = 0, .high = kMaxRadius,
+     .real = &CurveParams::trackStraight, .narrow = NarrowTrackStraight},
+    {.kind = InputKind::kWhole, .key = "sides", .group = "track", .label = QT_TRANSLATE_NOOP("Curves", "Sides"),
+     .option = "track-sides", .valueName = "N", .help = "The polygon track's sides.", .low = kMinTrackSides,
+     .high = kMaxTrackSides, .whole = &CurveParams::trackSides},
     {.kind = InputKind::kWhole, .key = "width", .group = nullptr, .label = QT_TRANSLATE_NOOP("Curves", "Width"), .option = "width",
      .valueName = "W", .help = "Pen width.", .low = kMinValue, .high = kMaxPenWidth,
      .whole = &CurveParams::penWidth},

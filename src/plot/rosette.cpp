@@ -82,5 +82,5 @@ double LayerExtent(const CurveParams& params) {
 }
 
 int64_t LayerPoints(const CurveParams& params) {
-  return int64_t(std::max(1, params.copies)) * (int64_t(params.valueP) * 360 + 2);
+  return int64_t(std::max(1, params.copies)) * CurvePoints(params);
 }

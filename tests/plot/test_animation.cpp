@@ -1,4 +1,5 @@
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -173,6 +174,60 @@ class TestAnimation : public QObject {
     const int expected = gradient ? int(std::lround(255 * (1 - radius / model.extent))) : 255;
     QVERIFY2(std::abs(int(outer.r) - expected) <= 12 && outer.r == outer.g && outer.g == outer.b,
              qPrintable(QStringLiteral("%1 %2 %3, expected %4").arg(outer.r).arg(outer.g).arg(outer.b).arg(expected)));
+  }
+
+  // On a track the wheel touches the track all the way round, the arm as
+  // long as ever, the centre moving on without a jump at the joints; the
+  // traced part is the curve's samples up to the pen; the track is drawn
+  // where the base circle is.
+  void RollsAroundATrack_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::addColumn<double>("turn");
+    const CurveParams oval = TrackParams(Epitrochoid, 3, 8, 100, 70, TrackOval, 90);
+    const CurveParams pentagon = TrackParams(Hypotrochoid, 2, 9, 120, 30, TrackPolygon, 40, 5);
+    QTest::newRow("oval") << oval << 0.0;
+    QTest::newRow("pentagon") << pentagon << 0.0;
+    QTest::newRow("pentagon, turned copy") << pentagon << 25.0;
+  }
+  void RollsAroundATrack() {
+    QFETCH(CurveParams, params);
+    QFETCH(double, turn);
+    PlotModel model;
+    model.Replace(params, GenerateTurnedCurve(NormaliseParams(params).params, std::nullopt, turn));
+    const PlotCurve& curve = model.curves.front();
+    const RollingCircle& rc = curve.rolling;
+    const std::vector<Pointf> outline = rc.TrackOutline();
+    QVERIFY(outline.size() > 10);
+    const auto fromTrack = [&](Pointf p) {
+      double nearest = std::numeric_limits<double>::max();
+      for (size_t i = 0; i + 1 < outline.size(); ++i) {
+        const Pointf a = outline[i], b = outline[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+      }
+      return nearest;
+    };
+    const double r = std::abs(rc.rollingRadius), d = rc.armLength;
+    const int steps = 1500;
+    const double longest = rc.track->Perimeter() * params.valueP / steps * (1 + r / rc.baseRadius) * 1.01;
+    Pointf before = FrameOf(curve, 0).centre;
+    for (int k = 0; k <= steps; ++k) {
+      const RollingFrame f = FrameOf(curve, double(k) / steps);
+      QVERIFY2(std::abs(fromTrack(f.centre) - r) < 0.02, qPrintable(QString::number(k)));  // the outline is chords
+      QCOMPARE_NEAR(std::hypot(f.pen.x - f.centre.x, f.pen.y - f.centre.y), d, 1e-7);
+      QVERIFY(std::hypot(f.centre.x - before.x, f.centre.y - before.y) <= longest);
+      before = f.centre;
+      if (k == steps) continue;
+      // The samples at angles up to the wheel's, then the pen.
+      size_t done = 0;
+      while (done < size_t(rc.samples) && rc.SampleAngle(int32_t(done)) <= f.theta) ++done;
+      QVERIFY(f.traced.size() == done || f.traced.size() == done + 1);
+      for (size_t i = 0; i < done; ++i) QCOMPARE(f.traced[i], curve.points[i]);
+      QCOMPARE(f.traced.back(), f.pen);
+    }
+    const DesignPlot frame = AnimationFrameDesign(model, 0, 0.3);
+    QVERIFY(frame.back().curves.front().points == outline);
   }
 
   void PositionsOutsideAreClamped_data() {

@@ -599,6 +599,77 @@ class TestCurveFacts : public QObject {
     }
   }
 
+  // A curve on a track: its features and symmetry by hand, the symmetry
+  // checked on the drawn points turned, the length and area against a
+  // dense sampling of the rolling, the cusps where the pen stands still.
+  void TrackFacts_data() {
+    QTest::addColumn<CurveParams>("curve");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("features");
+    QTest::addColumn<int>("symmetry");
+    QTest::newRow("oval, loops") << TrackParams(Epitrochoid, 5, 12, 100, 60, TrackOval, 80) << int(FeatureKind::Loops) << 12
+                                 << 2;
+    QTest::newRow("oval ring") << TrackParams(Hypotrochoid, 1, 2, 100, 40, TrackOval, 60) << int(FeatureKind::Lobes) << 2
+                               << 2;
+    QTest::newRow("triangle star") << TrackParams(Hypotrochoid, 1, 3, 120, 30, TrackPolygon, 40)
+                                   << int(FeatureKind::Lobes) << 3 << 3;
+    QTest::newRow("triangle, no symmetry") << TrackParams(Hypotrochoid, 2, 7, 120, 30, TrackPolygon, 40)
+                                           << int(FeatureKind::Lobes) << 7 << 1;
+    QTest::newRow("pentagon cusps") << TrackParams(Hypocycloid, 2, 9, 100, 0, TrackPolygon, 40, 5)
+                                    << int(FeatureKind::Cusps) << 9 << 1;
+    QTest::newRow("square") << TrackParams(Hypotrochoid, 1, 4, 120, 20, TrackPolygon, 30, 4) << int(FeatureKind::Lobes)
+                            << 4 << 4;
+    QTest::newRow("square, common factor") << TrackParams(Epitrochoid, 2, 4, 100, 80, TrackPolygon, 30, 4)
+                                           << int(FeatureKind::Loops) << 2 << 2;
+    QTest::newRow("epicycloid, no name") << TrackParams(Epicycloid, 1, 1, 60, 0, TrackOval, 50) << int(FeatureKind::Cusps)
+                                         << 1 << 1;
+  }
+  void TrackFacts() {
+    QFETCH(CurveParams, curve);
+    QFETCH(int, kind);
+    QFETCH(int, features);
+    QFETCH(int, symmetry);
+    QVERIFY(!NormaliseParams(curve).corrections.Any());
+    const CurveFacts f = ComputeCurveFacts(curve);
+    QCOMPARE(int(f.featureKind), kind);
+    QCOMPARE(f.features, features);
+    QCOMPARE(f.symmetry, symmetry);
+    QCOMPARE(f.turns, curve.valueP / std::gcd(curve.valueP, curve.valueQ));
+    std::string word = FeatureKindName(FeatureKind(kind));
+    if (features == 1) word.pop_back();
+    QCOMPARE(f.name, std::string(FamilyName(curve.family)) + " with " + std::to_string(features) + " " + word);
+
+    const PlotModel model = BuiltModel(curve);
+    const std::vector<Pointf>& drawn = model.curves.at(0).points;
+    const int m = curve.track == TrackOval ? 2 : curve.trackSides;
+    int fold = 0;
+    for (int j = 0; j < m; ++j) fold += LiesOn(drawn, 360.0 * j / m, drawn);
+    QCOMPARE(fold, symmetry);
+
+    // One tracing, 40 times as dense as drawn.
+    const RollingCircle& rc = model.curves.at(0).rolling;
+    const int n = 40 * rc.samples / f.tracings;
+    std::vector<Pointf> dense;
+    for (int i = 0; i <= n; ++i) dense.push_back(rc.Pen(rc.sweep / f.tracings * i / n));
+    QVERIFY2(std::abs(PolylineLength(dense) - f.length) < 1e-5 * f.length,
+             qPrintable(QStringLiteral("%1 %2").arg(PolylineLength(dense)).arg(f.length)));
+    QVERIFY2(std::abs(ShoelaceArea(dense) - f.signedArea) < 1e-4 * std::abs(f.signedArea),
+             qPrintable(QStringLiteral("%1 %2").arg(ShoelaceArea(dense)).arg(f.signedArea)));
+    if (kind == int(FeatureKind::Cusps)) QCOMPARE(StandStills(dense), features);
+  }
+
+  // A 12-gon of a tiny side says what the circle says, near enough.
+  void TinyPolygonFactsAreTheCircles() {
+    const CurveParams circle = Params(Epitrochoid, 5, 12, 145, 112);
+    const CurveParams track = TrackParams(Epitrochoid, 5, 12, 145, 112, TrackPolygon, 1e-3, 12);
+    const CurveFacts a = ComputeCurveFacts(circle), b = ComputeCurveFacts(track);
+    QCOMPARE(b.featureKind, a.featureKind);
+    QCOMPARE(b.features, a.features);
+    QCOMPARE(b.symmetry, a.symmetry);
+    QVERIFY(std::abs(b.length - a.length) < 1e-4 * a.length);
+    QVERIFY(std::abs(b.signedArea - a.signedArea) < 1e-4 * std::abs(a.signedArea));
+  }
+
   void OklchColours() {
     // Lightness 1 and 0 are white and black whatever the hue; a mid grey has no chroma.
     QCOMPARE(ColorFromOklch(1, 0, 0), Color(255, 255, 255));

@@ -16,6 +16,7 @@ namespace {
 CurveParams Changed(const LayerInput& input, CurveParams p) {
   switch (input.kind) {
     case InputKind::kFamily: p.family = p.family == Hypocycloid ? Epicycloid : Hypocycloid; break;
+    case InputKind::kTrack: p.track = p.track == TrackOval ? TrackPolygon : TrackOval; break;
     case InputKind::kWhole:
     case InputKind::kReal: input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); break;
     case InputKind::kColor: p.*input.color = Color(1, 2, 3); break;
