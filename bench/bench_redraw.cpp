@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -65,9 +66,16 @@ void OurRedraws(benchmark::State& state, const CurveParams& raw, int width, int 
   });
 }
 
-// One redraw of the first start's curve with other P and Q, w x h pixels.
+// One redraw of the first start's curve with other P and Q, w x h pixels,
+// rolling around the circle (track 0), an oval (2) or a polygon of that
+// many sides, of straight length 100.
 void BM_Redraw(benchmark::State& state) {
-  OurRedraws(state, FirstStartPQ(state), int(state.range(2)), int(state.range(3)));
+  CurveParams raw = FirstStartPQ(state);
+  const int track = int(state.range(4));
+  raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : TrackPolygon;
+  raw.trackSides = track;
+  raw.trackStraight = 100;
+  OurRedraws(state, raw, int(state.range(2)), int(state.range(3)));
 }
 
 // One redraw of a design of N layers as the window does it: every layer
@@ -184,7 +192,18 @@ BENCHMARK(BM_RedrawWide)
     ->Args({1000, 1007, 1000, 1000, 800})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_Redraw)->Apply(RedrawCases);
+// RedrawCases around the circle, then the oval and the pentagon beside it.
+void RedrawTrackCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"P", "Q", "w", "h", "track"});
+  for (const auto& [p, q, w, h] : {std::array{5, 12, 654, 654}, {5, 12, 1000, 800}, {100, 107, 1000, 800},
+                                   {1000, 1007, 1000, 800}}) {
+    b->Args({p, q, w, h, 0});
+    if (w == 1000) b->Args({p, q, w, h, 2})->Args({p, q, w, h, 5});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Redraw)->Apply(RedrawTrackCases);
 
 // The band-parallel render of one frame, `threads` threads in all.
 void BM_RedrawThreads(benchmark::State& state) {

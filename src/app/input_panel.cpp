@@ -155,6 +155,8 @@ void InputPanel::AddAnimation() {
   LeaveUndoKeysToTheWindow(edSpeed);
   AddPos(SpeedUnit = MakeLabel(tr("turns/s"), "SpeedUnit", Qt::AlignHCenter), column,
          VPos::Top(309, 16));
+  AddPos(btnTrack = Named(new QPushButton(tr("Track")), "btnTrack"), column, VPos::Top(326, 20));
+  btnTrack->setToolTip(tr("The track the wheel rolls around: a circle, an oval or a rounded polygon"));
 }
 
 QString InputPanel::InputLabel(const QObject* control) const {

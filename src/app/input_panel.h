@@ -87,6 +87,8 @@ class InputPanel : public PosPanel {
   QSlider* slPosition;
   QDoubleSpinBox* edSpeed;
   QLabel* SpeedUnit;
+  // Beside the curve types: opens the track the wheel rolls around.
+  QPushButton* btnTrack;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -39,6 +39,7 @@ Orbiloq::Orbiloq()
   panel_ = new InputPanel;
   layers_ = new LayerPanel;
   repeat_ = new RepeatDialog(this);
+  track_ = new TrackDialog(this);
   Q_INIT_RESOURCE(orbiloq);
 
   AddMenus();
@@ -101,6 +102,12 @@ void Orbiloq::ConnectPanel() {
     connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] { session_.EndTyping(f); });
   }
   connect(repeat_->LastLineColor, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
+  for (SpinField* f : track_->NumberFields()) {
+    connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
+    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] { session_.EndTyping(f); });
+  }
+  connect(track_->Shape, &SwitchField::UserChanged, this, &Orbiloq::InputChanged);
+  connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
 
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
@@ -138,6 +145,7 @@ Orbiloq::~Orbiloq() {
   // not reach the window that is already gone.
   for (SpinField* f : panel_->NumberFields()) f->disconnect(this);
   for (SpinField* f : repeat_->NumberFields()) f->disconnect(this);
+  for (SpinField* f : track_->NumberFields()) f->disconnect(this);
 }
 
 namespace {
@@ -202,6 +210,7 @@ void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
   panel_->ShowInputs(c);
   // The repeat too: a preset's, or one copy.
   repeat_->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
+  track_->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
   Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
 
@@ -209,6 +218,12 @@ void Orbiloq::ShowRepeat() {
   repeat_->show();
   repeat_->raise();
   repeat_->activateWindow();
+}
+
+void Orbiloq::ShowTrack() {
+  track_->show();
+  track_->raise();
+  track_->activateWindow();
 }
 
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed), tr("Surprise Me")); }
@@ -255,7 +270,7 @@ void Orbiloq::Rebuild(const QObject* field, const QString& step) {
 
 CurveParams Orbiloq::ReadParams() const {
   const CurveParams& layer = design_.SelectedLayer().params;
-  return repeat_->ReadInputs(panel_->ReadInputs(layer));
+  return track_->ReadInputs(repeat_->ReadInputs(panel_->ReadInputs(layer)));
 }
 
 ParamCorrections Orbiloq::TakePanelInputs() {
@@ -268,6 +283,7 @@ void Orbiloq::BuildPlot() {
   const ParamCorrections corrections = TakePanelInputs();
   p.ShowCorrections(corrections, design_.SelectedLayer().params.family);
   repeat_->ShowCorrections(corrections, design_.SelectedLayer().params.family);
+  track_->ShowCorrections(corrections, design_.SelectedLayer().params.family);
 
   std::optional<DesignPlot> built = buildPlot_(design_, canvas_->width(), canvas_->height());
   buildFailed_ = !built;
@@ -341,6 +357,8 @@ void Orbiloq::ShowRestoredDesign(bool keepPanel) {
 
 void Orbiloq::ShowRepeatOf(const Layer& layer) {
   repeat_->ShowInputs(layer.params, QString::fromStdString(layer.name));
+  // The track, kept by the design as the repeat is.
+  track_->ShowInputs(layer.params, QString::fromStdString(layer.name));
 }
 
 void Orbiloq::LayersChanged(const QString& step) {

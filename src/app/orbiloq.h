@@ -14,6 +14,7 @@
 #include "app/layer_panel.h"
 #include "app/recent_designs.h"
 #include "app/repeat_dialog.h"
+#include "app/track_dialog.h"
 #include "plot/curve.h"
 #include "plot/design.h"
 #include "print/print_plot.h"
@@ -46,8 +47,10 @@ class Orbiloq : public PosPanel {
   // Layer > Repeat: the selected layer's repeat, kept in step whether shown
   // or not.
   RepeatDialog& Repeat() { return *repeat_; }
+  TrackDialog& Track() { return *track_; }
   // Shows it beside the window and brings it to the front.
   void ShowRepeat();
+  void ShowTrack();
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
   // The picture of the last rebuild: the design's visible layers, replaced
@@ -221,6 +224,7 @@ class Orbiloq : public PosPanel {
   Playback* playback_ = nullptr;
   LayerPanel* layers_;
   RepeatDialog* repeat_;
+  TrackDialog* track_;
   DesignSession session_;
   // The session's design, which the panel and the layer list edit in place.
   Design& design_ = session_.EditDesign();

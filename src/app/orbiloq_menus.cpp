@@ -65,6 +65,8 @@ void Orbiloq::AddCurvesMenu() {
     curves->addAction(title, this, [this, params, title] { SetCurveInputs(params, title); });
   }
   curves->addSeparator();
+  QAction* track = curves->addAction(tr("&Track..."), this, [this] { ShowTrack(); });
+  track->setObjectName(QStringLiteral("Track"));
   QAction* surprise = curves->addAction(tr("Surprise Me"), this, [this] { SurpriseMe(surpriseSeeds_()); });
   surprise->setObjectName(QStringLiteral("SurpriseMe"));
   surprise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));

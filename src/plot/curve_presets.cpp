@@ -39,6 +39,14 @@ CurvePreset Rosette(const char* title, CurveParams c, int32_t copies, double tur
   return {title, false, c};
 }
 
+// The same rolling around a track, as the toy's oval rings and triangles.
+CurveParams OnTrack(CurveParams c, int32_t shape, double straight, int32_t sides = 3) {
+  c.track = shape;
+  c.trackStraight = straight;
+  c.trackSides = sides;
+  return c;
+}
+
 bool InGamut(double v) { return v >= -1e-9 && v <= 1 + 1e-9; }
 
 double Encode(double linear) {
@@ -132,6 +140,15 @@ const std::vector<CurvePreset>& CurvePresets() {
     v.push_back({"Pinwheel", false,
                  Make(Hypotrochoid, 4, 9, 150, 120, 2, Color(60, 0, 90), Color(180, 230, 255),
                       Color(170, 120, 255), Color(30, 0, 50), Color(230, 220, 255))});
+    // Around the toy's oval ring and triangle: loops strung along the track.
+    v.push_back({"Oval Ring", false,
+                 OnTrack(Make(Hypotrochoid, 3, 20, 110, 40, 2, Color(40, 30, 110), Color(200, 220, 255),
+                              Color(120, 150, 240), Color(20, 15, 60), Color(230, 235, 255)),
+                         TrackOval, 150)});
+    v.push_back({"Triangle Star", false,
+                 OnTrack(Make(Hypotrochoid, 2, 9, 120, 70, 2, Color(120, 40, 0), Color(255, 225, 170),
+                              Color(245, 140, 60), Color(60, 20, 0), Color(255, 245, 230)),
+                         TrackPolygon, 100)});
     // Rosettes: the largest copy's extent (LayerExtent) is what fits.
     v.push_back(Rosette("Banknote Border",
                         Make(Epitrochoid, 7, 40, 150, 24, 1, Color(20, 70, 40), white, white,

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <numbers>
 #include <QFileInfo>
 #include <QImage>
 #include <QXmlStreamReader>
@@ -394,6 +395,50 @@ class TestCommandLine : public QObject {
     QCOMPARE(ReadAll(program.Path("c.scr")).count('\n'), 364);
   }
 
+  // The track's options reach the layer, the design file and the picture;
+  // a wheel inside too large for the track is corrected and said.
+  void TrackOptions_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<double>("straight");
+    QTest::addColumn<int>("sides");
+    QTest::newRow("oval") << QStringList{"--track", "oval", "--track-length", "80"} << "" << int(TrackOval) << 80.0
+                          << 3;
+    QTest::newRow("pentagon") << QStringList{"--track", " Polygon", "--track-sides", "5", "--track-length", "30"} << ""
+                              << int(TrackPolygon) << 30.0 << 5;
+    QTest::newRow("too many sides") << QStringList{"--track", "polygon", "--track-sides", "20"}
+                                    << "orbiloq: Sides is out of range; corrected to 12\n" << int(TrackPolygon)
+                                    << 100.0 << 12;
+    QTest::newRow("wheel inside too large")
+        << QStringList{"--family", "hypotrochoid", "-p", "5", "-q", "7", "--base-radius", "100", "--track", "oval",
+                       "--track-length", "1000"}
+        << "orbiloq: Straight Length is out of range; corrected to 125.663706143592\n" << int(TrackOval)
+        << 40 * std::numbers::pi << 3;
+  }
+  void TrackOptions() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    QFETCH(int, shape);
+    QFETCH(double, straight);
+    QFETCH(int, sides);
+    Program program;
+    auto r = program.Run(QStringList{"--export", "d.orbiloq"} + options);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, said);
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    const CurveParams& p = read.design.SelectedLayer().params;
+    QCOMPARE(p.track, shape);
+    QVERIFY(std::abs(p.trackStraight - straight) < 1e-9);
+    QCOMPARE(p.trackSides, sides);
+    r = program.Run(QStringList{"--export", "track.svg"} + options);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(program.Run({"--export", "circle.svg"}).code, 0);
+    QVERIFY(ReadAll(program.Path("track.svg")).contains("</svg>"));
+    QVERIFY(ReadAll(program.Path("track.svg")) != ReadAll(program.Path("circle.svg")));
+  }
+
   // A number the family uses is corrected and said; one it does not use
   // keeps the layer's value, ready for when the family changes back.
   void DrawRadiusCorrectedWhereUsed_data() {
@@ -431,6 +476,10 @@ class TestCommandLine : public QObject {
                                     << "orbiloq: -q: \"2.5\" is not a whole number";
     QTest::newRow("unreadable radius") << QStringList{"--export", "x.png", "--base-radius", "1,5"} << 2
                                        << "orbiloq: --base-radius: \"1,5\" is not a number";
+    QTest::newRow("unknown track") << QStringList{"--export", "x.png", "--track", "star"} << 2
+                                   << "orbiloq: --track: \"star\" is none of circle|oval|polygon";
+    QTest::newRow("unreadable track length") << QStringList{"--export", "x.png", "--track-length", "long"} << 2
+                                             << "orbiloq: --track-length: \"long\" is not a number";
     QTest::newRow("unknown family") << QStringList{"--export", "x.png", "--family", "rose"} << 2
                                     << "orbiloq: --family: \"rose\" is none of "
                                        "epicycloid|hypocycloid|epitrochoid|hypotrochoid";
@@ -593,6 +642,9 @@ class TestCommandLine : public QObject {
     QTest::newRow("rose") << QStringList{"--family", "hypotrochoid", "-p", "1", "-q", "4", "--base-radius", "140",
                                          "--draw-radius", "105"}
                           << "rose with 4 petals" << 4 << 1 << 0.0 << 1 << 105.0 << 0.0;
+    QTest::newRow("triangle") << QStringList{"--family", "hypotrochoid", "-p", "1", "-q", "3", "--draw-radius", "30",
+                                             "--track", "polygon", "--track-length", "50"}
+                              << "hypotrochoid with 3 lobes" << 3 << 1 << 0.0 << 1 << 30.0 << 0.0;
     QTest::newRow("ring of astroids") << QStringList{"--family", "hypocycloid", "-p", "1", "-q", "4", "--base-radius",
                                                      "200", "--copies", "6", "--turn-step", "15"}
                                       << "astroid" << 4 << 1 << 1200.0 << 6 << 50.0 << 0.0;
@@ -883,7 +935,8 @@ class TestCommandLine : public QObject {
     for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>", "--info",
                                "--surprise", "--seed <N>", "--size-mm <W>",
                                "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
-                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl or .plt"})
+                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl or .plt",
+                               "--track <SHAPE>", "circle, oval or polygon", "--track-length <L>", "--track-sides <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.
     QVERIFY(r.out.contains("--help-all"));

@@ -74,6 +74,37 @@ class TestDesignDocument : public QObject {
     QCOMPARE(DesignDocumentText(r.design), DesignDocumentText(d));
   }
 
+  // A layer's track is written only where it is not the circle, and read
+  // back as it was.
+  void TrackRoundTrip() {
+    Design d;
+    CurveParams p;
+    p.track = TrackOval;
+    p.trackStraight = 77.5;
+    d.SetParams(0, p);
+    d.Add();
+    p.track = TrackPolygon;
+    p.trackSides = 7;
+    p.trackStraight = 20;
+    d.SetParams(1, p);
+    d.Add();
+    p.track = TrackCircle;
+    d.SetParams(2, p);
+    const std::string text = DesignDocumentText(d);
+    QVERIFY2(text.find("\"track\": {\n        \"shape\": \"oval\",\n        \"straight\": 77.5,\n        \"sides\": 3\n      }") !=
+                 std::string::npos,
+             text.c_str());
+    QVERIFY(text.find("\"shape\": \"polygon\",\n        \"straight\": 20,\n        \"sides\": 7") != std::string::npos);
+    // The circle's layer is written as before tracks.
+    QCOMPARE(QString::fromStdString(text).count("\"track\""), 2);
+    const DesignReadResult r = ParseDesignDocument(text);
+    QVERIFY(r.Ok());
+    QVERIFY(r.corrections.empty());
+    for (int i = 0; i < 2; ++i) QVERIFY(r.design.At(i).params == d.At(i).params);
+    QCOMPARE(r.design.At(2).params.track, int32_t(TrackCircle));
+    QCOMPARE(DesignDocumentText(r.design).substr(0, text.find("Curve 3")), text.substr(0, text.find("Curve 3")));
+  }
+
   // Refused with the reason and where; the design given back is a default.
   void Refused_data() {
     QTest::addColumn<QByteArray>("text");
@@ -418,6 +449,14 @@ class TestDesignDocument : public QObject {
     row("selected far before the start", Doc("{}, {}", "\"selected\": -2147483648, "),
         {"selected: -2147483648 corrected to 0"});
     row("unknown family", Doc("{\"family\": \"spiral\"}"), {"layer 1: no curve family \"spiral\"; epitrochoid is used"});
+    row("unknown track", Doc("{\"track\": {\"shape\": \"star\", \"straight\": 5}}"),
+        {"layer 1: no track shape \"star\"; circle is used"});
+    row("track out of range", Doc("{\"track\": {\"shape\": \"polygon\", \"straight\": -4, \"sides\": 20}}"),
+        {"layer 1: Straight Length -4 corrected to 0", "layer 1: Sides 20 corrected to 12"});
+    row("wheel inside too large for the track",
+        Doc("{\"family\": \"hypotrochoid\", \"p\": 5, \"q\": 7, \"baseRadius\": 100, "
+            "\"track\": {\"shape\": \"oval\", \"straight\": 1000}}"),
+        {"layer 1: Straight Length 1000 corrected to 125.663706143592"});
     row("bad colour text", Doc("{\"lineColor\": \"navy\"}"), {"layer 1: \"navy\" is no colour for lineColor; #000080 is used"});
     row("colour in capitals", Doc("{\"lineColor\": \"#FFa0B1\"}"), {});
     row("colour with a blank", Doc("{\"lineColor\": \"#ffffff \"}"),
