@@ -76,8 +76,17 @@ CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scal
 
 double LayerExtent(const CurveParams& params) {
   double extent = CurveExtent(params);
-  for (int32_t k = 1; k < params.copies; ++k)
-    extent = std::max(extent, CurveExtent(CopyParams(params, k)) * CopyScale(params, k));
+  // A track's extent is worked out from its points: copies of the same
+  // Draw Radius share it.
+  double drawRadius = params.drawRadius, copyExtent = extent;
+  for (int32_t k = 1; k < params.copies; ++k) {
+    const CurveParams copy = CopyParams(params, k);
+    if (copy.drawRadius != drawRadius) {
+      drawRadius = copy.drawRadius;
+      copyExtent = CurveExtent(copy);
+    }
+    extent = std::max(extent, copyExtent * CopyScale(params, k));
+  }
   return extent;
 }
 

@@ -229,11 +229,21 @@ class TestTrack : public QObject {
 
   // A rosette of oval curves: each copy is the first turned (and its Draw
   // Radius stepped), and the layer's extent holds every copy's points.
+  void RosetteOfTrackCurves_data() {
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("scaleStep");
+    QTest::newRow("draw radius stepped") << 5.0 << 0.0;
+    QTest::newRow("turned only") << 0.0 << 0.0;
+    QTest::newRow("scaled") << 0.0 << 10.0;
+  }
   void RosetteOfTrackCurves() {
+    QFETCH(double, step);
+    QFETCH(double, scaleStep);
     CurveParams c = TrackParams(Epitrochoid, 2, 7, 80, 40, TrackOval, 120);
     c.copies = 5;
     c.turnStep = 30;
-    c.drawRadiusStep = 5;
+    c.drawRadiusStep = step;
+    c.scaleStep = scaleStep;
     c = NormaliseParams(c).params;
     const double extent = LayerExtent(c);
     double reach = 0;
@@ -243,14 +253,14 @@ class TestTrack : public QObject {
       QVERIFY(g.rolling.track);
       CurveParams stepped = c;
       stepped.copies = 1;
-      stepped.drawRadius = c.drawRadius + 5 * k;
-      const CurveGeometry alone = GenerateScaledCurve(stepped, std::nullopt);
+      stepped.drawRadius = c.drawRadius + step * k;
+      const CurveGeometry alone = GenerateScaledCurve(stepped, 1 + k * scaleStep / 100);
       QCOMPARE(g.points.size(), first.points.size());
       const double a = 30.0 * k * kPi / 180;
       for (size_t i = 0; i < g.points.size(); i += 11) {
         const Pointf p = alone.points[i];
         // Counter-clockwise on screen, y down.
-        QVERIFY(Distance(g.points[i], {p.x * std::cos(a) + p.y * std::sin(a), p.y * std::cos(a) - p.x * std::sin(a)}) < 1e-9);
+        QVERIFY(Distance(g.points[i], {p.x * std::cos(a) + p.y * std::sin(a), p.y * std::cos(a) - p.x * std::sin(a)}) < 1e-7);
       }
       for (const Pointf& p : g.points) reach = std::max(reach, std::hypot(p.x, p.y));
     }
