@@ -318,7 +318,11 @@ void CommandLine::CheckExportFormat() {
   }
   // So are the plotter options: one the file's format does not take is a
   // mistake in the command, not something to ignore.
-  plotterOptions_ = plotterArgs_.Read(parser_, parser_.isSet(exportOpt_) ? format->plotter : std::nullopt);
+  // Without a file, --info takes G-code's options for the plotting time.
+  std::optional<PlotterTakes> takes;
+  if (parser_.isSet(exportOpt_)) takes = format->plotter;
+  else if (parser_.isSet(infoOpt_)) takes = FormatOfFile("plot.gcode")->plotter;
+  plotterOptions_ = plotterArgs_.Read(parser_, takes);
   file_ = file;
 }
 
@@ -460,8 +464,18 @@ void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design) const 
   const CurveParams& params = design.SelectedLayer().params;
   const CurveGeometry geometry = GenerateScaledCurve(params, scale);
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+  // Given a size, what a G-code file of these options takes to plot.
+  std::vector<std::pair<std::string, double>> motion;
+  if (plotterOptions_.sizeMm) {
+    if (const std::optional<PlotMotion> m = MeasureMachineMotion(plot, plotterOptions_)) {
+      motion = {{"penDownMm", m->penDownMm},
+                {"penUpMm", m->penUpMm},
+                {"penLifts", double(m->penLifts)},
+                {"plotSeconds", m->Seconds(plotterOptions_.feed, plotterOptions_.travelFeed)}};
+    }
+  }
   const std::string json =
-      CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot));
+      CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot), motion);
   std::fputs(json.c_str(), stdout);
 }
 

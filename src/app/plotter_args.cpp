@@ -9,7 +9,10 @@
 
 namespace {
 
-enum Index { kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause, kCount };
+enum Index {
+  kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause,
+  kPasses, kHatch, kHatchAngle, kTravelFeed, kCount
+};
 
 double Number(const QCommandLineParser& parser, const QCommandLineOption& option, double lo, bool loIncluded,
               double hi) {
@@ -61,6 +64,12 @@ PlotterArgs::PlotterArgs() {
       {"feed", "G-code feed rate of drawing moves in mm/min (default 3000).", "F"},
       {"origin", "G-code origin: lower-left (default) or centre.", "WHERE"},
       {"pause-for-pens", "G-code: M0 before each layer after the first, to change the pen."},
+      {"passes", "G-code, HPGL and --lines-only SVG: draw every stroke N times, for lasers that cut in "
+                 "passes (1 to 20, default 1).", "N"},
+      {"hatch-mm", "G-code, HPGL and --lines-only SVG: fill the painted fills with lines H mm apart, in "
+                   "pens of their own (0.05 or more).", "H"},
+      {"hatch-angle", "The hatch lines' angle in degrees from the x axis (default 45).", "A"},
+      {"travel-feed", "Pen-up speed in mm/min for the plotting time --info gives (default 6000).", "F"},
   };
 }
 
@@ -75,6 +84,7 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
       switch (i) {
         case kSize: case kTolerance: takes = true; break;
         case kLinesOnly: case kPen: takes = format->linesOnly; break;
+        case kPasses: case kHatch: case kHatchAngle: takes = format->strokes; break;
         default: takes = format->machine;
       }
     }
@@ -114,5 +124,23 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
     else throw UsageError{QStringLiteral("--origin: \"%1\" is none of lower-left|centre").arg(parser.value(o[kOrigin]))};
   }
   out.pauseForPens = parser.isSet(o[kPause]);
+  // An SVG draws strokes for a machine only as lines.
+  for (const Index i : {kPasses, kHatch, kHatchAngle})
+    if (parser.isSet(o[i]) && format && format->linesOnly && !out.linesOnly)
+      throw UsageError{QStringLiteral("--%1 needs --lines-only").arg(o[i].names().first())};
+  if (parser.isSet(o[kPasses])) out.passes = int(Number(parser, o[kPasses], 1, true, kMaxPasses));
+  if (parser.isSet(o[kPasses]) && out.passes != Number(parser, o[kPasses], 1, true, kMaxPasses))
+    throw UsageError{QStringLiteral("--passes: give a whole number from 1 to %1").arg(kMaxPasses)};
+  if (parser.isSet(o[kHatch])) {
+    const double h = ParseNumber(o[kHatch].names().first(), parser.value(o[kHatch]));
+    const std::string problem = HatchProblem(h);
+    if (!problem.empty()) throw UsageError{QStringLiteral("--hatch-mm: ") + QString::fromStdString(problem)};
+    out.hatchMm = h;
+  }
+  if (parser.isSet(o[kHatchAngle])) {
+    if (!out.hatchMm) throw UsageError{QStringLiteral("--hatch-angle needs --hatch-mm")};
+    out.hatchAngle = Number(parser, o[kHatchAngle], -360, true, 360);
+  }
+  if (parser.isSet(o[kTravelFeed])) out.travelFeed = Number(parser, o[kTravelFeed], 0, false, kMaxFeed);
   return out;
 }

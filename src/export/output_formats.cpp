@@ -34,15 +34,26 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string&
   return {};
 }
 
-// G-code or HP-GL: the curves in millimetres, Y up, one pen per layer.
-Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, std::string& out) {
-  if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
+// The curves in millimetres, Y up, one pen per layer, arranged as a machine
+// draws them best: G-code's (from its origin) or HP-GL's.
+std::optional<PlotterDrawing> MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcode,
+                                             PlotMotion* motion = nullptr) {
   std::vector<PlotterLayer> pens;
   // One pen per layer; a picture of one layer is written as a single curve always was.
   for (const PlotModel& layer : layers)
     pens.push_back({layers.size() > 1 ? layer.name : std::string(), &layer});
-  const std::optional<PlotterDrawing> drawing =
+  std::optional<PlotterDrawing> drawing =
       MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(true), true);
+  if (!drawing) return drawing;
+  const PlotMotion m =
+      ArrangeForMachine(*drawing, pens, options, MachineHome(*drawing, gcode && options.origin == PlotOrigin::Centre));
+  if (motion) *motion = m;
+  return drawing;
+}
+
+Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, std::string& out) {
+  if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
+  const std::optional<PlotterDrawing> drawing = MachineDrawing(layers, options, gcode);
   if (!drawing) return Error(ErrorCode::kNoPlotSize);
   if (!gcode) {
     out = BuildHpgl(*drawing);
@@ -63,7 +74,7 @@ const std::vector<OutputFormat>& Table() {
        SaveCommand::kImage, true, std::nullopt,
        [](const OutputSource& in, std::string& out) { return EncodeImage(JPGEncoder(90), *in.raster, out); }},
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
-       SaveCommand::kImage, false, PlotterTakes{PlotterFormat::kSvg, "SVG", true, true, false},
+       SaveCommand::kImage, false, PlotterTakes{PlotterFormat::kSvg, "SVG", true, true, false, true},
        [](const OutputSource& in, std::string& out) { return Take(BuildSvg(in.model, in.options), out); },
        true},
       {{".webp"}, QT_TRANSLATE_NOOP("Orbiloq", "Animated WebP"), QT_TRANSLATE_NOOP("Orbiloq", "animation"),
@@ -74,14 +85,14 @@ const std::vector<OutputFormat>& Table() {
        SaveCommand::kScript, false, std::nullopt,
        [](const OutputSource& in, std::string& out) { return Take(BuildScript(in.model), out); }},
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
-       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDxf, "DXF", true, false, false},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDxf, "DXF", true, false, false, false},
        [](const OutputSource& in, std::string& out) { return Take(BuildDxf(in.model, in.options), out); }},
       // Line files like the script, for pen plotters and laser cutters.
       {{".gcode", ".nc"}, QT_TRANSLATE_NOOP("Orbiloq", "G-code file"), QT_TRANSLATE_NOOP("Orbiloq", "G-code file"),
-       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kGcode, "G-code", false, false, true},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kGcode, "G-code", false, false, true, true},
        [](const OutputSource& in, std::string& out) { return WritePlotter(in.model, in.options, true, out); }},
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
-       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", false, false, false},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", false, false, false, true},
        [](const OutputSource& in, std::string& out) { return WritePlotter(in.model, in.options, false, out); }},
       // The design itself: the command line writes it by this row; the
       // window saves it with its own commands.
@@ -167,4 +178,11 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
   const Result<std::string> bytes = EncodeOutput(*format, model, options, animation, design);
   if (!bytes) return bytes.GetError();
   return WriteFileAtomically(path, bytes->data(), bytes->size());
+}
+
+std::optional<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options) {
+  if (!layers.IsFinite()) return std::nullopt;
+  PlotMotion motion;
+  if (!MachineDrawing(layers, options, true, &motion)) return std::nullopt;
+  return motion;
 }

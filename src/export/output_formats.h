@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "export/plot_paths.h"
 #include "export/plotter_options.h"
 #include "export/webp_animation.h"
 #include "paint/image_buffer.h"
@@ -107,3 +108,8 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
 // when it names the design document and there is no design.
 Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options = {},
                   const AnimationRequest& animation = {}, const Design* design = nullptr);
+
+// What a G-code file of these options makes the machine do: pen-down
+// length, pen-up travel (back to the origin at the end) and lifts; nothing
+// when the plot has no size or is not finite.
+std::optional<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options);

@@ -240,18 +240,20 @@ std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spac
   return lines;
 }
 
+void AddMotion(PlotMotion& m, std::span<const Stroke> strokes, Pointf& at) {
+  for (const Stroke& s : strokes) {
+    if (s.empty()) continue;
+    m.penUpMm += std::sqrt(Distance2(at, s.front()));
+    for (size_t i = 1; i < s.size(); ++i) m.penDownMm += std::sqrt(Distance2(s[i - 1], s[i]));
+    ++m.penLifts;
+    at = s.back();
+  }
+}
+
 PlotMotion MeasureStrokes(std::span<const std::vector<Stroke>> pens, Pointf home, bool returnHome) {
   PlotMotion m;
   Pointf at = home;
-  for (const std::vector<Stroke>& strokes : pens) {
-    for (const Stroke& s : strokes) {
-      if (s.empty()) continue;
-      m.penUpMm += std::sqrt(Distance2(at, s.front()));
-      for (size_t i = 1; i < s.size(); ++i) m.penDownMm += std::sqrt(Distance2(s[i - 1], s[i]));
-      ++m.penLifts;
-      at = s.back();
-    }
-  }
+  for (const std::vector<Stroke>& strokes : pens) AddMotion(m, strokes, at);
   if (returnHome) m.penUpMm += std::sqrt(Distance2(at, home));
   return m;
 }

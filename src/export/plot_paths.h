@@ -57,3 +57,6 @@ struct PlotMotion {
   double Seconds(double feed, double travelFeed) const { return 60.0 * (penDownMm / feed + penUpMm / travelFeed); }
 };
 PlotMotion MeasureStrokes(std::span<const std::vector<Stroke>> pens, Pointf home, bool returnHome);
+// Adds drawing `strokes` in order to `motion`, the pen at `at` before and
+// after.
+void AddMotion(PlotMotion& motion, std::span<const Stroke> strokes, Pointf& at);

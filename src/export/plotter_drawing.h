@@ -7,6 +7,7 @@
 
 #include "base/color.h"
 #include "base/pointf.h"
+#include "export/plot_paths.h"
 #include "plot/plot_model.h"
 
 // One layer of a design as the plotter formats see it: one pen (G-code: one
@@ -27,6 +28,12 @@ struct PlotterPen {
 // upwards or downwards as asked. Each closed curve still ends on its seam.
 struct PlotterDrawing {
   double widthMm = 0;
+  // From plot units to the drawing's millimetres.
+  double unitMm = 0;
+  double centre = 0;  // the plot's origin in the picture's square, plot units
+  double side = 0;
+  bool yUp = false;
+  Pointf ToMm(Pointf p) const;
   double toleranceMm = 0;  // 0: every point kept
   size_t pointsBefore = 0;
   size_t pointsAfter = 0;
@@ -46,6 +53,24 @@ std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> l
 // A plot without layers: one unnamed pen.
 std::optional<PlotterDrawing> MakePlotterDrawing(const PlotModel& model, double widthMm,
                                                  double toleranceMm, bool yUp);
+
+struct PlotterOptions;
+
+// The drawing as a machine draws it best (G-code, HP-GL, the lines-only
+// SVG): with options.hatchMm each layer's painted fills (main, then back,
+// as the even-odd picture paints them; a gradient in its first colour) as
+// hatch lines in pens of their own after the layer's; every pen's strokes
+// in an order that keeps pen-up travel short, from `home` on, each closed
+// one starting where the pen is; every stroke drawn options.passes times.
+// `layers` are those the drawing was made from. Returns the pen-up travel
+// and the rest as G-code draws it, back to `home` at the end.
+PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                             const PlotterOptions& options, Pointf home);
+
+// Where a machine's pen starts and ends: the file's origin in the
+// drawing's millimetres (the lower-left corner or the centre for G-code;
+// the corner for HP-GL; the top-left corner for the SVG, y down).
+Pointf MachineHome(const PlotterDrawing& drawing, bool centreOrigin);
 
 // A length in millimetres as text: at most `decimals` decimals, trailing
 // zeros dropped, never "-0"; a full stop whatever the locale.

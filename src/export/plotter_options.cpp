@@ -65,8 +65,18 @@ std::pair<std::string, std::string> PenZCommands(double upMm, double downMm, std
   return {"G0 Z" + up, "G1 Z" + down};
 }
 
+std::string HatchProblem(double mm) {
+  if (!(mm >= kMinHatchMm))
+    return "give " + FormatDouble(kMinHatchMm) + " or more; closer lines only draw over each other";
+  if (!(mm <= kMaxSizeMm)) return "give at most " + FormatDouble(kMaxSizeMm);
+  return {};
+}
+
 bool PlotterOptionsValid(const PlotterOptions& o) {
   if (o.sizeMm && !PositiveValueProblem(*o.sizeMm, kMaxSizeMm).empty()) return false;
+  if (o.passes < 1 || o.passes > kMaxPasses || !std::isfinite(o.hatchAngle)) return false;
+  if (o.hatchMm && !HatchProblem(*o.hatchMm).empty()) return false;
+  if (!PositiveValueProblem(o.travelFeed, kMaxFeed).empty()) return false;
   if (o.toleranceMm && !Within(*o.toleranceMm, 0, kMaxToleranceMm, true)) return false;
   return PositiveValueProblem(o.penMm, kMaxPenMm).empty() && PositiveValueProblem(o.feed, kMaxFeed).empty() &&
          IsOneLineCommand(o.penUp) && IsOneLineCommand(o.penDown);

@@ -20,6 +20,12 @@ inline constexpr double kMaxPenMm = 1000;
 inline constexpr double kMaxToleranceMm = 1000;
 inline constexpr double kMaxFeed = 1e6;
 inline constexpr size_t kMaxPenCommand = 200;
+inline constexpr int kMaxPasses = 20;
+// Hatch lines closer than this would only draw over each other: no pen or
+// beam is finer.
+inline constexpr double kMinHatchMm = 0.05;
+inline constexpr double kDefaultHatchAngle = 45;
+inline constexpr double kDefaultTravelFeed = 6000;
 // The plotter files write millimetres and feeds in fixed point with this
 // many decimals; the options are judged as written.
 inline constexpr int kPlotterDecimals = 3;
@@ -43,6 +49,13 @@ struct PlotterOptions {
   double feed = kDefaultFeed;  // mm per minute
   PlotOrigin origin = PlotOrigin::LowerLeft;
   bool pauseForPens = false;  // M0 before each layer after the first
+  // G-code, HP-GL and the lines-only SVG: each stroke drawn this many times;
+  // fills hatched with lines this far apart, at this angle (degrees, from
+  // the x axis towards y up), or left out.
+  int passes = 1;
+  std::optional<double> hatchMm;
+  double hatchAngle = kDefaultHatchAngle;
+  double travelFeed = kDefaultTravelFeed;  // mm per minute with the pen up, for the plotting time
 
   // SVG and DXF switch to millimetres once a size or lines only is asked for.
   bool InMillimetres() const { return sizeMm.has_value() || linesOnly; }
@@ -71,6 +84,10 @@ std::string PositiveValueProblem(double v, double most);
 // height is not above the down one as written.
 std::pair<std::string, std::string> PenZCommands(double upMm, double downMm, std::string* problem);
 
+// Why a hatch spacing cannot be drawn: finer than kMinHatchMm, or above the
+// largest size; empty when it can. Said to follow the option's name.
+std::string HatchProblem(double mm);
+
 // Whether every number lies in its bounds, as written, and the pen commands
 // are one line each.
 bool PlotterOptionsValid(const PlotterOptions& options);
@@ -88,6 +105,7 @@ struct PlotterTakes {
   bool plotUnits;
   bool linesOnly;  // lines only, and the pen's width for them (SVG)
   bool machine;    // the pen commands, the feed, the origin and a pause for pens (G-code)
+  bool strokes;    // passes and hatching (G-code, HP-GL, and SVG with lines only)
 
   // The tolerance the format's file is made with.
   double ToleranceMm(const PlotterOptions& options) const { return options.ToleranceMm(!plotUnits); }

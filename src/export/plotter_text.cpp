@@ -127,16 +127,27 @@ std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
   AppendFixed(w, drawing.widthMm, kDecimals);
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "mm\" height=\"" +
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\""
+      " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+      " xmlns:vpype=\"https://github.com/abey79/vpype\" width=\"" + w + "mm\" height=\"" +
       w + "mm\" viewBox=\"0 0 " + w + " " + w + "\">\n";
   AppendTolerance(out, "<!-- ", drawing, " -->\n");
-  for (const PlotterPen& pen : drawing.pens) {
-    const bool group = !pen.name.empty();
-    if (group) {
-      out += "<g>\n<title>";
-      AppendXmlText(out, pen.name);
-      out += "</title>\n";
+  // vpype counts pen widths in CSS pixels, 96 to the inch.
+  std::string penPx;
+  AppendFixed(penPx, penMm * 96.0 / 25.4, 6);
+  for (size_t i = 0; i < drawing.pens.size(); ++i) {
+    const PlotterPen& pen = drawing.pens[i];
+    // A layer per pen, numbered as plotter tools (AxiDraw's layer control,
+    // vpype) read them, its pen's colour and width in vpype's properties.
+    const std::string number = std::to_string(i + 1);
+    out += "<g id=\"layer" + number + "\" inkscape:groupmode=\"layer\" inkscape:label=\"" + number;
+    if (!pen.name.empty()) {
+      out += ' ';
+      AppendXmlAttribute(out, pen.name);
     }
+    out += "\" vpype:vp_color=\"";
+    AppendColorHex(out, pen.color);
+    out += "\" vpype:vp_pen_width=\"" + penPx + "\">\n";
     for (const auto& path : pen.paths) {
       if (path.empty()) continue;
       out += "<path fill=\"none\" stroke=\"";
@@ -154,7 +165,7 @@ std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
       if (path.size() > 2 && path.front() == path.back()) out += 'Z';
       out += "\"/>\n";
     }
-    if (group) out += "</g>\n";
+    out += "</g>\n";
   }
   out += "</svg>\n";
   return out;

@@ -38,8 +38,9 @@ Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options) {
   if (options.linesOnly) {
     std::vector<PlotterLayer> pens;
     for (const PlotModel& layer : layers) pens.push_back({layer.name, &layer});
-    const auto drawing = MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(false), false);
+    auto drawing = MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(false), false);
     if (!drawing) return Error(ErrorCode::kSvgTooLarge);
+    ArrangeForMachine(*drawing, pens, options, MachineHome(*drawing, false));
     return BuildLinesSvg(*drawing, options.penMm);
   }
   const int side = ExportImageSide(layers);

@@ -500,7 +500,8 @@ std::string FlatObjectText(const Json& object) {
 }  // namespace
 
 std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
-                           const std::vector<Pointf>& points, double extent, double mm) {
+                           const std::vector<Pointf>& points, double extent, double mm,
+                           const std::vector<std::pair<std::string, double>>& more) {
   const PaintedArea painted = EvenOddArea(points);
   const double evenOdd = painted.area;
   Json o;
@@ -544,5 +545,6 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
       o["rosetteSymmetry"] = f.rosetteSymmetry;
     }
   }
+  for (const auto& [key, value] : more) o[key] = value;
   return FlatObjectText(o);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/pointf.h"
@@ -97,7 +98,9 @@ std::string FactsHeadline(const CurveFacts& facts);
 
 // The facts as one JSON object: the curve's inputs, the facts, the lengths
 // and areas in plot units and in millimetres on the printed page; a
-// rosette's copies, total length and ring symmetry after them. `points`
-// is the polyline as drawn (for the even-odd area).
+// rosette's copies, total length and ring symmetry after them, then the
+// `more` members given. `points` is the polyline as drawn (for the even-odd
+// area).
 std::string CurveFactsJson(const CurveParams& params, const CurveFacts& facts,
-                           const std::vector<Pointf>& points, double extent, double mmPerUnit);
+                           const std::vector<Pointf>& points, double extent, double mmPerUnit,
+                           const std::vector<std::pair<std::string, double>>& more = {});

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QTest>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "close_enough.h"
 #include "app/orbiloq.h"
 #include "settings/settings_params.h"
 #include "export/external_tool.h"
@@ -591,6 +593,20 @@ class TestCommandLine : public QObject {
     QTest::newRow("blank pen down") << QStringList{"--export", "x.gcode", "--pen-down", " "} << 2
                                     << "orbiloq: --pen-down: give a command, not only blanks; it is written into "
                                        "the file as it is";
+    QTest::newRow("hatch finer than a pen") << QStringList{"--export", "x.gcode", "--hatch-mm", "0.01"} << 2
+        << "orbiloq: --hatch-mm: give 0.05 or more; closer lines only draw over each other";
+    QTest::newRow("hatch of a picture SVG") << QStringList{"--export", "x.svg", "--hatch-mm", "1"} << 2
+                                            << "orbiloq: --hatch-mm needs --lines-only";
+    QTest::newRow("hatch of a DXF") << QStringList{"--export", "x.dxf", "--passes", "2"} << 2
+                                    << "orbiloq: --passes does not apply to DXF files";
+    QTest::newRow("angle without hatch") << QStringList{"--export", "x.gcode", "--hatch-angle", "30"} << 2
+                                         << "orbiloq: --hatch-angle needs --hatch-mm";
+    QTest::newRow("no passes") << QStringList{"--export", "x.gcode", "--passes", "0"} << 2
+                               << "orbiloq: --passes: give 1 or more";
+    QTest::newRow("too many passes") << QStringList{"--export", "x.hpgl", "--passes", "21"} << 2
+                                     << "orbiloq: --passes: give at most 20";
+    QTest::newRow("half a pass") << QStringList{"--export", "x.gcode", "--passes", "2.5"} << 2
+                                 << "orbiloq: --passes: give a whole number from 1 to 20";
     QTest::newRow("unknown origin") << QStringList{"--export", "x.gcode", "--origin", "top"} << 2
                                     << "orbiloq: --origin: \"top\" is none of lower-left|centre";
     QTest::newRow("frames for a PNG") << QStringList{"--export", "x.png", "--frames", "9"} << 2
@@ -690,6 +706,42 @@ class TestCommandLine : public QObject {
       QCOMPARE(o["rosetteSymmetry"].toInt(), 24);  // 4-fold, 6 copies 15 degrees apart fill its 90
     }
     QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  // --info with a size: what a G-code file of the same options makes the
+  // machine do, as the file itself says (its pen-down moves and lifts).
+  void InfoPlottingTime() {
+    Program program;
+    const QStringList options = {"--size-mm", "150", "--copies", "3", "--turn-step", "40", "--passes", "2",
+                                 "--travel-feed", "3000", "--feed", "1500"};
+    const auto info = program.Run(QStringList{"--info"} + options);
+    QCOMPARE(info.err, QString());
+    const QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    QVERIFY(program.Run(QStringList{"--export", "x.gcode"} + options).code == 0);
+    QFile file(program.Path("x.gcode"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    double down = 0, up = 0, x = 0, y = 0;
+    int lifts = 0;
+    bool penDown = false;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+      const QString line = QString::fromLatin1(raw);
+      if (line.startsWith("M3")) penDown = true;
+      if (line.startsWith("M5")) lifts += penDown, penDown = false;
+      static const QRegularExpression move("^G[01] X(-?[0-9.]+) Y(-?[0-9.]+)");
+      const QRegularExpressionMatch m = move.match(line);
+      if (!m.hasMatch()) continue;
+      const double nx = m.captured(1).toDouble(), ny = m.captured(2).toDouble();
+      (penDown ? down : up) += std::hypot(nx - x, ny - y);
+      x = nx, y = ny;
+    }
+    QCOMPARE(lifts, 3);
+    QCOMPARE(o["penLifts"].toInt(), 3);
+    // The file's numbers are rounded to micrometres.
+    QCOMPARE_NEAR(o["penDownMm"].toDouble() / down, 1.0, 1e-4);
+    QCOMPARE_NEAR(o["penUpMm"].toDouble(), up, 0.01);
+    QCOMPARE_NEAR(o["plotSeconds"].toDouble(), 60 * (down / 1500 + up / 3000), 0.1);
+    // Without a size, no plotting time.
+    QVERIFY(!QJsonDocument::fromJson(program.Run({"--info"}).out.toUtf8()).object().contains("penLifts"));
   }
 
   // --surprise --seed N: the same curve every time, and the one Surprise Me

@@ -20,6 +20,8 @@
 #include "export/plotter_text.h"
 #include "export/simplify.h"
 #include "export/vector_text.h"
+#include "plot/design.h"
+#include "plot/render_plot.h"
 #include "external_tool.h"
 #include "plot/render_plot.h"
 #include "image_decode.h"
@@ -623,8 +625,14 @@ class TestPlotterExport : public QObject {
       xml.readNext();
       if (xml.isComment()) comment = xml.text().contains(QLatin1String("no point moved more than 0.05 mm"));
       if (!xml.isStartElement()) continue;
-      QVERIFY2(xml.name() == QLatin1String("svg") || xml.name() == QLatin1String("path"),
+      QVERIFY2(xml.name() == QLatin1String("svg") || xml.name() == QLatin1String("path") ||
+                   xml.name() == QLatin1String("g"),
                qPrintable("unexpected element " + xml.name().toString()));
+      if (xml.name() == QLatin1String("g")) {
+        // One pen, one layer, numbered as plotter tools read them.
+        QCOMPARE(xml.attributes().value("http://www.inkscape.org/namespaces/inkscape", "label").toString(), QString("1"));
+        continue;
+      }
       if (xml.name() != QLatin1String("path")) continue;
       ++paths;
       const QXmlStreamAttributes a = xml.attributes();
@@ -787,6 +795,142 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     QCOMPARE(byDefault, *EncodeOutput(format, model, given));
     const std::string every = *EncodeOutput(format, model, none);
     QVERIFY2(byDefault.size() < every.size(), qPrintable(QString("%1 and %2 bytes").arg(byDefault.size()).arg(every.size())));
+  // A machine's G-code: the outline from the origin, starting at its vertex
+  // nearest to it; every stroke as many times as the passes ask, the pen
+  // down throughout; the fills as hatch lines in pens of their own after
+  // the outline's, each line inside what the picture paints in its colour;
+  // the motion MeasureMachineMotion gives is the file's.
+  void MachineGcode_data() {
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<double>("hatch");  // 0: none
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("order alone") << 1 << 0.0 << 45.0 << 1;
+    QTest::newRow("three passes") << 3 << 0.0 << 45.0 << 1;
+    QTest::newRow("hatched") << 1 << 1.0 << 45.0 << 1;
+    QTest::newRow("hatched rosette, level, two passes") << 2 << 1.5 << 0.0 << 4;
+  }
+  void MachineGcode() {
+    QFETCH(int, passes);
+    QFETCH(double, hatch);
+    QFETCH(double, angle);
+    QFETCH(int, copies);
+    CurveParams params;
+    params.gradientFill = false;
+    params.lineColor = Color(255, 0, 0);
+    params.fillMain1 = Color(0, 255, 0);
+    params.fillBack1 = Color(0, 0, 255);
+    params.penWidth = 1;
+    params.copies = copies;
+    params.turnStep = 20;
+    Design design;
+    design.SetParams(0, params);
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    PlotterOptions options;
+    options.sizeMm = 120;
+    options.passes = passes;
+    if (hatch > 0) options.hatchMm = hatch;
+    options.hatchAngle = angle;
+    const Result<std::string> text = EncodeOutput(*FormatOfFile("x.gcode"), plot, options);
+    QVERIFY(text);
+    const GcodeRun run = RunGcode(QString::fromStdString(*text), "M5", "M3 S1000", kDefaultFeed);
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+
+    // The drawing as written before: its outline strokes, unordered.
+    const std::optional<PlotterDrawing> plain = MakePlotterDrawing(plot[0], 120, kPlotterToleranceMm, true);
+    QVERIFY(plain);
+    double nearest = std::numeric_limits<double>::infinity(), outline = 0;
+    for (const auto& path : plain->pens[0].paths) {
+      for (const Pointf& p : path) nearest = std::min(nearest, std::hypot(p.x, p.y));
+      for (size_t i = 1; i < path.size(); ++i) outline += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+    }
+    QCOMPARE_NEAR(std::hypot(run.strokes[0][0].x, run.strokes[0][0].y), nearest, 0.001);
+    double drawnOutline = 0;
+    for (int c = 0; c < copies; ++c)
+      for (size_t i = 1; i < run.strokes[size_t(c)].size(); ++i)
+        drawnOutline += std::hypot(run.strokes[size_t(c)][i].x - run.strokes[size_t(c)][i - 1].x,
+                                   run.strokes[size_t(c)][i].y - run.strokes[size_t(c)][i - 1].y);
+    QCOMPARE_NEAR(drawnOutline / (outline * passes), 1.0, 1e-4);
+
+    const PlotMotion motion = *MeasureMachineMotion(plot, options);
+    QCOMPARE(motion.penLifts, int64_t(run.strokes.size()));
+    if (hatch == 0) {
+      QCOMPARE(run.strokes.size(), size_t(copies));
+      QVERIFY(!run.comments.join(' ').contains("fill"));
+      return;
+    }
+    // The outline's pen, then the fill's, then the back's.
+    QCOMPARE(run.comments, (QStringList{"Orbiloq plot, 120 x 120 mm, origin at the lower-left corner, Y up",
+                                        "Simplified: no point moved more than 0.01 mm", "Layer: Fill",
+                                        "Layer: Back fill"}));
+    // The pens as arranged, each line against the picture: a fill's lines
+    // lie on its colour (or on the outline drawn over it), never on the other fill's.
+    std::optional<PlotterDrawing> drawing = MakePlotterDrawing(plot[0], 120, kPlotterToleranceMm, true);
+    const std::vector<PlotterLayer> layers = {{"", &plot[0]}};
+    ArrangeForMachine(*drawing, layers, options, {0, 0});
+    QCOMPARE(drawing->pens.size(), size_t(3));
+    QVERIFY(drawing->pens[1].color == Color(0, 255, 0));
+    QVERIFY(drawing->pens[2].color == Color(0, 0, 255));
+    QCOMPARE(drawing->pens[1].paths.size() + drawing->pens[2].paths.size() + size_t(copies), run.strokes.size());
+    const std::optional<ImageBuffer> picture = RenderPlotImage(plot);
+    QVERIFY(picture);
+    const double unit = 120.0 / picture->Width();
+    const double a = angle * std::numbers::pi / 180;
+    for (const bool back : {false, true}) {
+      const PlotterPen& pen = drawing->pens[back ? 2 : 1];
+      QVERIFY(pen.paths.size() > 20);
+      int wrong = 0;
+      for (const std::vector<Pointf>& line : pen.paths) {
+        QCOMPARE(line.size(), size_t(1 + passes));
+        // Along the angle, counter-clockwise on the page.
+        const double dx = line[1].x - line[0].x, dy = line[1].y - line[0].y;
+        QCOMPARE_NEAR(dx * std::sin(a), dy * std::cos(a), 1e-9);
+        // Midpoints a few pixels from either end, clear of the outline's antialiased edge.
+        if (std::hypot(dx, dy) < 6 * unit) continue;
+        const Pointf mid{(line[0].x + line[1].x) / 2, (line[0].y + line[1].y) / 2};
+        const ImageBuffer::Rgba p = picture->Pixel(int(mid.x / unit), int(picture->Height() - mid.y / unit));
+        // The other fill's own colour, not mixed with the outline's.
+        wrong += p.r < 40 && (back ? p.g > 200 : p.b > 200);
+      }
+      QVERIFY2(wrong == 0,
+               qPrintable(QString("%1 of %2 lines on the other fill").arg(wrong).arg(pen.paths.size())));
+    }
+  }
+
+  // The lines-only SVG keeps a layer per pen, numbered and named as plotter
+  // tools read them, with vpype's colour and pen width; xmllint finds it
+  // well formed.
+  void LinesOnlyLayers() {
+    Design design;
+    design.Rename(0, "Ring");
+    design.Add();
+    design.Rename(1, "Star & <co>");
+    CurveParams star = design.At(1).params;
+    star.lineColor = Color(200, 0, 0);
+    design.SetParams(1, star);
+    PlotterOptions options;
+    options.linesOnly = true;
+    options.penMm = 0.5;
+    const std::string svg = *BuildSvg(BuildDesignPlot(design, 0, 0), options);
+    QXmlStreamReader xml(QByteArray::fromStdString(svg));
+    QStringList labels, colours, widths;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (!xml.isStartElement() || xml.name() != QLatin1String("g")) continue;
+      const QXmlStreamAttributes at = xml.attributes();
+      QCOMPARE(at.value("http://www.inkscape.org/namespaces/inkscape", "groupmode").toString(), QString("layer"));
+      labels << at.value("http://www.inkscape.org/namespaces/inkscape", "label").toString();
+      colours << at.value("https://github.com/abey79/vpype", "vp_color").toString();
+      widths << at.value("https://github.com/abey79/vpype", "vp_pen_width").toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(labels, (QStringList{"1 Ring", "2 Star & <co>"}));
+    QCOMPARE(colours, (QStringList{"#000080", "#c80000"}));
+    QCOMPARE_NEAR(widths[0].toDouble(), 0.5 / 25.4 * 96, 1e-6);
+    QString err;
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("l.svg"), QByteArray::fromStdString(svg)));
+    QVERIFY2(ToolOutput("xmllint", {"--noout", dir.filePath("l.svg")}, &err), qPrintable(err));
   }
 
   // Without the options the files are today's: plot units, no comment, no units.
