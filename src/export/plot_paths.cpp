@@ -201,36 +201,61 @@ std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spac
   }
   if (edges.empty()) return lines;
 
+  // Line by line over the edges sorted by where they start, keeping those
+  // that reach the line; the crossings of a line are put in order by
+  // buckets over their span (a rosette's copies cross each line tens of
+  // thousands of times), then by insertion within the buckets.
   struct Crossing {
     double u;
-    uint32_t region;
+    const Edge* edge;
   };
-  std::vector<int> parity(regions.size(), 0);
-  std::vector<Crossing> row;
-  // Line by line over the edges sorted by where they start, keeping those that reach the line.
+  std::vector<Crossing> sorted;
+  std::vector<uint32_t> bucketStart;
+  auto order = [&](std::vector<Crossing>& row) {
+    double lo = row.front().u, hi = lo;
+    for (const Crossing& c : row) lo = std::min(lo, c.u), hi = std::max(hi, c.u);
+    const size_t n = row.size();
+    if (n > 32 && hi > lo) {
+      const double perBucket = double(n) / (hi - lo);
+      auto bucket = [&](double u) { return std::min(n - 1, size_t((u - lo) * perBucket)); };
+      bucketStart.assign(n + 1, 0);
+      for (const Crossing& c : row) ++bucketStart[bucket(c.u) + 1];
+      for (size_t b = 1; b <= n; ++b) bucketStart[b] += bucketStart[b - 1];
+      sorted.resize(n);
+      for (const Crossing& c : row) sorted[bucketStart[bucket(c.u)]++] = c;
+      row.swap(sorted);
+    }
+    for (size_t i = 1; i < n; ++i) {
+      const Crossing c = row[i];
+      size_t j = i;
+      for (; j > 0 && c.u < row[j - 1].u; --j) row[j] = row[j - 1];
+      row[j] = c;
+    }
+  };
   std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a.y < y.a.y; });
-  std::vector<const Edge*> active;
+  std::vector<Crossing> row;
+  std::vector<int> parity(regions.size(), 0);
   size_t nextEdge = 0;
   for (int64_t k = lowK; k <= highK; ++k) {
     const double v = double(k) * spacing;
-    while (nextEdge < edges.size() && edges[nextEdge].a.y <= v) active.push_back(&edges[nextEdge++]);
-    std::erase_if(active, [v](const Edge* e) { return !(v < e->b.y); });
-    if (active.empty()) {
+    std::erase_if(row, [v](const Crossing& c) { return !(v < c.edge->b.y); });
+    while (nextEdge < edges.size() && edges[nextEdge].a.y <= v) row.push_back({0, &edges[nextEdge++]});
+    if (row.empty()) {
       if (nextEdge < edges.size()) k = std::max(k, int64_t(std::ceil(edges[nextEdge].a.y / spacing)) - 1);
       continue;
     }
-    row.clear();
-    for (const Edge* e : active) {
-      const double t = (v - e->a.y) / (e->b.y - e->a.y);
-      row.push_back({e->a.x + t * (e->b.x - e->a.x), e->region});
+    for (Crossing& c : row) {
+      const Edge& e = *c.edge;
+      c.u = e.a.x + (v - e.a.y) / (e.b.y - e.a.y) * (e.b.x - e.a.x);
     }
-    std::sort(row.begin(), row.end(), [](const Crossing& x, const Crossing& y) { return x.u < y.u; });
+    order(row);
     int painted = 0, cut = 0;
     double start = 0;
     bool inside = false;
     for (const Crossing& x : row) {
-      const int change = (parity[x.region] ^= 1) ? 1 : -1;
-      (regions[x.region].cut ? cut : painted) += change;
+      const uint32_t region = x.edge->region;
+      const int change = (parity[region] ^= 1) ? 1 : -1;
+      (regions[region].cut ? cut : painted) += change;
       const bool now = painted > 0 && cut == 0;
       if (now && !inside) start = x.u;
       if (!now && inside && x.u > start) lines.push_back({fromFrame(start, v), fromFrame(x.u, v)});

@@ -795,6 +795,8 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     QCOMPARE(byDefault, *EncodeOutput(format, model, given));
     const std::string every = *EncodeOutput(format, model, none);
     QVERIFY2(byDefault.size() < every.size(), qPrintable(QString("%1 and %2 bytes").arg(byDefault.size()).arg(every.size())));
+  }
+
   // A machine's G-code: the outline from the origin, starting at its vertex
   // nearest to it; every stroke as many times as the passes ask, the pen
   // down throughout; the fills as hatch lines in pens of their own after

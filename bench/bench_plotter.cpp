@@ -1,0 +1,51 @@
+#include <benchmark/benchmark.h>
+
+#include "export/plotter_drawing.h"
+#include "export/plotter_options.h"
+#include "plot/design.h"
+
+namespace {
+
+// A rosette of `copies` copies of the first start's curve, each turned
+// `turn` degrees more, as its plotter drawing at the printed width.
+DesignPlot Rosette(int copies, double turn) {
+  CurveParams p;
+  p.copies = copies;
+  p.turnStep = turn;
+  Design design;
+  design.SetParams(0, p);
+  return BuildDesignPlot(design, 0, 0);
+}
+
+// What a G-code file adds to the drawing: its strokes ordered from the
+// origin, and the fills hatched (argument 1: the spacing in micrometres,
+// 0 for none), for a rosette of argument 0's copies.
+void BM_ArrangeForMachine(benchmark::State& state) {
+  const DesignPlot plot = Rosette(int(state.range(0)), 360.0 / double(state.range(0)));
+  PlotterOptions options;
+  if (state.range(1) > 0) options.hatchMm = double(state.range(1)) / 1000.0;
+  const std::vector<PlotterLayer> layers = {{std::string(), &plot[0]}};
+  const std::optional<PlotterDrawing> drawing = MakePlotterDrawing(layers, kPrintedWidthMm, kPlotterToleranceMm, true);
+  size_t strokes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PlotterDrawing d = *drawing;
+    state.ResumeTiming();
+    ArrangeForMachine(d, layers, options, {0, 0});
+    strokes = 0;
+    for (const PlotterPen& pen : d.pens) strokes += pen.paths.size();
+    benchmark::DoNotOptimize(d.pens.data());
+  }
+  state.counters["strokes"] = double(strokes);
+}
+
+BENCHMARK(BM_ArrangeForMachine)
+    ->ArgNames({"copies", "hatch_um"})
+    ->Args({1, 0})
+    ->Args({36, 0})
+    ->Args({36, 500})
+    ->Args({720, 0})
+    ->Args({720, 100})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
