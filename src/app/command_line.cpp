@@ -42,9 +42,7 @@ void Say(const QString& text) {
   std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(TerminalText(line)));
 }
 
-// The smallest view --fit draws in: Zoom to Fit keeps a 5-pixel margin on
-// each side, and a view with no room left would scale the curve to nothing.
-constexpr int kMinFit = 11;
+constexpr int kMinFit = kMinFitView;
 
 Color ParseColor(const QString& option, const QString& text) {
   const QString t = text.trimmed().toLower();
@@ -139,19 +137,7 @@ DesignPlot BuildPlot(Design design, std::optional<int> fit) {
 }
 
 // The largest --fit whose image can be saved; 0 when none can.
-int LargestFit(const Design& design) {
-  const auto fits = [&](int fit) { return ExportImageSide(BuildPlot(design, fit)) <= kMaxExportSide; };
-  int low = kMinFit, high = kMaxExportSide;
-  if (!fits(low)) return 0;
-  while (low < high) {
-    const int mid = low + (high - low + 1) / 2;
-    if (fits(mid))
-      low = mid;
-    else
-      high = mid - 1;
-  }
-  return low;
-}
+int LargestFit(const Design& design) { return LargestFitWithin(design, kMaxExportSide); }
 
 // A plot too large to save, said in the command line's terms: what --fit
 // (or smaller radii) would make it fit, where the window speaks of Zoom to
@@ -399,9 +385,9 @@ void CommandLine::ReadFitAndAnimation() {
   if ((parser_.isSet(framesOpt_) || parser_.isSet(fpsOpt_)) && !(format && format->animated))
     throw UsageError{QStringLiteral("--frames and --fps are for an animated WebP (.webp) only")};
   if (parser_.isSet(framesOpt_)) {
-    const Range range{"An animation", 1, kMaxAnimationFrames};
+    const Range range{"An animation", kMinAnimationFrames, kMaxAnimationFrames};
     animation_.frames = ParseInt("frames", parser_.value(framesOpt_), range);
-    if (animation_.frames < 1 || animation_.frames > kMaxAnimationFrames)
+    if (animation_.frames < kMinAnimationFrames || animation_.frames > kMaxAnimationFrames)
       throw UsageError{QStringLiteral("--frames: %1 is out of range; %2")
                            .arg(animation_.frames)
                            .arg(RangeText(range, true))};

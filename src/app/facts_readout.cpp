@@ -77,35 +77,35 @@ QString FactsReadout::Details() {
   const double mm = mmPerUnit_;
   QStringList d;
   d << lines_[0];
-  d << tr("Reduced ratio r : R = %1 : %2").arg(f.ratioP).arg(f.ratioQ) +
-           (f.tracings > 1 ? tr(", drawn %1 times over").arg(f.tracings) : QString());
+  d << tr("Rolling circle : fixed circle = %1 : %2 in lowest terms").arg(f.ratioP).arg(f.ratioQ) +
+           (f.tracings > 1 ? tr(", the line drawn %1 times over itself").arg(f.tracings) : QString());
   QStringList counts;
   if (f.featureKind != FeatureKind::None) counts << FeatureText(f.featureKind, f.features);
-  counts << (f.turns == 1 ? tr("1 turn of the rolling centre") : tr("%1 turns of the rolling centre").arg(f.turns));
-  counts << (f.symmetry == 0 ? tr("symmetric under every rotation") : tr("%1-fold symmetry").arg(f.symmetry));
+  counts << (f.turns == 1 ? tr("closes after 1 turn round the fixed circle")
+                          : tr("closes after %1 turns round the fixed circle").arg(f.turns));
+  counts << (f.symmetry == 0 ? tr("looks the same turned by any angle")
+                             : tr("looks the same turned by 1/%1 of a turn").arg(f.symmetry));
   d << counts.join(QStringLiteral(", "));
-  d << tr("Length %1 units = %2 mm (%3)")
-           .arg(Units(f.length), Units(f.length * mm),
-                f.lengthClosedForm ? tr("closed form") : tr("Gauss-Kronrod integral"));
+  d << tr("Length of the line: %1 pixels = %2 mm printed").arg(Units(f.length), Units(f.length * mm));
   if (f.copies > 1) {
-    QString ring = tr("%1 copies, %2 units = %3 mm in all").arg(f.copies).arg(Units(f.totalLength), Units(f.totalLength * mm));
+    QString ring = tr("%1 copies, %2 pixels = %3 mm of line in all").arg(f.copies).arg(Units(f.totalLength), Units(f.totalLength * mm));
     if (f.turnOnly) {
-      ring += f.rosetteSymmetry == 0 ? tr(", the ring symmetric under every rotation")
-                                     : tr(", the ring of %1-fold symmetry").arg(f.rosetteSymmetry);
+      ring += f.rosetteSymmetry == 0 ? tr(", the ring looks the same turned by any angle")
+                                     : tr(", the ring looks the same turned by 1/%1 of a turn").arg(f.rosetteSymmetry);
       if (f.distinctCopies < f.copies)
         ring += f.distinctCopies == 1 ? tr("; every copy lies on the first")
                                       : tr("; only %1 differ, the others lie on top of them").arg(f.distinctCopies);
     }
     d << ring;
   }
-  d << tr("Signed area %1 units² = %2 mm²").arg(Units(f.signedArea), Units(f.signedArea * mm * mm));
+  d << tr("Area inside the line, a loop counted as often as the line goes round it: %1 pixels² = %2 mm²")
+           .arg(Units(f.signedArea), Units(f.signedArea * mm * mm));
   if (painted_) {
     const PaintedArea p = painted_();
-    d << tr("Painted area %1 units² = %2 mm² (%3)")
-             .arg(Units(p.area), Units(p.area * mm * mm),
-                  p.exact ? tr("even-odd, by Clipper") : tr("even-odd, over %1 rows").arg(kEvenOddRows));
+    d << tr("Area the fill colours: %1 pixels² = %2 mm²").arg(Units(p.area), Units(p.area * mm * mm)) +
+             (p.exact ? QString() : tr(" (estimated)"));
   }
-  d << tr("Printed 7 inches wide: %1 mm a unit").arg(QString::number(mm, 'f', 4));
+  d << tr("Printed 7 inches wide: a pixel of the plot is %1 mm").arg(QString::number(mm, 'f', 4));
   details_ = d.join(QLatin1Char('\n'));
   return details_;
 }

@@ -63,6 +63,41 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
   setMinimumSize(design);
   resize(design);
+  AddToolTips();
+}
+
+QString InputRangeText(const LayerInput& row) {
+  return InputPanel::tr("From %1 to %2.")
+      .arg(QString::fromStdString(LayerInput::NumberText(row.low)),
+           QString::fromStdString(LayerInput::NumberText(row.high)));
+}
+
+void InputPanel::AddToolTips() {
+  const auto number = [](SpinField* field, LayerInputId id, const QString& text) {
+    field->setToolTip(text + QLatin1Char(' ') + InputRangeText(InputRow(id)));
+  };
+  number(edBaseCircleRad, kInputBaseRadius, tr("The radius of the fixed circle, in pixels of the plot."));
+  number(edArmLength, kInputDrawRadius,
+         tr("How far the pen is from the rolling circle's centre (epitrochoid and hypotrochoid)."));
+  const QString ratio = tr("The rolling circle's radius is Base Radius × P / Q. With P and Q in lowest "
+                           "terms the curve closes after P turns and has Q cusps, loops or lobes.");
+  number(edValP, kInputValueP, ratio);
+  number(edValQ, kInputValueQ, ratio);
+  number(edPenWidth, kInputPenWidth, tr("The width of the line, in pixels of the plot."));
+  CurveType->setToolTip(tr("Epicycloid and epitrochoid roll round the outside of the fixed circle, "
+                           "hypocycloid and hypotrochoid round its inside; the last two draw with the "
+                           "pen at the Draw Radius."));
+  optZoom->setToolTip(tr("Scales the picture to fill the plot view; saved pictures follow it."));
+  optGradient->setToolTip(tr("Fills from the first colour of each pair at the centre to the second "
+                             "outwards; off: the first colour alone."));
+  LineColor->setToolTip(tr("The colour of the curve's line."));
+  FillColorM1->setToolTip(tr("Inside the curve: the gradient's centre colour (the whole fill when "
+                             "Gradient Fill is off)."));
+  FillColorM2->setToolTip(tr("Inside the curve: the gradient's outer colour, reached at the disc's rim."));
+  FillColorB1->setToolTip(tr("The disc behind the curve: the gradient's centre colour (the whole disc "
+                             "when Gradient Fill is off)."));
+  FillColorB2->setToolTip(tr("The disc behind the curve: the gradient's outer colour, at its rim."));
+  CurveInfo->setAccessibleDescription(tr("What the curve is; hover for its length and areas."));
 }
 
 

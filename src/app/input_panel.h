@@ -21,6 +21,9 @@
 void ShowCorrection(SpinField& field, const LayerInput& input, const std::optional<double>& corrected,
                     int32_t family);
 
+// "From low to high.": a number input's range as the table gives it.
+QString InputRangeText(const LayerInput& row);
+
 // The input panel at the right of the window. Members are named after their
 // layout ids; they are created in the panel's focus order.
 class InputPanel : public PosPanel {
@@ -98,6 +101,8 @@ class InputPanel : public PosPanel {
   void AddCommands();
   void AddAnimation();
   void PlaceLayerName();
+  // Every input says what it does; a pair's first colour is the gradient's centre.
+  void AddToolTips();
 
   // The controls that show each input of kLayerInputs: a pair's two, a
   // number's field.

@@ -1,6 +1,8 @@
 #include "app/orbiloq.h"
 
+#include <QClipboard>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QDropEvent>
 #include <QIcon>
 #include <QMimeData>
@@ -9,8 +11,10 @@
 #include <utility>
 
 #include "toolkit/command_ui.h"
+#include "toolkit/error_text.h"
 #include "app/save_commands.h"
 #include "export/design_document.h"
+#include "plot/animation.h"
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
@@ -440,7 +444,33 @@ void Orbiloq::SaveAsImage(const QString& fileName) {
   // An animation draws the layer the window plays.
   AnimationRequest animation;
   animation.layer = design_.AnimatedLayer();
+  // As long as the window plays it, at the speed field's pace.
+  if (!plot_->empty()) {
+    const double turns = RollingTurns((*plot_)[std::min(animation.layer, plot_->size() - 1)]);
+    const double speed = panel_->edSpeed->value();
+    if (turns > 0 && speed > 0) animation.frames = AnimationFramesFor(turns / speed, animation.fps);
+  }
   session_.RememberSaveFolder(::SaveAsImage(this, *commandUi_, *plot_, fileName, animation, &design_));
+}
+
+void Orbiloq::SetRecentFile(const std::string& path) {
+  session_.SetRecentFile(path);
+  commandUi_->SetRecentFile(path);
+}
+
+void Orbiloq::ExportForPlotter(const QString& fileName) {
+  Suggest();
+  session_.RememberSaveFolder(::ExportForPlotter(this, *commandUi_, *plot_, fileName, &design_));
+}
+
+void Orbiloq::CopyPicture() {
+  Error error;
+  std::unique_ptr<QMimeData> data = PictureMimeData(*plot_, &design_, error);
+  if (!data) {
+    commandUi_->Exclaim(this, CopyFailureText(error));
+    return;
+  }
+  QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
 void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, *plot_, printObject); }

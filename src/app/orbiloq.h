@@ -105,6 +105,10 @@ class Orbiloq : public PosPanel {
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
+  // File > Export for Plotter or Laser: SVG, DXF, G-code or HP-GL.
+  void ExportForPlotter(const QString& fileName);
+  // Edit > Copy: the picture on the clipboard, as an image and as SVG.
+  void CopyPicture();
   // Shows the plot in a print preview, from which the user prints it.
   void PrintPlot();
   // Where the commands' dialogs and boxes go; tests put a scripted one here.
@@ -133,7 +137,8 @@ class Orbiloq : public PosPanel {
   bool SaveDesignAs(const QString& path);
   // Where Open Recent, the open design's name and the folder of the last
   // save are kept (DesignSession::SetRecentFile).
-  void SetRecentFile(const std::string& path) { session_.SetRecentFile(path); }
+  // The size and pen dialog's answers are kept there too.
+  void SetRecentFile(const std::string& path);
   const RecentDesigns& Recent() const { return session_.Recent(); }
   // The file the design belongs to; empty for none.
   const QString& DesignFile() const { return session_.DesignFile(); }

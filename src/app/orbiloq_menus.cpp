@@ -34,6 +34,7 @@ void Orbiloq::AddFileMenu() {
   file->addSeparator();
   add(tr("Save as &Image..."), "SaveImage", QKeySequence(), [this] { SaveAsImage(QString()); });
   add(tr("Save as AutoCAD S&cript..."), "SaveScript", QKeySequence(), [this] { SaveAsScript(QString()); });
+  add(tr("&Export for Plotter or Laser..."), "ExportPlotter", QKeySequence(), [this] { ExportForPlotter(QString()); });
   add(tr("&Print..."), "Print", QKeySequence::Print, [this] { PrintPlot(); });
   file->addSeparator();
   add(tr("&Quit"), "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
@@ -51,6 +52,10 @@ void Orbiloq::AddEditMenu() {
   edit->addAction(redo);
   // The same keys in the repeat dialog, beside the window.
   repeat_->addActions({undo, redo});
+  edit->addSeparator();
+  QAction* copy = edit->addAction(tr("&Copy"), this, [this] { CopyPicture(); });
+  copy->setObjectName(QStringLiteral("Copy"));
+  copy->setShortcut(QKeySequence::Copy);
 }
 
 void Orbiloq::AddCurvesMenu() {

@@ -11,14 +11,6 @@ namespace {
 
 QString Label(LayerInputId id) { return QCoreApplication::translate("Curves", InputRow(id).label); }
 
-// The range as the table gives it; the steps are narrowed further by the
-// copies and the layer's own inputs, and corrected into it.
-QString RangeText(const LayerInput& row) {
-  return RepeatDialog::tr("From %1 to %2.")
-      .arg(QString::fromStdString(LayerInput::NumberText(row.low)),
-           QString::fromStdString(LayerInput::NumberText(row.high)));
-}
-
 QString ToolTip(LayerInputId id) {
   switch (id) {
     case kInputCopies:
@@ -57,7 +49,9 @@ RepeatDialog::RepeatDialog(QWidget* parent) : QDialog(parent) {
         field = real;
       }
       field->setObjectName(QString::fromLatin1(row.key.data(), qsizetype(row.key.size())));
-      field->setToolTip(ToolTip(id) + QLatin1Char(' ') + RangeText(row));
+      // The range as the table gives it; the steps are narrowed further by the
+      // copies and the layer's own inputs, and corrected into it.
+      field->setToolTip(ToolTip(id) + QLatin1Char(' ') + InputRangeText(row));
       field->setMinimumWidth(90);
       fields_[n++] = field;
       control = field;

@@ -1,10 +1,14 @@
 #include "app/save_commands.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QMimeData>
+#include <functional>
 #include <new>
 #include <optional>
 
 #include "export/output_formats.h"
+#include "plot/render_plot.h"
 #include "toolkit/command_ui.h"
 #include "toolkit/error_text.h"
 
@@ -14,11 +18,18 @@ namespace {
 // finds it in the context "Orbiloq".
 QString Tr(const char* text) { return QCoreApplication::translate("Orbiloq", text); }
 
+// Which formats a command offers.
+using Offers = std::function<bool(const OutputFormat&)>;
+
+Offers OfCommand(SaveCommand command) {
+  return [command](const OutputFormat& format) { return format.command == command; };
+}
+
 // The formats a command offers, in the table's order.
-QList<SaveFileType> SaveTypes(SaveCommand command) {
+QList<SaveFileType> SaveTypes(const Offers& offers) {
   QList<SaveFileType> types;
   for (const OutputFormat& format : OutputFormats()) {
-    if (format.command != command) continue;
+    if (!offers(format)) continue;
     SaveFileType type{Tr(format.filterName), QString::fromStdString(format.extensions.front())};
     for (size_t i = 1; i < format.extensions.size(); ++i)
       type.alsoAccepted << QString::fromStdString(format.extensions[i]);
@@ -48,16 +59,24 @@ Error SaveAnimation(QWidget* parent, CommandUi& ui, PlotLayers layers, const std
   return WriteOutput(copy, path, {}, animation);
 }
 
+// The design scaled as Zoom to Fit does for the largest view whose picture
+// is at most `side` pixels wide (the smallest view when none is).
+DesignPlot PlotOfSide(Design design, int side) {
+  design.zoomToFit = true;
+  const int fit = std::max(kMinFitView, LargestFitWithin(design, side));
+  return BuildDesignPlot(design, fit, fit);
+}
+
 // Asks for the name when none is given, writes the file in the format its
 // name gives when the command offers that format, and says every failure.
 // Returns where the user saved in the selector.
 QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
-             SaveCommand command, const QString& title, const AnimationRequest& animation = {},
+             const Offers& offers, const QString& title, const AnimationRequest& animation = {},
              const Design* design = nullptr) {
   const bool chosen = fileName.isEmpty();
   QString savedIn;
   if (chosen) {
-    const QList<SaveFileType> types = SaveTypes(command);
+    const QList<SaveFileType> types = SaveTypes(offers);
     const std::optional<SaveAnswer> answer = ui.ChooseSaveFile(parent, title, types);
     if (!answer) {
       ui.Exclaim(parent, NotSavedText());
@@ -69,7 +88,7 @@ QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName
   const std::string path = fileName.toStdString();
   const OutputFormat* format = FormatOfFile(path);
   Error error;
-  if (!format || format->command != command) {
+  if (!format || !offers(*format)) {
     error = Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
   } else {
     // A vector file's size and pen are asked once its name is known.
@@ -83,7 +102,28 @@ QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName
       options = *answer;
     }
     if (format->animated) {
-      error = SaveAnimation(parent, ui, layers, path, animation);
+      AnimationRequest asked = animation;
+      std::optional<DesignPlot> resized;
+      // Its frames, pace and size too, once its name is known.
+      if (chosen) {
+        const int side = ExportImageSide(layers);
+        const std::optional<AnimationChoice> answer =
+            ui.ChooseAnimation(parent, {animation.frames, animation.fps, side}, design != nullptr);
+        if (!answer) {
+          ui.Exclaim(parent, NotSavedText());
+          return savedIn;
+        }
+        asked.frames = answer->frames;
+        asked.fps = answer->fps;
+        if (design && answer->side != side) {
+          try {
+            resized = PlotOfSide(*design, answer->side);
+          } catch (const std::bad_alloc&) {
+            error = Error::OutOfMemory(QT_TRANSLATE_NOOP("Orbiloq", "animation"));
+          }
+        }
+      }
+      if (!error.IsError()) error = SaveAnimation(parent, ui, resized ? PlotLayers(*resized) : layers, path, asked);
     } else {
       error = WriteOutput(layers, path, options, animation, design);
     }
@@ -110,12 +150,37 @@ QString SaveFormatList(SaveCommand command) {
 }
 
 QString SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName) {
-  return Save(parent, ui, layers, std::move(fileName), SaveCommand::kScript,
+  return Save(parent, ui, layers, std::move(fileName), OfCommand(SaveCommand::kScript),
               Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to Polyline -- AutoCAD Script ")));
 }
 
 QString SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
                     const AnimationRequest& animation, const Design* design) {
-  return Save(parent, ui, layers, std::move(fileName), SaveCommand::kImage,
+  return Save(parent, ui, layers, std::move(fileName), OfCommand(SaveCommand::kImage),
               Tr(QT_TRANSLATE_NOOP("Orbiloq", "Saving plot to PNG or JPEG file")), animation, design);
+}
+
+QString ExportForPlotter(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName, const Design* design) {
+  return Save(parent, ui, layers, std::move(fileName),
+              [](const OutputFormat& format) { return format.plotter.has_value(); },
+              Tr(QT_TRANSLATE_NOOP("Orbiloq", "Export for Plotter or Laser")), {}, design);
+}
+
+std::unique_ptr<QMimeData> PictureMimeData(PlotLayers layers, const Design* design, Error& error) {
+  const Result<std::string> png = EncodeOutput(*FormatOfFile(".png"), layers);
+  if (!png) {
+    error = png.GetError();
+    return nullptr;
+  }
+  const Result<std::string> svg = EncodeOutput(*FormatOfFile(".svg"), layers, {}, {}, design);
+  if (!svg) {
+    error = svg.GetError();
+    return nullptr;
+  }
+  auto data = std::make_unique<QMimeData>();
+  const QByteArray pngBytes(png->data(), qsizetype(png->size()));
+  data->setImageData(QImage::fromData(pngBytes, "PNG"));
+  data->setData(QStringLiteral("image/png"), pngBytes);
+  data->setData(QStringLiteral("image/svg+xml"), QByteArray(svg->data(), qsizetype(svg->size())));
+  return data;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "export/output_formats.h"
 #include "export/webp_animation.h"
@@ -8,6 +9,7 @@
 #include "plot/plot_model.h"
 
 class CommandUi;
+class QMimeData;
 class QWidget;
 
 // "Save as AutoCAD Script": an empty name asks with the selector. Writes the
@@ -28,6 +30,18 @@ QString SaveAsScript(QWidget* parent, CommandUi& ui, PlotLayers layers, QString 
 // SVG carries `design` when one is given, and opens as it.
 QString SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
                     const AnimationRequest& animation = {}, const Design* design = nullptr);
+
+// "Export for Plotter or Laser": the formats that take a size and a pen
+// (SVG, DXF, G-code and HP-GL, as the table's rows say), each followed by
+// the size and pen dialog when its name was chosen in the selector.
+QString ExportForPlotter(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
+                         const Design* design = nullptr);
+
+// What Edit > Copy puts on the clipboard: the picture as "Save as Image"
+// writes it, a PNG image (also as image data, for programs that take only
+// that) and an SVG (image/svg+xml) carrying `design` when one is given.
+// Nothing, and the reason in `error`, when either cannot be made.
+std::unique_ptr<QMimeData> PictureMimeData(PlotLayers layers, const Design* design, Error& error);
 
 // The formats a save command writes, for its button's tooltip:
 // "PNG file (.png), JPEG file (.jpg) or SVG file (.svg)".

@@ -18,6 +18,14 @@ uint64_t AnimationBytes(int side, int frames) {
   return uint64_t(side) * uint64_t(side) * 4 * uint64_t(frames);
 }
 
+int AnimationFramesFor(double seconds, double fps) {
+  const double frames = seconds * fps + 1;
+  if (!(frames < kMaxAnimationFrames)) return kMaxAnimationFrames;
+  return std::max(kMinAnimationFrames, int(std::lround(frames)));
+}
+
+double AnimationSeconds(int frames, double fps) { return double(std::max(frames - 1, 0)) / fps; }
+
 int FrameStartMs(int i, double fps) { return int(std::lround(double(i) * 1000.0 / fps)); }
 
 struct AnimatedWebPEncoder::Impl {

@@ -14,6 +14,7 @@
 // The animation the command line and "Save as Image" write by default.
 inline constexpr int kDefaultAnimationFrames = 120;
 inline constexpr double kDefaultAnimationFps = 30;
+inline constexpr int kMinAnimationFrames = 1;
 inline constexpr int kMaxAnimationFrames = 100000;
 inline constexpr double kMinAnimationFps = 0.1;
 inline constexpr double kMaxAnimationFps = 1000;
@@ -28,6 +29,11 @@ inline constexpr int kMaxWebPSide = 16383;
 // animation holds before compression, and about the most the encoder keeps
 // of it at the end.
 uint64_t AnimationBytes(int side, int frames);
+
+// The frames that draw the curve in `seconds` at `fps` (the last frame
+// shows the finished plot), within the frames' range; and back.
+int AnimationFramesFor(double seconds, double fps);
+double AnimationSeconds(int frames, double fps);
 
 // When frame `i` of an animation at `fps` starts, in milliseconds; rounded
 // from the exact times, so that the durations of 30 fps alternate 33 and

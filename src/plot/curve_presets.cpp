@@ -134,7 +134,7 @@ const std::vector<CurvePreset>& CurvePresets() {
     v.push_back({"Chrysanthemum", false,
                  Make(Hypotrochoid, 7, 17, 150, 115, 1, Color(110, 30, 60), Color(255, 225, 150),
                       Color(240, 110, 110), Color(60, 20, 50), Color(250, 210, 200))});
-    v.push_back({"Spirograph Ring", false,
+    v.push_back({"Ring of Loops", false,
                  Make(Epitrochoid, 5, 12, 100, 65, 2, Color(30, 30, 100), Color(150, 255, 180),
                       Color(250, 250, 120), Color(20, 20, 80), Color(120, 220, 255))});
     v.push_back({"Pinwheel", false,

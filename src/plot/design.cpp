@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "plot/render_plot.h"
 #include "plot/rosette.h"
 
 namespace {
@@ -162,6 +163,22 @@ DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) 
     model.name = layer->name;
   }
   return plot;
+}
+
+int LargestFitWithin(const Design& design, int side) {
+  Design fitted = design;
+  fitted.zoomToFit = true;
+  const auto fits = [&](int fit) { return ExportImageSide(BuildDesignPlot(fitted, fit, fit)) <= side; };
+  int low = kMinFitView, high = side;
+  if (high < low || !fits(low)) return 0;
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
 }
 
 std::optional<DesignPlot> TryBuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {

@@ -93,6 +93,15 @@ inline constexpr int64_t kMaxPlotPoints = int64_t(1) << 26;
 // viewWidth x viewHeight; nothing when Zoom to Fit is off.
 std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight);
 
+// The smallest view Zoom to Fit scales for (the command line's --fit, the
+// animation's size): it keeps a 5-pixel margin on each side, and a view with
+// no room left would scale the curve to nothing.
+inline constexpr int kMinFitView = 11;
+// The largest square view, from kMinFitView up to `side`, whose picture
+// (ExportImageSide) is at most `side` pixels wide when the design is scaled
+// as Zoom to Fit does for it; 0 when none is. May throw std::bad_alloc.
+int LargestFitWithin(const Design& design, int side);
+
 // The design's visible layers as plots, bottom to top, each named after its
 // layer. Zoom to Fit scales them all by one factor, so that the union of
 // their discs fits a view of viewWidth x viewHeight.

@@ -15,8 +15,8 @@ struct PrintObject {
   ImageBuffer plot{PixelOrder::Bgra};
 };
 
-// "Print": the plot on a square page of 7 1/3 inches in a preview, from which
-// the system's print dialog prints it. `printObject` is made on first use and
+// "Print": the plot on a square of 7 1/3 inches, centred on the printer's
+// page, in a preview from which the system's print dialog prints it. `printObject` is made on first use and
 // keeps the last image. Failures of our own are said through `ui`.
 void PrintPlot(QWidget* parent, PrintUi& printUi, CommandUi& ui, PlotLayers layers,
                std::unique_ptr<PrintObject>& printObject);

@@ -12,9 +12,9 @@ Report::Report(const ImageBuffer& plot)
                                              : QImage::Format_RGBA8888_Premultiplied) {}
 
 void Report::SetUpPreviewPage(QPrinter& printer) {
-  const QPageSize page(QSizeF(kReportPageDots, kReportPageDots) / double(kReportDpi),
-                       QPageSize::Inch, QStringLiteral("Report"), QPageSize::ExactMatch);
-  printer.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  // The printer's own paper and margins, as the print dialog starts with
+  // them: the preview shows the page that prints.
+  printer.setPageOrientation(QPageLayout::Portrait);
   printer.setDocName(QStringLiteral("Report"));
 }
 

@@ -20,8 +20,9 @@ class Report {
 
   static constexpr int PageCount() { return 1; }
 
-  // A printer for the preview: the report's page size with no margins, so
-  // the preview shows the page itself.
+  // A printer for the preview: the printer's paper (A4 or Letter, as Qt has
+  // it) with its margins, the report's page centred on the printable area
+  // as it prints.
   static void SetUpPreviewPage(QPrinter& printer);
   // The printer for the print dialog: job name, portrait, the report's pages.
   static void SetUpPrintJob(QPrinter& printer);

@@ -85,6 +85,13 @@ void RecentFile::SetTexts(const std::string& member, const std::vector<std::stri
   (*members_)[member] = values;
 }
 
+const Json* RecentFile::Member(const std::string& member) const {
+  const auto it = members_->find(member);
+  return it == members_->end() ? nullptr : &*it;
+}
+
+void RecentFile::SetMember(const std::string& member, const Json& value) { (*members_)[member] = value; }
+
 std::string RecentPathBeside(const std::string& settingsPath) {
   if (settingsPath.empty()) return std::string();
   return PathBesideSettings(settingsPath, ".recent");

@@ -10,11 +10,13 @@
 
 // What the program remembers between runs beside the settings file, never
 // inside it (so the settings file's fixed format never changes for it):
-// the recent designs, the open design's file and the folder of the last
-// save, as the members of one JSON object in "orbiloq.recent":
+// the recent designs, the open design's file, the folder of the last
+// save and the size and pen dialog's last answers, as the members of one
+// JSON object in "orbiloq.recent":
 //
 //   { "recent": ["/home/user/star.orbiloq"], "openFile": "...",
-//     "openName": "...", "savedText": "...", "saveFolder": "/home/user" }
+//     "openName": "...", "savedText": "...", "saveFolder": "/home/user",
+//     "sizeAndPen": {"gcode": {"sizeMm": 150, ...}, ...} }
 //
 // Members it does not know (a later version's) are kept as they are when
 // the file is written again.
@@ -36,6 +38,9 @@ class RecentFile {
   std::vector<std::string> Texts(const std::string& member) const;
   void SetText(const std::string& member, const std::string& value);
   void SetTexts(const std::string& member, const std::vector<std::string>& values);
+  // A member of any kind (an object of a later layer's); null when missing.
+  const nlohmann::ordered_json* Member(const std::string& member) const;
+  void SetMember(const std::string& member, const nlohmann::ordered_json& value);
 
  private:
   std::unique_ptr<nlohmann::ordered_json> members_;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "export/plotter_choices.h"
 #include "toolkit/message_box.h"
 #include "toolkit/plotter_options_dialog.h"
 
@@ -38,12 +39,30 @@ class Desktop : public CommandUi {
   }
   void Exclaim(QWidget* parent, const QString& text) override { Exclamation(parent, text); }
   std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format) override {
-    // The last choice for the format is offered again while the program runs.
-    PlotterOptions& last = last_[format.format];
-    PlotterOptionsDialog dialog(parent, format, last);
+    // The last choice for the format is offered again, at the next start
+    // too: read from the recent file once, written there on every OK.
+    if (lastFrom_ != RecentFile()) {
+      last_.clear();
+      lastFrom_ = RecentFile();
+    }
+    auto last = last_.find(format.format);
+    if (last == last_.end())
+      last = last_.emplace(format.format, RecentFile().empty() ? PlotterOptions()
+                                                               : ReadPlotterChoice(RecentFile(), format.format))
+                 .first;
+    PlotterOptionsDialog dialog(parent, format, last->second);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    last = dialog.Options();
-    return last;
+    last->second = dialog.Options();
+    // Not kept is no loss worth a box: the dialog still offers it this run.
+    if (!RecentFile().empty()) WritePlotterChoice(RecentFile(), format.format, last->second);
+    return last->second;
+  }
+
+  std::optional<AnimationChoice> ChooseAnimation(QWidget* parent, const AnimationChoice& initial,
+                                                 bool sizeable) override {
+    AnimationDialog dialog(parent, initial, sizeable);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Choice();
   }
 
   std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filter) override {
@@ -58,7 +77,8 @@ class Desktop : public CommandUi {
   bool Progress(QWidget* parent, const QString& text, int done, int total) override {
     if (!progress_) {
       progress_ = std::make_unique<QProgressDialog>(text, QProgressDialog::tr("Cancel"), 0, total, parent);
-      progress_->setWindowTitle(QCoreApplication::applicationName());
+      // The program's name as its window shows it, not the executable's.
+      progress_->setWindowTitle(QCoreApplication::translate("Orbiloq", "Orbiloq"));
       // Modal: the window waits, and setValue lets Cancel through.
       progress_->setWindowModality(Qt::WindowModal);
       progress_->setMinimumDuration(400);
@@ -74,6 +94,7 @@ class Desktop : public CommandUi {
 
  private:
   std::map<PlotterFormat, PlotterOptions> last_;
+  std::string lastFrom_;  // the recent file last_ was read from
   std::unique_ptr<QProgressDialog> progress_;
 };
 

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 
 #include "export/plotter_options.h"
+#include "toolkit/animation_dialog.h"
 
 class QWidget;
 
@@ -42,6 +44,10 @@ class CommandUi {
   // The size and pen of a vector file, asked after its name: the options
   // its format takes. Nothing when cancelled.
   virtual std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format) = 0;
+  // An animated WebP's frames, pace and size, asked after its name, from
+  // `initial`; the size only when `sizeable`. Nothing when cancelled.
+  virtual std::optional<AnimationChoice> ChooseAnimation(QWidget* parent, const AnimationChoice& initial,
+                                                         bool sizeable) = 0;
   // The open-mode selector showing `filter` ("Designs (*.orbiloq *.svg)").
   // Nothing when cancelled.
   virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filter) = 0;
@@ -62,7 +68,14 @@ class CommandUi {
   const QString& SuggestedFolder() const { return suggestedFolder_; }
   const QString& LastFolder() const { return lastFolder_; }
 
+  // Where the size and pen dialog's answers are kept between runs (the
+  // recent file beside the settings, export/plotter_choices.h); empty:
+  // for this run only.
+  void SetRecentFile(const std::string& path) { recentFile_ = path; }
+  const std::string& RecentFile() const { return recentFile_; }
+
  private:
+  std::string recentFile_;
   QString suggestedName_;
   QString suggestedFolder_;
   QString lastFolder_;

@@ -145,6 +145,10 @@ QString PrintFailureText(const Error& error) {
          ErrorReason(error);
 }
 
+QString CopyFailureText(const Error& error) {
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Plot has not been copied")) + QLatin1Char('\n') + ErrorReason(error);
+}
+
 QString DesignErrorText(const QString& path, const Error& error) {
   if (!error.IsError()) return QString();
   QString reason;

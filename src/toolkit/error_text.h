@@ -25,6 +25,9 @@ QString NotSavedText();
 // A failed print: "Plot has not been printed", a line break and the reason.
 QString PrintFailureText(const Error& error);
 
+// A failed copy: "Plot has not been copied", a line break and the reason.
+QString CopyFailureText(const Error& error);
+
 // A design file that was refused, as every place that reads one says it:
 // "The design file "path" was not read.", a line break and the reason.
 QString DesignErrorText(const QString& path, const Error& error);

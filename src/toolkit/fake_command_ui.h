@@ -40,6 +40,19 @@ struct FakeCommandUi : CommandUi {
     return plotterAnswer;
   }
 
+  // The animation dialog: offered what, answered with what (nothing: OK
+  // on what was offered), or cancelled.
+  std::optional<AnimationChoice> animationOffered;
+  bool animationSizeable = false;
+  std::optional<AnimationChoice> animationAnswer;
+  bool animationCancels = false;
+  std::optional<AnimationChoice> ChooseAnimation(QWidget*, const AnimationChoice& initial, bool sizeable) override {
+    animationOffered = initial;
+    animationSizeable = sizeable;
+    if (animationCancels) return std::nullopt;
+    return animationAnswer ? *animationAnswer : initial;
+  }
+
   // Each report as "done/total"; the user stops at the report of `stopAt`.
   QStringList progress;
   int stopAt = -1;

@@ -1,3 +1,5 @@
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -497,8 +499,33 @@ class TestWindow : public QObject {
     QVERIFY(s.p.CurveInfo->textInteractionFlags() & Qt::TextSelectableByMouse);
     const QString details = s.p.CurveInfo->Details();
     QVERIFY2(details.startsWith(headline + "\n"), qPrintable(details));
-    QVERIFY2(details.contains("Length ") && details.contains("Painted area ") && details.contains(" mm"),
+    QVERIFY2(details.contains("Length of the line: ") && details.contains("Area the fill colours: ") &&
+                 details.contains(" mm"),
              qPrintable(details));
+    // Said without the methods' names.
+    for (const char* jargon : {"Gauss", "Kronrod", "Clipper", "even-odd", "closed form", "units"})
+      QVERIFY2(!details.contains(jargon, Qt::CaseInsensitive), qPrintable(details));
+  }
+
+  // Every input, every button and every colour button of the panel says
+  // what it does; of a pair, the first is the gradient's centre.
+  void InputsHaveToolTips() {
+    Orbiloq w;
+    InputPanel& p = w.Panel();
+    int inputs = 0;
+    for (QWidget* child : p.findChildren<QWidget*>()) {
+      const bool input = qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QAbstractButton*>(child) ||
+                         qobject_cast<QAbstractSlider*>(child) || qobject_cast<SwitchField*>(child);
+      // A switch's own radio buttons show the switch's tooltip.
+      if (!input || qobject_cast<SwitchField*>(child->parentWidget())) continue;
+      ++inputs;
+      QVERIFY2(!child->toolTip().isEmpty(), qPrintable(child->objectName()));
+    }
+    QVERIFY(inputs >= 18);
+    for (ColorPusher* first : {p.FillColorM1, p.FillColorB1}) QVERIFY(first->toolTip().contains("centre"));
+    for (ColorPusher* second : {p.FillColorM2, p.FillColorB2}) QVERIFY(!second->toolTip().contains("centre"));
+    // The numbers' ranges are the table's.
+    QVERIFY2(p.edValP->toolTip().endsWith("From 1 to 1000."), qPrintable(p.edValP->toolTip()));
   }
 
   void FactsFollowTypedInputs() {
@@ -511,7 +538,7 @@ class TestWindow : public QObject {
              QStringList({"Straight line, 2 cusps", "1:2, 1 turn, 2-fold, drawn 2 times"}));
     // The length of the line at the printed size: 4R over the export square.
     const double mm = 177.8 / std::trunc(2 * 145 + 20);
-    QVERIFY2(s.p.CurveInfo->Details().contains(QString("Length 580.00 units = %1 mm").arg(580 * mm, 0, 'f', 2)),
+    QVERIFY2(s.p.CurveInfo->Details().contains(QString("Length of the line: 580.00 pixels = %1 mm printed").arg(580 * mm, 0, 'f', 2)),
              qPrintable(s.p.CurveInfo->Details()));
     // Hovering shows the details as the tooltip.
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), s.p.CurveInfo->mapToGlobal(QPoint(2, 2)));

@@ -1,4 +1,10 @@
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +26,7 @@
 #include "app/save_commands.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
+#include "toolkit/error_text.h"
 #include "toolkit/fake_command_ui.h"
 #include "toolkit/error_text.h"
 #include "toolkit/message_box.h"
@@ -76,13 +83,15 @@ class FileSizeLimit {
   void (*old_)(int);
 };
 
-enum class Command { Script, Image };
+enum class Command { Script, Image, Plotter };
 
 void Run(Command c, FakeCommandUi& ui, const PlotModel& model, const QString& name = QString()) {
   if (c == Command::Script)
     SaveAsScript(nullptr, ui, model, name);
-  else
+  else if (c == Command::Image)
     SaveAsImage(nullptr, ui, model, name);
+  else
+    ExportForPlotter(nullptr, ui, model, name);
 }
 
 // The x,y pairs of a script.
@@ -161,6 +170,15 @@ class TestSaveCommands : public QObject {
     QTest::newRow("image: plot.gcode") << I << "plot.gcode" << 0 << "" << "" << "File format \".gcode\" not found";
     QTest::newRow("image: plot, WebP type") << I << "plot" << 3 << "" << "plot.webp" << "";
     QTest::newRow("image: plot.WEBP") << I << "plot.WEBP" << 3 << "" << "" << "File format \".WEBP\" not found";
+    const Command P = Command::Plotter;
+    QTest::newRow("plotter: plot, SVG type") << P << "plot" << 0 << "" << "plot.svg" << "";
+    QTest::newRow("plotter: plot, DXF type") << P << "plot" << 1 << "" << "plot.dxf" << "";
+    QTest::newRow("plotter: plot, G-code type") << P << "plot" << 2 << "" << "plot.gcode" << "";
+    QTest::newRow("plotter: plot, HPGL type") << P << "plot" << 3 << "" << "plot.hpgl" << "";
+    QTest::newRow("plotter: plot.nc, SVG type") << P << "plot.nc" << 0 << "" << "plot.nc" << "";
+    QTest::newRow("plotter: plot.png") << P << "plot.png" << 0 << "" << "" << "File format \".png\" not found";
+    QTest::newRow("plotter: plot.scr") << P << "plot.scr" << 1 << "" << "" << "File format \".scr\" not found";
+    QTest::newRow("plotter: given plt") << P << "" << 0 << "given.plt" << "given.plt" << "";
   }
   void Names() {
     QFETCH(Command, command);
@@ -209,6 +227,9 @@ class TestSaveCommands : public QObject {
                                            "HPGL file .hpgl .plt"};
     QTest::newRow("image") << Command::Image << "Saving plot to PNG or JPEG file"
                            << QStringList{"PNG file .png", "JPEG file .jpg", "SVG file .svg", "Animated WebP .webp"};
+    QTest::newRow("plotter") << Command::Plotter << "Export for Plotter or Laser"
+                             << QStringList{"SVG file .svg", "DXF file .dxf", "G-code file .gcode .nc",
+                                            "HPGL file .hpgl .plt"};
   }
   void Selectors() {
     QFETCH(Command, command);
@@ -262,7 +283,10 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ReadAll(dir.filePath(typed)), QByteArray("kept"));
   }
 
-  void CancelSaysNotSaved_data() { AddCommandRows(); }
+  void CancelSaysNotSaved_data() {
+    AddCommandRows();
+    QTest::newRow("plotter") << Command::Plotter;
+  }
   void CancelSaysNotSaved() {
     QFETCH(Command, command);
     FakeCommandUi ui;
@@ -637,6 +661,140 @@ class TestSaveCommands : public QObject {
     dialog.accept();
     QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
     QVERIFY2(texts.size() == 2 && texts[0].contains(name) && texts[1].startsWith(name), qPrintable(texts.join('|')));
+  }
+
+  // File > Export for Plotter or Laser: the plotter formats, the size and
+  // pen asked after the name, an SVG carrying the window's design.
+  void WindowExportsForPlotters() {
+    Orbiloq w;
+    FakeCommandUi ui;
+    w.SetCommandUi(&ui);
+    QAction* entry = w.MenuBar().findChild<QMenu*>("FileMenu")->findChild<QAction*>("ExportPlotter");
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QString("&Export for Plotter or Laser..."));
+    QTemporaryDir dir;
+    ui.Type(dir.path(), "star", 0);
+    PlotterOptions lines;
+    lines.linesOnly = true;
+    lines.sizeMm = 120;
+    ui.plotterAnswer = lines;
+    w.BuildPlot();
+    entry->trigger();
+    QCOMPARE(ui.title, QString("Export for Plotter or Laser"));
+    QCOMPARE(ui.types.size(), 4);
+    QCOMPARE(ui.messages, QStringList());
+    QCOMPARE(ui.plotterRuns, 1);
+    QVERIFY(ui.plotterFormat == PlotterFormat::kSvg);
+    const QByteArray svg = ReadAll(dir.filePath("star.svg"));
+    QVERIFY(svg.contains("width=\"120mm\"") && svg.contains("fill=\"none\""));
+    const DesignReadResult carried = ReadDesignFile(dir.filePath("star.svg").toStdString());
+    QVERIFY(carried.Ok());
+    QCOMPARE(DesignDocumentText(carried.design), DesignDocumentText(w.GetDesign()));
+    // The folder of the save is kept as the other saves keep it.
+    QCOMPARE(w.Session().LastSaveFolder(), dir.path());
+  }
+
+  // An animated WebP chosen in the window is as long as the window plays
+  // it at its speed field's pace; the frames, their pace and the size are
+  // asked, and the file has what was answered.
+  void WindowAnimationAsksFramesPaceAndSize() {
+    Orbiloq w;
+    FakeCommandUi ui;
+    w.SetCommandUi(&ui);
+    w.Panel().edSpeed->setValue(1.0);  // the defaults' 5 turns in 5 s
+    w.BuildPlot();
+    QTemporaryDir dir;
+    ui.Type(dir.path(), "spin", 3);
+    ui.animationAnswer = AnimationChoice{5, 10, 200};
+    w.SaveAsImage(QString());
+    QCOMPARE(ui.messages, QStringList());
+    QVERIFY(ui.animationOffered);
+    QCOMPARE(ui.animationOffered->frames, 5 * 30 + 1);
+    QCOMPARE_NEAR(ui.animationOffered->fps, 30, 1e-9);
+    QCOMPARE(ui.animationOffered->side, ExportImageSide(w.Plot()));
+    QVERIFY(ui.animationSizeable);
+    const QString info = RunTool("webpmux", {"-info", dir.filePath("spin.webp")});
+    QVERIFY2(info.contains("Number of frames: 5\n"), qPrintable(info));
+    const QRegularExpressionMatch canvas = QRegularExpression("Canvas size: (\\d+) x (\\d+)").match(info);
+    QVERIFY2(canvas.hasMatch(), qPrintable(info));
+    QVERIFY2(canvas.captured(1).toInt() <= 200 && canvas.captured(1).toInt() >= 198, qPrintable(info));
+    QCOMPARE(canvas.captured(2), canvas.captured(1));
+    // 10 frames a second: each frame but the held last one lasts 100 ms.
+    QVERIFY2(QRegularExpression("\\n\\s*1:.*\\s100\\s").match(info).hasMatch(), qPrintable(info));
+
+    // Half the speed: twice as long.
+    w.Panel().edSpeed->setValue(0.5);
+    ui.animationCancels = true;
+    w.SaveAsImage(QString());
+    QCOMPARE(ui.animationOffered->frames, 10 * 30 + 1);
+    QCOMPARE(ui.messages, QStringList{"Plot has not been saved"});
+  }
+
+  // Edit > Copy (Ctrl+C): the picture as the PNG export draws it, and the
+  // SVG export's text, which carries the design.
+  void CopyPutsThePictureOnTheClipboard() {
+    Orbiloq w;
+    FakeCommandUi ui;
+    w.SetCommandUi(&ui);
+    w.BuildPlot();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QAction* copy = w.MenuBar().findChild<QMenu*>("EditMenu")->findChild<QAction*>("Copy");
+    QVERIFY(copy);
+    QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+    copy->trigger();
+    QCOMPARE(ui.messages, QStringList());
+    const QMimeData* data = clipboard->mimeData();
+    QVERIFY(data);
+    QVERIFY2(data->hasFormat("image/svg+xml") && data->hasFormat("image/png") && data->hasImage(),
+             qPrintable(data->formats().join(' ')));
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    const std::optional<ImageBuffer> want = RenderPlotImage(w.Plot());
+    QVERIFY(want);
+    QCOMPARE(image.width(), want->Width());
+    QCOMPARE(image.height(), want->Height());
+    for (int y = 0; y < image.height(); y += 7)
+      for (int x = 0; x < image.width(); x += 7) {
+        const ImageBuffer::Rgba p = want->Pixel(x, y);
+        if (image.pixel(x, y) != qRgba(p.r, p.g, p.b, p.a))
+          QFAIL(qPrintable(QString("differs at %1,%2").arg(x).arg(y)));
+      }
+    // Another program reads the SVG, and it opens as the window's design.
+    QTemporaryDir dir;
+    const QByteArray svg = data->data("image/svg+xml");
+    QVERIFY(WriteAll(dir.filePath("copied.svg"), svg));
+    RunTool("rsvg-convert", {"-o", dir.filePath("copied.png"), dir.filePath("copied.svg")});
+    const DecodedPng drawn = DecodePng(ReadAll(dir.filePath("copied.png")));
+    QVERIFY(drawn.ok);
+    QCOMPARE(drawn.width, want->Width());
+    const DesignReadResult carried = ParseDesignDocument(svg.toStdString());
+    QVERIFY(carried.Ok());
+    QCOMPARE(DesignDocumentText(carried.design), DesignDocumentText(w.GetDesign()));
+  }
+
+  // A picture that cannot be made is said, and the clipboard keeps what
+  // it held.
+  void CopyFailureIsSaid() {
+    PlotModel model = BuiltModel();
+    model.extent = 9000;
+    Error error;
+    QVERIFY(!PictureMimeData(PlotLayers(model), nullptr, error));
+    const QString text = CopyFailureText(error);
+    QVERIFY2(text.startsWith("Plot has not been copied\n") && text.contains("18020 × 18020"), qPrintable(text));
+  }
+
+  // The progress report is titled with the program's name as its window
+  // shows it, not the executable's.
+  void ProgressIsTitledOrbiloq() {
+    QCoreApplication::setApplicationName("orbiloq");
+    QWidget parent;
+    CommandUi& ui = DesktopUi();
+    QVERIFY(ui.Progress(&parent, "Drawing", 0, 10));
+    const QProgressDialog* progress = parent.findChild<QProgressDialog*>();
+    QVERIFY(progress);
+    QCOMPARE(progress->windowTitle(), QString("Orbiloq"));
+    ui.EndProgress();
+    QVERIFY(!parent.findChild<QProgressDialog*>());
   }
 
   void Extension_data() {

@@ -550,6 +550,8 @@ class TestCurveFacts : public QObject {
     for (const CurvePreset& preset : CurvePresets()) {
       const QString title = QString::fromUtf8(preset.title);
       QVERIFY2(titles.insert(title).second, qPrintable(title));
+      // Descriptive names, none a toy's trademark.
+      QVERIFY2(!title.contains("Spirograph", Qt::CaseInsensitive), qPrintable(title));
       const NormalisedParams n = NormaliseParams(preset.params);
       QVERIFY2(!n.corrections.Any(),
                qPrintable(title));

@@ -250,21 +250,30 @@ class TestPrint : public QObject {
     }
   }
 
-  // The preview's page: 7 1/3 inches square, the job "Report", the plot 7
-  // inches at the top, centred across.
+  // The preview's page is the printer's paper (A4 or Letter, as Qt has it),
+  // not the report's square: the job "Report", the square centred on the
+  // printable area, the plot 7 inches at its top, as it prints.
   void ThePageAsPreviewed() {
     const PlotModel model = ThinModel();
     ImageBuffer plot(PixelOrder::Bgra);
     QVERIFY(RenderReportPlot(model, plot));
     const Report report(plot);
     QPrinter printer(QPrinter::HighResolution);
+    const QPageLayout paper = printer.pageLayout();
+    QVERIFY2(paper.pageSize().id() == QPageSize::A4 || paper.pageSize().id() == QPageSize::Letter,
+             qPrintable(paper.pageSize().name()));
     Report::SetUpPreviewPage(printer);
+    QCOMPARE(printer.pageLayout().fullRect(QPageLayout::Point), paper.fullRect(QPageLayout::Point));
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(Pdf("preview"));
+    printer.setPageLayout(paper);
     QVERIFY(report.Print(printer));
 
     const QString info = PdfInfo(Pdf("preview"));
-    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+528 x 528 pts")), qPrintable(info));
+    const QSizeF points = paper.fullRect(QPageLayout::Point).size();
+    QVERIFY2(info.contains(QRegularExpression(QString("Page size:\\s+%1 x %2 pts").arg(points.width()).arg(points.height()))),
+             qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Title:\\s+Report\\n")), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
     // Stored lossless at one pixel per dot.
@@ -272,9 +281,14 @@ class TestPrint : public QObject {
     QVERIFY2(images.contains(QRegularExpression("\\n\\s*1\\s+0\\s+image\\s+4200\\s+4200\\s+rgb\\s+3\\s+8\\s+image\\s")),
              qPrintable(images));
     const QImage page = Rasterise(Pdf("preview"), 100);
-    QCOMPARE_NEAR(page.width(), 733.3, 1);
-    QCOMPARE_NEAR(page.height(), 733.3, 1);
-    CheckDisc(page, 100, QRectF(0, 0, kReportPageDots, kReportPageDots), model);
+    const QSizeF inches = paper.fullRect(QPageLayout::Inch).size();
+    QCOMPARE_NEAR(page.width(), inches.width() * 100, 1);
+    QCOMPARE_NEAR(page.height(), inches.height() * 100, 1);
+    const QRectF area = paper.paintRect(QPageLayout::Inch);
+    CheckDisc(page, 100,
+              QRectF(area.x() * kReportDpi, area.y() * kReportDpi, area.width() * kReportDpi,
+                     area.height() * kReportDpi),
+              model);
   }
 
   // Sharp at 600 dpi: the disc's edge goes from white to colour within a
@@ -484,8 +498,11 @@ class TestPrint : public QObject {
     QCOMPARE(view->zoomMode(), QPrintPreviewWidget::CustomZoom);
     QTRY_VERIFY(painted > 0);
     QCOMPARE(view->pageCount(), 1);
-    QCOMPARE_NEAR(printer.pageLayout().fullRect(QPageLayout::Point).width(), 528, 1e-6);
-    QCOMPARE_NEAR(printer.pageLayout().fullRect(QPageLayout::Point).height(), 528, 1e-6);
+    // The printer's own paper, taller than wide, as the print dialog
+    // starts with it.
+    const QRectF paper = QPrinter(QPrinter::HighResolution).pageLayout().fullRect(QPageLayout::Point);
+    QCOMPARE(printer.pageLayout().fullRect(QPageLayout::Point), paper);
+    QVERIFY(paper.width() < paper.height());
 
     QAction* print = nullptr;
     QAction* cancel = nullptr;

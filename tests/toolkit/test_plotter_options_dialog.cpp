@@ -1,6 +1,12 @@
 // The options asked after a vector file's name: what the fields give, what
 // a pen command may hold.
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -10,6 +16,9 @@
 
 #include "close_enough.h"
 #include "export/output_formats.h"
+#include "export/plotter_choices.h"
+#include "settings/recent_file.h"
+#include "toolkit/command_ui.h"
 #include "toolkit/plotter_options_dialog.h"
 
 Q_DECLARE_METATYPE(PlotterFormat)
@@ -21,6 +30,25 @@ const PlotterTakes& Takes(PlotterFormat format) {
   for (const OutputFormat& row : OutputFormats())
     if (row.plotter && row.plotter->format == format) return *row.plotter;
   qFatal("no row of the output formats takes plotter options of this format");
+}
+
+// Every field, for comparing what was kept with what is read.
+QString Describe(const PlotterOptions& o) {
+  return QStringList{o.sizeMm ? QString::number(*o.sizeMm) : "-", QString::number(o.linesOnly),
+                     QString::number(o.penMm), o.toleranceMm ? QString::number(*o.toleranceMm) : "-",
+                     QString::fromStdString(o.penUp), QString::fromStdString(o.penDown), QString::number(o.feed),
+                     QString::number(int(o.origin)), QString::number(o.pauseForPens)}
+      .join('|');
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -128,6 +156,122 @@ class TestPlotterOptionsDialog : public QObject {
     QTest::keyClicks(dialog.penDown, "M3 S500");
     QVERIFY(ok->isEnabled());
     QVERIFY(PlotterOptionsValid(dialog.Options()));
+  }
+
+  // The last answer for each format is kept in the recent file beside the
+  // settings, beside its other members; the settings file is not touched.
+  void ChoicesKeptBesideTheSettings() {
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("orbiloq.cfg");
+    const QByteArray settings("\x01\x02settings bytes\x00\xff", 18);
+    QVERIFY(WriteBytes(cfg, settings));
+    const std::string recent = RecentPathBeside(cfg.toStdString());
+    QVERIFY(!WriteSaveFolder(recent, "/home/user/plots").IsError());
+
+    PlotterOptions gcode;
+    gcode.sizeMm = 150;
+    gcode.toleranceMm = 0.05;
+    gcode.penUp = "G0 Z5";
+    gcode.penDown = "G1 Z0";
+    gcode.feed = 1200;
+    gcode.origin = PlotOrigin::Centre;
+    gcode.pauseForPens = true;
+    PlotterOptions svg;
+    svg.linesOnly = true;
+    svg.penMm = 0.5;
+    QVERIFY(!WritePlotterChoice(recent, PlotterFormat::kGcode, gcode).IsError());
+    QVERIFY(!WritePlotterChoice(recent, PlotterFormat::kSvg, svg).IsError());
+
+    QCOMPARE(Describe(ReadPlotterChoice(recent, PlotterFormat::kGcode)), Describe(gcode));
+    QCOMPARE(Describe(ReadPlotterChoice(recent, PlotterFormat::kSvg)), Describe(svg));
+    QCOMPARE(Describe(ReadPlotterChoice(recent, PlotterFormat::kDxf)), Describe(PlotterOptions()));
+    QCOMPARE(ReadSaveFolder(recent), std::string("/home/user/plots"));
+    QCOMPARE(ReadBytes(cfg), settings);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"orbiloq.cfg", "orbiloq.recent"}));
+  }
+
+  // A damaged file or entry gives the defaults, a damaged value its own
+  // default; nothing of it reaches a file.
+  void DamagedChoicesGiveTheDefaults_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("read");  // Describe() of what is read for G-code
+    const QString defaults = Describe(PlotterOptions());
+    QTest::newRow("no JSON") << QByteArray("{\"sizeAndPen\": {\"gcode\": {\"feed\": 12") << defaults;
+    QTest::newRow("not an object") << QByteArray("{\"sizeAndPen\": [1, 2]}") << defaults;
+    QTest::newRow("entry not an object") << QByteArray("{\"sizeAndPen\": {\"gcode\": \"M5\"}}") << defaults;
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4) << defaults;
+    PlotterOptions feed;
+    feed.feed = 900;
+    QTest::newRow("values of the wrong kind")
+        << QByteArray("{\"sizeAndPen\": {\"gcode\": {\"sizeMm\": \"150\", \"linesOnly\": 1, \"penUp\": 5,"
+                      " \"feed\": 900, \"origin\": true, \"toleranceMm\": [0.1]}}}")
+        << Describe(feed);
+    PlotterOptions size;
+    size.sizeMm = 90;
+    QTest::newRow("values out of range")
+        << QByteArray("{\"sizeAndPen\": {\"gcode\": {\"sizeMm\": 90, \"penMm\": -1, \"feed\": 1e9,"
+                      " \"toleranceMm\": -0.5, \"penUp\": \"M5\\nG28\", \"penDown\": \"   \","
+                      " \"origin\": \"middle\"}}}")
+        << Describe(size);
+    QTest::newRow("a size the file writes as 0")
+        << QByteArray("{\"sizeAndPen\": {\"gcode\": {\"sizeMm\": 0.0001}}}") << defaults;
+  }
+  void DamagedChoicesGiveTheDefaults() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, read);
+    QTemporaryDir dir;
+    const QString recent = dir.filePath("orbiloq.recent");
+    QVERIFY(WriteBytes(recent, text));
+    QCOMPARE(Describe(ReadPlotterChoice(recent.toStdString(), PlotterFormat::kGcode)), read);
+    QCOMPARE(ReadBytes(recent), text);
+  }
+
+  // Through the real dialog: an answer given before a restart is offered
+  // again after it.
+  void DialogOffersTheKeptAnswer() {
+    QTemporaryDir dir;
+    const std::string recent = dir.filePath("orbiloq.recent").toStdString();
+    CommandUi& ui = DesktopUi();
+    const auto answer = [](const std::function<void(PlotterOptionsDialog&)>& act) {
+      QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<PlotterOptionsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        act(*dialog);
+      });
+    };
+    ui.SetRecentFile(recent);
+    answer([](PlotterOptionsDialog& d) {
+      QCOMPARE(d.feed->value(), kDefaultFeed);
+      d.size->setValue(123);
+      d.feed->setValue(1500);
+      d.penUp->setText("G0 Z4");
+      d.accept();
+    });
+    const std::optional<PlotterOptions> first = ui.ChoosePlotterOptions(nullptr, Takes(PlotterFormat::kGcode));
+    QVERIFY(first);
+    QCOMPARE_NEAR(*first->sizeMm, 123, 1e-9);
+    QCOMPARE_NEAR(ReadPlotterChoice(recent, PlotterFormat::kGcode).feed, 1500, 1e-9);
+
+    // A new start: nothing of the last run's memory, only the file.
+    ui.SetRecentFile(std::string());
+    ui.SetRecentFile(recent);
+    PlotterOptions shown;
+    answer([&shown](PlotterOptionsDialog& d) {
+      shown = d.Options();
+      d.reject();
+    });
+    QVERIFY(!ui.ChoosePlotterOptions(nullptr, Takes(PlotterFormat::kGcode)));
+    QCOMPARE_NEAR(*shown.sizeMm, 123, 1e-9);
+    QCOMPARE_NEAR(shown.feed, 1500, 1e-9);
+    QCOMPARE(shown.penUp, std::string("G0 Z4"));
+    // Another format keeps its own.
+    answer([&shown](PlotterOptionsDialog& d) {
+      shown = d.Options();
+      d.reject();
+    });
+    QVERIFY(!ui.ChoosePlotterOptions(nullptr, Takes(PlotterFormat::kHpgl)));
+    QCOMPARE_NEAR(shown.WidthMm(), kPrintedWidthMm, 1e-9);
+    ui.SetRecentFile(std::string());
   }
 };
 
