@@ -692,6 +692,9 @@ class TestSaveCommands : public QObject {
     QCOMPARE(DesignDocumentText(carried.design), DesignDocumentText(w.GetDesign()));
     // The folder of the save is kept as the other saves keep it.
     QCOMPARE(w.Session().LastSaveFolder(), dir.path());
+    // The size and pen answers are kept where the recent designs are.
+    w.SetRecentFile(dir.filePath("orbiloq.recent").toStdString());
+    QCOMPARE(QString::fromStdString(ui.RecentFile()), dir.filePath("orbiloq.recent"));
   }
 
   // An animated WebP chosen in the window is as long as the window plays
