@@ -240,4 +240,5 @@ class Orbiloq : public PosPanel {
   QAction* moveLayerDown_ = nullptr;
   QAction* showLayer_ = nullptr;
   QString openWhenStarted_;
+  QObject* copyKeys_ = nullptr;  // Ctrl+C in a field without a selection copies the picture
 };

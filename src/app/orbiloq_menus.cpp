@@ -1,14 +1,37 @@
 // The window's menus: File, Edit, Curves, Layer and Help.
 #include "app/orbiloq.h"
 
+#include <QAbstractSpinBox>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "app/about.h"
 #include "export/design_document.h"
 #include "plot/curve_presets.h"
 
+namespace {
+
+// Lets Copy through a number field that has no text selected: the picture
+// is copied, where the field would copy nothing.
+class CopyKeys : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+      return false;
+    const QLineEdit* edit = watched->findChild<QLineEdit*>();
+    if (!edit || edit->hasSelectedText()) return false;
+    event->ignore();
+    return true;
+  }
+};
+
+}  // namespace
+
 void Orbiloq::AddMenus() {
+  copyKeys_ = new CopyKeys(this);
   AddFileMenu();
   AddEditMenu();
   AddCurvesMenu();
@@ -56,6 +79,9 @@ void Orbiloq::AddEditMenu() {
   QAction* copy = edit->addAction(tr("&Copy"), this, [this] { CopyPicture(); });
   copy->setObjectName(QStringLiteral("Copy"));
   copy->setShortcut(QKeySequence::Copy);
+  // A number field takes Ctrl+C only for text selected in it.
+  for (const QWidget* holder : {static_cast<QWidget*>(panel_), static_cast<QWidget*>(repeat_)})
+    for (QAbstractSpinBox* field : holder->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
 }
 
 void Orbiloq::AddCurvesMenu() {

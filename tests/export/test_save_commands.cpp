@@ -745,7 +745,18 @@ class TestSaveCommands : public QObject {
     QAction* copy = w.MenuBar().findChild<QMenu*>("EditMenu")->findChild<QAction*>("Copy");
     QVERIFY(copy);
     QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
-    copy->trigger();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    w.Panel().edValP->setFocus();
+    QTRY_VERIFY(w.Panel().edValP->hasFocus());
+    // Ctrl+C in a number field with nothing selected copies the picture;
+    // with its text selected, the text.
+    w.Panel().edValP->selectAll();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QString("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(ui.messages, QStringList());
     const QMimeData* data = clipboard->mimeData();
     QVERIFY(data);
