@@ -51,7 +51,7 @@ class TestDesignFiles : public QObject {
       if (!a->isSeparator()) file << a->text().remove('&') + "|" + a->shortcut().toString();
     QCOMPARE(file, QStringList({"New Design|Ctrl+N", "Open Design...|Ctrl+O", "Open Recent|",
                                 "Save Design|Ctrl+S", "Save Design As...|Ctrl+Shift+S", "Save as Image...|",
-                                "Save as AutoCAD Script...|", "Print...|Ctrl+P", "Quit|Ctrl+Q"}));
+                                "Save as AutoCAD Script...|", "Export for Plotter or Laser...|", "Print...|Ctrl+P", "Quit|Ctrl+Q"}));
   }
 
   // Save, New, Open: the design comes back exactly; the title names the file

@@ -145,7 +145,8 @@ class TestUndo : public QObject {
     QVERIFY(t.Ready());
     QMenu* edit = t.w.MenuBar().findChild<QMenu*>("EditMenu");
     QVERIFY(edit);
-    QCOMPARE(edit->actions().size(), 2);
+    QCOMPARE(edit->actions().size(), 4);  // Undo, Redo, a separator and Copy
+    QCOMPARE(edit->actions()[3]->shortcut(), QKeySequence(QKeySequence::Copy));
     QCOMPARE(edit->actions()[0]->shortcut(), QKeySequence(QKeySequence::Undo));
     QCOMPARE(edit->actions()[1]->shortcuts(),
              QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
