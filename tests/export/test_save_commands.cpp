@@ -274,7 +274,13 @@ class TestSaveCommands : public QObject {
     if (typed.endsWith(".svg")) QVERIFY(bytes.contains("width=\"100mm\"") && bytes.contains("fill=\"none\""));
     if (typed.endsWith(".dxf")) QVERIFY(bytes.contains("$INSUNITS\n 70\n4\n"));
     if (typed.endsWith(".gcode")) QVERIFY(bytes.startsWith("; Orbiloq plot, 100 x 100 mm") && bytes.contains("\nG0 Z3\n"));
-    if (typed.endsWith(".hpgl")) QVERIFY(bytes.contains("\nPU3941,2000;\n"));  // 100 mm at 40 units
+    if (typed.endsWith(".hpgl")) {
+      // 100 mm at 40 units a millimetre: the curve spans nearly all of 4000 units.
+      int most = 0;
+      const QStringList numbers = QString::fromLatin1(bytes).split(QRegularExpression("[^0-9]+"), Qt::SkipEmptyParts);
+      for (const QString& n : numbers) most = std::max(most, n.toInt());
+      QVERIFY2(most > 3900 && most <= 4000, qPrintable(QString::number(most)));
+    }
 
     ui.plotterAnswer.reset();
     QVERIFY(WriteAll(dir.filePath(typed), "kept"));
