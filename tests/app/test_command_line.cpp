@@ -136,12 +136,12 @@ class TestCommandLine : public QObject {
                    program.Path(file)});
       QCOMPARE(report.trimmed(), QString("0 1 True 1801 317.416666666667"));
     } else if (file.endsWith(".gcode") || file.endsWith(".nc")) {
-      // At the printed size, the seam on the right at half the height.
+      // At the printed size, from the curve's point nearest to the origin.
       QVERIFY(bytes.startsWith("; Orbiloq plot, 177.8 x 177.8 mm, origin at the lower-left corner, Y up\n"));
-      QVERIFY(bytes.contains("\nG21\nG90\nM5\nG0 X175.195 Y88.9\nM3 S1000\nG1 "));
+      QVERIFY(bytes.contains("\nG21\nG90\nM5\nG0 X30.118 Y26.994\nM3 S1000\nG1 "));
       QVERIFY(bytes.endsWith("M5\nG0 X0 Y0\nM2\n"));
     } else if (file.endsWith(".hpgl") || file.endsWith(".plt")) {
-      QVERIFY(bytes.startsWith("IN;SP1;\nPU7008,3556;\nPD"));
+      QVERIFY(bytes.startsWith("IN;SP1;\nPU1205,1080;\nPD"));
       QVERIFY(bytes.endsWith("PU;\nSP0;\n"));
     } else {
       QVERIFY(bytes.startsWith("PLINE\n317.416666666667,0\n317.188494970258,10.2216548300164\n"));
@@ -806,6 +806,12 @@ class TestCommandLine : public QObject {
     const QStringList numbers = drawn.split(QRegularExpression("[^0-9]+"), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) fromHpgl << QPoint(numbers[i].toInt(), numbers[i + 1].toInt());
     QVERIFY(fromGcode.size() > 500);
+    // Each starts the closed curve at its point nearest to its own origin:
+    // G-code's from where HP-GL's starts on.
+    qsizetype start = 0;
+    while (start < fromGcode.size() && (fromGcode[start] - fromHpgl.value(0)).manhattanLength() > 2) ++start;
+    QVERIFY(start < fromGcode.size());
+    fromGcode = fromGcode.mid(start) + fromGcode.mid(0, start + 1);
     // Each format leaves out a move its own precision cannot show; the rest match in order.
     QVERIFY2(fromHpgl.size() > fromGcode.size() * 99 / 100,
              qPrintable(QString("%1 and %2 points").arg(fromHpgl.size()).arg(fromGcode.size())));

@@ -269,17 +269,16 @@ class TestDesignDocument : public QObject {
       const std::optional<QByteArray> said = ToolOutput("xmllint", {"--noout", path}, &err);
       QVERIFY2(said && said->isEmpty(), qPrintable(err));
 
-      // The layer's group is labelled (lines only: titled) with the name.
+      // The layer's group is labelled with the name (lines only: after its pen's number).
       QXmlStreamReader xml(QByteArray::fromStdString(svg));
       QStringList labels;
       while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == QLatin1String("g") && !linesOnly)
+        if (xml.name() == QLatin1String("g"))
           labels << xml.attributes().value("http://www.inkscape.org/namespaces/inkscape", "label").toString();
-        if (xml.name() == QLatin1String("title")) labels << xml.readElementText();
       }
       QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-      QCOMPARE(labels, QStringList{label});
+      QCOMPARE(labels, QStringList{linesOnly ? "1 " + label : label});
 
       const DesignReadResult r = ParseDesignDocument(svg);
       QVERIFY(r.Ok());
