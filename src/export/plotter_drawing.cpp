@@ -18,26 +18,6 @@ std::optional<double> PlotBoxSide(PlotLayers layers) {
   return double(side);
 }
 
-namespace {
-
-// A line that goes round itself several times (P and Q share a factor) is
-// drawn once: a pen would only go over it again, a laser cut it again. The
-// samples up to the angle where it closes, then its first point again,
-// where the next round would start.
-std::span<const Pointf> OnceRound(const PlotCurve& curve, std::vector<Pointf>& closed) {
-  const RollingCircle& rc = curve.rolling;
-  if (rc.tracings <= 1 || rc.samples <= 1 || curve.points.size() != size_t(rc.samples) + 1)
-    return curve.points;
-  const double closes = rc.sweep / double(rc.tracings);
-  int32_t count = rc.samples / rc.tracings + 1;
-  while (count > 1 && rc.SampleAngle(count - 1) >= closes) --count;
-  closed.assign(curve.points.begin(), curve.points.begin() + count);
-  closed.push_back(curve.points.front());
-  return closed;
-}
-
-}  // namespace
-
 std::optional<PlotterDrawing> MakePlotterDrawing(std::span<const PlotterLayer> layers,
                                                  double widthMm, double toleranceMm, bool yUp) {
   if (!(widthMm > 0) || !std::isfinite(widthMm)) return std::nullopt;

@@ -41,3 +41,15 @@ void PlotModel::Replace(const CurveParams& params, CurveGeometry geometry) {
   curve.penWidth = params.penWidth;
   curve.rolling = geometry.rolling;
 }
+
+std::span<const Pointf> OnceRound(const PlotCurve& curve, std::vector<Pointf>& closed) {
+  const RollingCircle& rc = curve.rolling;
+  if (rc.tracings <= 1 || rc.samples <= 1 || curve.points.size() != size_t(rc.samples) + 1)
+    return curve.points;
+  const double closes = rc.sweep / double(rc.tracings);
+  int32_t count = rc.samples / rc.tracings + 1;
+  while (count > 1 && rc.SampleAngle(count - 1) >= closes) --count;
+  closed.assign(curve.points.begin(), curve.points.begin() + count);
+  closed.push_back(curve.points.front());
+  return closed;
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct PlotCurve {
   // The colours and the pen, without the points.
   PlotCurve CopyWithout() const { return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling, copy, turnOfFirst}; }
 };
+
+// A line that goes round itself several times (P and Q share a factor,
+// RollingCircle::tracings) once round: the samples up to the angle where
+// it closes, then its first point again, where the next round would start;
+// `closed` holds them. Any other line as it is.
+std::span<const Pointf> OnceRound(const PlotCurve& curve, std::vector<Pointf>& closed);
 
 // The plot of one layer: its back disc and its curve. BuildPlot replaces
 // the program's plots; painting and the commands read them.

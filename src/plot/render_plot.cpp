@@ -105,14 +105,22 @@ void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy)
     }
   }
 
+  std::vector<Pointf> once;
   for (const PlotCurve& curve : model.curves) {
     if (curve.points.empty()) continue;
+    // A line that goes round itself is drawn round once: its rounds lie on
+    // one another, and each again would only darken the line's edge and
+    // flip the fill's parity in slivers along it.
+    const std::span<const Pointf> points = OnceRound(curve, once);
     // The last point lies on the first: no Close.
     if (curve.turnOfFirst && curve.copy > 0)
-      painter.TurnedPolyline(curve.points, *curve.turnOfFirst, cx, cy);
+      painter.TurnedPolyline(points, *curve.turnOfFirst, cx, cy);
     else
-      painter.Polyline(curve.points, cx, cy);
+      painter.Polyline(points, cx, cy);
     painter.Stroke(double(curve.penWidth), curve.lineColor);
+    // Rounds of an even number enclose every region an even number of
+    // times: the even-odd fill leaves it all to the back disc.
+    if (curve.rolling.tracings % 2 == 0 && points.size() < curve.points.size()) continue;
     painter.EvenOdd(true);
     if (model.gradientFill) {
       painter.FillRadial(cx, cy, extent, curve.fillMain1, curve.fillMain2, GradientStyle::Reflect);

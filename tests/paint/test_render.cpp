@@ -630,6 +630,41 @@ class TestRender : public QObject {
     VERIFY_PIXEL(image, 350, 400, centre, 0);
   }
 
+  // A curve that goes round itself is drawn as the same curve once round:
+  // P = 3, Q = 9 as P = 1, Q = 3, its line no darker and its fill's edge
+  // no more jagged, fills on or off. Their samples lie a little apart, so
+  // the anti-aliased edges differ by a little; rounds drawn over one
+  // another differ by most of the ink.
+  void RoundsOnOneAnotherDrawOnce_data() {
+    QTest::addColumn<bool>("fills");
+    QTest::newRow("fills") << true;
+    QTest::newRow("line alone") << false;
+  }
+  void RoundsOnOneAnotherDrawOnce() {
+    QFETCH(bool, fills);
+    CurveParams params = CircleParams();
+    params.baseRadius = 145;
+    params.drawRadius = 112;
+    params.penWidth = 1;
+    params.gradientFill = false;
+    if (!fills) params.fillMain1 = params.fillBack1 = Color::Null();
+    params.valueP = 1;
+    params.valueQ = 3;
+    const ImageBuffer once = WholePicture(RebuiltModel(params), 700, 700);
+    params.valueP = 3;
+    params.valueQ = 9;
+    const ImageBuffer thrice = WholePicture(RebuiltModel(params), 700, 700);
+    int differ = 0, most = 0;
+    for (int y = 0; y < 700; ++y)
+      for (int x = 0; x < 700; ++x) {
+        const ImageBuffer::Rgba a = once.Pixel(x, y), b = thrice.Pixel(x, y);
+        const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        most = std::max(most, d);
+        differ += d > 40;
+      }
+    QVERIFY2(differ == 0, qPrintable(QString("%1 pixels differ, by up to %2").arg(differ).arg(most)));
+  }
+
   void NullColours_data() {
     QTest::addColumn<bool>("nullLine");
     QTest::addColumn<bool>("nullMain");
