@@ -318,9 +318,12 @@ class TestVectorExport : public QObject {
     const SvgPath& path = svg.paths.last();
     const auto attr = [&path](const char* n) { return path.attrs.value(n).toString(); };
     QCOMPARE(attr("transform"), QString("translate(%1 %1)").arg(a / 2));
-    // Every point of the script, in its text: 360 * P + 2 of them.
-    const QStringList script = ScriptNumbers(model);
-    QCOMPARE(path.numbers.size(), 2 * qsizetype(curve.points.size()));
+    // The points of the script, in its text: 360 * P + 2 of them, or where
+    // the line goes round itself g times, those of its first round (the
+    // samples before 1/g of the sweep) and the first again.
+    QStringList script = ScriptNumbers(model);
+    const qsizetype samples = qsizetype(curve.points.size()) - 1, rounds = curve.rolling.tracings;
+    if (rounds > 1) script = script.mid(0, 2 * ((samples + rounds - 1) / rounds)) + script.mid(0, 2);
     QCOMPARE(path.numbers, script);
     QCOMPARE(path.commands, 1);  // the Z that joins the last point to the first
 
@@ -333,8 +336,10 @@ class TestVectorExport : public QObject {
       QCOMPARE(attr("stroke-miterlimit"), QString("4"));
       QCOMPARE(attr("stroke-linecap"), QString("butt"));
     }
-    const bool fillVisible = model.gradientFill ? !(curve.fillMain1.IsNull() && curve.fillMain2.IsNull())
-                                                : !curve.fillMain1.IsNull();
+    // An even number of rounds leaves the inside to the back disc.
+    const bool fillVisible = (model.gradientFill ? !(curve.fillMain1.IsNull() && curve.fillMain2.IsNull())
+                                                 : !curve.fillMain1.IsNull()) &&
+                             curve.rolling.tracings % 2 == 1;
     if (!fillVisible) {
       QCOMPARE(attr("fill"), QString("none"));
       return;
