@@ -94,7 +94,11 @@ QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName
     // A vector file's size and pen are asked once its name is known.
     PlotterOptions options;
     if (chosen && format->plotter) {
-      const std::optional<PlotterOptions> answer = ui.ChoosePlotterOptions(parent, *format->plotter);
+      // A machine's file says what plotting it takes before it is written.
+      PlotterOptionsDialog::Measure measure;
+      if (format->plotter->strokes)
+        measure = [layers](const PlotterOptions& o) { return MeasureMachineMotion(layers, o); };
+      const std::optional<PlotterOptions> answer = ui.ChoosePlotterOptions(parent, *format->plotter, measure);
       if (!answer) {
         ui.Exclaim(parent, NotSavedText());
         return savedIn;

@@ -1,5 +1,7 @@
 #include "export/plotter_choices.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "settings/recent_file.h"
@@ -57,6 +59,10 @@ PlotterOptions OptionsOf(const Json& entry) {
     if (*v == OriginKey(PlotOrigin::Centre)) o.origin = PlotOrigin::Centre;
   }
   if (const auto v = Flag(entry, "pauseForPens")) o.pauseForPens = *v;
+  if (const auto v = Number(entry, "passes"); v && *v >= 1 && *v <= kMaxPasses && *v == std::trunc(*v))
+    o.passes = int(*v);
+  if (const auto v = Number(entry, "hatchMm"); v && HatchProblem(*v).empty()) o.hatchMm = v;
+  if (const auto v = Number(entry, "hatchAngle"); v && *v >= -360 && *v <= 360) o.hatchAngle = *v;
   return PlotterOptionsValid(o) ? o : PlotterOptions();
 }
 
@@ -80,7 +86,10 @@ Error WritePlotterChoice(const std::string& recentPath, PlotterFormat format, co
                       {"penDown", o.penDown},
                       {"feed", o.feed},
                       {"origin", OriginKey(o.origin)},
-                      {"pauseForPens", o.pauseForPens}};
+                      {"pauseForPens", o.pauseForPens},
+                      {"passes", o.passes},
+                      {"hatchMm", OptionalNumber(o.hatchMm)},
+                      {"hatchAngle", o.hatchAngle}};
   return UpdateRecentFile(recentPath, [&](RecentFile& file) {
     const Json* kept = file.Member(kMember);
     Json all = kept && kept->is_object() ? *kept : Json::object();

@@ -38,7 +38,8 @@ class Desktop : public CommandUi {
     return dialog.Answer();
   }
   void Exclaim(QWidget* parent, const QString& text) override { Exclamation(parent, text); }
-  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format) override {
+  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format,
+                                                     const PlotterOptionsDialog::Measure& measure) override {
     // The last choice for the format is offered again, at the next start
     // too: read from the recent file once, written there on every OK.
     if (lastFrom_ != RecentFile()) {
@@ -50,7 +51,7 @@ class Desktop : public CommandUi {
       last = last_.emplace(format.format, RecentFile().empty() ? PlotterOptions()
                                                                : ReadPlotterChoice(RecentFile(), format.format))
                  .first;
-    PlotterOptionsDialog dialog(parent, format, last->second);
+    PlotterOptionsDialog dialog(parent, format, last->second, measure);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     last->second = dialog.Options();
     // Not kept is no loss worth a box: the dialog still offers it this run.

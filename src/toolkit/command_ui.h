@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/plotter_options.h"
+#include "toolkit/plotter_options_dialog.h"
 #include "toolkit/animation_dialog.h"
 
 class QWidget;
@@ -42,8 +43,10 @@ class CommandUi {
   // The program's failure box.
   virtual void Exclaim(QWidget* parent, const QString& text) = 0;
   // The size and pen of a vector file, asked after its name: the options
-  // its format takes. Nothing when cancelled.
-  virtual std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format) = 0;
+  // its format takes, with what a machine's drawing comes to by `measure`
+  // where one is given. Nothing when cancelled.
+  virtual std::optional<PlotterOptions> ChoosePlotterOptions(QWidget* parent, const PlotterTakes& format,
+                                                             const PlotterOptionsDialog::Measure& measure = {}) = 0;
   // An animated WebP's frames, pace and size, asked after its name, from
   // `initial`; the size only when `sizeable`. Nothing when cancelled.
   virtual std::optional<AnimationChoice> ChooseAnimation(QWidget* parent, const AnimationChoice& initial,

@@ -18,6 +18,9 @@ struct FakeCommandUi : CommandUi {
   std::optional<PlotterOptions> plotterAnswer = PlotterOptions();
   int plotterRuns = 0;
   std::optional<PlotterFormat> plotterFormat;
+  // What the window's measure said of the answer, while the dialog was up;
+  // nothing where it offered none.
+  std::optional<PlotMotion> plotterMotion;
 
   // The user types `typed` into `folder` with the type `typeIndex` selected.
   void Type(const QString& folder, const QString& typed, int typeIndex = 0) {
@@ -34,7 +37,10 @@ struct FakeCommandUi : CommandUi {
     return answer;
   }
   void Exclaim(QWidget*, const QString& text) override { messages << text; }
-  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget*, const PlotterTakes& format) override {
+  std::optional<PlotterOptions> ChoosePlotterOptions(QWidget*, const PlotterTakes& format,
+                                                     const PlotterOptionsDialog::Measure& measure) override {
+    plotterMotion.reset();
+    if (measure) plotterMotion = measure(plotterAnswer.value_or(PlotterOptions()));
     ++plotterRuns;
     plotterFormat = format.format;
     return plotterAnswer;

@@ -8,7 +8,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <cmath>
 
 namespace {
 
@@ -34,8 +37,8 @@ QLineEdit* CommandEdit(QWidget* parent, const std::string& text) {
 }  // namespace
 
 PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& format,
-                                           const PlotterOptions& initial)
-    : QDialog(parent), initial_(initial) {
+                                           const PlotterOptions& initial, Measure measure)
+    : QDialog(parent), initial_(initial), measure_(std::move(measure)) {
   setWindowTitle(tr("Size and Pen"));
   auto* form = new QFormLayout(this);
 
@@ -86,6 +89,35 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& 
     pause->setChecked(initial.pauseForPens);
     form->addRow(QString(), pause);
   }
+  if (format.strokes) {
+    passes = new QSpinBox(this);
+    passes->setRange(1, kMaxPasses);
+    passes->setValue(initial.passes);
+    passes->setToolTip(tr("Every stroke drawn this many times, for lasers that cut in passes."));
+    form->addRow(tr("Passes:"), passes);
+    auto* hatchRow = new QHBoxLayout;
+    hatchOn = new QCheckBox(tr("Lines apart:"), this);
+    hatchOn->setChecked(initial.hatchMm.has_value());
+    hatchOn->setToolTip(tr("The fills drawn as parallel lines, each fill in a pen of its own;\n"
+                           "off: the fills are left out."));
+    hatch = Millimetres(this, kMinHatchMm, kMaxSizeMm, 2, initial.hatchMm.value_or(1.0));
+    hatch->setSingleStep(0.1);
+    hatchAngle = new QDoubleSpinBox(this);
+    hatchAngle->setRange(-360, 360);
+    hatchAngle->setDecimals(1);
+    hatchAngle->setSuffix(QStringLiteral("°"));
+    hatchAngle->setValue(initial.hatchAngle);
+    hatchAngle->setToolTip(tr("The lines' angle, counter-clockwise from the horizontal."));
+    hatchRow->addWidget(hatchOn);
+    hatchRow->addWidget(hatch, 1);
+    hatchRow->addWidget(hatchAngle);
+    form->addRow(tr("Hatch fills:"), hatchRow);
+    if (measure_) {
+      plotTime = new QLabel(this);
+      plotTime->setObjectName(QStringLiteral("plotTime"));
+      form->addRow(tr("Plotting:"), plotTime);
+    }
+  }
   buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -94,7 +126,36 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& 
   if (linesOnly) connect(linesOnly, &QCheckBox::toggled, this, &PlotterOptionsDialog::UpdateState);
   if (penUp) connect(penUp, &QLineEdit::textChanged, this, &PlotterOptionsDialog::UpdateState);
   if (penDown) connect(penDown, &QLineEdit::textChanged, this, &PlotterOptionsDialog::UpdateState);
+  if (hatchOn) connect(hatchOn, &QCheckBox::toggled, this, &PlotterOptionsDialog::UpdateState);
+  // The time follows every answer that changes what the machine does.
+  if (plotTime) {
+    for (QDoubleSpinBox* box : {size, tolerance, feed, hatch, hatchAngle})
+      if (box) connect(box, &QDoubleSpinBox::valueChanged, this, &PlotterOptionsDialog::UpdateTime);
+    connect(passes, &QSpinBox::valueChanged, this, &PlotterOptionsDialog::UpdateTime);
+    for (QCheckBox* box : {sizeOn, linesOnly, hatchOn})
+      if (box) connect(box, &QCheckBox::toggled, this, &PlotterOptionsDialog::UpdateTime);
+    if (origin) connect(origin, &QComboBox::currentIndexChanged, this, &PlotterOptionsDialog::UpdateTime);
+  }
   UpdateState();
+  UpdateTime();
+}
+
+void PlotterOptionsDialog::UpdateTime() {
+  if (!plotTime) return;
+  const PlotterOptions o = Options();
+  const std::optional<PlotMotion> m = PlotterOptionsValid(o) ? measure_(o) : std::nullopt;
+  if (!m) {
+    plotTime->setText(tr("not known for these answers"));
+    return;
+  }
+  const long long seconds = std::llround(m->Seconds(o.feed, o.travelFeed));
+  const QString time = seconds >= 3600 ? tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60)
+                       : seconds >= 60 ? tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60)
+                                       : tr("%1 s").arg(seconds);
+  plotTime->setText(tr("about %1, %2 m drawn, %3 pen lifts")
+                        .arg(time)
+                        .arg(m->penDownMm / 1000.0, 0, 'f', 2)
+                        .arg(m->penLifts));
 }
 
 void PlotterOptionsDialog::UpdateState() {
@@ -105,6 +166,14 @@ void PlotterOptionsDialog::UpdateState() {
     sizeOn->setEnabled(!lines);
   }
   if (pen) pen->setEnabled(lines);
+  // An SVG draws for a machine only as lines.
+  const bool strokes = !linesOnly || lines;
+  if (passes) passes->setEnabled(strokes);
+  if (hatchOn) {
+    hatchOn->setEnabled(strokes);
+    hatch->setEnabled(strokes && hatchOn->isChecked());
+    hatchAngle->setEnabled(strokes && hatchOn->isChecked());
+  }
   bool ok = true;
   if (penUp) ok = IsOneLineCommand(penUp->text().toStdString()) && IsOneLineCommand(penDown->text().toStdString());
   buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);
@@ -123,6 +192,13 @@ PlotterOptions PlotterOptionsDialog::Options() const {
     o.feed = feed->value();
     o.origin = origin->currentIndex() == 1 ? PlotOrigin::Centre : PlotOrigin::LowerLeft;
     o.pauseForPens = pause->isChecked();
+  }
+  if (passes) {
+    const bool strokes = !linesOnly || linesOnly->isChecked();
+    o.passes = strokes ? passes->value() : 1;
+    o.hatchMm.reset();
+    if (strokes && hatchOn->isChecked()) o.hatchMm = hatch->value();
+    o.hatchAngle = hatchAngle->value();
   }
   return o;
 }

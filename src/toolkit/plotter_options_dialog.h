@@ -1,25 +1,36 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 
+#include "export/plot_paths.h"
 #include "export/plotter_options.h"
 
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
+class QSpinBox;
 
 // The options of a vector file, asked after its name is chosen, those its
 // format takes: its size in millimetres, lines only and the pen (SVG), the
 // tolerance, and for G-code the pen commands, the feed, the origin and a
-// pause for each pen. SVG and DXF keep plot units unless the size is ticked.
+// pause for each pen, the passes and hatching of the files a machine draws
+// (with the plotting time they come to, where the caller can say it). SVG
+// and DXF keep plot units unless the size is ticked.
 class PlotterOptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // What a machine does with the plot at these options; nothing where it cannot be said.
+  using Measure = std::function<std::optional<PlotMotion>(const PlotterOptions&)>;
+
   // The fields of the options `format` takes.
-  PlotterOptionsDialog(QWidget* parent, const PlotterTakes& format, const PlotterOptions& initial);
+  PlotterOptionsDialog(QWidget* parent, const PlotterTakes& format, const PlotterOptions& initial,
+                       Measure measure = {});
   // What the fields hold; valid when the dialog was accepted.
   PlotterOptions Options() const;
 
@@ -33,10 +44,17 @@ class PlotterOptionsDialog : public QDialog {
   QDoubleSpinBox* feed = nullptr;
   QComboBox* origin = nullptr;
   QCheckBox* pause = nullptr;
+  QSpinBox* passes = nullptr;  // G-code, HP-GL and lines-only SVG
+  QCheckBox* hatchOn = nullptr;
+  QDoubleSpinBox* hatch = nullptr;
+  QDoubleSpinBox* hatchAngle = nullptr;
+  QLabel* plotTime = nullptr;  // what the machine's drawing comes to
   QDialogButtonBox* buttons = nullptr;
 
  private:
   void UpdateState();
+  void UpdateTime();
 
   PlotterOptions initial_;
+  Measure measure_;
 };

@@ -270,6 +270,12 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ui.messages, QStringList());
     QCOMPARE(ui.plotterRuns, 1);
     QCOMPARE(int(*ui.plotterFormat), format);
+    // A machine's file is timed in the dialog: the plot's one stroke.
+    QCOMPARE(ui.plotterMotion.has_value(), format != int(PlotterFormat::kDxf));
+    if (ui.plotterMotion) {
+      QCOMPARE(ui.plotterMotion->penLifts, int64_t(1));
+      QVERIFY(ui.plotterMotion->penDownMm > 100 * 3);  // the curve goes round more than the square's side
+    }
     const QByteArray bytes = ReadAll(dir.filePath(typed));
     if (typed.endsWith(".svg")) QVERIFY(bytes.contains("width=\"100mm\"") && bytes.contains("fill=\"none\""));
     if (typed.endsWith(".dxf")) QVERIFY(bytes.contains("$INSUNITS\n 70\n4\n"));

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QSpinBox>
+#include <QLabel>
 
 #include "close_enough.h"
 #include "export/output_formats.h"
@@ -37,7 +39,8 @@ QString Describe(const PlotterOptions& o) {
   return QStringList{o.sizeMm ? QString::number(*o.sizeMm) : "-", QString::number(o.linesOnly),
                      QString::number(o.penMm), o.toleranceMm ? QString::number(*o.toleranceMm) : "-",
                      QString::fromStdString(o.penUp), QString::fromStdString(o.penDown), QString::number(o.feed),
-                     QString::number(int(o.origin)), QString::number(o.pauseForPens)}
+                     QString::number(int(o.origin)), QString::number(o.pauseForPens), QString::number(o.passes),
+                     o.hatchMm ? QString::number(*o.hatchMm) : "-", QString::number(o.hatchAngle)}
       .join('|');
 }
 
@@ -158,6 +161,54 @@ class TestPlotterOptionsDialog : public QObject {
     QVERIFY(PlotterOptionsValid(dialog.Options()));
   }
 
+  // The passes and the hatch where a machine draws the file (an SVG only as
+  // lines); the plotting time follows the answers, as the window measures it.
+  void PassesHatchAndTime() {
+    PlotterOptions measured;
+    int asked = 0;
+    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions& o) -> std::optional<PlotMotion> {
+      ++asked;
+      measured = o;
+      PlotMotion m;
+      m.penDownMm = 2500 * o.passes;
+      m.penUpMm = 600;
+      m.penLifts = o.hatchMm ? 40 : 2;
+      return m;
+    };
+    PlotterOptionsDialog gcode(nullptr, Takes(PlotterFormat::kGcode), PlotterOptions(), measure);
+    QVERIFY(gcode.plotTime);
+    // 2.5 m at 3000 mm/min and 0.6 m at 6000: 50 s + 6 s.
+    QCOMPARE(gcode.plotTime->text(), QString("about 56 s, 2.50 m drawn, 2 pen lifts"));
+    QVERIFY(!gcode.hatch->isEnabled());
+    gcode.passes->setValue(3);
+    QCOMPARE(gcode.plotTime->text(), QString("about 2 min 36 s, 7.50 m drawn, 2 pen lifts"));
+    gcode.hatchOn->click();
+    QVERIFY(gcode.hatch->isEnabled());
+    gcode.hatch->setValue(0.8);
+    gcode.hatchAngle->setValue(30);
+    QCOMPARE(measured.passes, 3);
+    QCOMPARE_NEAR(*measured.hatchMm, 0.8, 1e-12);
+    QCOMPARE(gcode.plotTime->text(), QString("about 2 min 36 s, 7.50 m drawn, 40 pen lifts"));
+    const PlotterOptions o = gcode.Options();
+    QCOMPARE(o.passes, 3);
+    QCOMPARE_NEAR(*o.hatchMm, 0.8, 1e-12);
+    QCOMPARE_NEAR(o.hatchAngle, 30, 1e-12);
+    QVERIFY(asked > 3);
+
+    // A picture SVG has no passes or hatch; lines only has them.
+    PlotterOptionsDialog svg(nullptr, Takes(PlotterFormat::kSvg), PlotterOptions());
+    QVERIFY(!svg.plotTime);
+    svg.hatchOn->setChecked(true);
+    svg.passes->setValue(2);
+    QVERIFY(!svg.passes->isEnabled() && !svg.hatch->isEnabled());
+    QVERIFY(!svg.Options().hatchMm && svg.Options().passes == 1);
+    svg.linesOnly->click();
+    QVERIFY(svg.passes->isEnabled() && svg.hatch->isEnabled());
+    QVERIFY(svg.Options().hatchMm && svg.Options().passes == 2);
+    PlotterOptionsDialog dxf(nullptr, Takes(PlotterFormat::kDxf), PlotterOptions(), measure);
+    QVERIFY(!dxf.passes && !dxf.hatchOn && !dxf.plotTime);
+  }
+
   // The last answer for each format is kept in the recent file beside the
   // settings, beside its other members; the settings file is not touched.
   void ChoicesKeptBesideTheSettings() {
@@ -176,6 +227,9 @@ class TestPlotterOptionsDialog : public QObject {
     gcode.feed = 1200;
     gcode.origin = PlotOrigin::Centre;
     gcode.pauseForPens = true;
+    gcode.passes = 3;
+    gcode.hatchMm = 0.4;
+    gcode.hatchAngle = -30;
     PlotterOptions svg;
     svg.linesOnly = true;
     svg.penMm = 0.5;
@@ -213,6 +267,11 @@ class TestPlotterOptionsDialog : public QObject {
                       " \"toleranceMm\": -0.5, \"penUp\": \"M5\\nG28\", \"penDown\": \"   \","
                       " \"origin\": \"middle\"}}}")
         << Describe(size);
+    PlotterOptions hatch;
+    hatch.hatchAngle = 10;
+    QTest::newRow("passes and hatch out of range")
+        << QByteArray("{\"sizeAndPen\": {\"gcode\": {\"passes\": 2.5, \"hatchMm\": 0.01, \"hatchAngle\": 10}}}")
+        << Describe(hatch);
     QTest::newRow("a size the file writes as 0")
         << QByteArray("{\"sizeAndPen\": {\"gcode\": {\"sizeMm\": 0.0001}}}") << defaults;
   }
