@@ -152,10 +152,8 @@ void PlotterOptionsDialog::UpdateTime() {
   const QString time = seconds >= 3600 ? tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60)
                        : seconds >= 60 ? tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60)
                                        : tr("%1 s").arg(seconds);
-  plotTime->setText(tr("about %1, %2 m drawn, %3 pen lifts")
-                        .arg(time)
-                        .arg(m->penDownMm / 1000.0, 0, 'f', 2)
-                        .arg(m->penLifts));
+  const QString lifts = m->penLifts == 1 ? tr("1 pen lift") : tr("%1 pen lifts").arg(m->penLifts);
+  plotTime->setText(tr("about %1, %2 m drawn, %3").arg(time).arg(m->penDownMm / 1000.0, 0, 'f', 2).arg(lifts));
 }
 
 void PlotterOptionsDialog::UpdateState() {
