@@ -97,14 +97,20 @@ std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLa
   std::vector<PlotterPen> pens;
   const PlotModel& model = *layer.model;
   if (model.curves.empty()) return pens;
+  // Each curve once round, as the picture fills it; one that goes round
+  // itself an even number of times fills nothing there.
   std::vector<std::vector<Pointf>> rings;
+  std::vector<Pointf> once;
+  bool evenRounds = false;
   for (const PlotCurve& curve : model.curves) {
+    const std::span<const Pointf> points = OnceRound(curve, once);
+    evenRounds = evenRounds || (curve.rolling.tracings % 2 == 0 && points.size() < curve.points.size());
     std::vector<Pointf>& ring = rings.emplace_back();
-    ring.reserve(curve.points.size());
-    for (const Pointf& p : curve.points) ring.push_back(drawing.ToMm(p));
+    ring.reserve(points.size());
+    for (const Pointf& p : points) ring.push_back(drawing.ToMm(p));
   }
   const PlotCurve& first = model.curves.front();
-  const Color main = HatchColor(model.gradientFill, first.fillMain1, first.fillMain2);
+  const Color main = evenRounds ? Color::Null() : HatchColor(model.gradientFill, first.fillMain1, first.fillMain2);
   const Color back = HatchColor(model.gradientFill, model.fillBack1, model.fillBack2);
   std::vector<HatchRegion> regions;
   for (const std::vector<Pointf>& ring : rings) regions.push_back({{ring}, false});

@@ -899,6 +899,39 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     }
   }
 
+  // A curve that goes round itself is hatched as the picture fills it:
+  // P = 3, Q = 9 as the same curve once round (P = 1, Q = 3), and P = 2,
+  // Q = 4, whose even rounds fill nothing, with no main fill at all.
+  void RoundsOnOneAnotherHatchOnce() {
+    const auto hatched = [](int p, int q) {
+      CurveParams params;
+      params.gradientFill = false;
+      params.valueP = p;
+      params.valueQ = q;
+      const PlotModel model = BuiltModel(params);
+      std::optional<PlotterDrawing> drawing = MakePlotterDrawing(model, 150, kPlotterToleranceMm, true);
+      PlotterOptions options;
+      options.hatchMm = 0.5;
+      const std::vector<PlotterLayer> layers = {{"", &model}};
+      ArrangeForMachine(*drawing, layers, options, {0, 0});
+      return *drawing;
+    };
+    const PlotterDrawing once = hatched(1, 3), thrice = hatched(3, 9), twice = hatched(2, 4);
+    QCOMPARE(thrice.pens.size(), once.pens.size());
+    for (size_t i = 1; i < once.pens.size(); ++i) {
+      double a = 0, b = 0;
+      for (const auto& l : once.pens[i].paths) a += std::hypot(l[1].x - l[0].x, l[1].y - l[0].y);
+      for (const auto& l : thrice.pens[i].paths) b += std::hypot(l[1].x - l[0].x, l[1].y - l[0].y);
+      QCOMPARE_NEAR(b / a, 1.0, 0.01);
+      // No slivers: as many lines, give or take a few where the samples differ.
+      QVERIFY2(std::abs(double(thrice.pens[i].paths.size()) - double(once.pens[i].paths.size())) <= 4,
+               qPrintable(QString("%1 and %2 lines").arg(thrice.pens[i].paths.size()).arg(once.pens[i].paths.size())));
+    }
+    // The outline, then only the back disc's lines.
+    QCOMPARE(twice.pens.size(), size_t(2));
+    QCOMPARE(twice.pens[1].name, std::string("Back fill"));
+  }
+
   // The lines-only SVG keeps a layer per pen, numbered and named as plotter
   // tools read them, with vpype's colour and pen width; xmllint finds it
   // well formed.
