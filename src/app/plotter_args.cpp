@@ -128,9 +128,12 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
   for (const Index i : {kPasses, kHatch, kHatchAngle})
     if (parser.isSet(o[i]) && format && format->linesOnly && !out.linesOnly)
       throw UsageError{QStringLiteral("--%1 needs --lines-only").arg(o[i].names().first())};
-  if (parser.isSet(o[kPasses])) out.passes = int(Number(parser, o[kPasses], 1, true, kMaxPasses));
-  if (parser.isSet(o[kPasses]) && out.passes != Number(parser, o[kPasses], 1, true, kMaxPasses))
-    throw UsageError{QStringLiteral("--passes: give a whole number from 1 to %1").arg(kMaxPasses)};
+  if (parser.isSet(o[kPasses])) {
+    const double passes = Number(parser, o[kPasses], 1, true, kMaxPasses);
+    if (passes != std::trunc(passes))
+      throw UsageError{QStringLiteral("--passes: give a whole number from 1 to %1").arg(kMaxPasses)};
+    out.passes = int(passes);
+  }
   if (parser.isSet(o[kHatch])) {
     const double h = ParseNumber(o[kHatch].names().first(), parser.value(o[kHatch]));
     const std::string problem = HatchProblem(h);

@@ -110,6 +110,36 @@ for e in doc.modelspace():
 print(json.dumps(out))
 )";
 
+// rsvg-convert's drawing of the SVG beside our PNG of the same plot: the
+// pixels that differ clearly, and those our PNG inks (not near white).
+struct Compared {
+  bool ok = false;
+  QString error;
+  int differ = 0, inked = 0, pixels = 0;
+  std::vector<uint8_t> theirs;
+};
+Compared CompareWithRsvg(const std::string& svg, PlotLayers plot) {
+  Compared c;
+  const DecodedPng theirs = DrawnByRsvg(svg, &c.error);
+  const std::optional<ImageBuffer> ours = RenderPlotImage(plot);
+  if (!theirs.ok || !ours) return c;
+  if (theirs.width != ours->Width() || theirs.height != ours->Height()) {
+    c.error = QString("rsvg drew %1 pixels wide, ours %2").arg(theirs.width).arg(ours->Width());
+    return c;
+  }
+  const std::vector<uint8_t> mine = Pixels(*ours);
+  for (size_t i = 0; i < mine.size(); i += 4) {
+    c.differ += std::abs(mine[i] - theirs.rgba[i]) + std::abs(mine[i + 1] - theirs.rgba[i + 1]) +
+                    std::abs(mine[i + 2] - theirs.rgba[i + 2]) > 96;
+    c.inked += mine[i] + mine[i + 1] + mine[i + 2] < 600;
+  }
+  c.ok = true;
+
+  c.pixels = int(mine.size() / 4);
+  c.theirs = theirs.rgba;
+  return c;
+}
+
 // A layer drawn as 6 copies, each turned 25 degrees further; its back disc
 // off so that the copies show against white.
 Design Rosette(bool fills, double drawRadiusStep) {
@@ -175,21 +205,12 @@ class TestLayerExport : public QObject {
     // Back disc and curve of each layer.
     QCOMPARE(pathsInLayers, 6);
 
-    QString err;
-    const DecodedPng theirs = DrawnByRsvg(text, &err);
-    QVERIFY2(theirs.ok, qPrintable(err));
-    const std::optional<ImageBuffer> ours = RenderPlotImage(plot);
-    QVERIFY(ours);
-    QCOMPARE(theirs.width, ours->Width());
-    const std::vector<uint8_t> mine = Pixels(*ours);
-    int differ = 0;
-    for (size_t i = 0; i < mine.size(); i += 4)
-      differ += std::abs(mine[i] - theirs.rgba[i]) + std::abs(mine[i + 1] - theirs.rgba[i + 1]) +
-                    std::abs(mine[i + 2] - theirs.rgba[i + 2]) > 96;
-    QVERIFY2(differ < int(mine.size() / 4 / 100), qPrintable(QString::number(differ)));
+    const Compared drawn = CompareWithRsvg(text, plot);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QVERIFY2(drawn.differ < drawn.pixels / 100, qPrintable(QString::number(drawn.differ)));
     for (const Color c : {Color(200, 0, 0), Color(165, 103, 82)})
-      QVERIFY(CountColor(theirs.rgba, c) > 100);
-    QCOMPARE(CountColor(theirs.rgba, kHiddenColor), 0);
+      QVERIFY(CountColor(drawn.theirs, c) > 100);
+    QCOMPARE(CountColor(drawn.theirs, kHiddenColor), 0);
   }
 
   // Three closed polylines on three layers named after the shown layers,
@@ -310,23 +331,12 @@ class TestLayerExport : public QObject {
     QCOMPARE(turned, turnedUses);
     if (turned > 0) QCOMPARE(angles.first(), QString("-25"));
 
-    QString err;
-    const DecodedPng theirs = DrawnByRsvg(text, &err);
-    QVERIFY2(theirs.ok, qPrintable(err));
-    const std::optional<ImageBuffer> ours = RenderPlotImage(plot);
-    QVERIFY(ours);
-    QCOMPARE(theirs.width, ours->Width());
-    const std::vector<uint8_t> mine = Pixels(*ours);
-    int differ = 0, inked = 0;
-    for (size_t i = 0; i < mine.size(); i += 4) {
-      differ += std::abs(mine[i] - theirs.rgba[i]) + std::abs(mine[i + 1] - theirs.rgba[i + 1]) +
-                    std::abs(mine[i + 2] - theirs.rgba[i + 2]) > 96;
-      inked += mine[i] + mine[i + 1] + mine[i + 2] < 600;
-    }
-    QVERIFY(inked > int(mine.size() / 4 / 20));
-    QVERIFY2(differ < inked / 50, qPrintable(QString("%1 of %2").arg(differ).arg(inked)));
+    const Compared drawn = CompareWithRsvg(text, plot);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QVERIFY(drawn.inked > drawn.pixels / 20);
+    QVERIFY2(drawn.differ < drawn.inked / 50, qPrintable(QString("%1 of %2").arg(drawn.differ).arg(drawn.inked)));
     // The last copy's shade of green is there, as the copies go from the line colour to it.
-    QVERIFY(CountColor(theirs.rgba, Color(0, 160, 0)) > 20);
+    QVERIFY(CountColor(drawn.theirs, Color(0, 160, 0)) > 20);
   }
 
   // Files with y up show the window's picture: there copy k is copy 0
