@@ -166,7 +166,7 @@ Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, st
     FramePipeline pipe;
     for (int i = 0; i < slotCount; ++i) pipe.slots.push_back(std::make_unique<FrameSlot>(side));
 
-    // Draws `frame`, claimed by this thread; false when stopped meanwhile.
+    // Draws `frame`, claimed by this thread; cut short once stopped.
     const auto draw = [&](int frame) {
       FrameSlot& slot = pipe.Slot(frame);
       const double position = frames == 1 ? 1.0 : double(frame) / double(frames - 1);
@@ -192,7 +192,7 @@ Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, st
           draw(frame);
         } catch (...) {
           pipe.Stop();  // the encoder waits for this frame no more
-          throw;      // and the pool hands this to the caller
+          throw;        // and the pool hands this to the caller
         }
       }
     };
