@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "test_files.h"
 #include "base/atomic_file.h"
@@ -244,18 +245,23 @@ class TestAtomicFile : public QObject {
   // Ended by SIGINT or SIGTERM in the middle of a write, the process leaves
   // no temporary behind, the target as it was, and ends by the signal; so
   // too after many writes before it, each one ended as a write may end
-  // (committed, discarded, dropped unfinished, or failed).
+  // (committed, discarded, dropped unfinished, or failed), and with other
+  // writes under way beside it.
   void SignalRemovesTemporary_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<int>("earlierWrites");
-    QTest::newRow("SIGTERM") << SIGTERM << 0;
-    QTest::newRow("SIGINT") << SIGINT << 0;
-    QTest::newRow("SIGTERM after 40 writes") << SIGTERM << 40;
-    QTest::newRow("SIGINT after 40 writes") << SIGINT << 40;
+    QTest::addColumn<int>("writesBeside");
+    QTest::newRow("SIGTERM") << SIGTERM << 0 << 0;
+    QTest::newRow("SIGINT") << SIGINT << 0 << 0;
+    QTest::newRow("SIGTERM after 40 writes") << SIGTERM << 40 << 0;
+    QTest::newRow("SIGINT after 40 writes") << SIGINT << 40 << 0;
+    QTest::newRow("SIGTERM with 15 writes beside") << SIGTERM << 0 << 15;
+    QTest::newRow("SIGINT after 40 writes, with 15 beside") << SIGINT << 40 << 15;
   }
   void SignalRemovesTemporary() {
     QFETCH(int, signalNumber);
     QFETCH(int, earlierWrites);
+    QFETCH(int, writesBeside);
     QTemporaryDir dir;
     const QString path = dir.filePath("out.bin");
     QVERIFY(WriteAll(path, "old"));
@@ -275,6 +281,11 @@ class TestAtomicFile : public QObject {
         if (i % 4 == 0 && !earlierFile.Commit()) _exit(1);
         if (i % 4 == 1) earlierFile.Discard();
         if (i % 4 == 3 && earlierFile.Commit()) _exit(1);  // a folder is never replaced
+      }
+      std::vector<std::unique_ptr<AtomicFile>> beside;
+      for (int i = 0; i < writesBeside; ++i) {
+        beside.push_back(std::make_unique<AtomicFile>((earlier + QStringLiteral("/b%1.bin").arg(i)).toStdString()));
+        if (!beside.back()->Write("beside")) _exit(1);
       }
       AtomicFile file(path.toStdString());
       const bool wrote = file.Write(std::string(1 << 20, 'x'));
