@@ -1,12 +1,13 @@
 # make run    installs what is missing, builds and starts Orbiloq
 # make test   the same set-up, then the whole suite headless
 # make bench  builds and runs the benchmarks (and builds print_latency and scene_digest)
+# make bench-smoke  the same built, each run once briefly (CI does)
 # make install PREFIX=/usr/local DESTDIR=   builds without tests and installs
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench tsan asan fuzz install clean
+.PHONY: deps configure build run test bench-build bench bench-smoke tsan asan fuzz install clean
 
 deps:
 	@tools/install-deps.sh
@@ -23,12 +24,23 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench-build: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DORBILOQ_BUILD_BENCH=ON -DORBILOQ_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target orbiloq_bench print_latency scene_digest
+
+bench: bench-build
 	./$(BUILD)-bench/bench/orbiloq_bench --benchmark_repetitions=9 \
 	  --benchmark_report_aggregates_only=true
+
+# bench-smoke  builds what `make bench` builds and runs each benchmark once,
+#              briefly (seconds in all; the times mean nothing), scene_digest
+#              on a few scenes and print_latency once headless: CI runs it so
+#              that they keep building and running
+bench-smoke: bench-build
+	./$(BUILD)-bench/bench/orbiloq_bench --benchmark_min_time=0.001
+	./$(BUILD)-bench/bench/scene_digest 20 >/dev/null
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)-bench/bench/print_latency 5 1
 
 install: deps
 	@cmake -S . -B $(BUILD)-install -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -28,13 +28,14 @@ CurveParams FirstStartPQ(const benchmark::State& state) {
 }
 
 // The same with the pen and Zoom to Fit of arguments 2 and 3, and as a
-// rosette of argument 6's copies (each turned 10 degrees more) where it has one.
-CurveParams Inputs(const benchmark::State& state) {
+// rosette of the copies of argument `copiesArg` (each turned 10 degrees
+// more) when given.
+CurveParams Inputs(const benchmark::State& state, int copiesArg = -1) {
   CurveParams raw = FirstStartPQ(state);
   raw.penWidth = int(state.range(2));
   raw.zoomToFit = state.range(3) != 0;
-  if (state.range_size() > 6) {
-    raw.copies = int(state.range(6));
+  if (copiesArg >= 0) {
+    raw.copies = int(state.range(copiesArg));
     raw.turnStep = 10;
   }
   return raw;
@@ -240,7 +241,7 @@ Design OneLayer(const CurveParams& raw) {
 // it: the rebuild on the caller's thread, its picture handed to the worker
 // without a copy, the render on the worker, on every core.
 void BM_RedrawLatency(benchmark::State& state) {
-  const Design design = OneLayer(Inputs(state));
+  const Design design = OneLayer(Inputs(state, 6));
   const int width = int(state.range(4));
   const int height = int(state.range(5));
   std::mutex mutex;
@@ -278,7 +279,7 @@ BENCHMARK(BM_RedrawLatency)->Apply(InputChangeCases);
 // rebuild and the request, with the worker rendering the previous requests
 // meanwhile.
 void BM_InputUiThread(benchmark::State& state) {
-  const Design design = OneLayer(Inputs(state));
+  const Design design = OneLayer(Inputs(state, 6));
   const int width = int(state.range(4));
   const int height = int(state.range(5));
   RenderWorker worker([](std::shared_ptr<RenderedFrame>) {});

@@ -1,6 +1,9 @@
 #include "base/thread_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 struct ThreadPool::Batch {
@@ -14,8 +17,27 @@ struct ThreadPool::Batch {
   std::exception_ptr error;
 };
 
+int ThreadPool::Cores() {
+  // The cores this thread may run on: taskset, cgroups' cpusets and the
+  // like leave fewer than the machine has. The set grows until it holds
+  // every core the kernel knows of.
+  for (int size = 1024; size <= (1 << 20); size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(size_t(size));
+    if (!set) break;
+    const size_t bytes = CPU_ALLOC_SIZE(size_t(size));
+    CPU_ZERO_S(bytes, set);
+    const int got = sched_getaffinity(0, bytes, set);
+    const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+    const bool tooSmall = got != 0 && errno == EINVAL;
+    CPU_FREE(set);
+    if (count > 0) return count;
+    if (!tooSmall) break;
+  }
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 ThreadPool::ThreadPool(int threads, StartThread start) {
-  if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = Cores();
   if (!start) start = [](std::function<void()> body) { return std::thread(std::move(body)); };
   // Reserved first: a started thread is never dropped unjoined by a failed
   // push_back.

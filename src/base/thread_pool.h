@@ -30,7 +30,8 @@ class ThreadPool {
   // throwing std::system_error when it cannot. Tests put one here that fails.
   using StartThread = std::function<std::thread(std::function<void()> body)>;
 
-  // `threads` in all, the caller of Run included; 0 means one per core.
+  // `threads` in all, the caller of Run included; 0 means one per core the
+  // process may use (Cores()).
   explicit ThreadPool(int threads = 0, StartThread start = {});
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
@@ -39,11 +40,16 @@ class ThreadPool {
   // The process's pool, one thread per core, made on first use.
   static ThreadPool& Process();
 
+  // The cores the calling thread may run on (its affinity mask, which
+  // taskset sets); the machine's count when that cannot be had; at least 1.
+  static int Cores();
+
   // The helpers that started, plus the caller.
   int Threads() const { return int(helpers_.size()) + 1; }
 
   // Runs job(i) for every i in [0, count) on the caller and the helpers, and
-  // returns when none of them runs any more. True when every job ran; false
+  // returns when none of them runs any more. The caller takes job 0 itself,
+  // before any helper takes a job of the batch. True when every job ran; false
   // when `cancel` stopped the batch first.
   bool Run(int count, const std::function<void(int)>& job, const std::atomic<bool>* cancel = nullptr);
 

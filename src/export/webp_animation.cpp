@@ -4,7 +4,10 @@
 #include <webp/mux.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <vector>
 #include <new>
@@ -108,14 +111,35 @@ Error AnimatedWebPEncoder::Finish(int endMs, std::string& out) {
 
 namespace {
 
-// Frames being drawn or waiting for the encoder; together they stay within
-// this, so that drawing ahead never costs much memory.
+// Frames drawn ahead of the encoder stay within this, so that drawing ahead
+// never costs much memory.
 constexpr uint64_t kFramesAheadBytes = uint64_t(256) << 20;
 
 struct FrameSlot {
   ImageBuffer image;
   PaintWorkspace workspace;  // kept from frame to frame
+  int frame = -1;            // the frame drawn in it, under the mutex
   FrameSlot(int side) : image(side, side) {}
+};
+
+// Frame f is drawn into slot f % slots once frame f - slots is encoded, by
+// whichever thread claims it first: a helper drawing ahead, or the encoder
+// when no helper has. So the encoder never waits for a frame nobody draws,
+// and at most `slots` frames are ahead of the progress report.
+struct FramePipeline {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::unique_ptr<FrameSlot>> slots;
+  int claimed = 0;  // frames [0, claimed) are drawn or being drawn
+  int encoded = 0;  // frames [0, encoded) are encoded: their slots are free
+  std::atomic<bool> stop{false};  // the encoder stopped: drawing stops too
+
+  FrameSlot& Slot(int frame) { return *slots[size_t(frame) % slots.size()]; }
+  void Stop() {
+    std::lock_guard lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
 };
 
 }  // namespace
@@ -131,56 +155,91 @@ Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, st
   if (frames < 1 || side < 1 || !(request.fps > 0)) return Fail("Nothing to encode");
   const size_t rolling = std::min(request.layer, layers.size() - 1);
 
-  // Each step draws the next `group` frames on the pool's threads while one
-  // of them encodes the group before: two sets of slots take turns. Without
-  // the memory for two sets, one frame at a time, drawn then encoded.
+  // One slot a thread: while the caller encodes a frame, each helper draws
+  // one of the next. Without the memory for them, fewer helpers draw.
   const uint64_t frameBytes = AnimationBytes(side, 1);
-  int group = std::max(1, pool.Threads() - 1);
-  group = int(std::min<uint64_t>(uint64_t(group), kFramesAheadBytes / (2 * frameBytes)));
-  const bool ahead = group >= 1 && frames > 1;
-  if (!ahead) group = 1;
+  const int slotCount = int(std::clamp<uint64_t>(kFramesAheadBytes / frameBytes, 1,
+                                                 uint64_t(std::min(frames, pool.Threads()))));
+  const int helpers = slotCount - 1;
   try {
     AnimatedWebPEncoder encoder(side, side);
-    std::vector<std::unique_ptr<FrameSlot>> slots;
-    const int slotCount = std::min(frames, ahead ? 2 * group : 1);
-    for (int i = 0; i < slotCount; ++i) slots.push_back(std::make_unique<FrameSlot>(side));
+    FramePipeline pipe;
+    for (int i = 0; i < slotCount; ++i) pipe.slots.push_back(std::make_unique<FrameSlot>(side));
 
+    // Draws `frame`, claimed by this thread; cut short once stopped.
     const auto draw = [&](int frame) {
-      FrameSlot& slot = *slots[size_t(frame % slotCount)];
+      FrameSlot& slot = pipe.Slot(frame);
       const double position = frames == 1 ? 1.0 : double(frame) / double(frames - 1);
       BufferPainter painter(slot.image, 1.0, &slot.workspace);
+      painter.SetCancel([&] { return pipe.stop.load(); });
       RenderPlot(painter, AnimationFrameDesign(layers, rolling, position), side, side);
+      std::lock_guard lock(pipe.mutex);
+      slot.frame = frame;
+      pipe.changed.notify_all();
     };
-    Error encodeError;
-    const auto encode = [&](int first, int end) {
-      for (int frame = first; frame < end && !encodeError.IsError(); ++frame)
-        encodeError = encoder.Add(slots[size_t(frame % slotCount)]->image, FrameStartMs(frame, request.fps));
+    const auto drawAhead = [&] {
+      for (;;) {
+        int frame;
+        {
+          std::unique_lock lock(pipe.mutex);
+          pipe.changed.wait(lock, [&] {
+            return pipe.stop || pipe.claimed >= frames || pipe.claimed < pipe.encoded + slotCount;
+          });
+          if (pipe.stop || pipe.claimed >= frames) return;
+          frame = pipe.claimed++;
+        }
+        try {
+          draw(frame);
+        } catch (...) {
+          pipe.Stop();  // the encoder waits for this frame no more
+          throw;        // and the pool hands this to the caller
+        }
+      }
     };
 
-    int drawn = 0, encoded = 0;
-    while (encoded < frames) {
-      const int drawEnd = std::min(frames, drawn + group);
-      if (ahead) {
-        // Job 0 encodes what the step before drew; the rest draw the next.
-        const int encodeEnd = drawn;
-        pool.Run(1 + (drawEnd - drawn), [&, first = drawn, encodeEnd](int job) {
-          if (job == 0) {
-            encode(encoded, encodeEnd);
+    // On the caller's thread, frame by frame in order, telling progress
+    // after each frame encoded.
+    Error result;
+    const auto encodeAll = [&] {
+      struct Stopping {
+        FramePipeline& pipe;
+        ~Stopping() { pipe.Stop(); }  // the helpers drawing ahead stop too
+      } stopping{pipe};
+      for (int frame = 0; frame < frames; ++frame) {
+        bool mine = false;
+        {
+          std::unique_lock lock(pipe.mutex);
+          if (pipe.claimed == frame) {
+            pipe.claimed++;
+            mine = true;
           } else {
-            draw(first + job - 1);
+            pipe.changed.wait(lock, [&] { return pipe.stop || pipe.Slot(frame).frame == frame; });
+            if (pipe.stop) return;  // a helper failed; the pool says why
           }
-        });
-        encoded = encodeEnd;
-      } else {
-        draw(drawn);
-        encode(drawn, drawEnd);
-        encoded = drawEnd;
+        }
+        if (mine) draw(frame);
+        if (pipe.stop) return;
+        result = encoder.Add(pipe.Slot(frame).image, FrameStartMs(frame, request.fps));
+        if (result.IsError()) return;
+        {
+          std::lock_guard lock(pipe.mutex);
+          pipe.encoded = frame + 1;
+          pipe.changed.notify_all();
+        }
+        if (request.progress && !request.progress(frame + 1, frames)) {
+          result = Error(ErrorCode::kStopped);
+          return;
+        }
       }
-      drawn = drawEnd;
-      if (encodeError.IsError()) return encodeError;
-      // The first step ahead only draws: nothing to tell yet.
-      if (encoded > 0 && request.progress && !request.progress(encoded, frames)) return Error(ErrorCode::kStopped);
-    }
+    };
+    pool.Run(1 + helpers, [&](int job) {
+      if (job == 0) {
+        encodeAll();
+      } else {
+        drawAhead();
+      }
+    });
+    if (result.IsError()) return result;
     return encoder.Finish(FrameStartMs(frames - 1, request.fps) + kAnimationHoldMs, out);
   } catch (const std::bad_alloc&) {
     return Error::OutOfMemory("animation");

@@ -70,8 +70,9 @@ struct AnimationRequest {
   // The layer drawn by its rolling circle, an index into the picture's
   // layers (the top one when past it); the others stand finished.
   size_t layer = 0;
-  // Told on the caller's thread as frames are done; answering false stops
-  // the encoding (kStopped).
+  // Told on the caller's thread after each frame is encoded (done of
+  // total); answering false stops the encoding (kStopped), and the frames
+  // being drawn ahead, at most one a thread, stop with it.
   std::function<bool(int done, int total)> progress = {};
 };
 
@@ -81,7 +82,7 @@ struct AnimationRequest {
 // the finished picture held for kAnimationHoldMs; the whole file appended
 // to `out`. Refused before anything is allocated: a side past kMaxWebPSide
 // (kAnimationTooLarge), frames past kMaxAnimationBytes (kAnimationMemory),
-// a picture that is not finite or has no layer. The frames are drawn on
-// `pool`'s threads while the ones before them are encoded.
+// a picture that is not finite or has no layer. The caller encodes the
+// frames in order while `pool`'s helpers draw the next ones.
 Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, std::string& out,
                           ThreadPool& pool = ThreadPool::Process());

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "test_files.h"
 #include "base/atomic_file.h"
@@ -241,17 +243,30 @@ class TestAtomicFile : public QObject {
   }
 
   // Ended by SIGINT or SIGTERM in the middle of a write, the process leaves
-  // no temporary behind, the target as it was, and ends by the signal.
+  // no temporary behind, the target as it was, and ends by the signal; so
+  // too after many writes before it, each one ended as a write may end
+  // (committed, discarded, dropped unfinished, or failed), and with other
+  // writes under way beside it.
   void SignalRemovesTemporary_data() {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
+    QTest::addColumn<int>("earlierWrites");
+    QTest::addColumn<int>("writesBeside");
+    QTest::newRow("SIGTERM") << SIGTERM << 0 << 0;
+    QTest::newRow("SIGINT") << SIGINT << 0 << 0;
+    QTest::newRow("SIGTERM after 40 writes") << SIGTERM << 40 << 0;
+    QTest::newRow("SIGINT after 40 writes") << SIGINT << 40 << 0;
+    QTest::newRow("SIGTERM with 15 writes beside") << SIGTERM << 0 << 15;
+    QTest::newRow("SIGINT after 40 writes, with 15 beside") << SIGINT << 40 << 15;
   }
   void SignalRemovesTemporary() {
     QFETCH(int, signalNumber);
+    QFETCH(int, earlierWrites);
+    QFETCH(int, writesBeside);
     QTemporaryDir dir;
     const QString path = dir.filePath("out.bin");
     QVERIFY(WriteAll(path, "old"));
+    const QString earlier = dir.filePath("earlier");
+    QVERIFY(QDir(dir.path()).mkpath("earlier/folder"));
     int ready[2];
     QCOMPARE(pipe(ready), 0);
     const pid_t pid = fork();
@@ -260,6 +275,18 @@ class TestAtomicFile : public QObject {
       // it in this process).
       std::signal(signalNumber, SIG_DFL);
       close(ready[0]);
+      for (int i = 0; i < earlierWrites; ++i) {
+        AtomicFile earlierFile(i % 4 == 3 ? (earlier + "/folder").toStdString() : (earlier + "/e.bin").toStdString());
+        if (!earlierFile.Write("earlier")) _exit(1);
+        if (i % 4 == 0 && !earlierFile.Commit()) _exit(1);
+        if (i % 4 == 1) earlierFile.Discard();
+        if (i % 4 == 3 && earlierFile.Commit()) _exit(1);  // a folder is never replaced
+      }
+      std::vector<std::unique_ptr<AtomicFile>> beside;
+      for (int i = 0; i < writesBeside; ++i) {
+        beside.push_back(std::make_unique<AtomicFile>((earlier + QStringLiteral("/b%1.bin").arg(i)).toStdString()));
+        if (!beside.back()->Write("beside")) _exit(1);
+      }
       AtomicFile file(path.toStdString());
       const bool wrote = file.Write(std::string(1 << 20, 'x'));
       if (::write(ready[1], wrote ? "w" : "f", 1) != 1) _exit(1);
@@ -270,7 +297,7 @@ class TestAtomicFile : public QObject {
     char said = 0;
     const bool heard = ::read(ready[0], &said, 1) == 1;
     close(ready[0]);
-    if (heard && said == 'w') QCOMPARE(Entries(dir.path()).size(), 2);  // the temporary, half written
+    if (heard && said == 'w') QCOMPARE(Entries(dir.path()).size(), 3);  // the temporary, half written
     kill(pid, signalNumber);
     int status = 0;
     // A child the signal does not end is ended here, and the test fails.
@@ -288,18 +315,23 @@ class TestAtomicFile : public QObject {
     QCOMPARE(said, 'w');
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), signalNumber);
-    QCOMPARE(Entries(dir.path()), QStringList{"out.bin"});
+    QCOMPARE(Entries(dir.path()), QStringList({"earlier", "out.bin"}));
     QCOMPARE(ReadAll(path), QByteArray("old"));
+    QCOMPARE(Entries(earlier), earlierWrites > 0 ? QStringList({"e.bin", "folder"}) : QStringList{"folder"});
   }
 
   // A commit removes the temporaries of ours that a writer left behind
   // beside the target, and nothing else: only our exact names, only
   // regular files of this user, only when untouched for an hour, or for a
   // minute once the process named in them is gone; never this process's.
+  // A writer that lives but cannot be signalled (another user's process)
+  // is not gone.
   void StaleTemporariesRemoved_data() {
-    QTest::addColumn<QString>("name");   // %1: a process that has ended, %2: this process
+    QTest::addColumn<QString>("name");   // %1: a process that has ended, %2: this process,
+                                         // %3: a live process the cleaning user cannot signal
     QTest::addColumn<int>("age");        // seconds since it was last written
-    QTest::addColumn<QString>("kind");   // file, folder, link, foreign (another user's file)
+    QTest::addColumn<QString>("kind");   // file, folder, link, foreign (another user's file),
+                                         // plain (cleaned by a user other than root)
     QTest::addColumn<bool>("removed");
     const auto row = [](const char* rowName, const char* name, int age, const char* kind, bool removed) {
       QTest::newRow(rowName) << QString(name) << age << QString(kind) << removed;
@@ -311,6 +343,8 @@ class TestAtomicFile : public QObject {
     row("ended writer's, just written", ".orbiloq-%1-0123abcd.tmp", 10, "file", false);
     row("live writer's, half an hour old", ".orbiloq-1-0123abcd.tmp", 1800, "file", false);
     row("live writer's, two hours old", ".orbiloq-1-0123abcd.tmp", 7200, "file", true);
+    row("unsignalled live writer's, two minutes old", ".orbiloq-%3-0123abcd.tmp", 120, "plain", false);
+    row("unsignalled live writer's, two hours old", ".orbiloq-%3-0123abcd.tmp", 7200, "plain", true);
     row("this process's, two hours old", ".orbiloq-%2-0123abcd.tmp", 7200, "file", false);
     row("upper-case digits", ".orbiloq-0123ABCD.tmp", 7200, "file", false);
     row("seven digits", ".orbiloq-0123abc.tmp", 7200, "file", false);
@@ -335,7 +369,12 @@ class TestAtomicFile : public QObject {
     if (ended == 0) _exit(0);
     QVERIFY(ended > 0);
     QCOMPARE(waitpid(ended, nullptr, 0), ended);
+    // Root may signal any process: a plain user, "nobody" when the suite
+    // runs as root, cannot signal this process; otherwise init is another
+    // user's.
+    const pid_t unsignalled = geteuid() == 0 ? getpid() : 1;
     name.replace("%1", QString::number(ended)).replace("%2", QString::number(getpid()));
+    name.replace("%3", QString::number(unsignalled));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("out.bin");
@@ -357,7 +396,23 @@ class TestAtomicFile : public QObject {
     times[1] = times[0];
     QCOMPARE(utimensat(AT_FDCWD, leftPath.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 
-    QCOMPARE(WriteNew(path), 0);
+    if (kind == "plain") {
+      if (geteuid() == 0) {
+        // Nobody's own folder, target and temporary.
+        QCOMPARE(chmod(Local(dir.path()).constData(), 0777), 0);
+        QCOMPARE(chown(Local(path).constData(), 65534, 65534), 0);
+        QCOMPARE(lchown(leftPath.constData(), 65534, 65534), 0);
+      }
+      const int kCanSignal = 200;
+      const int result = AsPlainUser([&] {
+        if (kill(unsignalled, 0) == 0 || errno != EPERM) return kCanSignal;
+        return WriteNew(path);
+      });
+      if (result == kCanSignal && geteuid() != 0) QSKIP("this user may signal process 1");
+      QCOMPARE(result, 0);
+    } else {
+      QCOMPARE(WriteNew(path), 0);
+    }
     QCOMPARE(ReadAll(path), QByteArray("new"));
     struct stat st;
     QCOMPARE(lstat(leftPath.constData(), &st) != 0, removed);

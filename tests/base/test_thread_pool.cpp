@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -68,6 +70,62 @@ class TestThreadPool : public QObject {
       while (!otherRan && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     }));
     QVERIFY(otherRan);
+  }
+
+  // The caller runs job 0 itself, however many helpers wait for work: what
+  // must happen on the caller's thread goes there.
+  void CallerTakesJobZero_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two threads") << 2;
+    QTest::newRow("fifteen threads") << 15;
+  }
+  void CallerTakesJobZero() {
+    QFETCH(int, threads);
+    ThreadPool pool(threads);
+    QCOMPARE(pool.Threads(), threads);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int round = 0; round < 200; ++round) {
+      std::atomic<bool> onCaller{false};
+      QVERIFY(pool.Run(threads + 1, [&](int i) {
+        if (i == 0) onCaller = std::this_thread::get_id() == caller;
+      }));
+      QVERIFY2(onCaller, qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+  }
+
+  // A pool of one thread per core counts the cores the process may use,
+  // as taskset leaves them, not the machine's.
+  void CoresFollowTheAffinity_data() {
+    QTest::addColumn<int>("allowed");
+    QTest::newRow("one core") << 1;
+    QTest::newRow("two cores") << 2;
+  }
+  void CoresFollowTheAffinity() {
+    QFETCH(int, allowed);
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    QCOMPARE(sched_getaffinity(0, sizeof mine, &mine), 0);
+    if (CPU_COUNT(&mine) < allowed) QSKIP("fewer cores to run on");
+    QCOMPARE(ThreadPool::Cores(), CPU_COUNT(&mine));
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < allowed; ++cpu) {
+      if (CPU_ISSET(cpu, &mine)) {
+        CPU_SET(cpu, &fewer);
+        ++kept;
+      }
+    }
+    // On a thread of its own: the affinity is the thread's.
+    int cores = 0, threads = 0;
+    std::thread narrowed([&] {
+      if (sched_setaffinity(0, sizeof fewer, &fewer) != 0) return;
+      cores = ThreadPool::Cores();
+      threads = ThreadPool().Threads();
+    });
+    narrowed.join();
+    QCOMPARE(cores, allowed);
+    QCOMPARE(threads, allowed);
   }
 
   // Once the flag is up no further job starts; Run says the batch stopped.

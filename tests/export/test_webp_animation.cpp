@@ -201,15 +201,20 @@ class TestWebPAnimation : public QObject {
     QCOMPARE(MaxDifference(file.frames.back().rgba, *RenderPlotImage(layers)), 0);
   }
 
-  // Progress is told on the caller's thread, in order, up to every frame;
-  // answering false stops the encoding with nothing written out.
+  // Progress is told on the caller's thread after every frame, in order,
+  // whatever the threads; answering false stops the encoding there with
+  // nothing written out.
   void ProgressAndStop_data() {
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("stopAt");  // -1: never
     QTest::newRow("one thread") << 1 << -1;
     QTest::newRow("three threads") << 3 << -1;
+    QTest::newRow("fifteen threads") << 15 << -1;
     QTest::newRow("stopped, one thread") << 1 << 4;
+    QTest::newRow("stopped, two threads") << 2 << 4;
     QTest::newRow("stopped, three threads") << 3 << 4;
+    QTest::newRow("stopped, fifteen threads") << 15 << 4;
+    QTest::newRow("stopped at the first, fifteen threads") << 15 << 1;
   }
   void ProgressAndStop() {
     QFETCH(int, threads);
@@ -228,13 +233,13 @@ class TestWebPAnimation : public QObject {
     std::string bytes = "kept";
     const Error error = EncodePlotAnimation(model, request, bytes, pool);
     QVERIFY(!elsewhere);
-    QVERIFY(std::is_sorted(told.begin(), told.end()));
+    QList<int> every;
+    for (int done = 1; done <= (stopAt < 0 ? 10 : stopAt); ++done) every << done;
+    QCOMPARE(told, every);
     if (stopAt < 0) {
       QVERIFY(!error.IsError());
-      QCOMPARE(told.last(), 10);
     } else {
       QCOMPARE(int(error.Code()), int(ErrorCode::kStopped));
-      QVERIFY(told.last() >= stopAt && told.last() < 10);
       QCOMPARE(bytes, std::string("kept"));
     }
   }
