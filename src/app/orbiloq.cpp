@@ -54,7 +54,7 @@ Orbiloq::Orbiloq()
   setMinimumSize(DesignSize());
   resize(DesignSize());
   menuBar_->setGeometry(0, 0, width(), TopInset());
-  setWindowTitle(tr("Orbiloq"));
+  setWindowTitle(session_.Title());
   setWindowIcon(QIcon(QStringLiteral(":/orbiloq/icon.png")));
 
   AddPos(canvas_, HPos::LeftRight(5, 165 + LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));

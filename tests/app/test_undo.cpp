@@ -107,7 +107,7 @@ class TestUndo : public QObject {
     t.w.UndoStack().undo();
     t.w.UndoStack().undo();
     QCOMPARE(t.Now(), states[states.size() - 3]);
-    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq[*]"));
   }
 
   // Typing into one field is one step until it loses focus or another input
@@ -349,7 +349,7 @@ class TestUndo : public QObject {
     belongs(mine, "mine.orbiloq[*] - Orbiloq", false);
 
     t.w.NewDesign();
-    belongs(QString(), "Orbiloq", false);
+    belongs(QString(), "Orbiloq[*]", false);
     t.w.UndoStack().undo();
     belongs(mine, "mine.orbiloq[*] - Orbiloq", false);
     QCOMPARE(t.w.GetDesign().Count(), 2);

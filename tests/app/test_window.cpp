@@ -128,7 +128,7 @@ class TestWindow : public QObject {
     QCOMPARE(p.FillColorM2->GetColor().word, 0x00FFFFu);
     QCOMPARE(p.FillColorB1->GetColor().word, 0x800000u);
     QCOMPARE(p.FillColorB2->GetColor().word, 0xFFFF00u);
-    QCOMPARE(w.windowTitle(), QString("Orbiloq"));
+    QCOMPARE(w.windowTitle(), QString("Orbiloq[*]"));
     QVERIFY(!w.windowIcon().isNull());
 
     // Nothing is built until the start-up timer fires.
