@@ -42,6 +42,8 @@ QString FactsReadout::Counts(const CurveFacts& f) {
   if (f.tracings > 1) parts << tr("drawn %1 times").arg(f.tracings);
   if (f.copies > 1) {
     parts << tr("%1 copies").arg(f.copies);
+    // Copies on one another draw one band: how many are seen.
+    if (f.distinctCopies < f.copies) parts << tr("%1 distinct").arg(f.distinctCopies);
     if (f.turnOnly) parts << (f.rosetteSymmetry == 0 ? tr("ring round") : tr("ring %1-fold").arg(f.rosetteSymmetry));
   }
   return parts.join(QStringLiteral(", "));

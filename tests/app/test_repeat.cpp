@@ -115,6 +115,28 @@ class TestRepeat : public QObject {
   }
 
   // The dialog shows the selected layer's repeat and edits that layer only.
+  void CopiesOnOneAnotherAreSaid_data() {
+    QTest::addColumn<QString>("copies");
+    QTest::addColumn<QString>("turn");
+    QTest::addColumn<QString>("counts");
+    // The 12-fold curve is itself again after 30 degrees.
+    QTest::newRow("three seen") << "36" << "10" << "5:12, 5 turns, 12-fold, 36 copies, 3 distinct, ring 36-fold";
+    QTest::newRow("each seen") << "6" << "5" << "5:12, 5 turns, 12-fold, 6 copies, ring 72-fold";
+  }
+  // Copies that land on one another draw one solid band: the facts say how
+  // many of them differ.
+  void CopiesOnOneAnotherAreSaid() {
+    QFETCH(QString, copies);
+    QFETCH(QString, turn);
+    QFETCH(QString, counts);
+    Window t;
+    QVERIFY(t.Ready());
+    t.Type(t.r.Field(kInputCopies), qPrintable(copies));
+    t.Type(t.r.Field(kInputTurnStep), qPrintable(turn));
+    t.Leave();
+    QCOMPARE(t.p.CurveInfo->Lines().at(1), counts);
+  }
+
   void FollowsTheSelection() {
     Window t;
     QVERIFY(t.Ready());
