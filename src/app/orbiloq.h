@@ -82,6 +82,7 @@ class Orbiloq : public PosPanel {
   // Handler of every input change and of the start-up timer; the step is
   // named after the input that sent it ("Change Value P").
   void InputChanged();
+  void InputChangedBy(const QObject* from);
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
   // The inputs as they stand in the panel and the repeat dialog, before
@@ -178,6 +179,8 @@ class Orbiloq : public PosPanel {
   // Rebuilds and records the change as a step `step`; `field` is the number
   // field typed into, if any.
   void Rebuild(const QObject* field, const QString& step);
+  // The dialogs of the layer's inputs beside the panel.
+  std::array<LayerInputsDialog*, 2> Dialogs() const { return {repeat_, track_}; }
   // "Change" and the label of the input `from` is.
   QString StepName(const QObject* from) const;
   // The selected layer's facts, at the scale of the plot view.
