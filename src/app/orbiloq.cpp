@@ -44,6 +44,8 @@ Orbiloq::Orbiloq()
   layers_ = new LayerPanel;
   repeat_ = new RepeatDialog(this);
   track_ = new TrackDialog(this);
+  copier_ = new PictureCopier(this);
+  connect(copier_, &PictureCopier::Failed, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
   Q_INIT_RESOURCE(orbiloq);
 
   AddMenus();
@@ -453,15 +455,7 @@ void Orbiloq::ExportForPlotter(const QString& fileName) {
   session_.RememberSaveFolder(::ExportForPlotter(this, *commandUi_, *plot_, fileName, &design_));
 }
 
-void Orbiloq::CopyPicture() {
-  Error error;
-  std::unique_ptr<QMimeData> data = PictureMimeData(*plot_, &design_, error);
-  if (!data) {
-    commandUi_->Exclaim(this, CopyFailureText(error));
-    return;
-  }
-  QGuiApplication::clipboard()->setMimeData(data.release());
-}
+void Orbiloq::CopyPicture() { copier_->Copy(plot_, design_); }
 
 void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, *plot_, printObject); }
 
