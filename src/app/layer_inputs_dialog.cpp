@@ -49,6 +49,8 @@ LayerInputsDialog::LayerInputsDialog(QWidget* parent, const QString& objectName,
           field = real;
         }
         field->setFixedWidth(kFieldWidth);
+        // Whole numbers and real ones alike at the right.
+        field->AlignRightWhenIdle();
         // The range as the table gives it; some are narrowed further by
         // the layer's other inputs, and corrected into it.
         tip += QLatin1Char(' ') + InputRangeText(row);

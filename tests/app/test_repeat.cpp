@@ -1,4 +1,5 @@
 // Layer > Repeat: the selected layer's repeat, live, one step a change.
+#include <QLabel>
 #include <QTest>
 
 #include "app/orbiloq.h"
@@ -53,6 +54,36 @@ class TestRepeat : public QObject {
     // Labels and ranges come from the inputs table.
     QVERIFY(t.r.Field(kInputCopies)->toolTip().contains("1 to 720"));
     QVERIFY(t.r.Field(kInputTurnStep)->toolTip().contains("-360 to 360"));
+  }
+
+  // The fields say their units and line up one way: one left edge, one
+  // width, their numbers at the right; the Track dialog's as the Repeat
+  // dialog's.
+  void FieldsLineUpWithTheirUnits() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.ShowTrack();
+    t.w.Track().Shape->Case(TrackPolygon)->click();
+    const auto unit = [](const LayerInputsDialog& d, const char* key) {
+      const auto* label = d.findChild<QLabel*>(QString(key) + "Unit");
+      return label ? label->text() : QString();
+    };
+    QCOMPARE(unit(t.r, "turnStep"), QString("°"));
+    QCOMPARE(unit(t.r, "scaleStep"), QString("%"));
+    QCOMPARE(unit(t.r, "drawRadiusStep"), QString("px"));
+    QCOMPARE(unit(t.r, "copies"), QString());
+    QCOMPARE(unit(t.w.Track(), "straight"), QString("px"));
+    for (const LayerInputsDialog* d : {static_cast<LayerInputsDialog*>(&t.r), static_cast<LayerInputsDialog*>(&t.w.Track())}) {
+      QTRY_VERIFY(d->isVisible());
+      const std::vector<SpinField*>& fields = d->NumberFields();
+      QVERIFY(fields.size() >= 2);
+      for (const SpinField* f : fields) {
+        QVERIFY2(f->isVisible(), qPrintable(f->objectName()));
+        QCOMPARE(f->mapTo(d, QPoint(0, 0)).x(), fields.front()->mapTo(d, QPoint(0, 0)).x());
+        QCOMPARE(f->width(), fields.front()->width());
+        if (!f->hasFocus()) QVERIFY2(f->alignment() & Qt::AlignRight, qPrintable(f->objectName()));
+      }
+    }
   }
 
   void EveryFieldRebuilds_data() {
