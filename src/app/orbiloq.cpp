@@ -1,8 +1,6 @@
 #include "app/orbiloq.h"
 
-#include <QClipboard>
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QDropEvent>
 #include <QIcon>
 #include <QMimeData>
