@@ -206,12 +206,14 @@ QString DesignSession::PlotName() const {
 }
 
 QString DesignSession::Title() const {
-  if (recent_.openName.isEmpty()) return Tr("Orbiloq");
+  if (recent_.openName.isEmpty()) return Tr("Orbiloq") + QStringLiteral("[*]");
   return recent_.openName + QStringLiteral("[*] - ") + Tr("Orbiloq");
 }
 
 bool DesignSession::Modified() const {
-  return !recent_.openName.isEmpty() && DesignDocumentText(design_) != recent_.savedText;
+  // A design of no file is unsaved once it is not the new one: it is in no file.
+  static const std::string fresh = DesignDocumentText(Design());
+  return DesignDocumentText(design_) != (recent_.openName.isEmpty() ? fresh : recent_.savedText);
 }
 
 DesignSession::Snapshot DesignSession::Now() const {

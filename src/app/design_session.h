@@ -116,7 +116,7 @@ class DesignSession : public QObject {
 
   // The title: the program's name, after the name of the design's file when
   // it has one, with "[*]" where the modified mark goes; and whether the
-  // design differs from the file's.
+  // design differs from the file's (one of no file: from the new design).
   QString Title() const;
   bool Modified() const;
 

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,8 @@ QString FactsReadout::Counts(const CurveFacts& f) {
   if (f.tracings > 1) parts << tr("drawn %1 times").arg(f.tracings);
   if (f.copies > 1) {
     parts << tr("%1 copies").arg(f.copies);
+    // Copies on one another draw one band: how many are seen.
+    if (f.distinctCopies < f.copies) parts << tr("%1 distinct").arg(f.distinctCopies);
     if (f.turnOnly) parts << (f.rosetteSymmetry == 0 ? tr("ring round") : tr("ring %1-fold").arg(f.rosetteSymmetry));
   }
   return parts.join(QStringLiteral(", "));
@@ -63,10 +67,52 @@ void FactsReadout::Clear() {
   ShowLines();
 }
 
+namespace {
+
+// `line` broken after its blanks into rows of at most `width` pixels; a
+// word wider than that alone is elided.
+QStringList WrapWords(const QString& line, const QFontMetrics& m, int width) {
+  QStringList rows;
+  QString row;
+  for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString longer = row.isEmpty() ? word : row + QLatin1Char(' ') + word;
+    if (row.isEmpty() || m.horizontalAdvance(longer) <= width) {
+      row = longer;
+      continue;
+    }
+    rows << m.elidedText(row, Qt::ElideRight, width);
+    row = word;
+  }
+  if (!row.isEmpty() || rows.isEmpty()) rows << m.elidedText(row, Qt::ElideRight, width);
+  return rows;
+}
+
+}  // namespace
+
 void FactsReadout::ShowLines() {
-  QStringList shown;
   const QFontMetrics m(font());
-  for (const QString& line : lines_) shown << m.elidedText(line, Qt::ElideRight, contentsRect().width());
+  const int width = contentsRect().width();
+  const int room = std::max(int(lines_.size()), contentsRect().height() / std::max(1, m.lineSpacing()));
+  // Each line wrapped to the width; where the rows run out, a line keeps at
+  // least one, its end elided.
+  std::vector<QStringList> wrapped;
+  for (const QString& line : lines_) {
+    wrapped.push_back(WrapWords(line, m, width));
+  }
+  int spare = room - int(lines_.size());
+  QStringList shown;
+  for (size_t i = 0; i < wrapped.size(); ++i) {
+    const QStringList& rows = wrapped[i];
+    const int extra = std::min(spare, int(rows.size()) - 1);
+    spare -= extra;
+    if (extra == int(rows.size()) - 1) {
+      shown << rows;
+      continue;
+    }
+    shown << rows.mid(0, extra);
+    const QString rest = rows.mid(extra).join(QLatin1Char(' '));
+    shown << m.elidedText(rest, Qt::ElideRight, width);
+  }
   setText(shown.join(QLatin1Char('\n')));
 }
 

@@ -7,8 +7,9 @@
 #include "plot/curve_facts.h"
 
 // The selected curve's facts under the rolling radius: two short lines
-// (its name and counts, then its ratio, turns and symmetry), each elided to
-// the label's width; the tooltip holds them whole with the length and the
+// (its name and counts, then its ratio, turns and symmetry), wrapped to the
+// label's width as far as its height has room, elided past that (a line
+// keeps at least its first row); the tooltip holds them whole with the length and the
 // areas in plot units and printed millimetres. The painted area can take a
 // second on a dense line, so it is worked out when the tooltip is asked for.
 class FactsReadout : public QLabel {
@@ -21,7 +22,7 @@ class FactsReadout : public QLabel {
   // Before the first plot and for a plot that cannot be drawn.
   void Clear();
 
-  // The two lines whole, as the label shows them when they fit.
+  // The two lines whole, as the label shows them when there is room.
   const QStringList& Lines() const { return lines_; }
   // The tooltip's text, the painted area worked out on first use.
   QString Details();

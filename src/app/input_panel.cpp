@@ -159,8 +159,9 @@ void InputPanel::AddCommands() {
   RollingRad = Named(new ElidedLabel(tr("Rolling Radius")), "RollingRad");
   RollingRad->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   AddPos(RollingRad, HPos::Left(4, 140), VPos::Top(428, 20));
-  // Under the rolling radius: what the curve is.
-  AddPos(CurveInfo = Named(new FactsReadout, "CurveInfo"), HPos::Left(4, 140), VPos::Top(448, 30));
+  // Under the rolling radius: what the curve is, down to the panel's foot,
+  // so that a taller window reads it whole.
+  AddPos(CurveInfo = Named(new FactsReadout, "CurveInfo"), HPos::Left(4, 140), VPos::TopBottom(448, 2));
   AddPos(btnImg = Named(new QPushButton(tr("Save as Image")), "btnImg"), HPos::LeftRight(4, 6),
          VPos::Top(352, 24));
   AddPos(btnAScript = Named(new QPushButton(tr("Save as AutoCAD Script")), "btnAScript"),

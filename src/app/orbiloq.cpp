@@ -1,8 +1,6 @@
 #include "app/orbiloq.h"
 
-#include <QClipboard>
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QDropEvent>
 #include <QIcon>
 #include <QMimeData>
@@ -44,6 +42,8 @@ Orbiloq::Orbiloq()
   layers_ = new LayerPanel;
   repeat_ = new RepeatDialog(this);
   track_ = new TrackDialog(this);
+  copier_ = new PictureCopier(this);
+  connect(copier_, &PictureCopier::Failed, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
   Q_INIT_RESOURCE(orbiloq);
 
   AddMenus();
@@ -54,7 +54,7 @@ Orbiloq::Orbiloq()
   setMinimumSize(DesignSize());
   resize(DesignSize());
   menuBar_->setGeometry(0, 0, width(), TopInset());
-  setWindowTitle(tr("Orbiloq"));
+  setWindowTitle(session_.Title());
   setWindowIcon(QIcon(QStringLiteral(":/orbiloq/icon.png")));
 
   AddPos(canvas_, HPos::LeftRight(5, 165 + LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));
@@ -101,16 +101,10 @@ void Orbiloq::ConnectPanel() {
   for (ColorPusher* c : {p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1, p.FillColorB2})
     connect(c, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
 
-  for (SpinField* f : repeat_->NumberFields()) {
-    connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
-    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] { session_.EndTyping(f); });
-  }
-  connect(repeat_->LastLineColor, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
-  for (SpinField* f : track_->NumberFields()) {
-    connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
-    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] { session_.EndTyping(f); });
-  }
-  connect(track_->Shape, &SwitchField::UserChanged, this, &Orbiloq::InputChanged);
+  for (LayerInputsDialog* d : Dialogs())
+    d->ConnectInputs(
+        this, [this](const QObject* from) { InputChangedBy(from); },
+        [this](const QObject* field) { session_.EndTyping(field); });
   connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
 
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
@@ -148,8 +142,7 @@ Orbiloq::~Orbiloq() {
   // A field losing its focus while the window's widgets are torn down must
   // not reach the window that is already gone.
   for (SpinField* f : panel_->NumberFields()) f->disconnect(this);
-  for (SpinField* f : repeat_->NumberFields()) f->disconnect(this);
-  for (SpinField* f : track_->NumberFields()) f->disconnect(this);
+  for (LayerInputsDialog* d : Dialogs()) d->DisconnectInputs(this);
 }
 
 namespace {
@@ -212,9 +205,8 @@ void Orbiloq::dropEvent(QDropEvent* event) {
 
 void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
   panel_->ShowInputs(c);
-  // The repeat too: a preset's, or one copy.
-  repeat_->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
-  track_->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
+  // The repeat and the track too: a preset's, or one copy on the circle.
+  for (LayerInputsDialog* d : Dialogs()) d->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
   Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
 
@@ -249,14 +241,14 @@ void Orbiloq::SetInputs(const SettingsRecord& record) {
   for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetData(record.inputs[i]);
 }
 
-void Orbiloq::InputChanged() {
-  const QObject* from = sender();
-  Rebuild(qobject_cast<const SpinField*>(from), StepName(from));
-}
+void Orbiloq::InputChanged() { InputChangedBy(sender()); }
+
+void Orbiloq::InputChangedBy(const QObject* from) { Rebuild(qobject_cast<const SpinField*>(from), StepName(from)); }
 
 QString Orbiloq::StepName(const QObject* from) const {
   QString label = panel_->InputLabel(from);
-  if (label.isEmpty()) label = repeat_->InputLabel(from);
+  for (const LayerInputsDialog* d : Dialogs())
+    if (label.isEmpty()) label = d->InputLabel(from);
   return label.isEmpty() ? tr("Change") : tr("Change %1").arg(label);
 }
 
@@ -273,8 +265,9 @@ void Orbiloq::Rebuild(const QObject* field, const QString& step) {
 }
 
 CurveParams Orbiloq::ReadParams() const {
-  const CurveParams& layer = design_.SelectedLayer().params;
-  return track_->ReadInputs(repeat_->ReadInputs(panel_->ReadInputs(layer)));
+  CurveParams p = panel_->ReadInputs(design_.SelectedLayer().params);
+  for (const LayerInputsDialog* d : Dialogs()) p = d->ReadInputs(p);
+  return p;
 }
 
 ParamCorrections Orbiloq::TakePanelInputs() {
@@ -286,8 +279,7 @@ void Orbiloq::BuildPlot() {
   InputPanel& p = *panel_;
   const ParamCorrections corrections = TakePanelInputs();
   p.ShowCorrections(corrections, design_.SelectedLayer().params.family);
-  repeat_->ShowCorrections(corrections, design_.SelectedLayer().params.family);
-  track_->ShowCorrections(corrections, design_.SelectedLayer().params.family);
+  for (LayerInputsDialog* d : Dialogs()) d->ShowCorrections(corrections, design_.SelectedLayer().params.family);
 
   std::optional<DesignPlot> built = buildPlot_(design_, canvas_->width(), canvas_->height());
   buildFailed_ = !built;
@@ -360,9 +352,7 @@ void Orbiloq::ShowRestoredDesign(bool keepPanel) {
 }
 
 void Orbiloq::ShowRepeatOf(const Layer& layer) {
-  repeat_->ShowInputs(layer.params, QString::fromStdString(layer.name));
-  // The track, kept by the design as the repeat is.
-  track_->ShowInputs(layer.params, QString::fromStdString(layer.name));
+  for (LayerInputsDialog* d : Dialogs()) d->ShowInputs(layer.params, QString::fromStdString(layer.name));
 }
 
 void Orbiloq::LayersChanged(const QString& step) {
@@ -463,15 +453,7 @@ void Orbiloq::ExportForPlotter(const QString& fileName) {
   session_.RememberSaveFolder(::ExportForPlotter(this, *commandUi_, *plot_, fileName, &design_));
 }
 
-void Orbiloq::CopyPicture() {
-  Error error;
-  std::unique_ptr<QMimeData> data = PictureMimeData(*plot_, &design_, error);
-  if (!data) {
-    commandUi_->Exclaim(this, CopyFailureText(error));
-    return;
-  }
-  QGuiApplication::clipboard()->setMimeData(data.release());
-}
+void Orbiloq::CopyPicture() { copier_->Copy(plot_, design_); }
 
 void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, *plot_, printObject); }
 

@@ -12,6 +12,7 @@
 #include "app/playback.h"
 #include "app/input_panel.h"
 #include "app/layer_panel.h"
+#include "app/picture_copier.h"
 #include "app/recent_designs.h"
 #include "app/repeat_dialog.h"
 #include "app/track_dialog.h"
@@ -82,6 +83,7 @@ class Orbiloq : public PosPanel {
   // Handler of every input change and of the start-up timer; the step is
   // named after the input that sent it ("Change Value P").
   void InputChanged();
+  void InputChangedBy(const QObject* from);
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
   // The inputs as they stand in the panel and the repeat dialog, before
@@ -107,8 +109,10 @@ class Orbiloq : public PosPanel {
   void SaveAsImage(const QString& fileName);
   // File > Export for Plotter or Laser: SVG, DXF, G-code or HP-GL.
   void ExportForPlotter(const QString& fileName);
-  // Edit > Copy: the picture on the clipboard, as an image and as SVG.
+  // Edit > Copy: the picture on the clipboard, as an image and as SVG, once
+  // it is encoded; the window goes on meanwhile.
   void CopyPicture();
+  PictureCopier& Copier() { return *copier_; }
   // Shows the plot in a print preview, from which the user prints it.
   void PrintPlot();
   // Where the commands' dialogs and boxes go; tests put a scripted one here.
@@ -178,6 +182,8 @@ class Orbiloq : public PosPanel {
   // Rebuilds and records the change as a step `step`; `field` is the number
   // field typed into, if any.
   void Rebuild(const QObject* field, const QString& step);
+  // The dialogs of the layer's inputs beside the panel.
+  std::array<LayerInputsDialog*, 2> Dialogs() const { return {repeat_, track_}; }
   // "Change" and the label of the input `from` is.
   QString StepName(const QObject* from) const;
   // The selected layer's facts, at the scale of the plot view.
@@ -230,6 +236,7 @@ class Orbiloq : public PosPanel {
   LayerPanel* layers_;
   RepeatDialog* repeat_;
   TrackDialog* track_;
+  PictureCopier* copier_;
   DesignSession session_;
   // The session's design, which the panel and the layer list edit in place.
   Design& design_ = session_.EditDesign();

@@ -73,14 +73,17 @@ void Orbiloq::AddEditMenu() {
   redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   edit->addAction(undo);
   edit->addAction(redo);
-  // The same keys in the repeat dialog, beside the window.
-  repeat_->addActions({undo, redo});
+  // The same keys in the dialogs beside the window.
+  for (LayerInputsDialog* d : Dialogs()) d->addActions({undo, redo});
   edit->addSeparator();
   QAction* copy = edit->addAction(tr("&Copy"), this, [this] { CopyPicture(); });
   copy->setObjectName(QStringLiteral("Copy"));
   copy->setShortcut(QKeySequence::Copy);
+  for (LayerInputsDialog* d : Dialogs()) d->addAction(copy);
   // A number field takes Ctrl+C only for text selected in it.
-  for (const QWidget* holder : {static_cast<QWidget*>(panel_), static_cast<QWidget*>(repeat_)})
+  std::vector<const QWidget*> holders{panel_};
+  for (const LayerInputsDialog* d : Dialogs()) holders.push_back(d);
+  for (const QWidget* holder : holders)
     for (QAbstractSpinBox* field : holder->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
 }
 

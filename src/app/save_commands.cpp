@@ -170,21 +170,33 @@ QString ExportForPlotter(QWidget* parent, CommandUi& ui, PlotLayers layers, QStr
               Tr(QT_TRANSLATE_NOOP("Orbiloq", "Export for Plotter or Laser")), {}, design);
 }
 
-std::unique_ptr<QMimeData> PictureMimeData(PlotLayers layers, const Design* design, Error& error) {
+std::optional<EncodedPicture> EncodePicture(PlotLayers layers, const Design* design, Error& error) {
   const Result<std::string> png = EncodeOutput(*FormatOfFile(".png"), layers);
   if (!png) {
     error = png.GetError();
-    return nullptr;
+    return std::nullopt;
   }
   const Result<std::string> svg = EncodeOutput(*FormatOfFile(".svg"), layers, {}, {}, design);
   if (!svg) {
     error = svg.GetError();
-    return nullptr;
+    return std::nullopt;
   }
+  EncodedPicture picture;
+  picture.png = QByteArray(png->data(), qsizetype(png->size()));
+  picture.svg = QByteArray(svg->data(), qsizetype(svg->size()));
+  picture.image = QImage::fromData(picture.png, "PNG");
+  return picture;
+}
+
+std::unique_ptr<QMimeData> PictureMimeData(const EncodedPicture& picture) {
   auto data = std::make_unique<QMimeData>();
-  const QByteArray pngBytes(png->data(), qsizetype(png->size()));
-  data->setImageData(QImage::fromData(pngBytes, "PNG"));
-  data->setData(QStringLiteral("image/png"), pngBytes);
-  data->setData(QStringLiteral("image/svg+xml"), QByteArray(svg->data(), qsizetype(svg->size())));
+  data->setImageData(picture.image);
+  data->setData(QStringLiteral("image/png"), picture.png);
+  data->setData(QStringLiteral("image/svg+xml"), picture.svg);
   return data;
+}
+
+std::unique_ptr<QMimeData> PictureMimeData(PlotLayers layers, const Design* design, Error& error) {
+  const std::optional<EncodedPicture> picture = EncodePicture(layers, design, error);
+  return picture ? PictureMimeData(*picture) : nullptr;
 }

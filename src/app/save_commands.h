@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
+#include <optional>
 #include <memory>
 
 #include "export/output_formats.h"
@@ -42,6 +45,16 @@ QString ExportForPlotter(QWidget* parent, CommandUi& ui, PlotLayers layers, QStr
 // that) and an SVG (image/svg+xml) carrying `design` when one is given.
 // Nothing, and the reason in `error`, when either cannot be made.
 std::unique_ptr<QMimeData> PictureMimeData(PlotLayers layers, const Design* design, Error& error);
+
+// The same in two halves: the costly encoding, which any thread may run,
+// and the clipboard's data made of it, on the window's thread.
+struct EncodedPicture {
+  QByteArray png;
+  QByteArray svg;
+  QImage image;  // the PNG decoded
+};
+std::optional<EncodedPicture> EncodePicture(PlotLayers layers, const Design* design, Error& error);
+std::unique_ptr<QMimeData> PictureMimeData(const EncodedPicture& picture);
 
 // The formats a save command writes, for its button's tooltip:
 // "PNG file (.png), JPEG file (.jpg) or SVG file (.svg)".

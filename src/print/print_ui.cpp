@@ -67,10 +67,10 @@ void SetUpPreview(QPrintPreviewDialog& dialog, const QScreen* screen,
     cancel->setObjectName(QStringLiteral("cancelAction"));
     QObject::connect(cancel, &QAction::triggered, &dialog, &QDialog::reject);
   }
-  if (QPrintPreviewWidget* view = dialog.findChild<QPrintPreviewWidget*>()) {
-    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    view->setZoomFactor(1.0);
-  }
+  // The whole page at first, as the Fit Page button the preview shows
+  // pressed promises; the zoom follows the window's size until the user
+  // zooms.
+  if (QPrintPreviewWidget* view = dialog.findChild<QPrintPreviewWidget*>()) view->fitInView();
   if (screen) dialog.resize(screen->availableGeometry().size() * 4 / 5);
 }
 

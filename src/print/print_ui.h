@@ -27,7 +27,7 @@ class PrintUi {
 PrintUi& DesktopPrintUi();
 
 // Makes Qt's preview the report's: titled "Report", four fifths of the
-// screen's work area at 100 %, its Print running `print` and then closing,
+// screen's work area with the page fitted in it, its Print running `print` and then closing,
 // no PDF export or page set-up, and a Cancel.
 void SetUpPreview(QPrintPreviewDialog& dialog, const QScreen* screen,
                   const std::function<void()>& print);

@@ -153,7 +153,11 @@ void PlotterOptionsDialog::UpdateTime() {
                        : seconds >= 60 ? tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60)
                                        : tr("%1 s").arg(seconds);
   const QString lifts = m->penLifts == 1 ? tr("1 pen lift") : tr("%1 pen lifts").arg(m->penLifts);
-  plotTime->setText(tr("about %1, %2 m drawn, %3").arg(time).arg(m->penDownMm / 1000.0, 0, 'f', 2).arg(lifts));
+  QString text = tr("about %1, %2 m drawn, %3").arg(time).arg(m->penDownMm / 1000.0, 0, 'f', 2).arg(lifts);
+  // Without a feed to answer, the speed the time assumes is said.
+  if (!feed)
+    text += QLatin1Char('\n') + tr("at %1 mm/min drawing, %2 mm/min moving").arg(o.feed, 0, 'f', 0).arg(o.travelFeed, 0, 'f', 0);
+  plotTime->setText(text);
 }
 
 void PlotterOptionsDialog::UpdateState() {
@@ -172,6 +176,8 @@ void PlotterOptionsDialog::UpdateState() {
     hatch->setEnabled(strokes && hatchOn->isChecked());
     hatchAngle->setEnabled(strokes && hatchOn->isChecked());
   }
+  // No machine draws a filled SVG: no time to say.
+  if (plotTime) static_cast<QFormLayout*>(layout())->setRowVisible(plotTime, strokes);
   bool ok = true;
   if (penUp) ok = IsOneLineCommand(penUp->text().toStdString()) && IsOneLineCommand(penDown->text().toStdString());
   buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);

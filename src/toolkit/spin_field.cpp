@@ -138,8 +138,13 @@ bool SpinField::TextFits() const {
   return edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width() - 4;
 }
 
+void SpinField::AlignRightWhenIdle() {
+  alignRight_ = true;
+  UpdateAlignment();
+}
+
 void SpinField::UpdateAlignment() {
-  if (RightAlignedWhenIdle())
+  if (alignRight_ || RightAlignedWhenIdle())
     setAlignment((!hasFocus() && TextFits() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   // A line scrolls to its cursor, which setText leaves at the end.
   if (!hasFocus()) lineEdit()->setCursorPosition(0);

@@ -37,6 +37,10 @@ class SpinField : public QAbstractSpinBox, public SettingsControl {
 
   void stepBy(int steps) override;
 
+  // Shows its number at the right while it has no focus and fits, as a
+  // real number field does, so that a column of fields lines up.
+  void AlignRightWhenIdle();
+
  signals:
   // Raised by the user only: a keystroke that changed the text, or a step.
   void UserChanged();
@@ -69,6 +73,7 @@ class SpinField : public QAbstractSpinBox, public SettingsControl {
   bool TextFits() const;
 
   bool typing_ = false;
+  bool alignRight_ = false;
   std::optional<Value> pendingWriteBack_;
 };
 

@@ -11,6 +11,7 @@
 #include "app/design_messages.h"
 #include "app/orbiloq.h"
 #include "app/shown_window.h"
+#include "plot/curve_presets.h"
 #include "app/recent_designs.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
@@ -59,9 +60,12 @@ class TestDesignFiles : public QObject {
   void SaveNewOpen() {
     Window t;
     QVERIFY(t.Ready());
-    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq[*]"));
+    QVERIFY(!t.w.isWindowModified());
+    // A design of no file is unsaved once changed: "Orbiloq*".
     t.MakeThree();
-    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq[*]"));
+    QVERIFY(t.w.isWindowModified());
     const std::string three = t.Text();
     t.ui.Type(t.dir.path(), "mine");
     QVERIFY(t.w.SaveDesign());
@@ -79,7 +83,13 @@ class TestDesignFiles : public QObject {
 
     t.w.NewDesign();
     QCOMPARE(t.w.GetDesign().Count(), 1);
-    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq[*]"));
+    QVERIFY(!t.w.isWindowModified());
+    // New and a preset: changed from the new design, and in no file.
+    t.w.SetCurveInputs(CurvePresets().front().params, "Preset");
+    QVERIFY(t.w.isWindowModified());
+    t.w.UndoStack().undo();
+    QVERIFY(!t.w.isWindowModified());
     QVERIFY(t.w.OpenDesign(t.Path("mine.orbiloq")));
     QCOMPARE(t.Text(), three);
     QCOMPARE(t.w.Layers().lstLayers->count(), 3);

@@ -135,7 +135,7 @@ class TestDesignSession : public QObject {
     t.s.New();
     QCOMPARE(t.s.GetDesign().Count(), 1);
     QCOMPARE(t.s.DesignFile(), QString());
-    QCOMPARE(t.s.Title(), QString("Orbiloq"));
+    QCOMPARE(t.s.Title(), QString("Orbiloq[*]"));
     QCOMPARE(t.s.UndoStack().count(), 2);
     QCOMPARE(t.s.UndoStack().undoText(), QString("New Design"));
 
@@ -147,7 +147,7 @@ class TestDesignSession : public QObject {
     t.s.UndoStack().undo();
     QCOMPARE(t.Text(), start);
     QCOMPARE(t.s.DesignFile(), QString());
-    QCOMPARE(t.s.Title(), QString("Orbiloq"));
+    QCOMPARE(t.s.Title(), QString("Orbiloq[*]"));
     QCOMPARE(ReadRecentDesigns(t.RecentFile()).openFile, QString());
     // The recent designs are no part of a step.
     QCOMPARE(t.s.Recent().paths, QStringList{two});
@@ -159,12 +159,16 @@ class TestDesignSession : public QObject {
   }
 
   // The mark: the design differs from what its file holds; a design of no
-  // file has none.
+  // file, from the new design.
   void ModifiedMark() {
     Session t;
     QVERIFY(!t.s.Modified());
     t.AddLayer();
+    QVERIFY(t.s.Modified());
+    t.s.UndoStack().undo();
     QVERIFY(!t.s.Modified());
+    t.s.UndoStack().redo();
+    QVERIFY(t.s.Modified());
     QVERIFY(t.s.SaveAs(t.Path("mine.orbiloq")));
     QCOMPARE(t.s.DesignFile(), t.Path("mine.orbiloq"));
     QVERIFY(!t.s.Modified());

@@ -228,6 +228,28 @@ class TestLayers : public QObject {
     QCOMPARE(b.Panel().edValP->GetData().ToInt(), 7);
   }
 
+  // With a layer hidden below it, the layer selected is still the one whose
+  // painted area the facts' tooltip gives, not the one drawn above it.
+  void TheAreaIsTheSelectedLayersPastAHiddenOne() {
+    Shown s;
+    QVERIFY(s.Ready());
+    s.l.btnAdd->click();
+    s.Preset("Deltoid");
+    s.l.btnAdd->click();
+    s.Preset("Astroid");
+    s.ClickCheck(0);
+    QVERIFY(!s.window.GetDesign().At(0).visible);
+    s.ClickRow(1);
+    QCOMPARE(s.window.GetDesign().Selected(), 1);
+    QCOMPARE(s.window.Plot().size(), size_t(2));
+    const auto areaLine = [](const PlotModel& m) {
+      return QString("Area the fill colours: %1 pixels²").arg(EvenOddArea(m.curves.front().points).area, 0, 'f', 2);
+    };
+    const QString deltoid = areaLine(s.window.Plot().at(0));
+    QVERIFY(deltoid != areaLine(s.window.Plot().at(1)));
+    QVERIFY2(s.p.CurveInfo->Details().contains(deltoid), qPrintable(s.p.CurveInfo->Details() + "\n" + deltoid));
+  }
+
   // The facts, the read-out and the panel's heading follow the row selected,
   // at once.
   void SelectingShowsTheLayersFacts() {

@@ -1,4 +1,5 @@
 // Layer > Repeat: the selected layer's repeat, live, one step a change.
+#include <QLabel>
 #include <QTest>
 
 #include "app/orbiloq.h"
@@ -53,6 +54,36 @@ class TestRepeat : public QObject {
     // Labels and ranges come from the inputs table.
     QVERIFY(t.r.Field(kInputCopies)->toolTip().contains("1 to 720"));
     QVERIFY(t.r.Field(kInputTurnStep)->toolTip().contains("-360 to 360"));
+  }
+
+  // The fields say their units and line up one way: one left edge, one
+  // width, their numbers at the right; the Track dialog's as the Repeat
+  // dialog's.
+  void FieldsLineUpWithTheirUnits() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.ShowTrack();
+    t.w.Track().Shape->Case(TrackPolygon)->click();
+    const auto unit = [](const LayerInputsDialog& d, const char* key) {
+      const auto* label = d.findChild<QLabel*>(QString(key) + "Unit");
+      return label ? label->text() : QString();
+    };
+    QCOMPARE(unit(t.r, "turnStep"), QString("°"));
+    QCOMPARE(unit(t.r, "scaleStep"), QString("%"));
+    QCOMPARE(unit(t.r, "drawRadiusStep"), QString("px"));
+    QCOMPARE(unit(t.r, "copies"), QString());
+    QCOMPARE(unit(t.w.Track(), "straight"), QString("px"));
+    for (const LayerInputsDialog* d : {static_cast<LayerInputsDialog*>(&t.r), static_cast<LayerInputsDialog*>(&t.w.Track())}) {
+      QTRY_VERIFY(d->isVisible());
+      const std::vector<SpinField*>& fields = d->NumberFields();
+      QVERIFY(fields.size() >= 2);
+      for (const SpinField* f : fields) {
+        QVERIFY2(f->isVisible(), qPrintable(f->objectName()));
+        QCOMPARE(f->mapTo(d, QPoint(0, 0)).x(), fields.front()->mapTo(d, QPoint(0, 0)).x());
+        QCOMPARE(f->width(), fields.front()->width());
+        if (!f->hasFocus()) QVERIFY2(f->alignment() & Qt::AlignRight, qPrintable(f->objectName()));
+      }
+    }
   }
 
   void EveryFieldRebuilds_data() {
@@ -115,6 +146,28 @@ class TestRepeat : public QObject {
   }
 
   // The dialog shows the selected layer's repeat and edits that layer only.
+  void CopiesOnOneAnotherAreSaid_data() {
+    QTest::addColumn<QString>("copies");
+    QTest::addColumn<QString>("turn");
+    QTest::addColumn<QString>("counts");
+    // The 12-fold curve is itself again after 30 degrees.
+    QTest::newRow("three seen") << "36" << "10" << "5:12, 5 turns, 12-fold, 36 copies, 3 distinct, ring 36-fold";
+    QTest::newRow("each seen") << "6" << "5" << "5:12, 5 turns, 12-fold, 6 copies, ring 72-fold";
+  }
+  // Copies that land on one another draw one solid band: the facts say how
+  // many of them differ.
+  void CopiesOnOneAnotherAreSaid() {
+    QFETCH(QString, copies);
+    QFETCH(QString, turn);
+    QFETCH(QString, counts);
+    Window t;
+    QVERIFY(t.Ready());
+    t.Type(t.r.Field(kInputCopies), qPrintable(copies));
+    t.Type(t.r.Field(kInputTurnStep), qPrintable(turn));
+    t.Leave();
+    QCOMPARE(t.p.CurveInfo->Lines().at(1), counts);
+  }
+
   void FollowsTheSelection() {
     Window t;
     QVERIFY(t.Ready());

@@ -92,6 +92,74 @@ class TestTrackWindow : public QObject {
     QVERIFY(std::abs(t.d.edStraight->GetData().ToDouble() - most) < 0.01);
   }
 
+  void FieldsFollowTheShape_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("straight");
+    QTest::addColumn<bool>("sides");
+    QTest::newRow("circle") << int(TrackCircle) << false << false;
+    QTest::newRow("oval") << int(TrackOval) << true << false;
+    QTest::newRow("polygon") << int(TrackPolygon) << true << true;
+  }
+  // Only the fields the shape has are enabled: after a click on it, and
+  // when a layer on it is shown (selected, or brought back by undo).
+  void FieldsFollowTheShape() {
+    QFETCH(int, shape);
+    QFETCH(bool, straight);
+    QFETCH(bool, sides);
+    Window t;
+    QVERIFY(t.Ready());
+    const auto enabled = [&](bool wantStraight, bool wantSides) {
+      QCOMPARE(t.d.edStraight->isEnabled(), wantStraight);
+      QCOMPARE(t.d.edSides->isEnabled(), wantSides);
+    };
+    // From each other shape to this one.
+    for (int from = 0; from < kTrackCount; ++from) {
+      if (from == shape) continue;
+      t.d.Shape->Case(from)->click();
+      t.d.Shape->Case(shape)->click();
+      enabled(straight, sides);
+    }
+    // A layer on another shape selected, then this one's again.
+    t.w.AddLayer();
+    const int other = (shape + 1) % kTrackCount;
+    t.d.Shape->Case(other)->click();
+    t.w.SelectLayer(0);
+    QCOMPARE(t.d.Shape->Index(), shape);
+    enabled(straight, sides);
+    t.w.SelectLayer(1);
+    QCOMPARE(t.d.Shape->Index(), other);
+    enabled(other != TrackCircle, other == TrackPolygon);
+    t.w.UndoStack().undo();
+    QCOMPARE(t.d.Shape->Index(), shape);
+    enabled(straight, sides);
+  }
+
+  // A correction of one field leaves the other as it was: on a square, the
+  // straight length too long for the wheel inside is corrected, the sides
+  // stay four.
+  void ACorrectionLeavesTheOtherField() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.Panel().CurveType->Case(Hypotrochoid)->click();
+    t.d.Shape->Case(TrackPolygon)->click();
+    t.Type(t.d.edSides, "4");
+    t.Leave();
+    t.Type(t.d.edStraight, "1000");
+    // On to the next field, as the user goes.
+    QTest::keyClick(t.d.edStraight, Qt::Key_Tab);
+    t.Leave();
+    QCOMPARE(t.Layer().trackSides, 4);
+    QCOMPARE(t.d.edSides->text(), QString("4"));
+    QCOMPARE(t.Drawn().track->Symmetry(), 4);
+    QVERIFY(t.Layer().trackStraight < 1000);
+    QCOMPARE(t.d.edStraight->GetData().ToDouble(), t.Layer().trackStraight);
+    // And the other way: too many sides are corrected, the length stays.
+    t.Type(t.d.edSides, "1000");
+    t.Leave();
+    QCOMPARE(t.d.edSides->GetData().ToInt(), int(kMaxTrackSides));
+    QCOMPARE(t.d.edStraight->GetData().ToDouble(), t.Layer().trackStraight);
+  }
+
   // The dialog shows the selected layer's track and edits that layer only.
   void FollowsTheSelection() {
     Window t;

@@ -1,6 +1,8 @@
 // Undo and redo: every change to the design is a step that brings back the
 // values shown, the selected layer and the plot.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,7 +109,7 @@ class TestUndo : public QObject {
     t.w.UndoStack().undo();
     t.w.UndoStack().undo();
     QCOMPARE(t.Now(), states[states.size() - 3]);
-    QCOMPARE(t.w.windowTitle(), QString("Orbiloq"));
+    QCOMPARE(t.w.windowTitle(), QString("Orbiloq[*]"));
   }
 
   // Typing into one field is one step until it loses focus or another input
@@ -283,19 +285,57 @@ class TestUndo : public QObject {
     QCOMPARE(t.p.edSpeed->text(), QString("2"));
   }
 
-  // The repeat dialog beside the window takes the same keys.
-  void RepeatDialogUndoes() {
+  void DialogsAreEditorsAsThePanelIs_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("input");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("repeat copies") << "repeat" << int(kInputCopies) << "3" << "Change Copies";
+    QTest::newRow("repeat turn step") << "repeat" << int(kInputTurnStep) << "12" << "Change Turn Step";
+    QTest::newRow("track straight") << "track" << int(kInputTrackStraight) << "40" << "Change Straight Length";
+    QTest::newRow("track sides") << "track" << int(kInputTrackSides) << "5" << "Change Sides";
+  }
+  // The Repeat and Track dialogs beside the window take the window's Undo
+  // and Redo keys and its Copy, and name their steps after the input
+  // changed, as the panel does.
+  void DialogsAreEditorsAsThePanelIs() {
+    QFETCH(QString, dialog);
+    QFETCH(int, input);
+    QFETCH(QString, keys);
+    QFETCH(QString, step);
     Window t;
     QVERIFY(t.Ready());
-    t.w.ShowRepeat();
-    SpinField* copies = t.w.Repeat().Field(kInputCopies);
-    t.Type(copies, "3");
-    QCOMPARE(t.w.GetDesign().At(0).params.copies, 3);
+    const LayerInput& row = InputRow(LayerInputId(input));
+    LayerInputsDialog* d = nullptr;
+    if (dialog == "track") {
+      t.w.ShowTrack();
+      d = &t.w.Track();
+      t.w.Track().Shape->Case(TrackPolygon)->click();
+      QCOMPARE(t.w.UndoStack().undoText(), QString("Change Track"));
+    } else {
+      t.w.ShowRepeat();
+      d = &t.w.Repeat();
+    }
+    d->activateWindow();
+    QTRY_VERIFY(d->isActiveWindow());
+    SpinField* field = d->Field(LayerInputId(input));
+    QVERIFY(field && field->isEnabled());
+    const double before = row.Number(t.w.GetDesign().At(0).params);
+    t.Type(field, qPrintable(keys));
+    QCOMPARE(row.Number(t.w.GetDesign().At(0).params), keys.toDouble());
+    QCOMPARE(t.w.UndoStack().undoText(), step);
+    QVERIFY(field->hasFocus());
     Press(QKeySequence("Ctrl+Z"));
-    QCOMPARE(t.w.GetDesign().At(0).params.copies, 1);
-    QCOMPARE(copies->text(), QString("1"));
+    QCOMPARE(row.Number(t.w.GetDesign().At(0).params), before);
+    QCOMPARE(field->GetData().ToDouble(), before);
     Press(QKeySequence("Ctrl+Y"));
-    QCOMPARE(t.w.GetDesign().At(0).params.copies, 3);
+    QCOMPARE(row.Number(t.w.GetDesign().At(0).params), keys.toDouble());
+    // Ctrl+C with nothing selected in the field copies the picture.
+    QGuiApplication::clipboard()->clear();
+    field->findChild<QLineEdit*>()->deselect();
+    Press(QKeySequence("Ctrl+C"));
+    QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
+                QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
   }
 
   // The field's own text undo (its context menu's) that comes back to where
@@ -349,7 +389,7 @@ class TestUndo : public QObject {
     belongs(mine, "mine.orbiloq[*] - Orbiloq", false);
 
     t.w.NewDesign();
-    belongs(QString(), "Orbiloq", false);
+    belongs(QString(), "Orbiloq[*]", false);
     t.w.UndoStack().undo();
     belongs(mine, "mine.orbiloq[*] - Orbiloq", false);
     QCOMPARE(t.w.GetDesign().Count(), 2);

@@ -128,7 +128,7 @@ class TestWindow : public QObject {
     QCOMPARE(p.FillColorM2->GetColor().word, 0x00FFFFu);
     QCOMPARE(p.FillColorB1->GetColor().word, 0x800000u);
     QCOMPARE(p.FillColorB2->GetColor().word, 0xFFFF00u);
-    QCOMPARE(w.windowTitle(), QString("Orbiloq"));
+    QCOMPARE(w.windowTitle(), QString("Orbiloq[*]"));
     QVERIFY(!w.windowIcon().isNull());
 
     // Nothing is built until the start-up timer fires.
@@ -195,6 +195,49 @@ class TestWindow : public QObject {
     QCOMPARE(w.Canvas().width(), design.width() + 300 - Zoomed(5, z.x) - Zoomed(165 + LayerPanel::kDesignWidth, z.x));
     QCOMPARE(w.Canvas().height(), design.height() + 200 - bar - 2 * Zoomed(5, z.y));
     QCOMPARE(w.MenuBar().width(), w.width());
+  }
+
+  void FactsReadWhole_data() {
+    QTest::addColumn<QSize>("grow");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("smallest window") << QSize(0, 0) << false;
+    QTest::newRow("taller window") << QSize(0, 160) << true;
+    QTest::newRow("maximised") << QSize(400, 400) << true;
+  }
+  // Long facts (a dense curve in 36 copies, 12 of them distinct) wrap to the
+  // width of the panel, and a taller window shows them whole; where the rows
+  // run out, each line still starts on a row of its own, its end elided.
+  void FactsReadWhole() {
+    QFETCH(QSize, grow);
+    QFETCH(bool, whole);
+    Orbiloq w;
+    w.resize(w.minimumSize() + grow);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.size(), w.minimumSize() + grow);
+    CurveParams c;
+    c.family = Hypotrochoid;
+    c.valueP = 100;
+    c.valueQ = 201;
+    c.copies = 36;
+    c.turnStep = 360.0 / 201 / 12;
+    w.SetCurveInputs(c);
+    FactsReadout& facts = *w.Panel().CurveInfo;
+    const QStringList lines = facts.Lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains("36 copies, 12 distinct"), qPrintable(lines[1]));
+    const QStringList rows = facts.text().split('\n');
+    const QFontMetrics m = facts.fontMetrics();
+    for (const QString& row : rows)
+      QVERIFY2(m.horizontalAdvance(row) <= facts.contentsRect().width(), qPrintable(row));
+    QVERIFY(int(rows.size()) * m.lineSpacing() <= facts.contentsRect().height());
+    QVERIFY(m.horizontalAdvance(lines.join(' ')) > 2 * facts.contentsRect().width());
+    // Each line begins a row.
+    QVERIFY2(rows.front().startsWith(lines[0].left(8)), qPrintable(rows.front()));
+    QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return r.startsWith(lines[1].left(8)); }));
+    QCOMPARE(rows.join(' ') == lines.join(' '), whole);
+    // The panel's items stay where they are.
+    QCOMPARE(facts.geometry().top(), w.Panel().RollingRad->geometry().bottom() + 1);
   }
 
   // The panel keeps 5 units from the window's top and bottom, and every item

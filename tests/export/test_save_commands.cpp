@@ -769,6 +769,8 @@ class TestSaveCommands : public QObject {
     QCOMPARE(clipboard->text(), QString("5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    // Once it is encoded.
+    QTRY_VERIFY(clipboard->mimeData() && clipboard->mimeData()->hasFormat("image/png"));
     QCOMPARE(ui.messages, QStringList());
     const QMimeData* data = clipboard->mimeData();
     QVERIFY(data);
@@ -796,6 +798,67 @@ class TestSaveCommands : public QObject {
     const DesignReadResult carried = ParseDesignDocument(svg.toStdString());
     QVERIFY(carried.Ok());
     QCOMPARE(DesignDocumentText(carried.design), DesignDocumentText(w.GetDesign()));
+  }
+
+  // Copy leaves the window free while the picture is encoded: the
+  // clipboard gets the picture as it was when Copy was chosen, once it is
+  // done, and a later Copy wins over an earlier one that finishes after it.
+  void CopyDoesNotWaitForThePicture() {
+    Orbiloq w;
+    FakeCommandUi ui;
+    w.SetCommandUi(&ui);
+    w.BuildPlot();
+    std::vector<std::function<void()>> held;
+    w.Copier().SetStart([&held](std::function<void()> body) {
+      held.push_back(std::move(body));
+      return std::thread();
+    });
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const auto png = [clipboard] {
+      const QMimeData* data = clipboard->mimeData();
+      return data ? data->data("image/png") : QByteArray();
+    };
+    Error error;
+    const std::optional<EncodedPicture> first = EncodePicture(w.Plot(), &w.GetDesign(), error);
+    QVERIFY(first);
+    w.CopyPicture();
+    QCOMPARE(held.size(), size_t(1));
+    QCoreApplication::processEvents();
+    QVERIFY(png().isEmpty());
+    // Changed after Copy: the copy is of the picture before.
+    w.Panel().edValP->SetData(Value::FromInt(3));
+    w.BuildPlot();
+    const std::optional<EncodedPicture> second = EncodePicture(w.Plot(), &w.GetDesign(), error);
+    QVERIFY(second && second->png != first->png);
+    held.front()();
+    QTRY_COMPARE(png(), first->png);
+    QCOMPARE(clipboard->mimeData()->data("image/svg+xml"), first->svg);
+
+    clipboard->clear();
+    w.CopyPicture();  // of P 3
+    w.Panel().edValP->SetData(Value::FromInt(5));
+    w.BuildPlot();
+    w.CopyPicture();  // of P 5 again
+    QCOMPARE(held.size(), size_t(3));
+    held[2]();
+    QTRY_COMPARE(png(), first->png);
+    held[1]();  // the earlier one, finishing last
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(png(), first->png);
+    QVERIFY(!w.Copier().Busy());
+    QCOMPARE(ui.messages, QStringList());
+
+    // On a thread of its own by default, and said when it fails.
+    w.Copier().SetStart({});
+    w.Panel().edBaseCircleRad->SetData(Value::FromDouble(9000));
+    w.BuildPlot();
+    w.CopyPicture();
+    QTRY_COMPARE(ui.messages.size(), qsizetype(1));
+    QVERIFY2(ui.messages[0].startsWith("Plot has not been copied\n"), qPrintable(ui.messages[0]));
+    QCOMPARE(png(), first->png);
+    QVERIFY(!w.Copier().Busy());
   }
 
   // A picture that cannot be made is said, and the clipboard keeps what

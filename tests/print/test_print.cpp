@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPrinter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -494,10 +496,22 @@ class TestPrint : public QObject {
     QCOMPARE(dialog.size(), screen->availableGeometry().size() * 4 / 5);
     QPrintPreviewWidget* view = dialog.findChild<QPrintPreviewWidget*>();
     QVERIFY(view);
-    QCOMPARE(view->zoomFactor(), 1.0);
-    QCOMPARE(view->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    // The whole page in sight from the start, and Fit Page pressed as it is.
+    QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitInView);
     QTRY_VERIFY(painted > 0);
     QCOMPARE(view->pageCount(), 1);
+    QAction* fit = nullptr;
+    for (QAction* a : dialog.findChildren<QAction*>())
+      if (a->text() == "Fit page") fit = a;
+    QVERIFY(fit && fit->isChecked());
+    auto* pages = view->findChild<QGraphicsView*>();
+    QVERIFY(pages);
+    QTRY_VERIFY(!pages->scene()->items().isEmpty());
+    const QRect page = pages->mapFromScene(pages->scene()->itemsBoundingRect()).boundingRect();
+    QVERIFY2(pages->viewport()->rect().contains(page),
+             qPrintable(QString("page %1x%2 in %3x%4").arg(page.width()).arg(page.height())
+                            .arg(pages->viewport()->width()).arg(pages->viewport()->height())));
+    QVERIFY(page.height() > pages->viewport()->height() / 2);
     // The printer's own paper, taller than wide, as the print dialog
     // starts with it.
     const QRectF paper = QPrinter(QPrinter::HighResolution).pageLayout().fullRect(QPageLayout::Point);

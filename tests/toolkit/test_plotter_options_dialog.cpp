@@ -209,6 +209,51 @@ class TestPlotterOptionsDialog : public QObject {
     QVERIFY(!dxf.passes && !dxf.hatchOn && !dxf.plotTime);
   }
 
+  void TimeReadsAsAClock_data() {
+    QTest::addColumn<double>("drawnMm");
+    QTest::addColumn<QString>("time");
+    // At 3000 mm/min: 50 mm a second.
+    QTest::newRow("seconds") << 2500.0 << "about 50 s";
+    QTest::newRow("minutes") << 50.0 * 83 << "about 1 min 23 s";
+    QTest::newRow("over an hour") << 50.0 * (3600 + 23 * 60 + 10) << "about 1 h 23 min";
+    QTest::newRow("hours") << 50.0 * (2 * 3600 + 20) << "about 2 h 0 min";
+  }
+  // The time as the user reads it, in G-code's dialog and HP-GL's; HP-GL has
+  // no feed to answer, so its dialog says the speed it assumes.
+  void TimeReadsAsAClock() {
+    QFETCH(double, drawnMm);
+    QFETCH(QString, time);
+    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions&) -> std::optional<PlotMotion> {
+      PlotMotion m;
+      m.penDownMm = drawnMm;
+      m.penLifts = 1;
+      return m;
+    };
+    const QString drawn = QString(", %1 m drawn, 1 pen lift").arg(drawnMm / 1000, 0, 'f', 2);
+    PlotterOptionsDialog gcode(nullptr, Takes(PlotterFormat::kGcode), PlotterOptions(), measure);
+    QCOMPARE(gcode.plotTime->text(), time + drawn);
+    PlotterOptionsDialog hpgl(nullptr, Takes(PlotterFormat::kHpgl), PlotterOptions(), measure);
+    QVERIFY(!hpgl.feed);
+    QCOMPARE(hpgl.plotTime->text(), time + drawn + "\nat 3000 mm/min drawing, 6000 mm/min moving");
+  }
+
+  // A filled SVG is drawn by no machine: its time is shown only as lines.
+  void FilledSvgHasNoTime() {
+    const PlotterOptionsDialog::Measure measure = [](const PlotterOptions&) -> std::optional<PlotMotion> {
+      return PlotMotion{1000, 0, 1};
+    };
+    PlotterOptionsDialog svg(nullptr, Takes(PlotterFormat::kSvg), PlotterOptions(), measure);
+    svg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&svg));
+    QVERIFY(svg.plotTime);
+    QVERIFY(!svg.plotTime->isVisible());
+    svg.linesOnly->click();
+    QVERIFY(svg.plotTime->isVisible());
+    QVERIFY2(svg.plotTime->text().contains("mm/min drawing"), qPrintable(svg.plotTime->text()));
+    svg.linesOnly->click();
+    QVERIFY(!svg.plotTime->isVisible());
+  }
+
   // The last answer for each format is kept in the recent file beside the
   // settings, beside its other members; the settings file is not touched.
   void ChoicesKeptBesideTheSettings() {
