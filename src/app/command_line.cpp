@@ -24,6 +24,7 @@
 #include "plot/design.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "plot/track.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "toolkit/error_text.h"
@@ -162,6 +163,20 @@ std::optional<QString> TooLargeText(const Error& error, const Design& design, st
       .arg(largest > 0 ? largest : kMinFit);
 }
 
+// What --list-layers adds to a layer's line: its track when it is not the
+// circle, and its copies when it has more than one; nothing for neither.
+std::string TrackAndCopies(const CurveParams& p) {
+  QString text;
+  if (p.track == TrackOval)
+    text += QStringLiteral("\toval track, straight %1").arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
+  else if (p.track == TrackPolygon)
+    text += QStringLiteral("\tpolygon track, %1 sides, straight %2")
+                .arg(p.trackSides)
+                .arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
+  if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
+  return text.toStdString();
+}
+
 void SayCorrections(const ParamCorrections& c) {
   for (size_t i = 0; i < kLayerInputs.size(); ++i)
     if (c.values[i])
@@ -230,8 +245,8 @@ class CommandLine {
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
   const QCommandLineOption listOpt_{
       "list-layers",
-      "Print one line per layer (number, name, family, P, Q, visible or hidden); with --export, the file is "
-      "written too."};
+      "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
+      "circle and its copies when more than one); with --export, the file is written too."};
   const PlotterArgs plotterArgs_;
 
   // What Parse found.
@@ -316,18 +331,23 @@ void CommandLine::Load(DesignSession& session, const std::string& executablePath
   // The settings file, when read, holds the selected layer's inputs. A
   // design asked for by name is used as it is or not at all; its selected
   // layer is the one the options change.
+  // The design session puts the settings' inputs on the design beside
+  // them as it does for the window.
   Design& design = session.EditDesign();
   SettingsRecord record = DefaultSettings();
   raw_ = design.SelectedLayer().params;
-  const auto take = [this, &record, &design] {
-    raw_ = LayerParamsOfSettings(record, design.SelectedLayer().params);
-    design.SetParams(design.Selected(), raw_);
-  };
-  const SessionInputs inputs{[&record, &take](SettingsStream& s) {
+  const SessionInputs inputs{[&](SettingsStream& s) {
                                SerializeSettingsRecord(s, record);
-                               if (s.IsReading() && !s.IsError()) take();
+                               if (!s.IsReading() || s.IsError()) return;
+                               raw_ = LayerParamsOfSettings(record, design.SelectedLayer().params);
+                               design.SetParams(design.Selected(), raw_);
                              },
-                             [&](bool keep) { keep ? take() : void(raw_ = design.SelectedLayer().params); }};
+                             [&record] { return record; },
+                             [&](bool kept) {
+                               // The settings' own values, for their corrections to be said.
+                               raw_ = kept ? LayerParamsOfSettings(record, design.SelectedLayer().params)
+                                           : design.SelectedLayer().params;
+                             }};
   const bool namedSettings = parser_.isSet(settingsOpt_);
   const std::string settings =
       namedSettings ? parser_.value(settingsOpt_).toStdString() : SettingsPath(executablePath);
@@ -424,9 +444,9 @@ void CommandLine::ListLayers(const Design& design) const {
     const Layer& layer = design.At(i);
     // One line a layer, whatever the name holds.
     const QByteArray name = TerminalText(QString::fromStdString(layer.name)).toUtf8();
-    std::printf("%d\t%s\t%s\t%d\t%d\t%s\n", i + 1, name.constData(),
+    std::printf("%d\t%s\t%s\t%d\t%d\t%s%s\n", i + 1, name.constData(),
                 FamilyName(layer.params.family), int(layer.params.valueP),
-                int(layer.params.valueQ), layer.visible ? "visible" : "hidden");
+                int(layer.params.valueQ), layer.visible ? "visible" : "hidden", TrackAndCopies(layer.params).c_str());
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "close_enough.h"
 #include "app/orbiloq.h"
+#include "app/run_orbiloq.h"
 #include "settings/settings_params.h"
 #include "export/external_tool.h"
 #include "export/image_decode.h"
@@ -1026,6 +1027,63 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.code, 0);
     QCOMPARE(ReadAll(program.Path("b.scr")).count('\n'), 360 * 7 + 4);
     QCOMPARE(ReadAll(program.Path("bin/orbiloq.cfg")), stored);
+  }
+
+  // A stored session with a rosette on a triangle track: the command line
+  // restores what the window restores (the settings' inputs on the design's
+  // selected layer, its repeat and track kept), whatever else it is asked.
+  void StoredSessionKeepsRepeatAndTrack_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("p");
+    QTest::newRow("as stored") << QStringList{} << 3;
+    QTest::newRow("with -p") << QStringList{"-p", "2"} << 2;
+    QTest::newRow("with --fit") << QStringList{"--fit", "2000"} << 3;
+  }
+  void StoredSessionKeepsRepeatAndTrack() {
+    QFETCH(QStringList, args);
+    QFETCH(int, p);
+    Program program;
+    const QString config = program.Path("bin/orbiloq.cfg");
+    {
+      Orbiloq window;
+      window.Panel().edValP->SetData(Value::FromInt(3));
+      QVERIFY(StoreSettings(config.toStdString(), [&window](SettingsStream& s) { window.SerializeSettings(s); }));
+    }
+    QVERIFY(WriteAll(program.Path("bin/orbiloq.design"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 0, \"layers\": [{\"name\": \"Rose\", \"p\": 5, "
+                     "\"q\": 7, \"repeat\": {\"copies\": 36, \"turnStep\": 10}, "
+                     "\"track\": {\"shape\": \"polygon\", \"sides\": 3, \"straight\": 50}}]}"));
+
+    auto r = program.Run(QStringList{"--info"} + args);
+    QCOMPARE(r.err, QString());
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(o["P"].toInt(), p);
+    QCOMPARE(o["copies"].toInt(), 36);
+    QCOMPARE(o["track"].toString(), QString("polygon"));
+    QCOMPARE(o["trackSides"].toInt(), 3);
+
+    r = program.Run(QStringList{"--list-layers"} + args);
+    QCOMPARE(r.out, QString("1\tRose\tepitrochoid\t%1\t12\tvisible\tpolygon track, 3 sides, straight 50\t36 copies\n").arg(p));
+
+    // The picture draws every copy: each after the first is the first turned.
+    r = program.Run(QStringList{"--export", "out.svg"} + args);
+    QCOMPARE(r.code, 0);
+    QSet<QString> turns;
+    static const QRegularExpression turned("<use [^>]*transform=\"(rotate\\([^)]*\\))\"");
+    for (auto m = turned.globalMatch(QString::fromUtf8(ReadAll(program.Path("out.svg")))); m.hasNext();)
+      turns << m.next().captured(1);
+    QCOMPARE(turns.size(), 35);
+
+    // The design written is the window's, restored from the same files.
+    r = program.Run({"--export", "out.orbiloq"});
+    QCOMPARE(r.code, 0);
+    Orbiloq window;
+    QStringList said;
+    RestoreSession(window, config.toStdString(), [&said](const QString& text) { said << text; });
+    QCOMPARE(said, QStringList());
+    QCOMPARE(window.GetDesign().SelectedLayer().params.copies, 36);
+    QCOMPARE(QString::fromUtf8(ReadAll(program.Path("out.orbiloq"))),
+             QString::fromStdString(DesignDocumentText(window.GetDesign())));
   }
 
   // A user of an installed copy, who cannot write the program's folder,

@@ -302,7 +302,7 @@ class TestDesignSession : public QObject {
 
     DesignSession s;
     QStringList hooks;
-    const SessionInputs inputs{serialize, [&hooks](bool keep) {
+    const SessionInputs inputs{serialize, [&record] { return record; }, [&hooks](bool keep) {
                                  hooks << (keep ? "design read keeping the inputs" : "design read");
                                }};
     const RestoreReport report =
@@ -328,7 +328,7 @@ class TestDesignSession : public QObject {
     QVERIFY(QFile::exists(dir.filePath("sub/orbiloq.design")));
     record = DefaultSettings();
     DesignSession b;
-    const RestoreReport report = b.Restore({config, false, QString()}, {serialize, [](bool) {}});
+    const RestoreReport report = b.Restore({config, false, QString()}, {serialize, {}, [](bool) {}});
     QVERIFY(!report.settingsError.IsError());
     QVERIFY(b.GetDesign() == a.GetDesign());
     QCOMPARE(record.inputs[SettingsRecord::kValueQ].ToInt(), 9);
