@@ -31,19 +31,34 @@
 
 namespace {
 
-// One line on standard error: the lines of a box's text joined, after a
-// sentence by a blank, else by a colon.
+// One line on standard error for each message: the lines of a box's text
+// joined, after a sentence by a blank, else by a colon; the lines a colon
+// brings in (one correction a line) each on a line of its own.
 void Say(const QString& text) {
-  QString line;
+  QStringList lines{QString()};
   for (const QString& part : text.split(QLatin1Char('\n'))) {
-    if (!line.isEmpty()) line += line.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(": ");
-    line += part;
+    QString& line = lines.back();
+    if (line.isEmpty())
+      line = part;
+    else if (line.endsWith(QLatin1Char(':')) || lines.size() > 1)
+      lines << part;
+    else
+      line += (line.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(": ")) + part;
   }
   // Names and values from files and from the user are shown, never obeyed.
-  std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(TerminalText(line)));
+  for (const QString& line : lines)
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(TerminalText(line)));
 }
 
 constexpr int kMinFit = kMinFitView;
+
+// The text ended as a sentence, so that one after it reads as one too.
+QString Sentence(const QString& text) {
+  if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) ||
+      text.endsWith(QLatin1Char('?')))
+    return text;
+  return text + QLatin1Char('.');
+}
 
 Color ParseColor(const QString& option, const QString& text) {
   const QString t = text.trimmed().toLower();
@@ -213,6 +228,7 @@ class CommandLine {
   void ReadFitAndAnimation();
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
+  int ExportDesign(const Design& design) const;
   void PrintInfo(const DesignPlot& plot, const Design& design) const;
 
   QCommandLineParser parser_;
@@ -357,12 +373,14 @@ void CommandLine::Load(DesignSession& session, const std::string& executablePath
     throw UsageError{QStringLiteral("--settings: \"%1\" is no readable file").arg(parser_.value(settingsOpt_))};
   if (report.refused == Refused::kSettings)
     throw UsageError{QStringLiteral("--settings: \"%1\": %2 Nothing was written.")
-                         .arg(parser_.value(settingsOpt_), ErrorReason(report.settingsError))};
+                         .arg(parser_.value(settingsOpt_), Sentence(ErrorReason(report.settingsError)))};
   // The stored one gives way to the defaults, as in the window.
   if (report.settingsError.IsError())
     Say(QStringLiteral("Error loading configuration file! The defaults are used: ") + QString::fromStdString(settings));
-  if (report.refused == Refused::kDesign) throw UsageError{report.designError + QStringLiteral("\nNothing was written.")};
-  if (!report.designError.isEmpty()) Say(report.designError + QStringLiteral("\nOnly the settings' layer is used."));
+  if (report.refused == Refused::kDesign)
+    throw UsageError{Sentence(report.designError) + QStringLiteral("\nNothing was written.")};
+  if (!report.designError.isEmpty())
+    Say(Sentence(report.designError) + QStringLiteral("\nOnly the settings' layer is used."));
   if (!report.corrections.isEmpty()) Say(report.corrections);
 }
 
@@ -425,7 +443,17 @@ void CommandLine::ReadFitAndAnimation() {
 int CommandLine::Act(const Design& design) const {
   // The layers as the options left them, then the file.
   if (parser_.isSet(listOpt_)) ListLayers(design);
-  if (!parser_.isSet(exportOpt_) && !parser_.isSet(infoOpt_)) return 0;
+  const bool exporting = parser_.isSet(exportOpt_);
+  // A design document is the design itself: it is written without the plot,
+  // whatever the plot would hold.
+  const bool document = exporting && FormatOfFile(file_.toStdString())->command == SaveCommand::kDesign;
+  int code = document ? ExportDesign(design) : 0;
+  if (!(exporting && !document) && !parser_.isSet(infoOpt_)) return code;
+  // Past the cap, said as such: memory is not what ran out.
+  if (CountPlotPoints(design).total > kMaxPlotPoints) {
+    Say(TooManyPointsText(design));
+    return 1;
+  }
   // Out of memory for the points: said, instead of an abort.
   DesignPlot plot;
   try {
@@ -434,9 +462,16 @@ int CommandLine::Act(const Design& design) const {
     Say(QStringLiteral("Not enough memory for this plot. Lower -p: the points grow with it."));
     return 1;
   }
-  const int code = parser_.isSet(exportOpt_) ? Export(plot, design) : 0;
+  if (exporting && !document) code = Export(plot, design);
   if (parser_.isSet(infoOpt_)) PrintInfo(plot, design);
   return code;
+}
+
+int CommandLine::ExportDesign(const Design& design) const {
+  const Error error = WriteOutput(DesignPlot(), file_.toStdString(), plotterOptions_, {}, &design);
+  if (!error.IsError()) return 0;
+  Say(DesignSaveFailureText(error, file_));
+  return 1;
 }
 
 void CommandLine::ListLayers(const Design& design) const {
@@ -454,11 +489,11 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   // An animation draws the selected layer over the others.
   AnimationRequest animation = animation_;
   animation.layer = design.AnimatedLayer();
-  // A design document, or the picture (an SVG carrying the design).
+  // The picture (an SVG carries the design too).
   const Error error = WriteOutput(plot, file_.toStdString(), plotterOptions_, animation, &design);
   if (!error.IsError()) return 0;
   Say(TooLargeText(error, design, fit_)
-          .value_or(SaveFailureText(error, fit_ ? FitAdvice::kSmallerFit : FitAdvice::kAddFit)));
+          .value_or(SaveFailureText(error, fit_ ? FitAdvice::kSmallerFit : FitAdvice::kAddFit, file_)));
   return 1;
 }
 

@@ -181,7 +181,7 @@ bool DesignSession::Open(const QString& path) {
 bool DesignSession::SaveAs(const QString& path) {
   const Error error = WriteDesignFile(path.toStdString(), design_);
   if (error.IsError()) {
-    emit Message(SaveFailureText(error));
+    emit Message(DesignSaveFailureText(error, path));
     return false;
   }
   const QFileInfo file(path);

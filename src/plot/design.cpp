@@ -142,17 +142,29 @@ void BuildLayer(PlotModel& model, const CurveParams& params, std::optional<doubl
 
 }  // namespace
 
-DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
-  std::vector<const Layer*> shown;
-  int64_t points = 0;
-  for (const Layer& layer : design.Layers()) {
+PlotPoints CountPlotPoints(const Design& design) {
+  PlotPoints count;
+  int64_t most = -1;
+  for (int i = 0; i < design.Count(); ++i) {
+    const Layer& layer = design.At(i);
     if (!layer.visible) continue;
-    shown.push_back(&layer);
-    points += LayerPoints(layer.params);
+    const int64_t points = LayerPoints(layer.params);
+    count.total += points;
+    if (points > most) {
+      most = points;
+      count.largest = i;
+    }
   }
+  return count;
+}
+
+DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
   // Refused before anything is made: past this the plot would not fit in
   // memory, or take minutes to draw.
-  if (points > kMaxPlotPoints) throw std::bad_alloc();
+  if (CountPlotPoints(design).total > kMaxPlotPoints) throw std::bad_alloc();
+  std::vector<const Layer*> shown;
+  for (const Layer& layer : design.Layers())
+    if (layer.visible) shown.push_back(&layer);
   const std::optional<double> scale = DesignFitScale(design, viewWidth, viewHeight);
 
   DesignPlot plot;

@@ -89,6 +89,15 @@ std::string TrimmedName(const std::string& name);
 // finds no memory.
 inline constexpr int64_t kMaxPlotPoints = int64_t(1) << 26;
 
+// The points of the design's visible layers together, their copies
+// counted, and the visible layer that holds the most (its index in the
+// design; -1 when none is visible).
+struct PlotPoints {
+  int64_t total = 0;
+  int largest = -1;
+};
+PlotPoints CountPlotPoints(const Design& design);
+
 // Zoom to Fit's one factor for the design's visible layers in a view of
 // viewWidth x viewHeight; nothing when Zoom to Fit is off.
 std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight);

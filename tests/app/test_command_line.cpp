@@ -418,6 +418,16 @@ class TestCommandLine : public QObject {
                        "--track-length", "1000"}
         << "orbiloq: Straight Length is out of range; corrected to 125.663706143592\n" << int(TrackOval)
         << 40 * std::numbers::pi << 3;
+    // Past the top of the whole range: the wheel inside is put at its own
+    // top, as the wheel outside is at the range's.
+    QTest::newRow("wheel inside far past the top")
+        << QStringList{"--family", "hypotrochoid", "-p", "5", "-q", "7", "--base-radius", "100", "--track", "oval",
+                       "--track-length", "2000000"}
+        << "orbiloq: Straight Length is out of range; corrected to 125.663706143592\n" << int(TrackOval)
+        << 40 * std::numbers::pi << 3;
+    QTest::newRow("wheel outside far past the top")
+        << QStringList{"--track", "oval", "--track-length", "2000000"}
+        << "orbiloq: Straight Length is out of range; corrected to 1000000\n" << int(TrackOval) << 1.0e6 << 3;
   }
   void TrackOptions() {
     QFETCH(QStringList, options);
@@ -531,7 +541,8 @@ class TestCommandLine : public QObject {
                                   << "orbiloq: --export: \"x\" has no extension to choose the format by; use "
                                      ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
-                                  << "orbiloq: Plot has not been saved: No such file or directory";
+                                  << "orbiloq: Plot has not been saved: \"gone/x.png\" could not be written: No such "
+                                     "file or directory.";
     QTest::newRow("size for a PNG") << QStringList{"--export", "x.png", "--size-mm", "150"} << 2
                                     << "orbiloq: --size-mm applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files";
     QTest::newRow("lines only for G-code") << QStringList{"--export", "x.gcode", "--lines-only"} << 2
@@ -622,6 +633,22 @@ class TestCommandLine : public QObject {
     QTest::newRow("animation past 1 GiB, fitted") << QStringList{"--export", "x.webp", "--frames", "628", "--fit", "654"} << 1
         << "orbiloq: Plot has not been saved: 628 frames of 664 × 664 pixels would take 1057 MiB of "
            "memory, more than the 1024 MiB allowed. Use fewer --frames, a smaller --fit or smaller radii.";
+    // The least int is a number like any other, far out of every range.
+    for (const auto& [option, range] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"-p", "Value P takes whole numbers from 1 to 1000"},
+             {"-q", "Value Q takes whole numbers from 1 to 2147483647"},
+             {"--width", "Width takes whole numbers from 1 to 1000"},
+             {"--copies", "Copies takes whole numbers from 1 to 720"},
+             {"--track-sides", "Sides takes whole numbers from 3 to 12"}})
+      QTest::newRow(qPrintable(QString("least int for %1").arg(option)))
+          << QStringList{"--export", "x.png", option, "-2147483648"} << 2
+          << QString("orbiloq: %1: -2147483648 is out of range; %2").arg(option, range);
+    // Past the cap it is the count that is said, and what to lower, not memory.
+    QTest::newRow("points past the cap") << QStringList{"--export", "x.png", "--copies", "720", "-p", "259"} << 1
+        << "orbiloq: This plot has 67 134 240 points, more than the 67 108 864 one plot may hold. "
+           "Lower the copies (720 on layer 1) or P.";
+    QTest::newRow("no such folder for a design") << QStringList{"--export", "nope/x.orbiloq"} << 1
+        << "orbiloq: Design has not been saved: \"nope/x.orbiloq\" could not be written: No such file or directory.";
     QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
                                << "orbiloq: the image would be 25744 × 25744 pixels, more than the largest that "
                                   "can be saved, 16384 × 16384; add --fit 16374 (or less) or use smaller radii";
@@ -982,6 +1009,118 @@ class TestCommandLine : public QObject {
                qPrintable(r.err));
       QVERIFY(!QFile::exists(program.Path("no.png")));
     }
+  }
+
+  // What a design file makes the command say, each thing once and plainly:
+  // a refusal as one sentence then "Nothing was written.", corrections one
+  // a line after the line that brings them in.
+  void DesignFileMessages_data() {
+    QTest::addColumn<QByteArray>("design");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    const QByteArray head = "{\"format\": \"orbiloq-design\", \"layers\": [";
+    QTest::newRow("not JSON") << head << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. It is no JSON document: "
+           "[json.exception.parse_error.101] parse error at line 1, column 41: syntax error while parsing value - "
+           "unexpected end of input; expected '[', '{', or a literal. Nothing was written.\n";
+    QTest::newRow("track shape as number") << head + "{\"track\": {\"shape\": 1}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. \"layers[0].track.shape\" must be a track's shape. "
+           "Nothing was written.\n";
+    QTest::newRow("copies as text") << head + "{}, {\"repeat\": {\"copies\": \"x\"}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. \"layers[1].repeat.copies\" must be a whole "
+           "number. Nothing was written.\n";
+    QTest::newRow("corrections") << head + "{\"name\": \" Sun \\n\", \"p\": 0, \"width\": 5000}]}" << 0
+        << "orbiloq: The design file \"d.orbiloq\" held values out of range; they were corrected:\n"
+           "orbiloq: layer 1: the blanks around the name taken off; \"Sun\" is used\n"
+           "orbiloq: layer 1: Value P 0 corrected to 1\n"
+           "orbiloq: layer 1: Width 5000 corrected to 1000\n";
+    QTest::newRow("draw radius of an epicycloid")
+        << head + "{\"family\": \"epicycloid\", \"drawRadius\": -5}]}" << 0
+        << "orbiloq: The design file \"d.orbiloq\" held values out of range; they were corrected:\n"
+           "orbiloq: layer 1: Draw Radius -5 corrected to 0\n";
+  }
+  void DesignFileMessages() {
+    QFETCH(QByteArray, design);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    Program program;
+    QVERIFY(WriteAll(program.Path("d.orbiloq"), design));
+    const auto r = program.Run({"--design", "d.orbiloq", "--export", "out.orbiloq"});
+    QCOMPARE(r.err, said);
+    QCOMPARE(r.code, code);
+    QCOMPARE(QFile::exists(program.Path("out.orbiloq")), code == 0);
+    if (code != 0) return;
+    // Written back as corrected: read again, nothing to correct.
+    const DesignReadResult back = ReadDesignFile(program.Path("out.orbiloq").toStdString());
+    QVERIFY(back.Ok());
+    QVERIFY(back.corrections.empty());
+    QVERIFY(back.design == ReadDesignFile(program.Path("d.orbiloq").toStdString()).design);
+    QCOMPARE(program.Run({"--design", "out.orbiloq", "--export", "again.orbiloq"}).err, QString());
+  }
+
+  // A design document is the design, not its plot: one past the point cap
+  // is written (and read back whole), where its plot is refused with the
+  // count and what to lower.
+  void DesignPastThePointCap() {
+    Program program;
+    auto r = program.Run({"--copies", "720", "-p", "1000", "--export", "big.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    DesignReadResult read = ReadDesignFile(program.Path("big.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    QCOMPARE(read.design.SelectedLayer().params.copies, 720);
+    QCOMPARE(read.design.SelectedLayer().params.valueP, 1000);
+
+    // A thousand layers of 720 copies at P = 1.
+    QByteArray many = "{\"format\": \"orbiloq-design\", \"layers\": [";
+    for (int i = 0; i < Design::kMaxLayers; ++i)
+      many += QByteArray(i ? "," : "") + "{\"p\": 1, \"repeat\": {\"copies\": 720}}";
+    QVERIFY(WriteAll(program.Path("many.orbiloq"), many + "]}"));
+    r = program.Run({"--design", "many.orbiloq", "--export", "many.svg"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QString("orbiloq: This plot has 260 640 000 points, more than the 67 108 864 one plot may hold. "
+                            "Lower the copies (720 on layer 1) or the number of layers.\n"));
+    QVERIFY(!QFile::exists(program.Path("many.svg")));
+    r = program.Run({"--design", "many.orbiloq", "--export", "copy.orbiloq", "--layer", "3", "-q", "5"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    read = ReadDesignFile(program.Path("copy.orbiloq").toStdString());
+    QCOMPARE(read.design.Count(), Design::kMaxLayers);
+    QCOMPARE(read.design.At(2).params.valueQ, 5);
+    // --info needs the plot: the document is written, the facts refused.
+    r = program.Run({"--design", "many.orbiloq", "--export", "info.orbiloq", "--info"});
+    QCOMPARE(r.code, 1);
+    QVERIFY(QFile::exists(program.Path("info.orbiloq")));
+    QCOMPARE(r.out, QString());
+  }
+
+  // The main fill's second colour is the fill pen of a gradient; without the
+  // gradient a main fill of "none" paints nothing and has no pen.
+  void FillPenOfAGradient_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("pens");
+    QTest::newRow("gradient") << QStringList{} << QStringList{"1 Curve 1|#000080", "2 Curve 1 fill|#00ff00",
+                                                              "3 Curve 1 back fill|#000080"};
+    QTest::newRow("no gradient") << QStringList{"--no-gradient"}
+                                 << QStringList{"1 Curve 1|#000080", "2 Curve 1 back fill|#000080"};
+  }
+  void FillPenOfAGradient() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, pens);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", "f.svg", "--lines-only", "--hatch-mm", "2", "--fill-main",
+                                           "none,#00ff00"} + options);
+    QCOMPARE(r.err, QString());
+    QXmlStreamReader xml(ReadAll(program.Path("f.svg")));
+    QStringList got;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (!xml.isStartElement() || xml.name() != QLatin1String("g")) continue;
+      got << xml.attributes().value("http://www.inkscape.org/namespaces/inkscape", "label").toString() + "|" +
+                 xml.attributes().value("https://github.com/abey79/vpype", "vp_color").toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(got, pens);
   }
 
   void HelpAndVersion() {
