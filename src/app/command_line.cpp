@@ -145,37 +145,26 @@ void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
 
 constexpr int kIntMax = std::numeric_limits<int32_t>::max();
 
-// The design's visible layers, scaled as Zoom to Fit does for a square
-// view of `fit` pixels when one is given.
-DesignPlot BuildPlot(Design design, std::optional<int> fit) {
-  design.zoomToFit = fit.has_value();
-  return BuildDesignPlot(design, fit.value_or(0), fit.value_or(0));
-}
-
-// The largest --fit whose image can be saved; 0 when none can.
-int LargestFit(const Design& design) { return LargestFitWithin(design, kMaxExportSide); }
-
 // A plot too large to save, said in the command line's terms: what --fit
 // (or smaller radii) would make it fit, where the window speaks of Zoom to
-// Fit.
-std::optional<QString> TooLargeText(const Error& error, const Design& design, std::optional<int> fit) {
+// Fit. --fit N makes a picture of N pixels, so the largest that can be
+// saved is the largest --fit.
+std::optional<QString> TooLargeText(const Error& error, std::optional<int> fit) {
   if (error.Code() == ErrorCode::kSvgTooLarge)
     return fit ? QStringLiteral("--fit: %1 is too large for an SVG file; use a smaller --fit").arg(*fit)
                : QStringLiteral("the picture is too large for an SVG file; add --fit N or use smaller radii");
   if (error.Code() != ErrorCode::kImageTooLarge) return std::nullopt;
-  const int largest = LargestFit(design);
   const QString size = QStringLiteral("%1 × %1 pixels, more than the largest that can be saved, %2 × %2")
                            .arg(error.Number())
                            .arg(error.Limit());
   if (fit)
-    return largest > 0 ? QStringLiteral("--fit: %1 makes an image of %2; use --fit %3 or less")
-                             .arg(*fit)
-                             .arg(size)
-                             .arg(largest)
-                       : QStringLiteral("--fit: %1 makes an image of %2; use a smaller --width").arg(*fit).arg(size);
+    return QStringLiteral("--fit: %1 makes an image of %2; use --fit %3 or less")
+        .arg(*fit)
+        .arg(size)
+        .arg(error.Limit());
   return QStringLiteral("the image would be %1; add --fit %2 (or less) or use smaller radii")
       .arg(size)
-      .arg(largest > 0 ? largest : kMinFit);
+      .arg(error.Limit());
 }
 
 // What --list-layers adds to a layer's line: its track when it is not the
@@ -229,7 +218,11 @@ class CommandLine {
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
   int ExportDesign(const Design& design) const;
-  void PrintInfo(const DesignPlot& plot, const Design& design) const;
+  // The facts of the plot built for a square view of `view` pixels.
+  void PrintInfo(const DesignPlot& plot, const Design& design, int view) const;
+  // The plot to export: scaled for a picture of --fit pixels, the view
+  // it took put in `view`.
+  DesignPlot BuildPlot(const Design& design, int& view) const;
 
   QCommandLineParser parser_;
   const QCommandLineOption exportOpt_{
@@ -242,8 +235,8 @@ class CommandLine {
       "FILE"};
   const QCommandLineOption settingsOpt_{"settings", "Read the settings from FILE instead of the stored ones.",
                                         "FILE"};
-  const QCommandLineOption fitOpt_{"fit", "Scale the plot as Zoom to Fit does for a square view of N pixels.",
-                                   "N"};
+  const QCommandLineOption fitOpt_{
+      "fit", "Scale the plot as Zoom to Fit does, for a picture of N x N pixels (margins included).", "N"};
   const QCommandLineOption framesOpt_{
       "frames", QStringLiteral("Frames of an animated WebP (.webp): %1 by default.").arg(kDefaultAnimationFrames),
       "N"};
@@ -413,11 +406,9 @@ void CommandLine::ChooseLayer(Design& design) {
 
 void CommandLine::ReadFitAndAnimation() {
   if (parser_.isSet(fitOpt_)) {
-    fit_ = ParseInt("fit", parser_.value(fitOpt_), {"The view", kMinFit, kIntMax});
-    if (*fit_ < kMinFit)
-      throw UsageError{QStringLiteral("--fit: %1 is too small to draw in; the smallest view is %2 pixels")
-                           .arg(*fit_)
-                           .arg(kMinFit)};
+    // The picture's side; whether it leaves room for the plot is known once
+    // the plot is built.
+    fit_ = ParseInt("fit", parser_.value(fitOpt_), {"The picture", kMinFit, kIntMax});
   }
   const OutputFormat* format = FormatOfFile(file_.toStdString());
   if ((parser_.isSet(framesOpt_) || parser_.isSet(fpsOpt_)) && !(format && format->animated))
@@ -456,15 +447,32 @@ int CommandLine::Act(const Design& design) const {
   }
   // Out of memory for the points: said, instead of an abort.
   DesignPlot plot;
+  int view = 0;
   try {
-    plot = BuildPlot(design, fit_);
+    plot = BuildPlot(design, view);
   } catch (const std::bad_alloc&) {
     Say(QStringLiteral("Not enough memory for this plot. Lower -p: the points grow with it."));
     return 1;
   }
   if (exporting && !document) code = Export(plot, design);
-  if (parser_.isSet(infoOpt_)) PrintInfo(plot, design);
+  if (parser_.isSet(infoOpt_)) PrintInfo(plot, design, view);
   return code;
+}
+
+DesignPlot CommandLine::BuildPlot(const Design& design, int& view) const {
+  if (!fit_) {
+    Design unzoomed = design;
+    unzoomed.zoomToFit = false;
+    return BuildDesignPlot(unzoomed, 0, 0);
+  }
+  // Scaled as Zoom to Fit does for the view whose picture is --fit pixels.
+  SidedPlot sided = BuildDesignPlotOfSide(design, *fit_);
+  if (sided.side > *fit_)
+    throw UsageError{QStringLiteral("--fit: %1 is too small for this plot and its pen; the smallest picture is %2 pixels")
+                         .arg(*fit_)
+                         .arg(sided.side)};
+  view = sided.view;
+  return std::move(sided.plot);
 }
 
 int CommandLine::ExportDesign(const Design& design) const {
@@ -492,16 +500,16 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   // The picture (an SVG carries the design too).
   const Error error = WriteOutput(plot, file_.toStdString(), plotterOptions_, animation, &design);
   if (!error.IsError()) return 0;
-  Say(TooLargeText(error, design, fit_)
+  Say(TooLargeText(error, fit_)
           .value_or(SaveFailureText(error, fit_ ? FitAdvice::kSmallerFit : FitAdvice::kAddFit, file_)));
   return 1;
 }
 
-void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design) const {
+void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int view) const {
   // The facts of the selected layer, drawn or hidden, at the picture's scale.
   Design zoomed = design;
   zoomed.zoomToFit = fit_.has_value();
-  const std::optional<double> scale = DesignFitScale(zoomed, fit_.value_or(0), fit_.value_or(0));
+  const std::optional<double> scale = DesignFitScale(zoomed, view, view);
   const CurveParams& params = design.SelectedLayer().params;
   const CurveGeometry geometry = GenerateScaledCurve(params, scale);
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));

@@ -111,6 +111,19 @@ inline constexpr int kMinFitView = 11;
 // as Zoom to Fit does for it; 0 when none is. May throw std::bad_alloc.
 int LargestFitWithin(const Design& design, int side);
 
+// The design scaled as Zoom to Fit does, for the view whose picture
+// (ExportImageSide) is `side` pixels wide: the plot, that view and the
+// picture's side. Where no view gives exactly `side` (a wide pen's mitred
+// joins grow the picture two pixels at a time), the largest picture below
+// it; where even the smallest view gives a larger picture, that one. May
+// throw std::bad_alloc.
+struct SidedPlot {
+  DesignPlot plot;
+  int view = 0;
+  int side = 0;
+};
+SidedPlot BuildDesignPlotOfSide(const Design& design, int side);
+
 // The design's visible layers as plots, bottom to top, each named after its
 // layer. Zoom to Fit scales them all by one factor, so that the union of
 // their discs fits a view of viewWidth x viewHeight.

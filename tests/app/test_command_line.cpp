@@ -158,14 +158,14 @@ class TestCommandLine : public QObject {
     auto r = program.Run({"--export", "fit.png", "--fit", "1000"});
     QCOMPARE(r.code, 0);
     const DecodedPng png = DecodePng(ReadAll(program.Path("fit.png")));
-    QVERIFY(png.width == 1010 || png.width == 1009);
+    QCOMPARE(png.width, 1000);
 
     r = program.Run({"--export", "star.scr", "--family", "hypocycloid", "-p", "2", "-q", "5", "--fit", "2000"});
     QCOMPARE(r.code, 0);
     const QList<QByteArray> lines = ReadAll(program.Path("star.scr")).split('\n');
     QCOMPARE(lines.size(), 360 * 2 + 4 + 1);
-    // A five-pointed star touching the view's edge less the margin.
-    QCOMPARE(lines[1], QByteArray("995,0"));
+    // A five-pointed star touching the picture's edge less the margin.
+    QCOMPARE(lines[1], QByteArray("990,0"));
 
     r = program.Run({"--export", "plain.png", "--no-gradient", "--fill-main", "#ff0000", "--fill-back",
                      "none,#00ff00", "--line-color", "none"});
@@ -225,13 +225,13 @@ class TestCommandLine : public QObject {
     QVERIFY(written != ReadAll(program.Path("defaults.svg")));
   }
 
-  // --fit scales the plot as Zoom to Fit does for a view of N pixels: the
-  // curve reaches N / 2 less the 5-pixel margin.
+  // --fit N makes a picture of N pixels, scaled as Zoom to Fit does: the
+  // curve reaches N / 2 less the picture's 10-pixel margin.
   void FitOption_data() {
     QTest::addColumn<QString>("fit");
     QTest::addColumn<QByteArray>("firstPoint");
-    QTest::newRow("1000") << "1000" << QByteArray("495,0");
-    QTest::newRow("110") << "110" << QByteArray("50,0");
+    QTest::newRow("1000") << "1000" << QByteArray("490,0");
+    QTest::newRow("110") << "110" << QByteArray("45,0");
   }
   void FitOption() {
     QFETCH(QString, fit);
@@ -240,6 +240,50 @@ class TestCommandLine : public QObject {
     const auto r = program.Run({"--export", "fit.scr", "--fit", fit});
     QCOMPARE(r.code, 0);
     QCOMPARE(ReadAll(program.Path("fit.scr")).split('\n').value(1), firstPoint);
+  }
+
+  // The picture of --fit N is N pixels wide and high, as other programs
+  // read it, for a thin pen, a wide one, and one whose mitred joins grow
+  // the picture two pixels at a time (a hypocycloid's cusps).
+  void FitGivesThePixelsAskedFor_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("side");
+    const QList<std::pair<const char*, QStringList>> cases{
+        {"thin pen", {"--fit", "2000"}},
+        {"wide pen", {"--fit", "500", "--width", "20"}},
+        {"cusps", {"--fit", "1201", "--family", "hypocycloid", "-p", "3", "-q", "7"}},
+        {"rosette", {"--fit", "333", "--copies", "5", "--turn-step", "7", "--width", "9"}}};
+    for (const char* file : {"f.png", "f.jpg", "f.svg", "f.webp"})
+      for (const auto& [name, options] : cases)
+        QTest::newRow(qPrintable(QString("%1, %2").arg(file, name)))
+            << QString(file) << (QString(file).endsWith(".webp") ? options + QStringList{"--frames", "2"} : options)
+            << options[1].toInt();
+  }
+  void FitGivesThePixelsAskedFor() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(int, side);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", file} + options);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const QString path = program.Path(file);
+    const QString size = QString("%1 x %1").arg(side);
+    if (file.endsWith(".png")) {
+      const QString said = RunTool("pngcheck", {path});
+      QVERIFY2(said.contains(QString("(%1x%1,").arg(side)), qPrintable(said));
+    } else if (file.endsWith(".jpg")) {
+      const QString said = RunTool("djpeg", {"-pnm", "-outfile", program.Path("f.pnm"), path});
+      QCOMPARE(ReadAll(program.Path("f.pnm")).split('\n').value(1), QString("%1 %1").arg(side).toLatin1());
+    } else if (file.endsWith(".svg")) {
+      RunTool("rsvg-convert", {path, "-o", program.Path("f.png")});
+      const QString said = RunTool("pngcheck", {program.Path("f.png")});
+      QVERIFY2(said.contains(QString("(%1x%1,").arg(side)), qPrintable(said));
+    } else {
+      const QString said = RunTool("webpmux", {"-info", path});
+      QVERIFY2(said.contains("Canvas size: " + size), qPrintable(said));
+    }
   }
 
   // Without a display the window cannot open: one line that says so and
@@ -295,7 +339,7 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     const QString info = RunTool("webpmux", {"-info", program.Path("spin.webp")});
-    QVERIFY2(info.contains("Canvas size: 110 x 110"), qPrintable(info));
+    QVERIFY2(info.contains("Canvas size: 100 x 100"), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("Number of frames: %1").arg(durations.size())), qPrintable(info));
     QStringList listed;
     for (const QString& line : info.split('\n')) {
@@ -343,7 +387,7 @@ class TestCommandLine : public QObject {
     QTest::addColumn<QString>("says");
     QTest::newRow("the curve's points") << "m.scr" << 4 << "Not enough memory for this plot";
     QTest::newRow("the script's text") << "m.scr" << 16 << "not enough memory for the script";
-    QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3002 × 3002 pixels";
+    QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3000 × 3000 pixels";
     QTest::newRow("the animation's frames") << "m.webp" << 20 << "not enough memory for the animation";
   }
   void OutOfAddressSpaceIsSaid() {
@@ -500,15 +544,20 @@ class TestCommandLine : public QObject {
                                  << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
                                  << "orbiloq: --fill-main: give one or two colours, \"C1,C2\"";
+    // The picture's margins leave no room for the curve: it would be scaled
+    // to nothing, its coordinates not numbers.
     QTest::newRow("tiny fit") << QStringList{"--export", "x.png", "--fit", "5"} << 2
-                              << "orbiloq: --fit: 5 is too small to draw in; the smallest view is 11 pixels";
-    // A view of 10 leaves no room inside the margins: the curve would be
-    // scaled to nothing, its coordinates not numbers.
-    QTest::newRow("fit without room") << QStringList{"--export", "x.scr", "--fit", "10"} << 2
-                                      << "orbiloq: --fit: 10 is too small to draw in; the smallest view is 11 pixels";
-    QTest::newRow("fit too large") << QStringList{"--export", "x.png", "--fit", "16375"} << 1
-                                   << "orbiloq: --fit: 16375 makes an image of 16385 × 16385 pixels, more than the "
-                                      "largest that can be saved, 16384 × 16384; use --fit 16374 or less";
+                              << "orbiloq: --fit: 5 is too small for this plot and its pen; the smallest picture is 21 "
+                                 "pixels";
+    QTest::newRow("fit without room") << QStringList{"--export", "x.scr", "--fit", "20"} << 2
+                                      << "orbiloq: --fit: 20 is too small for this plot and its pen; the smallest "
+                                         "picture is 21 pixels";
+    QTest::newRow("fit without room for the pen") << QStringList{"--export", "x.svg", "--fit", "100", "--width", "100"} << 2
+                                      << "orbiloq: --fit: 100 is too small for this plot and its pen; the smallest "
+                                         "picture is 104 pixels";
+    QTest::newRow("fit too large") << QStringList{"--export", "x.png", "--fit", "16385"} << 1
+                                   << "orbiloq: --fit: 16385 makes an image of 16385 × 16385 pixels, more than the "
+                                      "largest that can be saved, 16384 × 16384; use --fit 16384 or less";
     QTest::newRow("Q beyond whole numbers") << QStringList{"--export", "x.png", "-q", "2147483648"} << 2
                                             << "orbiloq: -q: 2147483648 is out of range; Value Q takes whole "
                                                "numbers from 1 to 2147483647";
@@ -631,7 +680,7 @@ class TestCommandLine : public QObject {
         << "orbiloq: Plot has not been saved: 628 frames of 654 × 654 pixels would take 1025 MiB of "
            "memory, more than the 1024 MiB allowed. Use fewer --frames, add --fit N or use smaller radii.";
     QTest::newRow("animation past 1 GiB, fitted") << QStringList{"--export", "x.webp", "--frames", "628", "--fit", "654"} << 1
-        << "orbiloq: Plot has not been saved: 628 frames of 664 × 664 pixels would take 1057 MiB of "
+        << "orbiloq: Plot has not been saved: 628 frames of 654 × 654 pixels would take 1025 MiB of "
            "memory, more than the 1024 MiB allowed. Use fewer --frames, a smaller --fit or smaller radii.";
     // The least int is a number like any other, far out of every range.
     for (const auto& [option, range] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -651,7 +700,7 @@ class TestCommandLine : public QObject {
         << "orbiloq: Design has not been saved: \"nope/x.orbiloq\" could not be written: No such file or directory.";
     QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
                                << "orbiloq: the image would be 25744 × 25744 pixels, more than the largest that "
-                                  "can be saved, 16384 × 16384; add --fit 16374 (or less) or use smaller radii";
+                                  "can be saved, 16384 × 16384; add --fit 16384 (or less) or use smaller radii";
   }
   void Errors() {
     QFETCH(QStringList, args);
