@@ -462,13 +462,12 @@ class TestCommandLine : public QObject {
                        "--track-length", "1000"}
         << "orbiloq: Straight Length is out of range; corrected to 125.663706143592\n" << int(TrackOval)
         << 40 * std::numbers::pi << 3;
-    // Past the top of the whole range: the wheel inside is put at its own
-    // top, as the wheel outside is at the range's.
+    // Past the top of the whole range: a wheel inside with room for more is
+    // put at the range's top, as the wheel outside is.
     QTest::newRow("wheel inside far past the top")
-        << QStringList{"--family", "hypotrochoid", "-p", "5", "-q", "7", "--base-radius", "100", "--track", "oval",
-                       "--track-length", "2000000"}
-        << "orbiloq: Straight Length is out of range; corrected to 125.663706143592\n" << int(TrackOval)
-        << 40 * std::numbers::pi << 3;
+        << QStringList{"--family", "hypotrochoid", "-p", "5", "-q", "7", "--base-radius", "1000000", "--track",
+                       "oval", "--track-length", "2000000"}
+        << "orbiloq: Straight Length is out of range; corrected to 1000000\n" << int(TrackOval) << 1.0e6 << 3;
     QTest::newRow("wheel outside far past the top")
         << QStringList{"--track", "oval", "--track-length", "2000000"}
         << "orbiloq: Straight Length is out of range; corrected to 1000000\n" << int(TrackOval) << 1.0e6 << 3;
