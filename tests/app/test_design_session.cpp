@@ -186,6 +186,17 @@ class TestDesignSession : public QObject {
     QVERIFY(!t.s.Modified());
   }
 
+  // A design that cannot be saved is said as a design's failure, naming the
+  // file; the design keeps the file it had.
+  void FailedSaveNamesTheFile() {
+    Session t;
+    const QString path = t.Path("gone/mine.orbiloq");
+    QVERIFY(!t.s.SaveAs(path));
+    QCOMPARE(t.messages, QStringList{"Design has not been saved\n\"" + path +
+                                     "\" could not be written: No such file or directory."});
+    QCOMPARE(t.s.DesignFile(), QString());
+  }
+
   // The last eight, newest first, once each; read back by the next session.
   void RecentDesignsAndTheSaveFolder() {
     Session t;
