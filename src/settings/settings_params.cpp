@@ -30,25 +30,6 @@ SettingsRecord SettingsOfParams(const CurveParams& d) {
   return s;
 }
 
-CurveParams ParamsOfSettings(const SettingsRecord& settings) {
-  const auto& in = settings.inputs;
-  CurveParams raw;
-  raw.valueP = in[In::kValueP].ToInt();
-  raw.valueQ = in[In::kValueQ].ToInt();
-  raw.penWidth = in[In::kPenWidth].ToInt();
-  raw.family = HeldValue(In::kFamily, in[In::kFamily]).ToInt();
-  raw.baseRadius = in[In::kBaseRadius].ToDouble();
-  if (IsTrochoid(raw.family)) raw.drawRadius = in[In::kDrawRadius].ToDouble();
-  raw.zoomToFit = IsOn(in[In::kZoomToFit]);
-  raw.gradientFill = IsOn(in[In::kGradient]);
-  raw.lineColor = in[In::kLineColor].ToColor();
-  raw.fillMain1 = in[In::kFillMain1].ToColor();
-  raw.fillMain2 = in[In::kFillMain2].ToColor();
-  raw.fillBack1 = in[In::kFillBack1].ToColor();
-  raw.fillBack2 = in[In::kFillBack2].ToColor();
-  return raw;
-}
-
 CurveParams LayerParamsOfSettings(const SettingsRecord& settings, const CurveParams& layer) {
   // The settings keep the panel's inputs alone: the repeat and the track
   // stay the layer's.

@@ -939,6 +939,28 @@ class TestCommandLine : public QObject {
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
   }
 
+  // --list-layers adds a layer's track and copies where they are not the
+  // circle and one copy, after the fields it always had.
+  void ListLayersShowsTrackAndCopies_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("neither") << QStringList{"--track-length", "40"} << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\n";
+    QTest::newRow("oval") << QStringList{"--track", "oval", "--track-length", "40"}
+                          << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\toval track, straight 40\n";
+    QTest::newRow("copies") << QStringList{"--copies", "12"}
+                            << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t12 copies\n";
+    QTest::newRow("both") << QStringList{"--track", "polygon", "--track-sides", "5", "--copies", "3"}
+                          << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\tpolygon track, 5 sides, straight 100\t3 copies\n";
+  }
+  void ListLayersShowsTrackAndCopies() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, line);
+    Program program;
+    const auto r = program.Run(QStringList{"--list-layers"} + options);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, line);
+  }
+
   // Text from a file or the user never reaches the terminal raw: control
   // characters and bidirectional controls are shown escaped, in the list
   // of layers and in what is said on standard error.
