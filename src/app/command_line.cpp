@@ -337,11 +337,10 @@ void CommandLine::CheckExportFormat() {
 }
 
 void CommandLine::Load(DesignSession& session, const std::string& executablePath) {
-  // The settings file, when read, holds the selected layer's inputs. A
-  // design asked for by name is used as it is or not at all; its selected
-  // layer is the one the options change.
-  // The design session puts the settings' inputs on the design beside
-  // them as it does for the window.
+  // The settings file, when read, holds the selected layer's inputs; the
+  // design session puts them on the design beside it as it does for the
+  // window. A design asked for by name is used as it is or not at all; its
+  // selected layer is the one the options change.
   Design& design = session.EditDesign();
   SettingsRecord record = DefaultSettings();
   raw_ = design.SelectedLayer().params;

@@ -113,10 +113,11 @@ int LargestFitWithin(const Design& design, int side);
 
 // The design scaled as Zoom to Fit does, for the view whose picture
 // (ExportImageSide) is `side` pixels wide: the plot, that view and the
-// picture's side. Where no view gives exactly `side` (a wide pen's mitred
+// picture's side. Where no view gives exactly `side` (the pen's mitred
 // joins grow the picture two pixels at a time), the largest picture below
-// it; where even the smallest view gives a larger picture, that one. May
-// throw std::bad_alloc.
+// it, widened to `side` (PlotModel::leastSide); where even the smallest
+// view gives a larger picture, that one. At most one plot is held at a
+// time. May throw std::bad_alloc.
 struct SidedPlot {
   DesignPlot plot;
   int view = 0;
