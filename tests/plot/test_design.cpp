@@ -226,6 +226,8 @@ class TestDesign : public QObject {
     QTest::newRow("cusps, thin pen") << int(Hypocycloid) << 1;
     QTest::newRow("cusps, wide pen") << int(Hypocycloid) << 20;
     QTest::newRow("two layers, wide pen") << int(Epitrochoid) << 51;
+    // Its mitred joins reach past the margin the view would leave.
+    QTest::newRow("loops, wide pen") << int(Epitrochoid) << 20;
   }
   void PlotOfSide() {
     QFETCH(int, family);
@@ -233,8 +235,10 @@ class TestDesign : public QObject {
     Design design;
     CurveParams p = design.At(0).params;
     p.family = family;
-    p.valueP = 3;
-    p.valueQ = 7;
+    if (family == Hypocycloid) {
+      p.valueP = 3;
+      p.valueQ = 7;
+    }
     p.penWidth = pen;
     design.SetParams(0, p);
     if (pen > 50) {
@@ -242,7 +246,9 @@ class TestDesign : public QObject {
       p.baseRadius = 300;
       design.SetParams(1, p);
     }
-    for (int side = 300; side < 340; ++side) {
+    QList<int> sides;
+    for (int side = 300; side < 340; ++side) sides << side << side + 200;
+    for (const int side : sides) {
       const SidedPlot sided = BuildDesignPlotOfSide(design, side);
       QCOMPARE(sided.side, side);
       QCOMPARE(ExportImageSide(sided.plot), side);
