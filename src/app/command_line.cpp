@@ -24,25 +24,41 @@
 #include "plot/design.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
+#include "plot/track.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "toolkit/error_text.h"
 
 namespace {
 
-// One line on standard error: the lines of a box's text joined, after a
-// sentence by a blank, else by a colon.
+// One line on standard error for each message: the lines of a box's text
+// joined, after a sentence by a blank, else by a colon; the lines a colon
+// brings in (one correction a line) each on a line of its own.
 void Say(const QString& text) {
-  QString line;
+  QStringList lines{QString()};
   for (const QString& part : text.split(QLatin1Char('\n'))) {
-    if (!line.isEmpty()) line += line.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(": ");
-    line += part;
+    QString& line = lines.back();
+    if (line.isEmpty())
+      line = part;
+    else if (line.endsWith(QLatin1Char(':')) || lines.size() > 1)
+      lines << part;
+    else
+      line += (line.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(": ")) + part;
   }
   // Names and values from files and from the user are shown, never obeyed.
-  std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(TerminalText(line)));
+  for (const QString& line : lines)
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(TerminalText(line)));
 }
 
 constexpr int kMinFit = kMinFitView;
+
+// The text ended as a sentence, so that one after it reads as one too.
+QString Sentence(const QString& text) {
+  if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) ||
+      text.endsWith(QLatin1Char('?')))
+    return text;
+  return text + QLatin1Char('.');
+}
 
 Color ParseColor(const QString& option, const QString& text) {
   const QString t = text.trimmed().toLower();
@@ -129,37 +145,40 @@ void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
 
 constexpr int kIntMax = std::numeric_limits<int32_t>::max();
 
-// The design's visible layers, scaled as Zoom to Fit does for a square
-// view of `fit` pixels when one is given.
-DesignPlot BuildPlot(Design design, std::optional<int> fit) {
-  design.zoomToFit = fit.has_value();
-  return BuildDesignPlot(design, fit.value_or(0), fit.value_or(0));
-}
-
-// The largest --fit whose image can be saved; 0 when none can.
-int LargestFit(const Design& design) { return LargestFitWithin(design, kMaxExportSide); }
-
 // A plot too large to save, said in the command line's terms: what --fit
 // (or smaller radii) would make it fit, where the window speaks of Zoom to
-// Fit.
-std::optional<QString> TooLargeText(const Error& error, const Design& design, std::optional<int> fit) {
+// Fit. --fit N makes a picture of N pixels, so the largest that can be
+// saved is the largest --fit.
+std::optional<QString> TooLargeText(const Error& error, std::optional<int> fit) {
   if (error.Code() == ErrorCode::kSvgTooLarge)
     return fit ? QStringLiteral("--fit: %1 is too large for an SVG file; use a smaller --fit").arg(*fit)
                : QStringLiteral("the picture is too large for an SVG file; add --fit N or use smaller radii");
   if (error.Code() != ErrorCode::kImageTooLarge) return std::nullopt;
-  const int largest = LargestFit(design);
   const QString size = QStringLiteral("%1 × %1 pixels, more than the largest that can be saved, %2 × %2")
                            .arg(error.Number())
                            .arg(error.Limit());
   if (fit)
-    return largest > 0 ? QStringLiteral("--fit: %1 makes an image of %2; use --fit %3 or less")
-                             .arg(*fit)
-                             .arg(size)
-                             .arg(largest)
-                       : QStringLiteral("--fit: %1 makes an image of %2; use a smaller --width").arg(*fit).arg(size);
+    return QStringLiteral("--fit: %1 makes an image of %2; use --fit %3 or less")
+        .arg(*fit)
+        .arg(size)
+        .arg(error.Limit());
   return QStringLiteral("the image would be %1; add --fit %2 (or less) or use smaller radii")
       .arg(size)
-      .arg(largest > 0 ? largest : kMinFit);
+      .arg(error.Limit());
+}
+
+// What --list-layers adds to a layer's line: its track when it is not the
+// circle, and its copies when it has more than one; nothing for neither.
+std::string TrackAndCopies(const CurveParams& p) {
+  QString text;
+  if (p.track == TrackOval)
+    text += QStringLiteral("\toval track, straight %1").arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
+  else if (p.track == TrackPolygon)
+    text += QStringLiteral("\tpolygon track, %1 sides, straight %2")
+                .arg(p.trackSides)
+                .arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
+  if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
+  return text.toStdString();
 }
 
 void SayCorrections(const ParamCorrections& c) {
@@ -198,7 +217,12 @@ class CommandLine {
   void ReadFitAndAnimation();
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
-  void PrintInfo(const DesignPlot& plot, const Design& design) const;
+  int ExportDesign(const Design& design) const;
+  // The facts of the plot built for a square view of `view` pixels.
+  void PrintInfo(const DesignPlot& plot, const Design& design, int view) const;
+  // The plot to export: scaled for a picture of --fit pixels, the view
+  // it took put in `view`.
+  DesignPlot BuildPlot(const Design& design, int& view) const;
 
   QCommandLineParser parser_;
   const QCommandLineOption exportOpt_{
@@ -211,8 +235,8 @@ class CommandLine {
       "FILE"};
   const QCommandLineOption settingsOpt_{"settings", "Read the settings from FILE instead of the stored ones.",
                                         "FILE"};
-  const QCommandLineOption fitOpt_{"fit", "Scale the plot as Zoom to Fit does for a square view of N pixels.",
-                                   "N"};
+  const QCommandLineOption fitOpt_{
+      "fit", "Scale the plot as Zoom to Fit does, for a picture of N x N pixels (margins included).", "N"};
   const QCommandLineOption framesOpt_{
       "frames", QStringLiteral("Frames of an animated WebP (.webp): %1 by default.").arg(kDefaultAnimationFrames),
       "N"};
@@ -230,8 +254,8 @@ class CommandLine {
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
   const QCommandLineOption listOpt_{
       "list-layers",
-      "Print one line per layer (number, name, family, P, Q, visible or hidden); with --export, the file is "
-      "written too."};
+      "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
+      "circle and its copies when more than one); with --export, the file is written too."};
   const PlotterArgs plotterArgs_;
 
   // What Parse found.
@@ -313,21 +337,25 @@ void CommandLine::CheckExportFormat() {
 }
 
 void CommandLine::Load(DesignSession& session, const std::string& executablePath) {
-  // The settings file, when read, holds the selected layer's inputs. A
-  // design asked for by name is used as it is or not at all; its selected
-  // layer is the one the options change.
+  // The settings file, when read, holds the selected layer's inputs; the
+  // design session puts them on the design beside it as it does for the
+  // window. A design asked for by name is used as it is or not at all; its
+  // selected layer is the one the options change.
   Design& design = session.EditDesign();
   SettingsRecord record = DefaultSettings();
   raw_ = design.SelectedLayer().params;
-  const auto take = [this, &record, &design] {
-    raw_ = LayerParamsOfSettings(record, design.SelectedLayer().params);
-    design.SetParams(design.Selected(), raw_);
-  };
-  const SessionInputs inputs{[&record, &take](SettingsStream& s) {
+  const SessionInputs inputs{[&](SettingsStream& s) {
                                SerializeSettingsRecord(s, record);
-                               if (s.IsReading() && !s.IsError()) take();
+                               if (!s.IsReading() || s.IsError()) return;
+                               raw_ = LayerParamsOfSettings(record, design.SelectedLayer().params);
+                               design.SetParams(design.Selected(), raw_);
                              },
-                             [&](bool keep) { keep ? take() : void(raw_ = design.SelectedLayer().params); }};
+                             [&record] { return record; },
+                             [&](bool kept) {
+                               // The settings' own values, for their corrections to be said.
+                               raw_ = kept ? LayerParamsOfSettings(record, design.SelectedLayer().params)
+                                           : design.SelectedLayer().params;
+                             }};
   const bool namedSettings = parser_.isSet(settingsOpt_);
   const std::string settings =
       namedSettings ? parser_.value(settingsOpt_).toStdString() : SettingsPath(executablePath);
@@ -337,12 +365,14 @@ void CommandLine::Load(DesignSession& session, const std::string& executablePath
     throw UsageError{QStringLiteral("--settings: \"%1\" is no readable file").arg(parser_.value(settingsOpt_))};
   if (report.refused == Refused::kSettings)
     throw UsageError{QStringLiteral("--settings: \"%1\": %2 Nothing was written.")
-                         .arg(parser_.value(settingsOpt_), ErrorReason(report.settingsError))};
+                         .arg(parser_.value(settingsOpt_), Sentence(ErrorReason(report.settingsError)))};
   // The stored one gives way to the defaults, as in the window.
   if (report.settingsError.IsError())
     Say(QStringLiteral("Error loading configuration file! The defaults are used: ") + QString::fromStdString(settings));
-  if (report.refused == Refused::kDesign) throw UsageError{report.designError + QStringLiteral("\nNothing was written.")};
-  if (!report.designError.isEmpty()) Say(report.designError + QStringLiteral("\nOnly the settings' layer is used."));
+  if (report.refused == Refused::kDesign)
+    throw UsageError{Sentence(report.designError) + QStringLiteral("\nNothing was written.")};
+  if (!report.designError.isEmpty())
+    Say(Sentence(report.designError) + QStringLiteral("\nOnly the settings' layer is used."));
   if (!report.corrections.isEmpty()) Say(report.corrections);
 }
 
@@ -375,11 +405,9 @@ void CommandLine::ChooseLayer(Design& design) {
 
 void CommandLine::ReadFitAndAnimation() {
   if (parser_.isSet(fitOpt_)) {
-    fit_ = ParseInt("fit", parser_.value(fitOpt_), {"The view", kMinFit, kIntMax});
-    if (*fit_ < kMinFit)
-      throw UsageError{QStringLiteral("--fit: %1 is too small to draw in; the smallest view is %2 pixels")
-                           .arg(*fit_)
-                           .arg(kMinFit)};
+    // The picture's side; whether it leaves room for the plot is known once
+    // the plot is built.
+    fit_ = ParseInt("fit", parser_.value(fitOpt_), {"The picture", kMinFit, kIntMax});
   }
   const OutputFormat* format = FormatOfFile(file_.toStdString());
   if ((parser_.isSet(framesOpt_) || parser_.isSet(fpsOpt_)) && !(format && format->animated))
@@ -405,18 +433,52 @@ void CommandLine::ReadFitAndAnimation() {
 int CommandLine::Act(const Design& design) const {
   // The layers as the options left them, then the file.
   if (parser_.isSet(listOpt_)) ListLayers(design);
-  if (!parser_.isSet(exportOpt_) && !parser_.isSet(infoOpt_)) return 0;
+  const bool exporting = parser_.isSet(exportOpt_);
+  // A design document is the design itself: it is written without the plot,
+  // whatever the plot would hold.
+  const bool document = exporting && FormatOfFile(file_.toStdString())->command == SaveCommand::kDesign;
+  int code = document ? ExportDesign(design) : 0;
+  if (!(exporting && !document) && !parser_.isSet(infoOpt_)) return code;
+  // Past the cap, said as such: memory is not what ran out.
+  if (CountPlotPoints(design).total > kMaxPlotPoints) {
+    Say(TooManyPointsText(design));
+    return 1;
+  }
   // Out of memory for the points: said, instead of an abort.
   DesignPlot plot;
+  int view = 0;
   try {
-    plot = BuildPlot(design, fit_);
+    plot = BuildPlot(design, view);
   } catch (const std::bad_alloc&) {
     Say(QStringLiteral("Not enough memory for this plot. Lower -p: the points grow with it."));
     return 1;
   }
-  const int code = parser_.isSet(exportOpt_) ? Export(plot, design) : 0;
-  if (parser_.isSet(infoOpt_)) PrintInfo(plot, design);
+  if (exporting && !document) code = Export(plot, design);
+  if (parser_.isSet(infoOpt_)) PrintInfo(plot, design, view);
   return code;
+}
+
+DesignPlot CommandLine::BuildPlot(const Design& design, int& view) const {
+  if (!fit_) {
+    Design unzoomed = design;
+    unzoomed.zoomToFit = false;
+    return BuildDesignPlot(unzoomed, 0, 0);
+  }
+  // Scaled as Zoom to Fit does for the view whose picture is --fit pixels.
+  SidedPlot sided = BuildDesignPlotOfSide(design, *fit_);
+  if (sided.side > *fit_)
+    throw UsageError{QStringLiteral("--fit: %1 is too small for this plot and its pen; the smallest picture is %2 pixels")
+                         .arg(*fit_)
+                         .arg(sided.side)};
+  view = sided.view;
+  return std::move(sided.plot);
+}
+
+int CommandLine::ExportDesign(const Design& design) const {
+  const Error error = WriteOutput(DesignPlot(), file_.toStdString(), plotterOptions_, {}, &design);
+  if (!error.IsError()) return 0;
+  Say(DesignSaveFailureText(error, file_));
+  return 1;
 }
 
 void CommandLine::ListLayers(const Design& design) const {
@@ -424,9 +486,9 @@ void CommandLine::ListLayers(const Design& design) const {
     const Layer& layer = design.At(i);
     // One line a layer, whatever the name holds.
     const QByteArray name = TerminalText(QString::fromStdString(layer.name)).toUtf8();
-    std::printf("%d\t%s\t%s\t%d\t%d\t%s\n", i + 1, name.constData(),
+    std::printf("%d\t%s\t%s\t%d\t%d\t%s%s\n", i + 1, name.constData(),
                 FamilyName(layer.params.family), int(layer.params.valueP),
-                int(layer.params.valueQ), layer.visible ? "visible" : "hidden");
+                int(layer.params.valueQ), layer.visible ? "visible" : "hidden", TrackAndCopies(layer.params).c_str());
   }
 }
 
@@ -434,19 +496,19 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   // An animation draws the selected layer over the others.
   AnimationRequest animation = animation_;
   animation.layer = design.AnimatedLayer();
-  // A design document, or the picture (an SVG carrying the design).
+  // The picture (an SVG carries the design too).
   const Error error = WriteOutput(plot, file_.toStdString(), plotterOptions_, animation, &design);
   if (!error.IsError()) return 0;
-  Say(TooLargeText(error, design, fit_)
-          .value_or(SaveFailureText(error, fit_ ? FitAdvice::kSmallerFit : FitAdvice::kAddFit)));
+  Say(TooLargeText(error, fit_)
+          .value_or(SaveFailureText(error, fit_ ? FitAdvice::kSmallerFit : FitAdvice::kAddFit, file_)));
   return 1;
 }
 
-void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design) const {
+void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int view) const {
   // The facts of the selected layer, drawn or hidden, at the picture's scale.
   Design zoomed = design;
   zoomed.zoomToFit = fit_.has_value();
-  const std::optional<double> scale = DesignFitScale(zoomed, fit_.value_or(0), fit_.value_or(0));
+  const std::optional<double> scale = DesignFitScale(zoomed, view, view);
   const CurveParams& params = design.SelectedLayer().params;
   const CurveGeometry geometry = GenerateScaledCurve(params, scale);
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));

@@ -9,6 +9,7 @@
 #include "export/design_document.h"
 #include "plot/curve.h"
 #include "settings/recent_file.h"
+#include "settings/settings_params.h"
 #include "toolkit/error_text.h"
 
 namespace {
@@ -104,7 +105,15 @@ RestoreReport DesignSession::Restore(const SessionFiles& files, const SessionInp
     return report;
   }
   design_ = read.design;
-  if (inputs.designRead) inputs.designRead(settingsRead && !named);
+  // One way for the window and the command line: the settings' inputs on
+  // the selected layer, the rest of the design as its file has it.
+  const bool keep = settingsRead && !named && inputs.read;
+  if (keep) {
+    const SettingsRecord record = inputs.read();
+    design_.zoomToFit = ZoomToFitOfSettings(record);
+    design_.SetParams(design_.Selected(), LayerParamsOfSettings(record, design_.SelectedLayer().params));
+  }
+  if (inputs.designRead) inputs.designRead(keep);
   if (!read.corrections.empty()) report.corrections = DesignCorrectionsText(shownPath, read.corrections);
   return report;
 }
@@ -172,7 +181,7 @@ bool DesignSession::Open(const QString& path) {
 bool DesignSession::SaveAs(const QString& path) {
   const Error error = WriteDesignFile(path.toStdString(), design_);
   if (error.IsError()) {
-    emit Message(SaveFailureText(error));
+    emit Message(DesignSaveFailureText(error, path));
     return false;
   }
   const QFileInfo file(path);

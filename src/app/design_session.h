@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "plot/design.h"
 #include "settings/settings_file.h"
+#include "settings/settings_record.h"
 
 // Whether a design file is a picture (an SVG that carries its design), and
 // whether a file opens as a design at all (that, or a .orbiloq document).
@@ -33,10 +34,14 @@ struct SessionInputs {
   // The settings in either direction (settings/settings_file.h); once read,
   // the inputs are the selected layer's.
   SerializeSettingsFunction serialize;
-  // A design file was read in place of the design: with `keepInputs` the
-  // inputs read from the settings file have the last word on its selected
-  // layer; without, they show its selected layer.
-  std::function<void(bool keepInputs)> designRead;
+  // The inputs as the settings file keeps them, once read (the panel's, or
+  // the record the command line read into).
+  std::function<SettingsRecord()> read;
+  // A design file was read in place of the design, and with `keptInputs`
+  // the inputs read from the settings file were put on its selected layer,
+  // its repeat and track kept: whoever shows the inputs shows its selected
+  // layer.
+  std::function<void(bool keptInputs)> designRead;
 };
 
 // What a restore could not use, for the caller to say in its own words.

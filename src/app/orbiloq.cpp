@@ -418,8 +418,11 @@ void Orbiloq::ReportOutOfMemory() {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        commandUi_->Exclaim(this, tr("Not enough memory for this plot.\n"
-                                     "Lower Value P or Width, or make the window smaller."));
+        // Past the cap the count is the reason, not the memory.
+        commandUi_->Exclaim(this, CountPlotPoints(design_).total > kMaxPlotPoints
+                                      ? TooManyPointsText(design_)
+                                      : tr("Not enough memory for this plot.\n"
+                                           "Lower Value P or Width, or make the window smaller."));
       },
       Qt::QueuedConnection);
 }

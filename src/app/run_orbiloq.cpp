@@ -20,7 +20,8 @@ void RestoreSession(Orbiloq& window, const std::string& configPath,
   // No path (an installed copy with no configuration folder): nothing is read.
   const RestoreReport report =
       window.Session().Restore(SessionFiles{configPath, false, QString()},
-                               {WindowSettings(window), [&window](bool keep) { window.ShowRestoredDesign(keep); }});
+                               {WindowSettings(window), [&window] { return window.Inputs(); },
+                                [&window](bool) { window.ShowRestoredDesign(false); }});
   if (report.settingsError.IsError()) say(QCoreApplication::translate("Orbiloq", "Error loading configuration file!"));
   // A design file that is refused leaves the one layer the settings file
   // restored.

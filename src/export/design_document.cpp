@@ -196,10 +196,13 @@ class Reader {
       if (!name->is_string()) throw WrongType{at + "name", "a text"};
       layer.name = name->get<std::string>();
     }
-    layer.name = TrimmedName(layer.name);
+    const std::string given = layer.name;
+    layer.name = TrimmedName(given);
     if (layer.name.empty()) {
       layer.name = "Curve " + std::to_string(index + 1);
       if (Member(j, "name")) Correct(said, "a blank name; \"" + layer.name + "\" is used");
+    } else if (layer.name != given) {
+      Correct(said, "the blanks around the name taken off; \"" + layer.name + "\" is used");
     }
     layer.visible = Bool(j, "visible", at, true);
     for (const LayerInput& input : kLayerInputs) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
@@ -142,17 +143,29 @@ void BuildLayer(PlotModel& model, const CurveParams& params, std::optional<doubl
 
 }  // namespace
 
-DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
-  std::vector<const Layer*> shown;
-  int64_t points = 0;
-  for (const Layer& layer : design.Layers()) {
+PlotPoints CountPlotPoints(const Design& design) {
+  PlotPoints count;
+  int64_t most = -1;
+  for (int i = 0; i < design.Count(); ++i) {
+    const Layer& layer = design.At(i);
     if (!layer.visible) continue;
-    shown.push_back(&layer);
-    points += LayerPoints(layer.params);
+    const int64_t points = LayerPoints(layer.params);
+    count.total += points;
+    if (points > most) {
+      most = points;
+      count.largest = i;
+    }
   }
+  return count;
+}
+
+DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
   // Refused before anything is made: past this the plot would not fit in
   // memory, or take minutes to draw.
-  if (points > kMaxPlotPoints) throw std::bad_alloc();
+  if (CountPlotPoints(design).total > kMaxPlotPoints) throw std::bad_alloc();
+  std::vector<const Layer*> shown;
+  for (const Layer& layer : design.Layers())
+    if (layer.visible) shown.push_back(&layer);
   const std::optional<double> scale = DesignFitScale(design, viewWidth, viewHeight);
 
   DesignPlot plot;
@@ -179,6 +192,53 @@ int LargestFitWithin(const Design& design, int side) {
       high = mid - 1;
   }
   return low;
+}
+
+SidedPlot BuildDesignPlotOfSide(const Design& design, int side) {
+  Design fitted = design;
+  fitted.zoomToFit = true;
+  int32_t pen = 1;
+  for (const Layer& layer : design.Layers())
+    if (layer.visible) pen = std::max(pen, layer.params.penWidth);
+  // The picture's margins less the view's: a thin pen's picture is its view
+  // and 10 pixels. A wide pen's joins may reach further; the steps below
+  // take that back.
+  int view = side - int(2.0 * (PenMargin(pen, 10.0) - PenMargin(pen, 5.0)));
+  SidedPlot built;     // the last plot built: one at a time in memory
+  int bestView = 0;    // the largest picture that fits, else the smallest
+  int bestSide = 0;
+  std::vector<int> tried;
+  for (int step = 0; step < 8; ++step) {
+    view = std::max(view, kMinFitView);
+    if (std::find(tried.begin(), tried.end(), view) != tried.end()) break;
+    tried.push_back(view);
+    built = SidedPlot();
+    built.plot = BuildDesignPlot(fitted, view, view);
+    built.view = view;
+    built.side = ExportImageSide(built.plot);
+    const int got = built.side;
+    const bool better = bestView == 0 || (got <= side ? bestSide > side || got > bestSide
+                                                      : bestSide > side && got < bestSide);
+    if (better) {
+      bestView = view;
+      bestSide = got;
+    }
+    if (got == side || (got > side && view == kMinFitView)) break;
+    view += side - got;
+  }
+  if (built.view != bestView) {
+    built = SidedPlot();
+    built.plot = BuildDesignPlot(fitted, bestView, bestView);
+    built.view = bestView;
+    built.side = ExportImageSide(built.plot);
+  }
+  // Between two sides: the one below, widened to the side asked for. The
+  // centre stays where that side puts it, so the ink keeps its clearance.
+  if (built.side < side && !built.plot.empty()) {
+    built.plot.front().leastSide = side;
+    built.side = ExportImageSide(built.plot);
+  }
+  return built;
 }
 
 std::optional<DesignPlot> TryBuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {

@@ -89,6 +89,15 @@ std::string TrimmedName(const std::string& name);
 // finds no memory.
 inline constexpr int64_t kMaxPlotPoints = int64_t(1) << 26;
 
+// The points of the design's visible layers together, their copies
+// counted, and the visible layer that holds the most (its index in the
+// design; -1 when none is visible).
+struct PlotPoints {
+  int64_t total = 0;
+  int largest = -1;
+};
+PlotPoints CountPlotPoints(const Design& design);
+
 // Zoom to Fit's one factor for the design's visible layers in a view of
 // viewWidth x viewHeight; nothing when Zoom to Fit is off.
 std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight);
@@ -101,6 +110,20 @@ inline constexpr int kMinFitView = 11;
 // (ExportImageSide) is at most `side` pixels wide when the design is scaled
 // as Zoom to Fit does for it; 0 when none is. May throw std::bad_alloc.
 int LargestFitWithin(const Design& design, int side);
+
+// The design scaled as Zoom to Fit does, for the view whose picture
+// (ExportImageSide) is `side` pixels wide: the plot, that view and the
+// picture's side. Where no view gives exactly `side` (the pen's mitred
+// joins grow the picture two pixels at a time), the largest picture below
+// it, widened to `side` (PlotModel::leastSide); where even the smallest
+// view gives a larger picture, that one. At most one plot is held at a
+// time. May throw std::bad_alloc.
+struct SidedPlot {
+  DesignPlot plot;
+  int view = 0;
+  int side = 0;
+};
+SidedPlot BuildDesignPlotOfSide(const Design& design, int side);
 
 // The design's visible layers as plots, bottom to top, each named after its
 // layer. Zoom to Fit scales them all by one factor, so that the union of

@@ -43,6 +43,9 @@ struct PlotModel {
   bool gradientFill = false;
   Color fillBack1;
   Color fillBack2;
+  // The least side of the picture (ExportImageSide), where a side asked
+  // for falls between two a view can give; 0: none.
+  int leastSide = 0;
 
   void Clear() { *this = PlotModel(); }
   // Whether the extent and every point of every curve are finite numbers;

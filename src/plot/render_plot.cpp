@@ -69,6 +69,7 @@ int ExportImageSide(PlotLayers layers) {
       ExtendByLine(reach, curve);
     }
   double side = std::trunc(layers.Extent() * 2.0 + 2.0 * margin);
+  for (const PlotModel& layer : layers) side = std::max(side, double(layer.leastSide));
   // Out of the int range the side is meaningless; callers refuse it anyway.
   if (!std::isfinite(side)) return 0;
   // That side is truncated and the centre floored to a whole pixel, which

@@ -1,5 +1,7 @@
 #include "settings/settings_params.h"
 
+#include "plot/layer_inputs.h"
+
 namespace {
 
 using In = SettingsRecord;
@@ -28,28 +30,24 @@ SettingsRecord SettingsOfParams(const CurveParams& d) {
   return s;
 }
 
-CurveParams ParamsOfSettings(const SettingsRecord& settings) {
+CurveParams LayerParamsOfSettings(const SettingsRecord& settings, const CurveParams& layer) {
+  // The settings keep the panel's inputs alone: the repeat and the track
+  // stay the layer's.
   const auto& in = settings.inputs;
-  CurveParams raw;
+  CurveParams raw = layer;
   raw.valueP = in[In::kValueP].ToInt();
   raw.valueQ = in[In::kValueQ].ToInt();
   raw.penWidth = in[In::kPenWidth].ToInt();
   raw.family = HeldValue(In::kFamily, in[In::kFamily]).ToInt();
   raw.baseRadius = in[In::kBaseRadius].ToDouble();
-  if (IsTrochoid(raw.family)) raw.drawRadius = in[In::kDrawRadius].ToDouble();
-  raw.zoomToFit = IsOn(in[In::kZoomToFit]);
+  raw.drawRadius = in[In::kDrawRadius].ToDouble();
   raw.gradientFill = IsOn(in[In::kGradient]);
   raw.lineColor = in[In::kLineColor].ToColor();
   raw.fillMain1 = in[In::kFillMain1].ToColor();
   raw.fillMain2 = in[In::kFillMain2].ToColor();
   raw.fillBack1 = in[In::kFillBack1].ToColor();
   raw.fillBack2 = in[In::kFillBack2].ToColor();
-  return raw;
+  return KeptUnused(raw, layer);
 }
 
-CurveParams LayerParamsOfSettings(const SettingsRecord& settings, const CurveParams& layer) {
-  CurveParams raw = ParamsOfSettings(settings);
-  const double drawRadius = settings.inputs[In::kDrawRadius].ToDouble();
-  raw.drawRadius = drawRadius >= kMinDrawRadius && drawRadius <= kMaxRadius ? drawRadius : layer.drawRadius;
-  return raw;
-}
+bool ZoomToFitOfSettings(const SettingsRecord& settings) { return IsOn(settings.inputs[In::kZoomToFit]); }

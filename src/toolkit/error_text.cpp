@@ -6,6 +6,7 @@
 
 #include "export/design_document.h"
 #include "export/webp_animation.h"
+#include "plot/design.h"
 
 // Every text is a literal marked with QT_TRANSLATE_NOOP, so that lupdate
 // finds it in the context "Orbiloq"; Tr translates it where it is shown.
@@ -135,9 +136,61 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
 
 QString NotSavedText() { return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Plot has not been saved")); }
 
-QString SaveFailureText(const Error& error, FitAdvice advice) {
+namespace {
+
+// The reason, with the file's path where the system's own text does not
+// name it.
+QString ReasonAt(const Error& error, FitAdvice advice, const QString& path) {
+  if (error.Code() == ErrorCode::kSystem && !path.isEmpty())
+    return Tr(QT_TRANSLATE_NOOP("Orbiloq", "\"%1\" could not be written: %2."))
+        .arg(path, ErrorReason(error, advice));
+  return ErrorReason(error, advice);
+}
+
+// 93240000 as "93 240 000".
+QString Grouped(int64_t n) {
+  QString digits = QString::number(n);
+  for (qsizetype i = digits.size() - 3; i > (n < 0 ? 1 : 0); i -= 3) digits.insert(i, QLatin1Char(' '));
+  return digits;
+}
+
+}  // namespace
+
+QString SaveFailureText(const Error& error, FitAdvice advice, const QString& path) {
   if (error.Code() == ErrorCode::kUnknownFormat) return ErrorReason(error);
-  return NotSavedText() + QLatin1Char('\n') + ErrorReason(error, advice);
+  return NotSavedText() + QLatin1Char('\n') + ReasonAt(error, advice, path);
+}
+
+QString DesignSaveFailureText(const Error& error, const QString& path) {
+  if (error.Code() == ErrorCode::kUnknownFormat) return ErrorReason(error);
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Design has not been saved")) + QLatin1Char('\n') +
+         ReasonAt(error, FitAdvice::kZoomToFit, path);
+}
+
+QString TooManyPointsText(const Design& design) {
+  const PlotPoints points = CountPlotPoints(design);
+  QStringList lower;
+  int shown = 0;
+  for (const Layer& layer : design.Layers()) shown += layer.visible;
+  if (points.largest >= 0) {
+    const CurveParams& p = design.At(points.largest).params;
+    const QString on = Tr(QT_TRANSLATE_NOOP("Orbiloq", "%1 on layer %2"));
+    if (p.copies > 1)
+      lower << Tr(QT_TRANSLATE_NOOP("Orbiloq", "the copies (%1)")).arg(on.arg(p.copies).arg(points.largest + 1));
+    if (p.valueP > 1)
+      lower << (lower.isEmpty() ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "P (%1)")).arg(on.arg(p.valueP).arg(points.largest + 1))
+                                : Tr(QT_TRANSLATE_NOOP("Orbiloq", "P")));
+  }
+  if (shown > 1) lower << Tr(QT_TRANSLATE_NOOP("Orbiloq", "the number of layers"));
+  if (lower.isEmpty()) lower << Tr(QT_TRANSLATE_NOOP("Orbiloq", "P"));
+  QString list = lower.first();
+  for (qsizetype i = 1; i < lower.size(); ++i)
+    list += (i + 1 == lower.size() ? (lower.size() > 2 ? QStringLiteral(", or ") : QStringLiteral(" or "))
+                                   : QStringLiteral(", ")) +
+            lower[i];
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "This plot has %1 points, more than the %2 one plot may hold."))
+             .arg(Grouped(points.total), Grouped(kMaxPlotPoints)) +
+         QLatin1Char('\n') + Tr(QT_TRANSLATE_NOOP("Orbiloq", "Lower %1.")).arg(list);
 }
 
 QString PrintFailureText(const Error& error) {

@@ -4,6 +4,8 @@
 
 #include "base/error.h"
 
+class Design;
+
 // The user's text for each error of the core: the one place where codes
 // become words, in the translation context "Orbiloq".
 
@@ -17,8 +19,17 @@ enum class FitAdvice { kZoomToFit, kAddFit, kSmallerFit };
 QString ErrorReason(const Error& error, FitAdvice advice = FitAdvice::kZoomToFit);
 
 // A failed save as the box says it: "Plot has not been saved", a line break
-// and the reason; an unknown format is said alone.
-QString SaveFailureText(const Error& error, FitAdvice advice = FitAdvice::kZoomToFit);
+// and the reason; an unknown format is said alone. Given the file's path,
+// a failure of the system names it.
+QString SaveFailureText(const Error& error, FitAdvice advice = FitAdvice::kZoomToFit,
+                        const QString& path = QString());
+// The same for a design document, which is no plot: "Design has not been
+// saved".
+QString DesignSaveFailureText(const Error& error, const QString& path = QString());
+
+// A design whose visible layers hold more points than one plot may
+// (kMaxPlotPoints): the count against the limit, and what to lower.
+QString TooManyPointsText(const Design& design);
 // "Plot has not been saved" alone: the user cancelled.
 QString NotSavedText();
 

@@ -18,6 +18,7 @@
 
 #include "close_enough.h"
 #include "app/orbiloq.h"
+#include "app/run_orbiloq.h"
 #include "settings/settings_params.h"
 #include "export/external_tool.h"
 #include "export/image_decode.h"
@@ -157,14 +158,14 @@ class TestCommandLine : public QObject {
     auto r = program.Run({"--export", "fit.png", "--fit", "1000"});
     QCOMPARE(r.code, 0);
     const DecodedPng png = DecodePng(ReadAll(program.Path("fit.png")));
-    QVERIFY(png.width == 1010 || png.width == 1009);
+    QCOMPARE(png.width, 1000);
 
     r = program.Run({"--export", "star.scr", "--family", "hypocycloid", "-p", "2", "-q", "5", "--fit", "2000"});
     QCOMPARE(r.code, 0);
     const QList<QByteArray> lines = ReadAll(program.Path("star.scr")).split('\n');
     QCOMPARE(lines.size(), 360 * 2 + 4 + 1);
-    // A five-pointed star touching the view's edge less the margin.
-    QCOMPARE(lines[1], QByteArray("995,0"));
+    // A five-pointed star touching the picture's edge less the margin.
+    QCOMPARE(lines[1], QByteArray("990,0"));
 
     r = program.Run({"--export", "plain.png", "--no-gradient", "--fill-main", "#ff0000", "--fill-back",
                      "none,#00ff00", "--line-color", "none"});
@@ -224,13 +225,13 @@ class TestCommandLine : public QObject {
     QVERIFY(written != ReadAll(program.Path("defaults.svg")));
   }
 
-  // --fit scales the plot as Zoom to Fit does for a view of N pixels: the
-  // curve reaches N / 2 less the 5-pixel margin.
+  // --fit N makes a picture of N pixels, scaled as Zoom to Fit does: the
+  // curve reaches N / 2 less the picture's 10-pixel margin.
   void FitOption_data() {
     QTest::addColumn<QString>("fit");
     QTest::addColumn<QByteArray>("firstPoint");
-    QTest::newRow("1000") << "1000" << QByteArray("495,0");
-    QTest::newRow("110") << "110" << QByteArray("50,0");
+    QTest::newRow("1000") << "1000" << QByteArray("490,0");
+    QTest::newRow("110") << "110" << QByteArray("45,0");
   }
   void FitOption() {
     QFETCH(QString, fit);
@@ -239,6 +240,50 @@ class TestCommandLine : public QObject {
     const auto r = program.Run({"--export", "fit.scr", "--fit", fit});
     QCOMPARE(r.code, 0);
     QCOMPARE(ReadAll(program.Path("fit.scr")).split('\n').value(1), firstPoint);
+  }
+
+  // The picture of --fit N is N pixels wide and high, as other programs
+  // read it, for a thin pen, a wide one, and one whose mitred joins grow
+  // the picture two pixels at a time (a hypocycloid's cusps).
+  void FitGivesThePixelsAskedFor_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("side");
+    const QList<std::pair<const char*, QStringList>> cases{
+        {"thin pen", {"--fit", "2000"}},
+        {"wide pen", {"--fit", "500", "--width", "20"}},
+        {"cusps", {"--fit", "1201", "--family", "hypocycloid", "-p", "3", "-q", "7"}},
+        {"rosette", {"--fit", "333", "--copies", "5", "--turn-step", "7", "--width", "9"}}};
+    for (const char* file : {"f.png", "f.jpg", "f.svg", "f.webp"})
+      for (const auto& [name, options] : cases)
+        QTest::newRow(qPrintable(QString("%1, %2").arg(file, name)))
+            << QString(file) << (QString(file).endsWith(".webp") ? options + QStringList{"--frames", "2"} : options)
+            << options[1].toInt();
+  }
+  void FitGivesThePixelsAskedFor() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(int, side);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", file} + options);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const QString path = program.Path(file);
+    const QString size = QString("%1 x %1").arg(side);
+    if (file.endsWith(".png")) {
+      const QString said = RunTool("pngcheck", {path});
+      QVERIFY2(said.contains(QString("(%1x%1,").arg(side)), qPrintable(said));
+    } else if (file.endsWith(".jpg")) {
+      const QString said = RunTool("djpeg", {"-pnm", "-outfile", program.Path("f.pnm"), path});
+      QCOMPARE(ReadAll(program.Path("f.pnm")).split('\n').value(1), QString("%1 %1").arg(side).toLatin1());
+    } else if (file.endsWith(".svg")) {
+      RunTool("rsvg-convert", {path, "-o", program.Path("f.png")});
+      const QString said = RunTool("pngcheck", {program.Path("f.png")});
+      QVERIFY2(said.contains(QString("(%1x%1,").arg(side)), qPrintable(said));
+    } else {
+      const QString said = RunTool("webpmux", {"-info", path});
+      QVERIFY2(said.contains("Canvas size: " + size), qPrintable(said));
+    }
   }
 
   // Without a display the window cannot open: one line that says so and
@@ -294,7 +339,7 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     const QString info = RunTool("webpmux", {"-info", program.Path("spin.webp")});
-    QVERIFY2(info.contains("Canvas size: 110 x 110"), qPrintable(info));
+    QVERIFY2(info.contains("Canvas size: 100 x 100"), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("Number of frames: %1").arg(durations.size())), qPrintable(info));
     QStringList listed;
     for (const QString& line : info.split('\n')) {
@@ -342,7 +387,7 @@ class TestCommandLine : public QObject {
     QTest::addColumn<QString>("says");
     QTest::newRow("the curve's points") << "m.scr" << 4 << "Not enough memory for this plot";
     QTest::newRow("the script's text") << "m.scr" << 16 << "not enough memory for the script";
-    QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3002 × 3002 pixels";
+    QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3000 × 3000 pixels";
     QTest::newRow("the animation's frames") << "m.webp" << 20 << "not enough memory for the animation";
   }
   void OutOfAddressSpaceIsSaid() {
@@ -417,6 +462,15 @@ class TestCommandLine : public QObject {
                        "--track-length", "1000"}
         << "orbiloq: Straight Length is out of range; corrected to 125.663706143592\n" << int(TrackOval)
         << 40 * std::numbers::pi << 3;
+    // Past the top of the whole range: a wheel inside with room for more is
+    // put at the range's top, as the wheel outside is.
+    QTest::newRow("wheel inside far past the top")
+        << QStringList{"--family", "hypotrochoid", "-p", "5", "-q", "7", "--base-radius", "1000000", "--track",
+                       "oval", "--track-length", "2000000"}
+        << "orbiloq: Straight Length is out of range; corrected to 1000000\n" << int(TrackOval) << 1.0e6 << 3;
+    QTest::newRow("wheel outside far past the top")
+        << QStringList{"--track", "oval", "--track-length", "2000000"}
+        << "orbiloq: Straight Length is out of range; corrected to 1000000\n" << int(TrackOval) << 1.0e6 << 3;
   }
   void TrackOptions() {
     QFETCH(QStringList, options);
@@ -489,15 +543,20 @@ class TestCommandLine : public QObject {
                                  << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
                                  << "orbiloq: --fill-main: give one or two colours, \"C1,C2\"";
+    // The picture's margins leave no room for the curve: it would be scaled
+    // to nothing, its coordinates not numbers.
     QTest::newRow("tiny fit") << QStringList{"--export", "x.png", "--fit", "5"} << 2
-                              << "orbiloq: --fit: 5 is too small to draw in; the smallest view is 11 pixels";
-    // A view of 10 leaves no room inside the margins: the curve would be
-    // scaled to nothing, its coordinates not numbers.
-    QTest::newRow("fit without room") << QStringList{"--export", "x.scr", "--fit", "10"} << 2
-                                      << "orbiloq: --fit: 10 is too small to draw in; the smallest view is 11 pixels";
-    QTest::newRow("fit too large") << QStringList{"--export", "x.png", "--fit", "16375"} << 1
-                                   << "orbiloq: --fit: 16375 makes an image of 16385 × 16385 pixels, more than the "
-                                      "largest that can be saved, 16384 × 16384; use --fit 16374 or less";
+                              << "orbiloq: --fit: 5 is too small for this plot and its pen; the smallest picture is 21 "
+                                 "pixels";
+    QTest::newRow("fit without room") << QStringList{"--export", "x.scr", "--fit", "20"} << 2
+                                      << "orbiloq: --fit: 20 is too small for this plot and its pen; the smallest "
+                                         "picture is 21 pixels";
+    QTest::newRow("fit without room for the pen") << QStringList{"--export", "x.svg", "--fit", "100", "--width", "100"} << 2
+                                      << "orbiloq: --fit: 100 is too small for this plot and its pen; the smallest "
+                                         "picture is 104 pixels";
+    QTest::newRow("fit too large") << QStringList{"--export", "x.png", "--fit", "16385"} << 1
+                                   << "orbiloq: --fit: 16385 makes an image of 16385 × 16385 pixels, more than the "
+                                      "largest that can be saved, 16384 × 16384; use --fit 16384 or less";
     QTest::newRow("Q beyond whole numbers") << QStringList{"--export", "x.png", "-q", "2147483648"} << 2
                                             << "orbiloq: -q: 2147483648 is out of range; Value Q takes whole "
                                                "numbers from 1 to 2147483647";
@@ -530,7 +589,8 @@ class TestCommandLine : public QObject {
                                   << "orbiloq: --export: \"x\" has no extension to choose the format by; use "
                                      ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
-                                  << "orbiloq: Plot has not been saved: No such file or directory";
+                                  << "orbiloq: Plot has not been saved: \"gone/x.png\" could not be written: No such "
+                                     "file or directory.";
     QTest::newRow("size for a PNG") << QStringList{"--export", "x.png", "--size-mm", "150"} << 2
                                     << "orbiloq: --size-mm applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files";
     QTest::newRow("lines only for G-code") << QStringList{"--export", "x.gcode", "--lines-only"} << 2
@@ -619,11 +679,27 @@ class TestCommandLine : public QObject {
         << "orbiloq: Plot has not been saved: 628 frames of 654 × 654 pixels would take 1025 MiB of "
            "memory, more than the 1024 MiB allowed. Use fewer --frames, add --fit N or use smaller radii.";
     QTest::newRow("animation past 1 GiB, fitted") << QStringList{"--export", "x.webp", "--frames", "628", "--fit", "654"} << 1
-        << "orbiloq: Plot has not been saved: 628 frames of 664 × 664 pixels would take 1057 MiB of "
+        << "orbiloq: Plot has not been saved: 628 frames of 654 × 654 pixels would take 1025 MiB of "
            "memory, more than the 1024 MiB allowed. Use fewer --frames, a smaller --fit or smaller radii.";
+    // The least int is a number like any other, far out of every range.
+    for (const auto& [option, range] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"-p", "Value P takes whole numbers from 1 to 1000"},
+             {"-q", "Value Q takes whole numbers from 1 to 2147483647"},
+             {"--width", "Width takes whole numbers from 1 to 1000"},
+             {"--copies", "Copies takes whole numbers from 1 to 720"},
+             {"--track-sides", "Sides takes whole numbers from 3 to 12"}})
+      QTest::newRow(qPrintable(QString("least int for %1").arg(option)))
+          << QStringList{"--export", "x.png", option, "-2147483648"} << 2
+          << QString("orbiloq: %1: -2147483648 is out of range; %2").arg(option, range);
+    // Past the cap it is the count that is said, and what to lower, not memory.
+    QTest::newRow("points past the cap") << QStringList{"--export", "x.png", "--copies", "720", "-p", "259"} << 1
+        << "orbiloq: This plot has 67 134 240 points, more than the 67 108 864 one plot may hold. "
+           "Lower the copies (720 on layer 1) or P.";
+    QTest::newRow("no such folder for a design") << QStringList{"--export", "nope/x.orbiloq"} << 1
+        << "orbiloq: Design has not been saved: \"nope/x.orbiloq\" could not be written: No such file or directory.";
     QTest::newRow("too large") << QStringList{"--export", "x.png", "--base-radius", "9000"} << 1
                                << "orbiloq: the image would be 25744 × 25744 pixels, more than the largest that "
-                                  "can be saved, 16384 × 16384; add --fit 16374 (or less) or use smaller radii";
+                                  "can be saved, 16384 × 16384; add --fit 16384 (or less) or use smaller radii";
   }
   void Errors() {
     QFETCH(QStringList, args);
@@ -863,6 +939,28 @@ class TestCommandLine : public QObject {
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
   }
 
+  // --list-layers adds a layer's track and copies where they are not the
+  // circle and one copy, after the fields it always had.
+  void ListLayersShowsTrackAndCopies_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("neither") << QStringList{"--track-length", "40"} << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\n";
+    QTest::newRow("oval") << QStringList{"--track", "oval", "--track-length", "40"}
+                          << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\toval track, straight 40\n";
+    QTest::newRow("copies") << QStringList{"--copies", "12"}
+                            << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t12 copies\n";
+    QTest::newRow("both") << QStringList{"--track", "polygon", "--track-sides", "5", "--copies", "3"}
+                          << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\tpolygon track, 5 sides, straight 100\t3 copies\n";
+  }
+  void ListLayersShowsTrackAndCopies() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, line);
+    Program program;
+    const auto r = program.Run(QStringList{"--list-layers"} + options);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, line);
+  }
+
   // Text from a file or the user never reaches the terminal raw: control
   // characters and bidirectional controls are shown escaped, in the list
   // of layers and in what is said on standard error.
@@ -983,6 +1081,118 @@ class TestCommandLine : public QObject {
     }
   }
 
+  // What a design file makes the command say, each thing once and plainly:
+  // a refusal as one sentence then "Nothing was written.", corrections one
+  // a line after the line that brings them in.
+  void DesignFileMessages_data() {
+    QTest::addColumn<QByteArray>("design");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    const QByteArray head = "{\"format\": \"orbiloq-design\", \"layers\": [";
+    QTest::newRow("not JSON") << head << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. It is no JSON document: "
+           "[json.exception.parse_error.101] parse error at line 1, column 41: syntax error while parsing value - "
+           "unexpected end of input; expected '[', '{', or a literal. Nothing was written.\n";
+    QTest::newRow("track shape as number") << head + "{\"track\": {\"shape\": 1}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. \"layers[0].track.shape\" must be a track's shape. "
+           "Nothing was written.\n";
+    QTest::newRow("copies as text") << head + "{}, {\"repeat\": {\"copies\": \"x\"}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. \"layers[1].repeat.copies\" must be a whole "
+           "number. Nothing was written.\n";
+    QTest::newRow("corrections") << head + "{\"name\": \" Sun \\n\", \"p\": 0, \"width\": 5000}]}" << 0
+        << "orbiloq: The design file \"d.orbiloq\" held values out of range; they were corrected:\n"
+           "orbiloq: layer 1: the blanks around the name taken off; \"Sun\" is used\n"
+           "orbiloq: layer 1: Value P 0 corrected to 1\n"
+           "orbiloq: layer 1: Width 5000 corrected to 1000\n";
+    QTest::newRow("draw radius of an epicycloid")
+        << head + "{\"family\": \"epicycloid\", \"drawRadius\": -5}]}" << 0
+        << "orbiloq: The design file \"d.orbiloq\" held values out of range; they were corrected:\n"
+           "orbiloq: layer 1: Draw Radius -5 corrected to 0\n";
+  }
+  void DesignFileMessages() {
+    QFETCH(QByteArray, design);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    Program program;
+    QVERIFY(WriteAll(program.Path("d.orbiloq"), design));
+    const auto r = program.Run({"--design", "d.orbiloq", "--export", "out.orbiloq"});
+    QCOMPARE(r.err, said);
+    QCOMPARE(r.code, code);
+    QCOMPARE(QFile::exists(program.Path("out.orbiloq")), code == 0);
+    if (code != 0) return;
+    // Written back as corrected: read again, nothing to correct.
+    const DesignReadResult back = ReadDesignFile(program.Path("out.orbiloq").toStdString());
+    QVERIFY(back.Ok());
+    QVERIFY(back.corrections.empty());
+    QVERIFY(back.design == ReadDesignFile(program.Path("d.orbiloq").toStdString()).design);
+    QCOMPARE(program.Run({"--design", "out.orbiloq", "--export", "again.orbiloq"}).err, QString());
+  }
+
+  // A design document is the design, not its plot: one past the point cap
+  // is written (and read back whole), where its plot is refused with the
+  // count and what to lower.
+  void DesignPastThePointCap() {
+    Program program;
+    auto r = program.Run({"--copies", "720", "-p", "1000", "--export", "big.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    DesignReadResult read = ReadDesignFile(program.Path("big.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    QCOMPARE(read.design.SelectedLayer().params.copies, 720);
+    QCOMPARE(read.design.SelectedLayer().params.valueP, 1000);
+
+    // A thousand layers of 720 copies at P = 1.
+    QByteArray many = "{\"format\": \"orbiloq-design\", \"layers\": [";
+    for (int i = 0; i < Design::kMaxLayers; ++i)
+      many += QByteArray(i ? "," : "") + "{\"p\": 1, \"repeat\": {\"copies\": 720}}";
+    QVERIFY(WriteAll(program.Path("many.orbiloq"), many + "]}"));
+    r = program.Run({"--design", "many.orbiloq", "--export", "many.svg"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QString("orbiloq: This plot has 260 640 000 points, more than the 67 108 864 one plot may hold. "
+                            "Lower the copies (720 on layer 1) or the number of layers.\n"));
+    QVERIFY(!QFile::exists(program.Path("many.svg")));
+    r = program.Run({"--design", "many.orbiloq", "--export", "copy.orbiloq", "--layer", "3", "-q", "5"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    read = ReadDesignFile(program.Path("copy.orbiloq").toStdString());
+    QCOMPARE(read.design.Count(), Design::kMaxLayers);
+    QCOMPARE(read.design.At(2).params.valueQ, 5);
+    // --info needs the plot: the document is written, the facts refused.
+    r = program.Run({"--design", "many.orbiloq", "--export", "info.orbiloq", "--info"});
+    QCOMPARE(r.code, 1);
+    QVERIFY(QFile::exists(program.Path("info.orbiloq")));
+    QCOMPARE(r.out, QString());
+  }
+
+  // The main fill's second colour is the fill pen of a gradient; without the
+  // gradient a main fill of "none" paints nothing and has no pen.
+  void FillPenOfAGradient_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("pens");
+    QTest::newRow("gradient") << QStringList{} << QStringList{"1 Curve 1|#000080", "2 Curve 1 fill|#00ff00",
+                                                              "3 Curve 1 back fill|#000080"};
+    QTest::newRow("no gradient") << QStringList{"--no-gradient"}
+                                 << QStringList{"1 Curve 1|#000080", "2 Curve 1 back fill|#000080"};
+  }
+  void FillPenOfAGradient() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, pens);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", "f.svg", "--lines-only", "--hatch-mm", "2", "--fill-main",
+                                           "none,#00ff00"} + options);
+    QCOMPARE(r.err, QString());
+    QXmlStreamReader xml(ReadAll(program.Path("f.svg")));
+    QStringList got;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (!xml.isStartElement() || xml.name() != QLatin1String("g")) continue;
+      got << xml.attributes().value("http://www.inkscape.org/namespaces/inkscape", "label").toString() + "|" +
+                 xml.attributes().value("https://github.com/abey79/vpype", "vp_color").toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(got, pens);
+  }
+
   void HelpAndVersion() {
     Program program;
     auto r = program.Run({"--version"});
@@ -1026,6 +1236,63 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.code, 0);
     QCOMPARE(ReadAll(program.Path("b.scr")).count('\n'), 360 * 7 + 4);
     QCOMPARE(ReadAll(program.Path("bin/orbiloq.cfg")), stored);
+  }
+
+  // A stored session with a rosette on a triangle track: the command line
+  // restores what the window restores (the settings' inputs on the design's
+  // selected layer, its repeat and track kept), whatever else it is asked.
+  void StoredSessionKeepsRepeatAndTrack_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("p");
+    QTest::newRow("as stored") << QStringList{} << 3;
+    QTest::newRow("with -p") << QStringList{"-p", "2"} << 2;
+    QTest::newRow("with --fit") << QStringList{"--fit", "2000"} << 3;
+  }
+  void StoredSessionKeepsRepeatAndTrack() {
+    QFETCH(QStringList, args);
+    QFETCH(int, p);
+    Program program;
+    const QString config = program.Path("bin/orbiloq.cfg");
+    {
+      Orbiloq window;
+      window.Panel().edValP->SetData(Value::FromInt(3));
+      QVERIFY(StoreSettings(config.toStdString(), [&window](SettingsStream& s) { window.SerializeSettings(s); }));
+    }
+    QVERIFY(WriteAll(program.Path("bin/orbiloq.design"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 0, \"layers\": [{\"name\": \"Rose\", \"p\": 5, "
+                     "\"q\": 7, \"repeat\": {\"copies\": 36, \"turnStep\": 10}, "
+                     "\"track\": {\"shape\": \"polygon\", \"sides\": 3, \"straight\": 50}}]}"));
+
+    auto r = program.Run(QStringList{"--info"} + args);
+    QCOMPARE(r.err, QString());
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(o["P"].toInt(), p);
+    QCOMPARE(o["copies"].toInt(), 36);
+    QCOMPARE(o["track"].toString(), QString("polygon"));
+    QCOMPARE(o["trackSides"].toInt(), 3);
+
+    r = program.Run(QStringList{"--list-layers"} + args);
+    QCOMPARE(r.out, QString("1\tRose\tepitrochoid\t%1\t12\tvisible\tpolygon track, 3 sides, straight 50\t36 copies\n").arg(p));
+
+    // The picture draws every copy: each after the first is the first turned.
+    r = program.Run(QStringList{"--export", "out.svg"} + args);
+    QCOMPARE(r.code, 0);
+    QSet<QString> turns;
+    static const QRegularExpression turned("<use [^>]*transform=\"(rotate\\([^)]*\\))\"");
+    for (auto m = turned.globalMatch(QString::fromUtf8(ReadAll(program.Path("out.svg")))); m.hasNext();)
+      turns << m.next().captured(1);
+    QCOMPARE(turns.size(), 35);
+
+    // The design written is the window's, restored from the same files.
+    r = program.Run({"--export", "out.orbiloq"});
+    QCOMPARE(r.code, 0);
+    Orbiloq window;
+    QStringList said;
+    RestoreSession(window, config.toStdString(), [&said](const QString& text) { said << text; });
+    QCOMPARE(said, QStringList());
+    QCOMPARE(window.GetDesign().SelectedLayer().params.copies, 36);
+    QCOMPARE(QString::fromUtf8(ReadAll(program.Path("out.orbiloq"))),
+             QString::fromStdString(DesignDocumentText(window.GetDesign())));
   }
 
   // A user of an installed copy, who cannot write the program's folder,

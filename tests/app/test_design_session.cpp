@@ -190,6 +190,17 @@ class TestDesignSession : public QObject {
     QVERIFY(!t.s.Modified());
   }
 
+  // A design that cannot be saved is said as a design's failure, naming the
+  // file; the design keeps the file it had.
+  void FailedSaveNamesTheFile() {
+    Session t;
+    const QString path = t.Path("gone/mine.orbiloq");
+    QVERIFY(!t.s.SaveAs(path));
+    QCOMPARE(t.messages, QStringList{"Design has not been saved\n\"" + path +
+                                     "\" could not be written: No such file or directory."});
+    QCOMPARE(t.s.DesignFile(), QString());
+  }
+
   // The last eight, newest first, once each; read back by the next session.
   void RecentDesignsAndTheSaveFolder() {
     Session t;
@@ -306,7 +317,7 @@ class TestDesignSession : public QObject {
 
     DesignSession s;
     QStringList hooks;
-    const SessionInputs inputs{serialize, [&hooks](bool keep) {
+    const SessionInputs inputs{serialize, [&record] { return record; }, [&hooks](bool keep) {
                                  hooks << (keep ? "design read keeping the inputs" : "design read");
                                }};
     const RestoreReport report =
@@ -332,7 +343,7 @@ class TestDesignSession : public QObject {
     QVERIFY(QFile::exists(dir.filePath("sub/orbiloq.design")));
     record = DefaultSettings();
     DesignSession b;
-    const RestoreReport report = b.Restore({config, false, QString()}, {serialize, [](bool) {}});
+    const RestoreReport report = b.Restore({config, false, QString()}, {serialize, {}, [](bool) {}});
     QVERIFY(!report.settingsError.IsError());
     QVERIFY(b.GetDesign() == a.GetDesign());
     QCOMPARE(record.inputs[SettingsRecord::kValueQ].ToInt(), 9);

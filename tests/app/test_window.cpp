@@ -782,6 +782,26 @@ class TestWindow : public QObject {
     s.window.SetCommandUi(&DesktopUi());
   }
 
+  // A plot past the point cap says its count and what to lower, not that
+  // memory ran out; the last plot stays.
+  void PointCapIsSaid() {
+    Shown s;
+    QVERIFY(s.Ready());
+    FakeCommandUi ui;
+    s.window.SetCommandUi(&ui);
+    Layer layer;
+    layer.params.valueP = 259;
+    layer.params.copies = 720;
+    s.window.Session().EditDesign().Assign({layer}, 0);
+    s.window.ShowRestoredDesign(false);
+    s.window.InputChanged();
+    QTRY_COMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages[0], QString("This plot has 67 134 240 points, more than the 67 108 864 one plot may hold.\n"
+                                     "Lower the copies (720 on layer 1) or P."));
+    QCOMPARE(PointCount(s.window), size_t(5 * 360 + 2));
+    s.window.SetCommandUi(&DesktopUi());
+  }
+
   void ZoomFollowsTheView() {
     Shown s;
     QVERIFY(s.Ready());

@@ -136,6 +136,22 @@ class TestDesignDocument : public QObject {
     row("colour as number", Doc("{\"lineColor\": 128}"), ErrorCode::kDesignWrongType, "layers[0].lineColor");
     row("one fill colour", Doc("{\"fillMain\": [\"#000000\"]}"), ErrorCode::kDesignWrongType,
         "layers[0].fillMain");
+    // Inside a group, named with its group.
+    row("track shape as number", Doc("{\"track\": {\"shape\": 1}}"), ErrorCode::kDesignWrongType,
+        "layers[0].track.shape");
+    row("track not an object", Doc("{\"track\": \"oval\"}"), ErrorCode::kDesignWrongType, "layers[0].track");
+    row("sides not whole", Doc("{\"track\": {\"sides\": 3.5}}"), ErrorCode::kDesignWrongType,
+        "layers[0].track.sides");
+    row("straight as text", Doc("{}, {\"track\": {\"straight\": \"50\"}}"), ErrorCode::kDesignWrongType,
+        "layers[1].track.straight");
+    row("copies as text", Doc("{\"repeat\": {\"copies\": \"x\"}}"), ErrorCode::kDesignWrongType,
+        "layers[0].repeat.copies");
+    row("copies as null", Doc("{\"repeat\": {\"copies\": null}}"), ErrorCode::kDesignWrongType,
+        "layers[0].repeat.copies");
+    row("turn step as list", Doc("{\"repeat\": {\"turnStep\": [10]}}"), ErrorCode::kDesignWrongType,
+        "layers[0].repeat.turnStep");
+    row("last line colour as number", Doc("{\"repeat\": {\"lastLineColor\": 5}}"), ErrorCode::kDesignWrongType,
+        "layers[0].repeat.lastLineColor");
     row("selected as text", Doc("{}", "\"selected\": \"0\", "), ErrorCode::kDesignWrongType, "selected");
     row("zoom as text", Doc("{}", "\"zoomToFit\": \"yes\", "), ErrorCode::kDesignWrongType, "zoomToFit");
     std::string many = "{}";
@@ -461,6 +477,10 @@ class TestDesignDocument : public QObject {
     row("colour with a blank", Doc("{\"lineColor\": \"#ffffff \"}"),
         {"layer 1: \"#ffffff \" is no colour for lineColor; #000080 is used"});
     row("blank name", Doc("{}, {\"name\": \"  \"}"), {"layer 2: a blank name; \"Curve 2\" is used"});
+    row("name with blanks around it", Doc("{\"name\": \" Sun \\n\"}"),
+        {"layer 1: the blanks around the name taken off; \"Sun\" is used"});
+    row("draw radius of an epicycloid", Doc("{\"family\": \"epicycloid\", \"drawRadius\": -5}"),
+        {"layer 1: Draw Radius -5 corrected to 0"});
     row("selected past the end", Doc("{}, {}", "\"selected\": 7, "), {"selected: 7 corrected to 1"});
     row("no layers", "{\"format\": \"orbiloq-design\"}", {"layers: none; one layer of the defaults is used"});
   }

@@ -215,6 +215,52 @@ class TestDesign : public QObject {
     QCOMPARE(plot.at(0).extent, g.extent);
     QVERIFY(plot.at(0).curves.at(0).points == g.points);
   }
+
+  // A picture of the side asked for, for every side in a run, whatever the
+  // pen: its view scaled as Zoom to Fit does, its ink clear of the edge;
+  // a side too small for the pen gives the smallest picture there is.
+  void PlotOfSide_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("pen");
+    QTest::newRow("thin pen") << int(Epitrochoid) << 1;
+    QTest::newRow("cusps, thin pen") << int(Hypocycloid) << 1;
+    QTest::newRow("cusps, wide pen") << int(Hypocycloid) << 20;
+    QTest::newRow("two layers, wide pen") << int(Epitrochoid) << 51;
+    // Its mitred joins reach past the margin the view would leave.
+    QTest::newRow("loops, wide pen") << int(Epitrochoid) << 20;
+  }
+  void PlotOfSide() {
+    QFETCH(int, family);
+    QFETCH(int, pen);
+    Design design;
+    CurveParams p = design.At(0).params;
+    p.family = family;
+    if (family == Hypocycloid) {
+      p.valueP = 3;
+      p.valueQ = 7;
+    }
+    p.penWidth = pen;
+    design.SetParams(0, p);
+    if (pen > 50) {
+      QVERIFY(design.Add());
+      p.baseRadius = 300;
+      design.SetParams(1, p);
+    }
+    QList<int> sides;
+    for (int side = 300; side < 340; ++side) sides << side << side + 200;
+    for (const int side : sides) {
+      const SidedPlot sided = BuildDesignPlotOfSide(design, side);
+      QCOMPARE(sided.side, side);
+      QCOMPARE(ExportImageSide(sided.plot), side);
+      // Drawn as Zoom to Fit draws that view.
+      Design fitted = design;
+      fitted.zoomToFit = true;
+      QCOMPARE(sided.plot.front().extent, BuildDesignPlot(fitted, sided.view, sided.view).front().extent);
+    }
+    const SidedPlot tiny = BuildDesignPlotOfSide(design, 5);
+    QVERIFY2(tiny.side > 5, qPrintable(QString::number(tiny.side)));
+    QCOMPARE(tiny.view, kMinFitView);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestDesign)
