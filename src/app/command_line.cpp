@@ -198,7 +198,7 @@ class CommandLine {
   void ReadFitAndAnimation();
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
-  void PrintInfo(const DesignPlot& plot, const Design& design) const;
+  int PrintInfo(const DesignPlot& plot, const Design& design) const;
 
   QCommandLineParser parser_;
   const QCommandLineOption exportOpt_{
@@ -415,8 +415,8 @@ int CommandLine::Act(const Design& design) const {
     return 1;
   }
   const int code = parser_.isSet(exportOpt_) ? Export(plot, design) : 0;
-  if (parser_.isSet(infoOpt_)) PrintInfo(plot, design);
-  return code;
+  const int infoCode = parser_.isSet(infoOpt_) ? PrintInfo(plot, design) : 0;
+  return code != 0 ? code : infoCode;
 }
 
 void CommandLine::ListLayers(const Design& design) const {
@@ -442,7 +442,7 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   return 1;
 }
 
-void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design) const {
+int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design) const {
   // The facts of the selected layer, drawn or hidden, at the picture's scale.
   Design zoomed = design;
   zoomed.zoomToFit = fit_.has_value();
@@ -452,17 +452,25 @@ void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design) const 
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
   // Given a size, what a G-code file of these options takes to plot.
   std::vector<std::pair<std::string, double>> motion;
+  int code = 0;
   if (plotterOptions_.sizeMm) {
-    if (const std::optional<PlotMotion> m = MeasureMachineMotion(plot, plotterOptions_)) {
+    const Result<PlotMotion> m = MeasureMachineMotion(plot, plotterOptions_);
+    if (m) {
       motion = {{"penDownMm", m->penDownMm},
                 {"penUpMm", m->penUpMm},
                 {"penLifts", double(m->penLifts)},
                 {"plotSeconds", m->Seconds(plotterOptions_.feed, plotterOptions_.travelFeed)}};
+    } else if (const Error error = m.GetError();
+               error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall) {
+      // The file these options make would be refused: so is its plotting time.
+      Say(ErrorReason(error, FitAdvice::kAddFit));
+      code = 1;
     }
   }
   const std::string json =
       CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot), motion);
   std::fputs(json.c_str(), stdout);
+  return code;
 }
 
 }  // namespace

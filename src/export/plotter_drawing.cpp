@@ -7,6 +7,7 @@
 
 #include "export/plot_paths.h"
 #include "export/plotter_options.h"
+#include "base/number_format.h"
 #include "export/simplify.h"
 #include "plot/render_plot.h"
 
@@ -90,10 +91,55 @@ std::vector<Pointf> DiscRing(Pointf centre, double radius) {
   return ring;
 }
 
+// What a layer's fills paint for the hatch: the main fill (Null where
+// its curves go round an even number of times and fill nothing) and the
+// back disc.
+struct LayerFills {
+  Color main, back;
+  bool disc = false;  // the back disc has a size
+};
+
+LayerFills FillsOf(const PlotModel& model) {
+  std::vector<Pointf> once;
+  bool evenRounds = false;
+  for (const PlotCurve& curve : model.curves) {
+    const std::span<const Pointf> points = OnceRound(curve, once);
+    evenRounds = evenRounds || (curve.rolling.tracings % 2 == 0 && points.size() < curve.points.size());
+  }
+  const PlotCurve& first = model.curves.front();
+  LayerFills fills;
+  fills.main = evenRounds ? Color::Null() : HatchColor(model.gradientFill, first.fillMain1, first.fillMain2);
+  fills.back = HatchColor(model.gradientFill, model.fillBack1, model.fillBack2);
+  fills.disc = std::isfinite(model.extent) && model.extent > 0;
+  return fills;
+}
+
+// The pen's lines, at most `room` of them (less those made); false past it,
+// with `over` the lines the pen would have made.
+bool Hatch(PlotterPen& pen, std::span<const HatchRegion> regions, double spacing, double angle, size_t& room,
+           double& over) {
+  double swept = 1;
+  pen.paths = HatchLines(regions, spacing, angle, room, &swept);
+  if (pen.paths.size() > room) {
+    over = double(pen.paths.size()) / std::max(swept, 1e-9);
+    return false;
+  }
+  room -= pen.paths.size();
+  return true;
+}
+
+// Counter-clockwise as the picture shows it, whichever way y grows.
+double HatchAngle(const PlotterDrawing& drawing, const PlotterOptions& o) {
+  return drawing.yUp ? o.hatchAngle : -o.hatchAngle;
+}
+
 // The pens of a layer's hatched fills: its curves' even-odd insides (all
 // rounds, as the picture fills them, every copy's), then the back disc
-// where they leave it showing.
-std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLayer& layer, const PlotterOptions& o) {
+// where they leave it showing. At most `room` lines, less those made;
+// past it nothing, and *over the lines made so far and those the pen would
+// have made.
+std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLayer& layer, const PlotterOptions& o,
+                                  size_t& room, double& over) {
   std::vector<PlotterPen> pens;
   const PlotModel& model = *layer.model;
   if (model.curves.empty()) return pens;
@@ -101,38 +147,33 @@ std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLa
   // itself an even number of times fills nothing there.
   std::vector<std::vector<Pointf>> rings;
   std::vector<Pointf> once;
-  bool evenRounds = false;
   for (const PlotCurve& curve : model.curves) {
     const std::span<const Pointf> points = OnceRound(curve, once);
-    evenRounds = evenRounds || (curve.rolling.tracings % 2 == 0 && points.size() < curve.points.size());
     std::vector<Pointf>& ring = rings.emplace_back();
     ring.reserve(points.size());
     for (const Pointf& p : points) ring.push_back(drawing.ToMm(p));
   }
-  const PlotCurve& first = model.curves.front();
-  const Color main = evenRounds ? Color::Null() : HatchColor(model.gradientFill, first.fillMain1, first.fillMain2);
-  const Color back = HatchColor(model.gradientFill, model.fillBack1, model.fillBack2);
+  const LayerFills fills = FillsOf(model);
   std::vector<HatchRegion> regions;
   for (const std::vector<Pointf>& ring : rings) regions.push_back({{ring}, false});
   const std::string named = layer.name.empty() ? std::string() : layer.name + ' ';
-  // Counter-clockwise as the picture shows it, whichever way y grows.
-  const double angle = drawing.yUp ? o.hatchAngle : -o.hatchAngle;
-  if (!main.IsNull()) {
+  const double angle = HatchAngle(drawing, o);
+  if (!fills.main.IsNull()) {
     PlotterPen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Fill" : named + "fill";
-    pen.color = main;
-    pen.paths = HatchLines(regions, *o.hatchMm, angle);
+    pen.color = fills.main;
+    if (!Hatch(pen, regions, *o.hatchMm, angle, room, over)) return {};
   }
-  if (!back.IsNull() && std::isfinite(model.extent) && model.extent > 0) {
+  if (!fills.back.IsNull() && fills.disc) {
     // The disc, less what the curves' fills cover over it.
     for (HatchRegion& r : regions) r.cut = true;
-    if (main.IsNull()) regions.clear();
+    if (fills.main.IsNull()) regions.clear();
     const std::vector<Pointf> disc = DiscRing(drawing.ToMm({0, 0}), model.extent * drawing.unitMm);
     regions.push_back({{disc}, false});
     PlotterPen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Back fill" : named + "back fill";
-    pen.color = back;
-    pen.paths = HatchLines(regions, *o.hatchMm, angle);
+    pen.color = fills.back;
+    if (!Hatch(pen, regions, *o.hatchMm, angle, room, over)) return {};
   }
   // A line the files would write as a dot is no line.
   const double least = std::pow(10.0, -kPlotterDecimals);
@@ -142,18 +183,79 @@ std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLa
   return pens;
 }
 
+// Each layer's pen followed by its hatch pens, at most `most` lines in all;
+// past it the drawing is left as it was, and the lines it would take are
+// returned, as far as they can be told.
+std::optional<double> HatchAll(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                               const PlotterOptions& options, size_t most) {
+  if (!options.hatchMm || layers.size() != drawing.pens.size()) return std::nullopt;
+  std::vector<PlotterPen> pens;
+  size_t room = most;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    double over = 0;
+    std::vector<PlotterPen> hatch = HatchPens(drawing, layers[i], options, room, over);
+    if (over > 0) return double(most - room) + over;
+    pens.push_back(std::move(drawing.pens[i]));
+    for (PlotterPen& p : hatch) pens.push_back(std::move(p));
+  }
+  drawing.pens = std::move(pens);
+  return std::nullopt;
+}
+
+// A positive number rounded up (or down) to two significant digits, as
+// a hint gives it.
+double TwoDigits(double v, bool up) {
+  if (!(v > 0) || !std::isfinite(v)) return v;
+  const int e = int(std::floor(std::log10(v))) - 1;
+  const double step = std::pow(10.0, std::abs(e));
+  const double scaled = e < 0 ? v * step : v / step;
+  const double digits = up ? std::ceil(scaled * (1 - 1e-12)) : std::floor(scaled * (1 + 1e-12));
+  return e < 0 ? digits / step : digits * step;
+}
+
+// Whether the drawing's points, as the file writes them, are not all one.
+bool TwoPointsWritten(const PlotterDrawing& drawing, const FileUnit& unit) {
+  bool any = false;
+  long long fx = 0, fy = 0;
+  for (const PlotterPen& pen : drawing.pens)
+    for (const Stroke& path : pen.paths)
+      for (const Pointf& p : path) {
+        const long long x = std::llround((p.x - unit.shift) / unit.unitMm);
+        const long long y = std::llround((p.y - unit.shift) / unit.unitMm);
+        if (!any) {
+          any = true;
+          fx = x, fy = y;
+        } else if (x != fx || y != fy) {
+          return true;
+        }
+      }
+  return false;
+}
+
+// The least width at which the curves keep two points apart in the file:
+// their box's larger side at least the unit (√8 units, and twice the
+// tolerance, where simplifying leaves only the point farthest from the
+// seam), with a little to spare.
+double LeastWidthMm(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers, double unitMm) {
+  double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+  for (const PlotterLayer& layer : layers)
+    for (const PlotCurve& curve : layer.model->curves)
+      for (const Pointf& p : curve.points) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+      }
+  const double spanMm = std::max(maxX - minX, maxY - minY) * drawing.unitMm;
+  const double t = drawing.toleranceMm;
+  const double need = t > 0 ? std::max(std::sqrt(8.0) * unitMm, 2 * t) : unitMm;
+  if (!(spanMm > 0)) return kMaxSizeMm;
+  return std::min(kMaxSizeMm, TwoDigits(drawing.widthMm * need / spanMm * 1.01, true));
+}
+
 }  // namespace
 
-PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
-                             const PlotterOptions& options, Pointf home) {
-  if (options.hatchMm && layers.size() == drawing.pens.size()) {
-    std::vector<PlotterPen> pens;
-    for (size_t i = 0; i < layers.size(); ++i) {
-      pens.push_back(std::move(drawing.pens[i]));
-      for (PlotterPen& hatch : HatchPens(drawing, layers[i], options)) pens.push_back(std::move(hatch));
-    }
-    drawing.pens = std::move(pens);
-  }
+namespace {
+
+PlotMotion Order(PlotterDrawing& drawing, const PlotterOptions& options, Pointf home) {
   Pointf pen = home;
   PlotMotion motion;
   for (PlotterPen& p : drawing.pens) {
@@ -163,6 +265,73 @@ PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLay
   }
   motion.penUpMm += std::hypot(home.x - pen.x, home.y - pen.y);
   return motion;
+}
+
+}  // namespace
+
+int64_t EstimateHatchCrossings(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                               const PlotterOptions& o) {
+  if (!o.hatchMm) return 0;
+  const HatchGrid grid(*o.hatchMm, HatchAngle(drawing, o));
+  if (!grid.Valid()) return 0;
+  int64_t total = 0;
+  std::vector<Pointf> once;
+  for (const PlotterLayer& layer : layers) {
+    const PlotModel& model = *layer.model;
+    if (model.curves.empty()) continue;
+    const LayerFills fills = FillsOf(model);
+    const bool back = !fills.back.IsNull() && fills.disc;
+    // The curves' sides are swept once for the main fill and once more as
+    // the back fill's cut.
+    const int sweeps = fills.main.IsNull() ? 0 : back ? 2 : 1;
+    if (sweeps > 0) {
+      int64_t rings = 0;
+      for (const PlotCurve& curve : model.curves) {
+        const std::span<const Pointf> points = OnceRound(curve, once);
+        if (points.size() < 2) continue;
+        Pointf previous = drawing.ToMm(points.back());
+        for (const Pointf& p : points) {
+          const Pointf mm = drawing.ToMm(p);
+          rings += grid.Crossed(previous, mm);
+          previous = mm;
+        }
+      }
+      total += rings * sweeps;
+    }
+    if (back) total += grid.Crossings(DiscRing(drawing.ToMm({0, 0}), model.extent * drawing.unitMm));
+  }
+  return total;
+}
+
+Result<PlotMotion> ArrangeWithinBounds(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                                       const PlotterOptions& options, Pointf home, const FileUnit& unit) {
+  if (options.hatchMm) {
+    // Both go as the size over the spacing: so do the hints.
+    const auto refuse = [&](double estimate, int64_t most) {
+      const double over = estimate / double(most) * 1.02;
+      return Error::WithDetail(ErrorCode::kHatchTooLarge,
+                               FormatDouble(std::max(kMinHatchMm, TwoDigits(*options.hatchMm * over, true))),
+                               FormatDouble(TwoDigits(drawing.widthMm / over, false)))
+          .AndNumber(int64_t(std::min(estimate, 9e18)), most);
+    };
+    const int64_t crossings = EstimateHatchCrossings(drawing, layers, options);
+    if (crossings > kMaxHatchCrossings) return refuse(double(crossings), kMaxHatchCrossings);
+    if (const std::optional<double> lines = HatchAll(drawing, layers, options, size_t(kMaxHatchLines)))
+      return refuse(*lines, kMaxHatchLines);
+  }
+  const PlotMotion motion = Order(drawing, options, home);
+  if (!TwoPointsWritten(drawing, unit)) {
+    return Error::WithDetail(ErrorCode::kPlotTooSmall, unit.format,
+                             FormatDouble(LeastWidthMm(drawing, layers, unit.unitMm)))
+        .AndNumber(std::llround(unit.unitMm * 1e6));
+  }
+  return motion;
+}
+
+PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                             const PlotterOptions& options, Pointf home) {
+  HatchAll(drawing, layers, options, SIZE_MAX);
+  return Order(drawing, options, home);
 }
 
 std::optional<PlotterDrawing> MakePlotterDrawing(const PlotModel& model, double widthMm,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/color.h"
+#include "base/error.h"
 #include "base/pointf.h"
 #include "export/plot_paths.h"
 #include "plot/plot_model.h"
@@ -66,6 +67,34 @@ struct PlotterOptions;
 // and the rest as G-code draws it, back to `home` at the end.
 PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
                              const PlotterOptions& options, Pointf home);
+
+// The most a hatch may cost: its lines' crossings with the curves and the
+// back disc, counted before any line is made, which the sweep's time goes
+// with (some seconds at the limit); and the lines it makes, each stroke
+// some 200 bytes until the file is written (under a GiB at the limit).
+inline constexpr int64_t kMaxHatchCrossings = int64_t(1) << 28;
+inline constexpr int64_t kMaxHatchLines = int64_t(1) << 22;
+
+// What hatching the drawing's layers as ArrangeForMachine does would cost,
+// counted from the curves' points without making a line (0: no hatch).
+int64_t EstimateHatchCrossings(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                               const PlotterOptions& options);
+
+// How a file writes the drawing's millimetres: in steps of unitMm (after
+// moving them by `shift`), and the format as its messages name it.
+struct FileUnit {
+  const char* format;
+  double unitMm;
+  double shift = 0;
+};
+
+// ArrangeForMachine, refused before hatching past kMaxHatchCrossings, and
+// as soon as the hatch makes more than kMaxHatchLines (kHatchTooLarge, with
+// a spacing and a size that fit), and after when the
+// file would hold fewer than two distinct points (kPlotTooSmall, with the
+// size that leaves two).
+Result<PlotMotion> ArrangeWithinBounds(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                                       const PlotterOptions& options, Pointf home, const FileUnit& unit);
 
 // Where a machine's pen starts and ends: the file's origin in the
 // drawing's millimetres (the lower-left corner or the centre for G-code;

@@ -166,7 +166,7 @@ class TestPlotterOptionsDialog : public QObject {
   void PassesHatchAndTime() {
     PlotterOptions measured;
     int asked = 0;
-    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions& o) -> std::optional<PlotMotion> {
+    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions& o) -> Result<PlotMotion> {
       ++asked;
       measured = o;
       PlotMotion m;
