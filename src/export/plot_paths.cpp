@@ -205,9 +205,10 @@ int64_t HatchCrossings(std::span<const HatchRegion> regions, double spacing, dou
 }
 
 std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
-                               size_t maxLines, double* swept) {
+                               size_t maxLines, size_t* made) {
   std::vector<Stroke> lines;
-  if (swept) *swept = 1;
+  size_t count = 0;
+  if (made) *made = 0;
   const HatchGrid grid(spacing, angleDegrees);
   if (!grid.Valid()) return lines;
   const double c = grid.c_, s = grid.s_;
@@ -296,14 +297,18 @@ std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spac
       (regions[region].cut ? cut : painted) += change;
       const bool now = painted > 0 && cut == 0;
       if (now && !inside) start = x.u;
-      if (!now && inside && x.u > start) lines.push_back({fromFrame(start, v), fromFrame(x.u, v)});
+      if (!now && inside && x.u > start) {
+        // Past the most, counted only: what is kept is no use.
+        if (++count <= maxLines) {
+          lines.push_back({fromFrame(start, v), fromFrame(x.u, v)});
+        } else if (!lines.empty()) {
+          lines = {};
+        }
+      }
       inside = now;
     }
-    if (lines.size() > maxLines) {
-      if (swept) *swept = double(k - lowK + 1) / (double(highK) - double(lowK) + 1);
-      break;
-    }
   }
+  if (made) *made = count;
   return lines;
 }
 

@@ -42,9 +42,9 @@ struct HatchRegion {
 // so that neighbouring regions' lines meet, and each is clipped to the
 // regions: a region thinner than the spacing may get no line, and no line
 // reaches outside. Each line a stroke of two points. Past `maxLines` lines
-// it stops, with *swept the share of the lines' rows it had swept.
+// it keeps none and goes on counting them, into *made (when given).
 std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
-                               size_t maxLines = SIZE_MAX, double* swept = nullptr);
+                               size_t maxLines = SIZE_MAX, size_t* made = nullptr);
 
 // The lines of a hatch as HatchLines lays them: which of them a side
 // crosses, counted without cutting them.
@@ -59,7 +59,7 @@ class HatchGrid {
   int64_t Crossings(std::span<const Pointf> ring) const;
 
  private:
-  friend std::vector<Stroke> HatchLines(std::span<const HatchRegion>, double, double, size_t, double*);
+  friend std::vector<Stroke> HatchLines(std::span<const HatchRegion>, double, double, size_t, size_t*);
   Pointf ToFrame(Pointf p) const { return {p.x * c_ + p.y * s_, p.y * c_ - p.x * s_}; }
   // The lines a side crosses in the frame, half open: a.y <= k * spacing < b.y,
   // a.y < b.y. False when none, or past the range the sweep counts.

@@ -114,18 +114,14 @@ LayerFills FillsOf(const PlotModel& model) {
   return fills;
 }
 
-// The pen's lines, at most `room` of them (less those made); false past it,
-// with `over` the lines the pen would have made.
-bool Hatch(PlotterPen& pen, std::span<const HatchRegion> regions, double spacing, double angle, size_t& room,
-           double& over) {
-  double swept = 1;
-  pen.paths = HatchLines(regions, spacing, angle, room, &swept);
-  if (pen.paths.size() > room) {
-    over = double(pen.paths.size()) / std::max(swept, 1e-9);
-    return false;
-  }
-  room -= pen.paths.size();
-  return true;
+// The pen's lines, at most `room` of them (less those made); past it none
+// kept and the room gone. Every line is counted into `total`.
+void Hatch(PlotterPen& pen, std::span<const HatchRegion> regions, double spacing, double angle, size_t& room,
+           double& total) {
+  size_t made = 0;
+  pen.paths = HatchLines(regions, spacing, angle, room, &made);
+  total += double(made);
+  room = made > room ? 0 : room - made;
 }
 
 // Counter-clockwise as the picture shows it, whichever way y grows.
@@ -135,11 +131,10 @@ double HatchAngle(const PlotterDrawing& drawing, const PlotterOptions& o) {
 
 // The pens of a layer's hatched fills: its curves' even-odd insides (all
 // rounds, as the picture fills them, every copy's), then the back disc
-// where they leave it showing. At most `room` lines, less those made;
-// past it nothing, and *over the lines made so far and those the pen would
-// have made.
+// where they leave it showing. At most `room` lines, less those made, and
+// every line counted into `total` (see Hatch).
 std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLayer& layer, const PlotterOptions& o,
-                                  size_t& room, double& over) {
+                                  size_t& room, double& total) {
   std::vector<PlotterPen> pens;
   const PlotModel& model = *layer.model;
   if (model.curves.empty()) return pens;
@@ -162,7 +157,7 @@ std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLa
     PlotterPen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Fill" : named + "fill";
     pen.color = fills.main;
-    if (!Hatch(pen, regions, *o.hatchMm, angle, room, over)) return {};
+    Hatch(pen, regions, *o.hatchMm, angle, room, total);
   }
   if (!fills.back.IsNull() && fills.disc) {
     // The disc, less what the curves' fills cover over it.
@@ -173,7 +168,7 @@ std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLa
     PlotterPen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Back fill" : named + "back fill";
     pen.color = fills.back;
-    if (!Hatch(pen, regions, *o.hatchMm, angle, room, over)) return {};
+    Hatch(pen, regions, *o.hatchMm, angle, room, total);
   }
   // A line the files would write as a dot is no line.
   const double least = std::pow(10.0, -kPlotterDecimals);
@@ -185,18 +180,19 @@ std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLa
 
 // Each layer's pen followed by its hatch pens, at most `most` lines in all;
 // past it the drawing is left as it was, and the lines it would take are
-// returned, as far as they can be told.
+// returned, counted without being kept.
 std::optional<double> HatchAll(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
                                const PlotterOptions& options, size_t most) {
   if (!options.hatchMm || layers.size() != drawing.pens.size()) return std::nullopt;
-  std::vector<PlotterPen> pens;
+  std::vector<std::vector<PlotterPen>> hatches;
   size_t room = most;
+  double total = 0;
+  for (const PlotterLayer& layer : layers) hatches.push_back(HatchPens(drawing, layer, options, room, total));
+  if (total > double(most)) return total;
+  std::vector<PlotterPen> pens;
   for (size_t i = 0; i < layers.size(); ++i) {
-    double over = 0;
-    std::vector<PlotterPen> hatch = HatchPens(drawing, layers[i], options, room, over);
-    if (over > 0) return double(most - room) + over;
     pens.push_back(std::move(drawing.pens[i]));
-    for (PlotterPen& p : hatch) pens.push_back(std::move(p));
+    for (PlotterPen& p : hatches[i]) pens.push_back(std::move(p));
   }
   drawing.pens = std::move(pens);
   return std::nullopt;
@@ -232,23 +228,35 @@ bool TwoPointsWritten(const PlotterDrawing& drawing, const FileUnit& unit) {
   return false;
 }
 
-// The least width at which the curves keep two points apart in the file:
-// their box's larger side at least the unit (√8 units, and twice the
-// tolerance, where simplifying leaves only the point farthest from the
-// seam), with a little to spare.
+// The least width at which a curve surely keeps two points apart in the
+// file: its first point and, simplified, the one farthest from it (kept
+// once it lies beyond the tolerance), or without simplifying whichever
+// lies farthest along x or y; their larger step along x or y at least the
+// file's unit. The least of the curves' widths, a little to spare.
 double LeastWidthMm(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers, double unitMm) {
-  double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-  for (const PlotterLayer& layer : layers)
-    for (const PlotCurve& curve : layer.model->curves)
-      for (const Pointf& p : curve.points) {
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-      }
-  const double spanMm = std::max(maxX - minX, maxY - minY) * drawing.unitMm;
   const double t = drawing.toleranceMm;
-  const double need = t > 0 ? std::max(std::sqrt(8.0) * unitMm, 2 * t) : unitMm;
-  if (!(spanMm > 0)) return kMaxSizeMm;
-  return std::min(kMaxSizeMm, TwoDigits(drawing.widthMm * need / spanMm * 1.01, true));
+  double least = kMaxSizeMm;
+  std::vector<Pointf> once;
+  for (const PlotterLayer& layer : layers)
+    for (const PlotCurve& curve : layer.model->curves) {
+      const std::span<const Pointf> points = OnceRound(curve, once);
+      if (points.size() < 2) continue;
+      const Pointf first = points.front();
+      double far = 0, along = 0;  // in plot units
+      for (const Pointf& p : points) {
+        const double dx = std::abs(p.x - first.x), dy = std::abs(p.y - first.y);
+        if (t > 0 ? dx * dx + dy * dy > far * far : std::max(dx, dy) > along) {
+          far = std::hypot(dx, dy);
+          along = std::max(dx, dy);
+        }
+      }
+      if (!(along > 0)) continue;
+      // Millimetres a plot unit at this width, over the width.
+      const double perWidth = drawing.unitMm / drawing.widthMm;
+      const double width = std::max(t > 0 ? t / (far * perWidth) : 0.0, unitMm / (along * perWidth));
+      least = std::min(least, width * 1.01);
+    }
+  return std::min(kMaxSizeMm, TwoDigits(least, true));
 }
 
 }  // namespace

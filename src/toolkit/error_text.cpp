@@ -112,8 +112,8 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
       // Counted before the hatch, or the lines found as it was made.
       const QString reason =
           (error.Limit() == kMaxHatchLines
-               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch would make about %1 lines, more than the %2 that can "
-                                                 "be drawn."))
+               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch would make %1 lines, more than the %2 that can be "
+                                                 "drawn."))
                : Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch lines would cross the curves %1 times, more than the "
                                                  "%2 that can be hatched.")))
               .arg(error.Number())
