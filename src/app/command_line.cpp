@@ -461,7 +461,8 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design) const {
                 {"penLifts", double(m->penLifts)},
                 {"plotSeconds", m->Seconds(plotterOptions_.feed, plotterOptions_.travelFeed)}};
     } else if (const Error error = m.GetError();
-               error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall) {
+               error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall ||
+               error.Code() == ErrorCode::kMachinePoints) {
       // The file these options make would be refused: so is its plotting time.
       Say(ErrorReason(error, FitAdvice::kAddFit));
       code = 1;

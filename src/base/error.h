@@ -34,6 +34,9 @@ enum class ErrorCode : uint8_t {
   // detail: the format's name; expected: the least size in millimetres that
   // leaves two points; number: the file's unit in nanometres
   kPlotTooSmall,
+  // number: the points a machine's file would hold with its passes; limit:
+  // the most; detail: the passes asked for, expected: the most that fit
+  kMachinePoints,
   kFileTooLarge,        // number: the most bytes the file may have
   // A design document that was refused:
   kDesignNotJson,        // detail: the JSON parser's message

@@ -327,6 +327,20 @@ Result<PlotMotion> ArrangeWithinBounds(PlotterDrawing& drawing, std::span<const 
     if (const std::optional<double> lines = HatchAll(drawing, layers, options, size_t(kMaxHatchLines)))
       return refuse(*lines, kMaxHatchLines);
   }
+  if (options.passes > 1) {
+    // Each pass after the first adds every stroke's sides again.
+    double points = 0, sides = 0;
+    for (const PlotterPen& pen : drawing.pens)
+      for (const Stroke& path : pen.paths)
+        if (!path.empty()) points += double(path.size()), sides += double(path.size() - 1);
+    const double all = points + sides * double(options.passes - 1);
+    if (all > double(kMaxMachinePoints)) {
+      const double fit = std::floor((double(kMaxMachinePoints) - points) / std::max(sides, 1.0)) + 1;
+      return Error::WithDetail(ErrorCode::kMachinePoints, std::to_string(options.passes),
+                               std::to_string(int(std::clamp(fit, 1.0, double(options.passes - 1)))))
+          .AndNumber(int64_t(all), kMaxMachinePoints);
+    }
+  }
   const PlotMotion motion = Order(drawing, options, home);
   if (!TwoPointsWritten(drawing, unit)) {
     return Error::WithDetail(ErrorCode::kPlotTooSmall, unit.format,

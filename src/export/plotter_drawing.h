@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/pointf.h"
 #include "export/plot_paths.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 
 // One layer of a design as the plotter formats see it: one pen (G-code: one
@@ -74,6 +75,10 @@ PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLay
 // some 200 bytes until the file is written (under a GiB at the limit).
 inline constexpr int64_t kMaxHatchCrossings = int64_t(1) << 28;
 inline constexpr int64_t kMaxHatchLines = int64_t(1) << 22;
+// The most points a machine's file may hold, every pass counted: a plot's
+// own most and its hatch's, drawn once. Each point takes 16 bytes until
+// the file is written.
+inline constexpr int64_t kMaxMachinePoints = kMaxPlotPoints + 2 * kMaxHatchLines;
 
 // What hatching the drawing's layers as ArrangeForMachine does would cost,
 // counted from the curves' points without making a line (0: no hatch).
@@ -90,7 +95,8 @@ struct FileUnit {
 
 // ArrangeForMachine, refused before hatching past kMaxHatchCrossings, and
 // as soon as the hatch makes more than kMaxHatchLines (kHatchTooLarge, with
-// a spacing and a size that fit), and after when the
+// a spacing and a size that fit), past kMaxMachinePoints with its passes
+// (kMachinePoints, with the passes that fit), and after when the
 // file would hold fewer than two distinct points (kPlotTooSmall, with the
 // size that leaves two).
 Result<PlotMotion> ArrangeWithinBounds(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,

@@ -137,6 +137,18 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --size-mm %1 or more."));
       return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
     }
+    case ErrorCode::kMachinePoints: {
+      const QString reason =
+          Tr(QT_TRANSLATE_NOOP("Orbiloq", "With %1 passes the file would hold %2 points, more than the %3 it may "
+                                          "have."))
+              .arg(Detail(error))
+              .arg(error.Number())
+              .arg(error.Limit());
+      const QString hint = advice == FitAdvice::kZoomToFit
+                               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Draw %1 passes or fewer."))
+                               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --passes %1 or fewer."));
+      return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
+    }
     case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
     case ErrorCode::kFileTooLarge:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The file is larger than %1 MiB.")).arg(error.Number() >> 20);

@@ -154,7 +154,8 @@ void PlotterOptionsDialog::UpdateTime() {
   if (!m) {
     // Why the file would be refused, where there is more to say than that.
     const Error error = m.GetError();
-    const bool said = error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall;
+    const bool said = error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall ||
+                      error.Code() == ErrorCode::kMachinePoints;
     plotTime->setText(said ? ErrorReason(error) : tr("not known for these answers"));
     return;
   }

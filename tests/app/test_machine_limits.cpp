@@ -152,6 +152,24 @@ class TestMachineLimits : public QObject {
     QCOMPARE(program.Written(), QStringList());
   }
 
+  // Every pass draws every stroke again: past the points a machine's file
+  // may hold (some 16 GB of strokes at 20 passes of 720 copies at P = 53),
+  // refused at once with the passes that fit, and the plotting time too.
+  void PassesPastTheMost() {
+    Program program;
+    const QStringList options = {"--copies", "720", "-p", "53", "--passes", "20", "--size-mm", "150"};
+    const QString said = "With 20 passes the file would hold 210543120 points, more than the 75497472 it may have. "
+                         "Use --passes 7 or fewer.\n";
+    const auto r = program.Run(QStringList{"--export", "x.nc"} + options);
+    QCOMPARE(r.err, "orbiloq: Plot has not been saved: " + said);
+    QCOMPARE(r.code, 1);
+    const auto info = program.Run(QStringList{"--info"} + options);
+    QCOMPARE(info.err, "orbiloq: " + said);
+    QCOMPARE(info.code, 1);
+    QVERIFY(!QJsonDocument::fromJson(info.out.toUtf8()).object().contains("penLifts"));
+    QCOMPARE(program.Written(), QStringList());
+  }
+
   // A plot that every point of the file would put in one place: refused
   // in each machine format at its own unit, naming a size that keeps two.
   void SinglePointRefused_data() {
