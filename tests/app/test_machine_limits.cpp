@@ -153,7 +153,7 @@ class TestMachineLimits : public QObject {
   }
 
   // Every pass draws every stroke again: past the points a machine's file
-  // may hold (some 16 GB of strokes at 20 passes of 720 copies at P = 53),
+  // may hold (210 million points at 20 passes of 720 copies at P = 53),
   // refused at once with the passes that fit, and the plotting time too.
   void PassesPastTheMost() {
     Program program;
