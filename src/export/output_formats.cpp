@@ -38,8 +38,10 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string&
 // The curves in millimetres, Y up, one pen per layer, arranged as a machine
 // draws them best: G-code's (from its origin) or HP-GL's; refused where the
 // hatch would cost too much or the file would hold one point.
+// `judged`: the format whose file the drawing is judged by, where it is not
+// the one it is made for (the plotting time of an SVG or HP-GL file).
 Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcode, PlotterDrawing& out,
-                     PlotMotion* motion = nullptr) {
+                     PlotMotion* motion = nullptr, std::optional<PlotterFormat> judged = std::nullopt) {
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
   std::vector<PlotterLayer> pens;
   // One pen per layer; a picture of one layer is written as a single curve always was.
@@ -49,8 +51,11 @@ Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcod
       MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(true), true);
   if (!drawing) return Error(ErrorCode::kNoPlotSize);
   const bool centre = gcode && options.origin == PlotOrigin::Centre;
-  const FileUnit unit = gcode ? FileUnit{"G-code", std::pow(10.0, -kPlotterDecimals), centre ? drawing->widthMm / 2 : 0}
-                              : FileUnit{"HPGL", 1.0 / kHpglUnitsPerMm};
+  const PlotterFormat format = judged.value_or(gcode ? PlotterFormat::kGcode : PlotterFormat::kHpgl);
+  const double micrometre = std::pow(10.0, -kPlotterDecimals);
+  const FileUnit unit = format == PlotterFormat::kHpgl  ? FileUnit{"HPGL", 1.0 / kHpglUnitsPerMm}
+                        : format == PlotterFormat::kSvg ? FileUnit{"SVG", micrometre}
+                                                        : FileUnit{"G-code", micrometre, centre ? drawing->widthMm / 2 : 0};
   const Result<PlotMotion> m = ArrangeWithinBounds(*drawing, pens, options, MachineHome(*drawing, centre), unit);
   if (!m) return m.GetError();
   if (motion) *motion = *m;
@@ -187,11 +192,11 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
   return WriteFileAtomically(path, bytes->data(), bytes->size());
 }
 
-Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options) {
+Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options, PlotterFormat format) {
   PlotterDrawing drawing;
   PlotMotion motion;
   try {
-    const Error error = MachineDrawing(layers, options, true, drawing, &motion);
+    const Error error = MachineDrawing(layers, options, true, drawing, &motion, format);
     if (error.IsError()) return error;
   } catch (const std::bad_alloc&) {
     return Error::OutOfMemory(QT_TRANSLATE_NOOP("Orbiloq", "plotting time"));

@@ -112,5 +112,7 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
 // What a G-code file of these options makes the machine do: pen-down
 // length, pen-up travel (back to the origin at the end) and lifts; or why
 // the file would not be written (no size, not finite, a hatch past
-// kMaxHatchCrossings, a single point), refused before the hatch is made.
-Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options);
+// kMaxHatchCrossings, a single point in `format`'s file), refused before
+// the hatch is made.
+Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options,
+                                        PlotterFormat format = PlotterFormat::kGcode);

@@ -328,6 +328,9 @@ class TestSaveCommands : public QObject {
     Run(Command::Script, ui, BuiltModel());
     QVERIFY(!ui.plotterMotion);
     QCOMPARE(int(ui.plotterMotionError.Code()), code);
+    // The dialog says what the save then says, of this format's file.
+    QVERIFY2(ui.messages.value(0).endsWith(ErrorReason(ui.plotterMotionError)),
+             qPrintable(ErrorReason(ui.plotterMotionError)));
     QCOMPARE(ui.messages.size(), qsizetype(1));
     QVERIFY2(ui.messages[0].startsWith("Plot has not been saved\n" + reason), qPrintable(ui.messages[0]));
     if (code == int(ErrorCode::kHatchTooLarge))
