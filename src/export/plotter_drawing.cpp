@@ -133,24 +133,17 @@ double HatchAngle(const PlotterDrawing& drawing, const PlotterOptions& o) {
 // rounds, as the picture fills them, every copy's), then the back disc
 // where they leave it showing. At most `room` lines, less those made, and
 // every line counted into `total` (see Hatch).
-std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLayer& layer, const PlotterOptions& o,
-                                  size_t& room, double& total) {
+std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLayer& layer,
+                                  const PlotterPen& outline, const PlotterOptions& o, size_t& room, double& total) {
   std::vector<PlotterPen> pens;
   const PlotModel& model = *layer.model;
   if (model.curves.empty()) return pens;
-  // Each curve once round, as the picture fills it; one that goes round
-  // itself an even number of times fills nothing there.
-  std::vector<std::vector<Pointf>> rings;
-  std::vector<Pointf> once;
-  for (const PlotCurve& curve : model.curves) {
-    const std::span<const Pointf> points = OnceRound(curve, once);
-    std::vector<Pointf>& ring = rings.emplace_back();
-    ring.reserve(points.size());
-    for (const Pointf& p : points) ring.push_back(drawing.ToMm(p));
-  }
+  // Each curve as the layer's pen draws it, once round as the picture
+  // fills it: the lines meet the outline drawn, and take no copy of the
+  // points.
   const LayerFills fills = FillsOf(model);
   std::vector<HatchRegion> regions;
-  for (const std::vector<Pointf>& ring : rings) regions.push_back({{ring}, false});
+  for (const Stroke& ring : outline.paths) regions.push_back({{ring}, false});
   const std::string named = layer.name.empty() ? std::string() : layer.name + ' ';
   const double angle = HatchAngle(drawing, o);
   if (!fills.main.IsNull()) {
@@ -187,7 +180,8 @@ std::optional<double> HatchAll(PlotterDrawing& drawing, std::span<const PlotterL
   std::vector<std::vector<PlotterPen>> hatches;
   size_t room = most;
   double total = 0;
-  for (const PlotterLayer& layer : layers) hatches.push_back(HatchPens(drawing, layer, options, room, total));
+  for (size_t i = 0; i < layers.size(); ++i)
+    hatches.push_back(HatchPens(drawing, layers[i], drawing.pens[i], options, room, total));
   if (total > double(most)) return total;
   std::vector<PlotterPen> pens;
   for (size_t i = 0; i < layers.size(); ++i) {
@@ -282,10 +276,10 @@ int64_t EstimateHatchCrossings(const PlotterDrawing& drawing, std::span<const Pl
   if (!o.hatchMm) return 0;
   const HatchGrid grid(*o.hatchMm, HatchAngle(drawing, o));
   if (!grid.Valid()) return 0;
+  if (layers.size() != drawing.pens.size()) return 0;
   int64_t total = 0;
-  std::vector<Pointf> once;
-  for (const PlotterLayer& layer : layers) {
-    const PlotModel& model = *layer.model;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const PlotModel& model = *layers[i].model;
     if (model.curves.empty()) continue;
     const LayerFills fills = FillsOf(model);
     const bool back = !fills.back.IsNull() && fills.disc;
@@ -294,16 +288,7 @@ int64_t EstimateHatchCrossings(const PlotterDrawing& drawing, std::span<const Pl
     const int sweeps = fills.main.IsNull() ? 0 : back ? 2 : 1;
     if (sweeps > 0) {
       int64_t rings = 0;
-      for (const PlotCurve& curve : model.curves) {
-        const std::span<const Pointf> points = OnceRound(curve, once);
-        if (points.size() < 2) continue;
-        Pointf previous = drawing.ToMm(points.back());
-        for (const Pointf& p : points) {
-          const Pointf mm = drawing.ToMm(p);
-          rings += grid.Crossed(previous, mm);
-          previous = mm;
-        }
-      }
+      for (const Stroke& ring : drawing.pens[i].paths) rings += grid.Crossings(ring);
       total += rings * sweeps;
     }
     if (back) total += grid.Crossings(DiscRing(drawing.ToMm({0, 0}), model.extent * drawing.unitMm));

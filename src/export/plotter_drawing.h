@@ -81,7 +81,8 @@ inline constexpr int64_t kMaxHatchLines = int64_t(1) << 22;
 inline constexpr int64_t kMaxMachinePoints = kMaxPlotPoints + 2 * kMaxHatchLines;
 
 // What hatching the drawing's layers as ArrangeForMachine does would cost,
-// counted from the curves' points without making a line (0: no hatch).
+// counted from the points of the layers' pens, as made and not yet
+// arranged, without making a line (0: no hatch).
 int64_t EstimateHatchCrossings(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
                                const PlotterOptions& options);
 
