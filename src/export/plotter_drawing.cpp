@@ -205,13 +205,15 @@ double TwoDigits(double v, bool up) {
 
 // Whether the drawing's points, as the file writes them, are not all one.
 bool TwoPointsWritten(const PlotterDrawing& drawing, const FileUnit& unit) {
+  // Multiplied as HP-GL's writer does; 1 / unit is whole for every unit.
+  const double perMm = 1.0 / unit.unitMm;
   bool any = false;
   long long fx = 0, fy = 0;
   for (const PlotterPen& pen : drawing.pens)
     for (const Stroke& path : pen.paths)
       for (const Pointf& p : path) {
-        const long long x = std::llround((p.x - unit.shift) / unit.unitMm);
-        const long long y = std::llround((p.y - unit.shift) / unit.unitMm);
+        const long long x = std::llround((p.x - unit.shift) * perMm);
+        const long long y = std::llround((p.y - unit.shift) * perMm);
         if (!any) {
           any = true;
           fx = x, fy = y;
