@@ -5,9 +5,9 @@
 #include <limits>
 #include <numbers>
 
+#include "base/number_format.h"
 #include "export/plot_paths.h"
 #include "export/plotter_options.h"
-#include "base/number_format.h"
 #include "export/simplify.h"
 #include "plot/render_plot.h"
 
@@ -255,10 +255,7 @@ double LeastWidthMm(const PlotterDrawing& drawing, std::span<const PlotterLayer>
   return std::min(kMaxSizeMm, TwoDigits(least, true));
 }
 
-}  // namespace
-
-namespace {
-
+// Each pen's strokes in order from `home`, drawn options.passes times.
 PlotMotion Order(PlotterDrawing& drawing, const PlotterOptions& options, Pointf home) {
   Pointf pen = home;
   PlotMotion motion;
