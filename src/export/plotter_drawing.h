@@ -60,8 +60,9 @@ struct PlotterOptions;
 
 // The drawing as a machine draws it best (G-code, HP-GL, the lines-only
 // SVG): with options.hatchMm each layer's painted fills (main, then back,
-// as the even-odd picture paints them; a gradient in its first colour) as
-// hatch lines in pens of their own after the layer's; every pen's strokes
+// as the even-odd picture paints them, inside the outline the layer's pen
+// draws; a gradient in its first colour) as hatch lines in pens of their
+// own after the layer's, past any limit; every pen's strokes
 // in an order that keeps pen-up travel short, from `home` on, each closed
 // one starting where the pen is; every stroke drawn options.passes times.
 // `layers` are those the drawing was made from. Returns the pen-up travel
@@ -94,12 +95,12 @@ struct FileUnit {
   double shift = 0;
 };
 
-// ArrangeForMachine, refused before hatching past kMaxHatchCrossings, and
-// as soon as the hatch makes more than kMaxHatchLines (kHatchTooLarge, with
-// a spacing and a size that fit), past kMaxMachinePoints with its passes
-// (kMachinePoints, with the passes that fit), and after when the
-// file would hold fewer than two distinct points (kPlotTooSmall, with the
-// size that leaves two).
+// ArrangeForMachine as a file is made with it: refused before hatching
+// past kMaxHatchCrossings, and once the hatch makes more than
+// kMaxHatchLines, keeping none of them (kHatchTooLarge, with a spacing and
+// a size that fit); past kMaxMachinePoints with its passes (kMachinePoints,
+// with the passes that fit); and when the file would hold fewer than two
+// distinct points (kPlotTooSmall, with a size that keeps two).
 Result<PlotMotion> ArrangeWithinBounds(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
                                        const PlotterOptions& options, Pointf home, const FileUnit& unit);
 
