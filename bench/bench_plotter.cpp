@@ -48,4 +48,28 @@ BENCHMARK(BM_ArrangeForMachine)
     ->Args({720, 100})
     ->Unit(benchmark::kMillisecond);
 
+// What refusing a hatch past its limit costs: the crossings counted from
+// the points of a rosette of 720 copies at argument 0 metres wide, 50 um
+// apart (at 100 m the hatch itself would take ten minutes and 10 GB).
+void BM_HatchRefused(benchmark::State& state) {
+  const DesignPlot plot = Rosette(720, 0.5);
+  PlotterOptions options;
+  options.sizeMm = double(state.range(0)) * 1000.0;
+  options.hatchMm = 0.05;
+  const std::vector<PlotterLayer> layers = {{std::string(), &plot[0]}};
+  const std::optional<PlotterDrawing> drawing = MakePlotterDrawing(layers, *options.sizeMm, kPlotterToleranceMm, true);
+  int64_t crossings = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PlotterDrawing d = *drawing;
+    state.ResumeTiming();
+    const Result<PlotMotion> refused = ArrangeWithinBounds(d, layers, options, {0, 0}, {"G-code", 0.001});
+    if (refused) state.SkipWithError("not refused");
+    crossings = refused.GetError().Number();
+  }
+  state.counters["crossings"] = double(crossings);
+}
+
+BENCHMARK(BM_HatchRefused)->ArgNames({"metres"})->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -218,8 +218,9 @@ class CommandLine {
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
   int ExportDesign(const Design& design) const;
-  // The facts of the plot built for a square view of `view` pixels.
-  void PrintInfo(const DesignPlot& plot, const Design& design, int view) const;
+  // The facts of the plot built for a square view of `view` pixels, 1 when
+  // the plotting numbers asked for cannot be had.
+  int PrintInfo(const DesignPlot& plot, const Design& design, int view) const;
   // The plot to export: scaled for a picture of --fit pixels, the view
   // it took put in `view`.
   DesignPlot BuildPlot(const Design& design, int& view) const;
@@ -454,8 +455,8 @@ int CommandLine::Act(const Design& design) const {
     return 1;
   }
   if (exporting && !document) code = Export(plot, design);
-  if (parser_.isSet(infoOpt_)) PrintInfo(plot, design, view);
-  return code;
+  const int infoCode = parser_.isSet(infoOpt_) ? PrintInfo(plot, design, view) : 0;
+  return code != 0 ? code : infoCode;
 }
 
 DesignPlot CommandLine::BuildPlot(const Design& design, int& view) const {
@@ -504,7 +505,7 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   return 1;
 }
 
-void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int view) const {
+int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int view) const {
   // The facts of the selected layer, drawn or hidden, at the picture's scale.
   Design zoomed = design;
   zoomed.zoomToFit = fit_.has_value();
@@ -514,17 +515,26 @@ void CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vi
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
   // Given a size, what a G-code file of these options takes to plot.
   std::vector<std::pair<std::string, double>> motion;
+  int code = 0;
   if (plotterOptions_.sizeMm) {
-    if (const std::optional<PlotMotion> m = MeasureMachineMotion(plot, plotterOptions_)) {
+    const Result<PlotMotion> m = MeasureMachineMotion(plot, plotterOptions_);
+    if (m) {
       motion = {{"penDownMm", m->penDownMm},
                 {"penUpMm", m->penUpMm},
                 {"penLifts", double(m->penLifts)},
                 {"plotSeconds", m->Seconds(plotterOptions_.feed, plotterOptions_.travelFeed)}};
+    } else if (const Error error = m.GetError();
+               error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall ||
+               error.Code() == ErrorCode::kMachinePoints) {
+      // The file these options make would be refused: so is its plotting time.
+      Say(ErrorReason(error, FitAdvice::kAddFit));
+      code = 1;
     }
   }
   const std::string json =
       CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot), motion);
   std::fputs(json.c_str(), stdout);
+  return code;
 }
 
 }  // namespace

@@ -97,7 +97,9 @@ QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName
       // A machine's file says what plotting it takes before it is written.
       PlotterOptionsDialog::Measure measure;
       if (format->plotter->strokes)
-        measure = [layers](const PlotterOptions& o) { return MeasureMachineMotion(layers, o); };
+        measure = [layers, judged = format->plotter->format](const PlotterOptions& o) {
+          return MeasureMachineMotion(layers, o, judged);
+        };
       const std::optional<PlotterOptions> answer = ui.ChoosePlotterOptions(parent, *format->plotter, measure);
       if (!answer) {
         ui.Exclaim(parent, NotSavedText());

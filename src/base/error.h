@@ -28,6 +28,15 @@ enum class ErrorCode : uint8_t {
   kAnimationTooLarge,   // number: the animation's side; limit: WebP's largest side
   kAnimationMemory,     // number: the frames asked for; limit: their side
   kStopped,             // the user stopped the work before its end
+  // number: the hatch's crossings estimated; limit: the most allowed; detail:
+  // the least hatch spacing, expected: the largest size, in millimetres, that fit
+  kHatchTooLarge,
+  // detail: the format's name; expected: the least size in millimetres that
+  // leaves two points; number: the file's unit in nanometres
+  kPlotTooSmall,
+  // number: the points a machine's file would hold with its passes; limit:
+  // the most; detail: the passes asked for, expected: the most that fit
+  kMachinePoints,
   kFileTooLarge,        // number: the most bytes the file may have
   // A design document that was refused:
   kDesignNotJson,        // detail: the JSON parser's message
@@ -66,6 +75,14 @@ class Error {
   static Error OutOfMemory(const char* subject) {
     Error e(ErrorCode::kOutOfMemory);
     e.subject_ = subject;
+    return e;
+  }
+
+  // The same error with numbers as well as its detail.
+  Error AndNumber(int64_t number, int64_t limit = 0) const {
+    Error e = *this;
+    e.number_ = number;
+    e.limit_ = limit;
     return e;
   }
 

@@ -1,5 +1,6 @@
 #include "export/output_formats.h"
 
+#include <cmath>
 #include <new>
 
 #include "base/atomic_file.h"
@@ -35,31 +36,42 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string&
 }
 
 // The curves in millimetres, Y up, one pen per layer, arranged as a machine
-// draws them best: G-code's (from its origin) or HP-GL's.
-std::optional<PlotterDrawing> MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcode,
-                                             PlotMotion* motion = nullptr) {
+// draws them best: G-code's (from its origin) or HP-GL's; refused where the
+// hatch would cost too much or the file would hold one point.
+// `judged`: the format whose file the drawing is judged by, where it is not
+// the one it is made for (the plotting time of an SVG or HP-GL file).
+Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcode, PlotterDrawing& out,
+                     PlotMotion* motion = nullptr, std::optional<PlotterFormat> judged = std::nullopt) {
+  if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
   std::vector<PlotterLayer> pens;
   // One pen per layer; a picture of one layer is written as a single curve always was.
   for (const PlotModel& layer : layers)
     pens.push_back({layers.size() > 1 ? layer.name : std::string(), &layer});
   std::optional<PlotterDrawing> drawing =
       MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(true), true);
-  if (!drawing) return drawing;
-  const PlotMotion m =
-      ArrangeForMachine(*drawing, pens, options, MachineHome(*drawing, gcode && options.origin == PlotOrigin::Centre));
-  if (motion) *motion = m;
-  return drawing;
+  if (!drawing) return Error(ErrorCode::kNoPlotSize);
+  const bool centre = gcode && options.origin == PlotOrigin::Centre;
+  const PlotterFormat format = judged.value_or(gcode ? PlotterFormat::kGcode : PlotterFormat::kHpgl);
+  const double micrometre = std::pow(10.0, -kPlotterDecimals);
+  const FileUnit unit = format == PlotterFormat::kHpgl  ? FileUnit{"HPGL", 1.0 / kHpglUnitsPerMm}
+                        : format == PlotterFormat::kSvg ? FileUnit{"SVG", micrometre}
+                                                        : FileUnit{"G-code", micrometre, centre ? drawing->widthMm / 2 : 0};
+  const Result<PlotMotion> m = ArrangeWithinBounds(*drawing, pens, options, MachineHome(*drawing, centre), unit);
+  if (!m) return m.GetError();
+  if (motion) *motion = *m;
+  out = std::move(*drawing);
+  return {};
 }
 
 Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, std::string& out) {
-  if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
-  const std::optional<PlotterDrawing> drawing = MachineDrawing(layers, options, gcode);
-  if (!drawing) return Error(ErrorCode::kNoPlotSize);
+  PlotterDrawing drawing;
+  const Error error = MachineDrawing(layers, options, gcode, drawing);
+  if (error.IsError()) return error;
   if (!gcode) {
-    out = BuildHpgl(*drawing);
+    out = BuildHpgl(drawing);
     return {};
   }
-  std::optional<std::string> text = BuildGcode(*drawing, options);
+  std::optional<std::string> text = BuildGcode(drawing, options);
   if (!text) return Error(ErrorCode::kPlotterOptions);
   out = std::move(*text);
   return {};
@@ -180,9 +192,14 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
   return WriteFileAtomically(path, bytes->data(), bytes->size());
 }
 
-std::optional<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options) {
-  if (!layers.IsFinite()) return std::nullopt;
+Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options, PlotterFormat format) {
+  PlotterDrawing drawing;
   PlotMotion motion;
-  if (!MachineDrawing(layers, options, true, &motion)) return std::nullopt;
+  try {
+    const Error error = MachineDrawing(layers, options, true, drawing, &motion, format);
+    if (error.IsError()) return error;
+  } catch (const std::bad_alloc&) {
+    return Error::OutOfMemory(QT_TRANSLATE_NOOP("Orbiloq", "plotting time"));
+  }
   return motion;
 }

@@ -110,6 +110,9 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
                   const AnimationRequest& animation = {}, const Design* design = nullptr);
 
 // What a G-code file of these options makes the machine do: pen-down
-// length, pen-up travel (back to the origin at the end) and lifts; nothing
-// when the plot has no size or is not finite.
-std::optional<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options);
+// length, pen-up travel (back to the origin at the end) and lifts; or why
+// the file would not be written (no size, not finite, a hatch past
+// kMaxHatchCrossings, a single point in `format`'s file), refused before
+// the hatch is made.
+Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options,
+                                        PlotterFormat format = PlotterFormat::kGcode);

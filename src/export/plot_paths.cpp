@@ -165,13 +165,54 @@ void RepeatStrokes(std::vector<Stroke>& strokes, int passes) {
   }
 }
 
-std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees) {
-  std::vector<Stroke> lines;
-  if (!(spacing > 0) || !std::isfinite(spacing) || !std::isfinite(angleDegrees)) return lines;
+HatchGrid::HatchGrid(double spacing, double angleDegrees) : spacing_(spacing) {
+  valid_ = spacing > 0 && std::isfinite(spacing) && std::isfinite(angleDegrees);
+  if (!valid_) return;
   const double a = angleDegrees * std::numbers::pi / 180.0;
-  const double c = std::cos(a), s = std::sin(a);
+  c_ = std::cos(a);
+  s_ = std::sin(a);
+}
+
+bool HatchGrid::Range(Pointf a, Pointf b, double& k0, double& k1) const {
+  k0 = std::ceil(a.y / spacing_);
+  k1 = std::ceil(b.y / spacing_) - 1;
+  return k1 >= k0 && std::abs(k0) <= 1e15 && std::abs(k1) <= 1e15;
+}
+
+int64_t HatchGrid::Crossed(Pointf p, Pointf q) const {
+  if (!valid_) return 0;
+  Pointf a = ToFrame(p), b = ToFrame(q);
+  if (!(a.y != b.y) || !std::isfinite(a.x + a.y + b.x + b.y)) return 0;
+  if (b.y < a.y) std::swap(a, b);
+  double k0 = 0, k1 = 0;
+  return Range(a, b, k0, k1) ? int64_t(k1 - k0) + 1 : 0;
+}
+
+int64_t HatchGrid::Crossings(std::span<const Pointf> ring) const {
+  const size_t n = ring.size();
+  if (n < 2) return 0;
+  int64_t count = 0;
+  for (size_t i = 0; i < n; ++i) count += Crossed(ring[i], ring[(i + 1) % n]);
+  return count;
+}
+
+int64_t HatchCrossings(std::span<const HatchRegion> regions, double spacing, double angleDegrees) {
+  const HatchGrid grid(spacing, angleDegrees);
+  int64_t count = 0;
+  for (const HatchRegion& region : regions)
+    for (const std::span<const Pointf> ring : region.rings) count += grid.Crossings(ring);
+  return count;
+}
+
+std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
+                               size_t maxLines, size_t* made) {
+  std::vector<Stroke> lines;
+  size_t count = 0;
+  if (made) *made = 0;
+  const HatchGrid grid(spacing, angleDegrees);
+  if (!grid.Valid()) return lines;
+  const double c = grid.c_, s = grid.s_;
   // In the hatch's own frame the lines run along u, at v = k * spacing.
-  auto toFrame = [&](Pointf p) { return Pointf{p.x * c + p.y * s, p.y * c - p.x * s}; };
   auto fromFrame = [&](double u, double v) { return Pointf{u * c - v * s, u * s + v * c}; };
 
   struct Edge {
@@ -186,13 +227,11 @@ std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spac
       if (n < 2) continue;
       for (size_t i = 0; i < n; ++i) {
         // The closing side from the last point to the first, where they differ.
-        const Pointf p = toFrame(ring[i]), q = toFrame(ring[(i + 1) % n]);
+        const Pointf p = grid.ToFrame(ring[i]), q = grid.ToFrame(ring[(i + 1) % n]);
         if (!(p.y != q.y) || !std::isfinite(p.x + p.y + q.x + q.y)) continue;
         Edge e = p.y < q.y ? Edge{p, q, r} : Edge{q, p, r};
-        // The lines crossed, half open: a.y <= k * spacing < b.y.
-        const double k0 = std::ceil(e.a.y / spacing), k1 = std::ceil(e.b.y / spacing) - 1;
-        if (k1 < k0) continue;
-        if (std::abs(k0) > 1e15 || std::abs(k1) > 1e15) continue;
+        double k0 = 0, k1 = 0;
+        if (!grid.Range(e.a, e.b, k0, k1)) continue;
         lowK = std::min(lowK, int64_t(k0));
         highK = std::max(highK, int64_t(k1));
         edges.push_back(e);
@@ -258,10 +297,18 @@ std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spac
       (regions[region].cut ? cut : painted) += change;
       const bool now = painted > 0 && cut == 0;
       if (now && !inside) start = x.u;
-      if (!now && inside && x.u > start) lines.push_back({fromFrame(start, v), fromFrame(x.u, v)});
+      if (!now && inside && x.u > start) {
+        // Past the most, counted only: what is kept is no use.
+        if (++count <= maxLines) {
+          lines.push_back({fromFrame(start, v), fromFrame(x.u, v)});
+        } else if (!lines.empty()) {
+          lines = {};
+        }
+      }
       inside = now;
     }
   }
+  if (made) *made = count;
   return lines;
 }
 

@@ -41,8 +41,36 @@ struct HatchRegion {
 // (turning from +x towards +y). The lines lie on one grid through (0, 0),
 // so that neighbouring regions' lines meet, and each is clipped to the
 // regions: a region thinner than the spacing may get no line, and no line
-// reaches outside. Each line a stroke of two points.
-std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees);
+// reaches outside. Each line a stroke of two points. Past `maxLines` lines
+// it keeps none and goes on counting them, into *made (when given).
+std::vector<Stroke> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
+                               size_t maxLines = SIZE_MAX, size_t* made = nullptr);
+
+// The lines of a hatch as HatchLines lays them: which of them a side
+// crosses, counted without cutting them.
+class HatchGrid {
+ public:
+  HatchGrid(double spacing, double angleDegrees);
+  // False when the spacing or the angle draws no lines.
+  bool Valid() const { return valid_; }
+  // How many lines the side from p to q crosses; each becomes a crossing
+  // of HatchLines' sweep, and every two crossings at most one stroke.
+  int64_t Crossed(Pointf p, Pointf q) const;
+  int64_t Crossings(std::span<const Pointf> ring) const;
+
+ private:
+  friend std::vector<Stroke> HatchLines(std::span<const HatchRegion>, double, double, size_t, size_t*);
+  Pointf ToFrame(Pointf p) const { return {p.x * c_ + p.y * s_, p.y * c_ - p.x * s_}; }
+  // The lines a side crosses in the frame, half open: a.y <= k * spacing < b.y,
+  // a.y < b.y. False when none, or past the range the sweep counts.
+  bool Range(Pointf a, Pointf b, double& k0, double& k1) const;
+  double spacing_, c_ = 1, s_ = 0;
+  bool valid_ = false;
+};
+
+// What HatchLines' sweep of the regions costs: their sides' crossings with
+// the lines. The strokes made are at most half of them.
+int64_t HatchCrossings(std::span<const HatchRegion> regions, double spacing, double angleDegrees);
 
 // What drawing the pens' strokes in order costs a machine: the length
 // drawn, the pen-up travel (from `home` to the first stroke, between

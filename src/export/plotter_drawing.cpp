@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "base/number_format.h"
 #include "export/plot_paths.h"
 #include "export/plotter_options.h"
 #include "export/simplify.h"
@@ -90,49 +91,77 @@ std::vector<Pointf> DiscRing(Pointf centre, double radius) {
   return ring;
 }
 
-// The pens of a layer's hatched fills: its curves' even-odd insides (all
-// rounds, as the picture fills them, every copy's), then the back disc
-// where they leave it showing.
-std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLayer& layer, const PlotterOptions& o) {
-  std::vector<PlotterPen> pens;
-  const PlotModel& model = *layer.model;
-  if (model.curves.empty()) return pens;
-  // Each curve once round, as the picture fills it; one that goes round
-  // itself an even number of times fills nothing there.
-  std::vector<std::vector<Pointf>> rings;
+// What a layer's fills paint for the hatch: the main fill (Null where
+// its curves go round an even number of times and fill nothing) and the
+// back disc.
+struct LayerFills {
+  Color main, back;
+  bool disc = false;  // the back disc has a size
+};
+
+LayerFills FillsOf(const PlotModel& model) {
   std::vector<Pointf> once;
   bool evenRounds = false;
   for (const PlotCurve& curve : model.curves) {
     const std::span<const Pointf> points = OnceRound(curve, once);
     evenRounds = evenRounds || (curve.rolling.tracings % 2 == 0 && points.size() < curve.points.size());
-    std::vector<Pointf>& ring = rings.emplace_back();
-    ring.reserve(points.size());
-    for (const Pointf& p : points) ring.push_back(drawing.ToMm(p));
   }
   const PlotCurve& first = model.curves.front();
-  const Color main = evenRounds ? Color::Null() : HatchColor(model.gradientFill, first.fillMain1, first.fillMain2);
-  const Color back = HatchColor(model.gradientFill, model.fillBack1, model.fillBack2);
+  LayerFills fills;
+  fills.main = evenRounds ? Color::Null() : HatchColor(model.gradientFill, first.fillMain1, first.fillMain2);
+  fills.back = HatchColor(model.gradientFill, model.fillBack1, model.fillBack2);
+  fills.disc = std::isfinite(model.extent) && model.extent > 0;
+  return fills;
+}
+
+// The pen's lines, at most `room` of them (less those made); past it none
+// kept and the room gone. Every line is counted into `total`.
+void Hatch(PlotterPen& pen, std::span<const HatchRegion> regions, double spacing, double angle, size_t& room,
+           double& total) {
+  size_t made = 0;
+  pen.paths = HatchLines(regions, spacing, angle, room, &made);
+  total += double(made);
+  room = made > room ? 0 : room - made;
+}
+
+// Counter-clockwise as the picture shows it, whichever way y grows.
+double HatchAngle(const PlotterDrawing& drawing, const PlotterOptions& o) {
+  return drawing.yUp ? o.hatchAngle : -o.hatchAngle;
+}
+
+// The pens of a layer's hatched fills: its curves' even-odd insides (all
+// rounds, as the picture fills them, every copy's), then the back disc
+// where they leave it showing. At most `room` lines, less those made, and
+// every line counted into `total` (see Hatch).
+std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLayer& layer,
+                                  const PlotterPen& outline, const PlotterOptions& o, size_t& room, double& total) {
+  std::vector<PlotterPen> pens;
+  const PlotModel& model = *layer.model;
+  if (model.curves.empty()) return pens;
+  // Each curve as the layer's pen draws it, once round as the picture
+  // fills it: the lines meet the outline drawn, and take no copy of the
+  // points.
+  const LayerFills fills = FillsOf(model);
   std::vector<HatchRegion> regions;
-  for (const std::vector<Pointf>& ring : rings) regions.push_back({{ring}, false});
+  for (const Stroke& ring : outline.paths) regions.push_back({{ring}, false});
   const std::string named = layer.name.empty() ? std::string() : layer.name + ' ';
-  // Counter-clockwise as the picture shows it, whichever way y grows.
-  const double angle = drawing.yUp ? o.hatchAngle : -o.hatchAngle;
-  if (!main.IsNull()) {
+  const double angle = HatchAngle(drawing, o);
+  if (!fills.main.IsNull()) {
     PlotterPen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Fill" : named + "fill";
-    pen.color = main;
-    pen.paths = HatchLines(regions, *o.hatchMm, angle);
+    pen.color = fills.main;
+    Hatch(pen, regions, *o.hatchMm, angle, room, total);
   }
-  if (!back.IsNull() && std::isfinite(model.extent) && model.extent > 0) {
+  if (!fills.back.IsNull() && fills.disc) {
     // The disc, less what the curves' fills cover over it.
     for (HatchRegion& r : regions) r.cut = true;
-    if (main.IsNull()) regions.clear();
+    if (fills.main.IsNull()) regions.clear();
     const std::vector<Pointf> disc = DiscRing(drawing.ToMm({0, 0}), model.extent * drawing.unitMm);
     regions.push_back({{disc}, false});
     PlotterPen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Back fill" : named + "back fill";
-    pen.color = back;
-    pen.paths = HatchLines(regions, *o.hatchMm, angle);
+    pen.color = fills.back;
+    Hatch(pen, regions, *o.hatchMm, angle, room, total);
   }
   // A line the files would write as a dot is no line.
   const double least = std::pow(10.0, -kPlotterDecimals);
@@ -142,18 +171,92 @@ std::vector<PlotterPen> HatchPens(const PlotterDrawing& drawing, const PlotterLa
   return pens;
 }
 
-}  // namespace
-
-PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
-                             const PlotterOptions& options, Pointf home) {
-  if (options.hatchMm && layers.size() == drawing.pens.size()) {
-    std::vector<PlotterPen> pens;
-    for (size_t i = 0; i < layers.size(); ++i) {
-      pens.push_back(std::move(drawing.pens[i]));
-      for (PlotterPen& hatch : HatchPens(drawing, layers[i], options)) pens.push_back(std::move(hatch));
-    }
-    drawing.pens = std::move(pens);
+// Each layer's pen followed by its hatch pens, at most `most` lines in all;
+// past it the drawing is left as it was, and the lines it would take are
+// returned, counted without being kept.
+std::optional<double> HatchAll(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                               const PlotterOptions& options, size_t most) {
+  if (!options.hatchMm || layers.size() != drawing.pens.size()) return std::nullopt;
+  std::vector<std::vector<PlotterPen>> hatches;
+  size_t room = most;
+  double total = 0;
+  for (size_t i = 0; i < layers.size(); ++i)
+    hatches.push_back(HatchPens(drawing, layers[i], drawing.pens[i], options, room, total));
+  if (total > double(most)) return total;
+  std::vector<PlotterPen> pens;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    pens.push_back(std::move(drawing.pens[i]));
+    for (PlotterPen& p : hatches[i]) pens.push_back(std::move(p));
   }
+  drawing.pens = std::move(pens);
+  return std::nullopt;
+}
+
+// A positive number rounded up (or down) to two significant digits, as
+// a hint gives it.
+double TwoDigits(double v, bool up) {
+  if (!(v > 0) || !std::isfinite(v)) return v;
+  const int e = int(std::floor(std::log10(v))) - 1;
+  const double step = std::pow(10.0, std::abs(e));
+  const double scaled = e < 0 ? v * step : v / step;
+  const double digits = up ? std::ceil(scaled * (1 - 1e-12)) : std::floor(scaled * (1 + 1e-12));
+  return e < 0 ? digits / step : digits * step;
+}
+
+// Whether the drawing's points, as the file writes them, are not all one.
+bool TwoPointsWritten(const PlotterDrawing& drawing, const FileUnit& unit) {
+  // Multiplied as HP-GL's writer does; 1 / unit is whole for every unit.
+  const double perMm = 1.0 / unit.unitMm;
+  bool any = false;
+  long long fx = 0, fy = 0;
+  for (const PlotterPen& pen : drawing.pens)
+    for (const Stroke& path : pen.paths)
+      for (const Pointf& p : path) {
+        const long long x = std::llround((p.x - unit.shift) * perMm);
+        const long long y = std::llround((p.y - unit.shift) * perMm);
+        if (!any) {
+          any = true;
+          fx = x, fy = y;
+        } else if (x != fx || y != fy) {
+          return true;
+        }
+      }
+  return false;
+}
+
+// The least width at which a curve surely keeps two points apart in the
+// file: its first point and, simplified, the one farthest from it (kept
+// once it lies beyond the tolerance), or without simplifying whichever
+// lies farthest along x or y; their larger step along x or y at least the
+// file's unit. The least of the curves' widths, a little to spare.
+double LeastWidthMm(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers, double unitMm) {
+  const double t = drawing.toleranceMm;
+  double least = kMaxSizeMm;
+  std::vector<Pointf> once;
+  for (const PlotterLayer& layer : layers)
+    for (const PlotCurve& curve : layer.model->curves) {
+      const std::span<const Pointf> points = OnceRound(curve, once);
+      if (points.size() < 2) continue;
+      const Pointf first = points.front();
+      double far = 0, along = 0;  // in plot units
+      for (const Pointf& p : points) {
+        const double dx = std::abs(p.x - first.x), dy = std::abs(p.y - first.y);
+        if (t > 0 ? dx * dx + dy * dy > far * far : std::max(dx, dy) > along) {
+          far = std::hypot(dx, dy);
+          along = std::max(dx, dy);
+        }
+      }
+      if (!(along > 0)) continue;
+      // Millimetres a plot unit at this width, over the width.
+      const double perWidth = drawing.unitMm / drawing.widthMm;
+      const double width = std::max(t > 0 ? t / (far * perWidth) : 0.0, unitMm / (along * perWidth));
+      least = std::min(least, width * 1.01);
+    }
+  return std::min(kMaxSizeMm, TwoDigits(least, true));
+}
+
+// Each pen's strokes in order from `home`, drawn options.passes times.
+PlotMotion Order(PlotterDrawing& drawing, const PlotterOptions& options, Pointf home) {
   Pointf pen = home;
   PlotMotion motion;
   for (PlotterPen& p : drawing.pens) {
@@ -163,6 +266,78 @@ PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLay
   }
   motion.penUpMm += std::hypot(home.x - pen.x, home.y - pen.y);
   return motion;
+}
+
+}  // namespace
+
+int64_t EstimateHatchCrossings(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                               const PlotterOptions& o) {
+  if (!o.hatchMm) return 0;
+  const HatchGrid grid(*o.hatchMm, HatchAngle(drawing, o));
+  if (!grid.Valid()) return 0;
+  if (layers.size() != drawing.pens.size()) return 0;
+  int64_t total = 0;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const PlotModel& model = *layers[i].model;
+    if (model.curves.empty()) continue;
+    const LayerFills fills = FillsOf(model);
+    const bool back = !fills.back.IsNull() && fills.disc;
+    // The curves' sides are swept once for the main fill and once more as
+    // the back fill's cut.
+    const int sweeps = fills.main.IsNull() ? 0 : back ? 2 : 1;
+    if (sweeps > 0) {
+      int64_t rings = 0;
+      for (const Stroke& ring : drawing.pens[i].paths) rings += grid.Crossings(ring);
+      total += rings * sweeps;
+    }
+    if (back) total += grid.Crossings(DiscRing(drawing.ToMm({0, 0}), model.extent * drawing.unitMm));
+  }
+  return total;
+}
+
+Result<PlotMotion> ArrangeWithinBounds(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                                       const PlotterOptions& options, Pointf home, const FileUnit& unit) {
+  if (options.hatchMm) {
+    // Both go as the size over the spacing: so do the hints.
+    const auto refuse = [&](double estimate, int64_t most) {
+      const double over = estimate / double(most) * 1.02;
+      return Error::WithDetail(ErrorCode::kHatchTooLarge,
+                               FormatDouble(std::max(kMinHatchMm, TwoDigits(*options.hatchMm * over, true))),
+                               FormatDouble(TwoDigits(drawing.widthMm / over, false)))
+          .AndNumber(int64_t(std::min(estimate, 9e18)), most);
+    };
+    const int64_t crossings = EstimateHatchCrossings(drawing, layers, options);
+    if (crossings > kMaxHatchCrossings) return refuse(double(crossings), kMaxHatchCrossings);
+    if (const std::optional<double> lines = HatchAll(drawing, layers, options, size_t(kMaxHatchLines)))
+      return refuse(*lines, kMaxHatchLines);
+  }
+  if (options.passes > 1) {
+    // Each pass after the first adds every stroke's sides again.
+    double points = 0, sides = 0;
+    for (const PlotterPen& pen : drawing.pens)
+      for (const Stroke& path : pen.paths)
+        if (!path.empty()) points += double(path.size()), sides += double(path.size() - 1);
+    const double all = points + sides * double(options.passes - 1);
+    if (all > double(kMaxMachinePoints)) {
+      const double fit = std::floor((double(kMaxMachinePoints) - points) / std::max(sides, 1.0)) + 1;
+      return Error::WithDetail(ErrorCode::kMachinePoints, std::to_string(options.passes),
+                               std::to_string(int(std::clamp(fit, 1.0, double(options.passes - 1)))))
+          .AndNumber(int64_t(all), kMaxMachinePoints);
+    }
+  }
+  const PlotMotion motion = Order(drawing, options, home);
+  if (!TwoPointsWritten(drawing, unit)) {
+    return Error::WithDetail(ErrorCode::kPlotTooSmall, unit.format,
+                             FormatDouble(LeastWidthMm(drawing, layers, unit.unitMm)))
+        .AndNumber(std::llround(unit.unitMm * 1e6));
+  }
+  return motion;
+}
+
+PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                             const PlotterOptions& options, Pointf home) {
+  HatchAll(drawing, layers, options, SIZE_MAX);
+  return Order(drawing, options, home);
 }
 
 std::optional<PlotterDrawing> MakePlotterDrawing(const PlotModel& model, double widthMm,

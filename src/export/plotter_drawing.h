@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "base/color.h"
+#include "base/error.h"
 #include "base/pointf.h"
 #include "export/plot_paths.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 
 // One layer of a design as the plotter formats see it: one pen (G-code: one
@@ -58,14 +60,49 @@ struct PlotterOptions;
 
 // The drawing as a machine draws it best (G-code, HP-GL, the lines-only
 // SVG): with options.hatchMm each layer's painted fills (main, then back,
-// as the even-odd picture paints them; a gradient in its first colour) as
-// hatch lines in pens of their own after the layer's; every pen's strokes
+// as the even-odd picture paints them, inside the outline the layer's pen
+// draws; a gradient in its first colour) as hatch lines in pens of their
+// own after the layer's, past any limit; every pen's strokes
 // in an order that keeps pen-up travel short, from `home` on, each closed
 // one starting where the pen is; every stroke drawn options.passes times.
 // `layers` are those the drawing was made from. Returns the pen-up travel
 // and the rest as G-code draws it, back to `home` at the end.
 PlotMotion ArrangeForMachine(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
                              const PlotterOptions& options, Pointf home);
+
+// The most a hatch may cost: its lines' crossings with the curves and the
+// back disc, counted before any line is made, which the sweep's time goes
+// with (some seconds at the limit); and the lines it makes, each stroke
+// some 200 bytes until the file is written (under a GiB at the limit).
+inline constexpr int64_t kMaxHatchCrossings = int64_t(1) << 28;
+inline constexpr int64_t kMaxHatchLines = int64_t(1) << 22;
+// The most points a machine's file may hold, every pass counted: a plot's
+// own most and its hatch's, drawn once. Each point takes 16 bytes until
+// the file is written.
+inline constexpr int64_t kMaxMachinePoints = kMaxPlotPoints + 2 * kMaxHatchLines;
+
+// What hatching the drawing's layers as ArrangeForMachine does would cost,
+// counted from the points of the layers' pens, as made and not yet
+// arranged, without making a line (0: no hatch).
+int64_t EstimateHatchCrossings(const PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                               const PlotterOptions& options);
+
+// How a file writes the drawing's millimetres: in steps of unitMm (after
+// moving them by `shift`), and the format as its messages name it.
+struct FileUnit {
+  const char* format;
+  double unitMm;
+  double shift = 0;
+};
+
+// ArrangeForMachine as a file is made with it: refused before hatching
+// past kMaxHatchCrossings, and once the hatch makes more than
+// kMaxHatchLines, keeping none of them (kHatchTooLarge, with a spacing and
+// a size that fit); past kMaxMachinePoints with its passes (kMachinePoints,
+// with the passes that fit); and when the file would hold fewer than two
+// distinct points (kPlotTooSmall, with a size that keeps two).
+Result<PlotMotion> ArrangeWithinBounds(PlotterDrawing& drawing, std::span<const PlotterLayer> layers,
+                                       const PlotterOptions& options, Pointf home, const FileUnit& unit);
 
 // Where a machine's pen starts and ends: the file's origin in the
 // drawing's millimetres (the lower-left corner or the centre for G-code;

@@ -40,7 +40,9 @@ Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options) {
     for (const PlotModel& layer : layers) pens.push_back({layer.name, &layer});
     auto drawing = MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(false), false);
     if (!drawing) return Error(ErrorCode::kSvgTooLarge);
-    ArrangeForMachine(*drawing, pens, options, MachineHome(*drawing, false));
+    const Result<PlotMotion> arranged = ArrangeWithinBounds(*drawing, pens, options, MachineHome(*drawing, false),
+                                                            {"SVG", std::pow(10.0, -kPlotterDecimals)});
+    if (!arranged) return arranged.GetError();
     return BuildLinesSvg(*drawing, options.penMm);
   }
   const int side = ExportImageSide(layers);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/design_document.h"
+#include "export/plotter_drawing.h"
 #include "export/webp_animation.h"
 #include "plot/design.h"
 
@@ -107,6 +108,47 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
                  .arg(double(kMaxAnimationBytes) / kMiB, 0, 'f', 0) +
              QLatin1Char('\n') +
              FewerFramesAdvice(advice);
+    }
+    case ErrorCode::kHatchTooLarge: {
+      // Counted before the hatch, or the lines found as it was made.
+      const QString reason =
+          (error.Limit() == kMaxHatchLines
+               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch would make %1 lines, more than the %2 that can be "
+                                                 "drawn."))
+               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch lines would cross the curves %1 times, more than the "
+                                                 "%2 that can be hatched.")))
+              .arg(error.Number())
+              .arg(error.Limit());
+      const QString hint =
+          advice == FitAdvice::kZoomToFit
+              ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Hatch the fills with lines %1 mm or more apart, or make the plot "
+                                                "%2 mm wide or less."))
+              : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --hatch-mm %1 or more, or --size-mm %2 or less."));
+      return reason + QLatin1Char('\n') + hint.arg(Detail(error), QString::fromStdString(error.Expected()));
+    }
+    case ErrorCode::kPlotTooSmall: {
+      const QString reason =
+          Tr(QT_TRANSLATE_NOOP("Orbiloq", "At this size the whole plot would be a single point in the %1 file, "
+                                          "which writes steps of %2 mm."))
+              .arg(Detail(error))
+              .arg(double(error.Number()) / 1e6, 0, 'g', 6);
+      const QString hint =
+          advice == FitAdvice::kZoomToFit
+              ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Make the plot %1 mm wide or more."))
+              : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --size-mm %1 or more."));
+      return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
+    }
+    case ErrorCode::kMachinePoints: {
+      const QString reason =
+          Tr(QT_TRANSLATE_NOOP("Orbiloq", "With %1 passes the file would hold %2 points, more than the %3 it may "
+                                          "have."))
+              .arg(Detail(error))
+              .arg(error.Number())
+              .arg(error.Limit());
+      const QString hint = advice == FitAdvice::kZoomToFit
+                               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Draw %1 passes or fewer."))
+                               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --passes %1 or fewer."));
+      return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
     }
     case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
     case ErrorCode::kFileTooLarge:

@@ -21,6 +21,7 @@ struct FakeCommandUi : CommandUi {
   // What the window's measure said of the answer, while the dialog was up;
   // nothing where it offered none.
   std::optional<PlotMotion> plotterMotion;
+  Error plotterMotionError;  // why there is no motion
 
   // The user types `typed` into `folder` with the type `typeIndex` selected.
   void Type(const QString& folder, const QString& typed, int typeIndex = 0) {
@@ -40,7 +41,12 @@ struct FakeCommandUi : CommandUi {
   std::optional<PlotterOptions> ChoosePlotterOptions(QWidget*, const PlotterTakes& format,
                                                      const PlotterOptionsDialog::Measure& measure) override {
     plotterMotion.reset();
-    if (measure) plotterMotion = measure(plotterAnswer.value_or(PlotterOptions()));
+    plotterMotionError = Error();
+    if (measure) {
+      const Result<PlotMotion> m = measure(plotterAnswer.value_or(PlotterOptions()));
+      if (m) plotterMotion = *m;
+      plotterMotionError = m.GetError();
+    }
     ++plotterRuns;
     plotterFormat = format.format;
     return plotterAnswer;

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <cmath>
 
+#include "toolkit/error_text.h"
+
 namespace {
 
 QDoubleSpinBox* Millimetres(QWidget* parent, double lo, double hi, int decimals, double value) {
@@ -115,6 +117,7 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& 
     if (measure_) {
       plotTime = new QLabel(this);
       plotTime->setObjectName(QStringLiteral("plotTime"));
+      plotTime->setWordWrap(true);
       form->addRow(tr("Plotting:"), plotTime);
     }
   }
@@ -143,9 +146,17 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& 
 void PlotterOptionsDialog::UpdateTime() {
   if (!plotTime) return;
   const PlotterOptions o = Options();
-  const std::optional<PlotMotion> m = PlotterOptionsValid(o) ? measure_(o) : std::nullopt;
-  if (!m) {
+  if (!PlotterOptionsValid(o)) {
     plotTime->setText(tr("not known for these answers"));
+    return;
+  }
+  const Result<PlotMotion> m = measure_(o);
+  if (!m) {
+    // Why the file would be refused, where there is more to say than that.
+    const Error error = m.GetError();
+    const bool said = error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall ||
+                      error.Code() == ErrorCode::kMachinePoints;
+    plotTime->setText(said ? ErrorReason(error) : tr("not known for these answers"));
     return;
   }
   const long long seconds = std::llround(m->Seconds(o.feed, o.travelFeed));

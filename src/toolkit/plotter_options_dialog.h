@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/error.h"
 #include "export/plot_paths.h"
 #include "export/plotter_options.h"
 
@@ -25,8 +26,9 @@ class PlotterOptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // What a machine does with the plot at these options; nothing where it cannot be said.
-  using Measure = std::function<std::optional<PlotMotion>(const PlotterOptions&)>;
+  // What a machine does with the plot at these options, or why the file
+  // would not be written; said in place of the plotting time.
+  using Measure = std::function<Result<PlotMotion>(const PlotterOptions&)>;
 
   // The fields of the options `format` takes.
   PlotterOptionsDialog(QWidget* parent, const PlotterTakes& format, const PlotterOptions& initial,

@@ -207,6 +207,52 @@ class TestPlotPaths : public QObject {
     QVERIFY(HatchLines(regions, NAN, 0).empty());
   }
 
+  // The cost counted before hatching against the hatch: each line of one
+  // even-odd region starts and ends on two crossings, so a region alone
+  // gets half its crossings as lines; overlapping regions merge theirs
+  // and get fewer, never more. Past a most, the lines are counted and
+  // none kept.
+  void CrossingsBoundTheLines_data() {
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<int>("copies");  // circles side by side, overlapping
+    QTest::newRow("one circle, level") << 0.0 << 1;
+    QTest::newRow("one circle, 45 degrees") << 45.0 << 1;
+    QTest::newRow("five overlapping, 30 degrees") << 30.0 << 5;
+  }
+  void CrossingsBoundTheLines() {
+    QFETCH(double, angle);
+    QFETCH(int, copies);
+    const double spacing = 0.3;
+    std::vector<std::vector<Stroke>> rings;
+    for (int i = 0; i < copies; ++i) rings.push_back({Circle(i * 7.0, 0, 20, 500), Square(i * 7.0 - 3, -3, 6)});
+    std::vector<HatchRegion> regions;
+    for (const std::vector<Stroke>& r : rings) regions.push_back(Region(r));
+    const size_t lines = HatchLines(regions, spacing, angle).size();
+    const int64_t crossings = HatchCrossings(regions, spacing, angle);
+    QVERIFY(lines > 100);
+    if (copies == 1)
+      QCOMPARE(int64_t(lines) * 2, crossings);
+    else
+      QVERIFY2(int64_t(lines) * 2 < crossings, qPrintable(QString("%1 lines, %2 crossings").arg(lines).arg(crossings)));
+    // The grid counts a ring's sides as the sweep meets them.
+    const HatchGrid grid(spacing, angle);
+    int64_t counted = 0;
+    for (const HatchRegion& r : regions)
+      for (const auto& ring : r.rings) counted += grid.Crossings(ring);
+    QCOMPARE(counted, crossings);
+    // Twice the spacing, about half the crossings.
+    QCOMPARE_NEAR(double(HatchCrossings(regions, 2 * spacing, angle)) / double(crossings), 0.5, 0.01);
+
+    size_t made = 0;
+    QCOMPARE(HatchLines(regions, spacing, angle, lines, &made).size(), lines);
+    QCOMPARE(made, lines);
+    QVERIFY(HatchLines(regions, spacing, angle, lines - 1, &made).empty());
+    QCOMPARE(made, lines);
+    QVERIFY(HatchLines(regions, spacing, angle, 0, &made).empty());
+    QCOMPARE(made, lines);
+    QCOMPARE(HatchGrid(0, angle).Crossings(rings[0][0]), int64_t(0));
+  }
+
   // Pen-up travel from home, between strokes and back; pen-down length;
   // one lift a stroke; the time at the two feeds.
   void Motion() {

@@ -432,8 +432,8 @@ class TestPlotterExport : public QObject {
                                              << "the pen's up height must be above its down height" << QStringList{};
     QTest::newRow("slowest feed") << none << none << 0.0005 << 150.0 << "" << QStringList{" F0.001\n"};
     QTest::newRow("feed written as 0") << none << none << 0.0004 << 150.0 << tooSmall << QStringList{};
-    QTest::newRow("smallest size") << none << none << 3000.0 << 0.0005 << ""
-                                   << QStringList{"; Orbiloq plot, 0.001 x 0.001 mm"};
+    // The smallest size the options take, but the plot is a single point there.
+    QTest::newRow("smallest size") << none << none << 3000.0 << 0.0005 << "" << QStringList{};
     QTest::newRow("size written as 0") << none << none << 3000.0 << 1e-300 << tooSmall << QStringList{};
     QTest::newRow("no size") << none << none << 3000.0 << 0.0 << "give more than 0" << QStringList{};
   }
@@ -455,9 +455,10 @@ class TestPlotterExport : public QObject {
     QCOMPARE(PlotterOptionsValid(options), problem.isEmpty());
     const OutputFormat& gcode = *FormatOfFile("x.gcode");
     const Result<std::string> text = EncodeOutput(gcode, BuiltModel(), options);
-    QCOMPARE(text.HasValue(), problem.isEmpty());
+    const bool onePoint = problem.isEmpty() && holds.isEmpty();
+    QCOMPARE(text.HasValue(), problem.isEmpty() && !onePoint);
     if (!text) {
-      QCOMPARE(text.GetError().Code(), ErrorCode::kPlotterOptions);
+      QCOMPARE(text.GetError().Code(), onePoint ? ErrorCode::kPlotTooSmall : ErrorCode::kPlotterOptions);
       return;
     }
     for (const QString& expected : holds)
@@ -897,6 +898,58 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
       QVERIFY2(wrong == 0,
                qPrintable(QString("%1 of %2 lines on the other fill").arg(wrong).arg(pen.paths.size())));
     }
+  }
+
+  // What the hatch is counted to cost before it is made, against the lines
+  // it makes: a curve alone crosses each line into and out of its fill and
+  // the back disc round it, so its lines are half the crossings (less the
+  // few too short to write); overlapping copies merge theirs and make
+  // fewer, never more.
+  void HatchEstimateAgainstTheLines_data() {
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("back");  // a back fill hatched as well
+    QTest::addColumn<double>("angle");
+    QTest::newRow("one curve, its fill") << 1 << false << 45.0;
+    QTest::newRow("one curve, fill and back, level") << 1 << true << 0.0;
+    QTest::newRow("rosette of 6, fill and back") << 6 << true << 30.0;
+  }
+  void HatchEstimateAgainstTheLines() {
+    QFETCH(int, copies);
+    QFETCH(bool, back);
+    QFETCH(double, angle);
+    CurveParams params;
+    params.gradientFill = false;
+    params.fillMain1 = params.fillMain2 = Color(0, 255, 0);
+    params.fillBack1 = params.fillBack2 = back ? Color(0, 0, 255) : Color::Null();
+    params.copies = copies;
+    params.turnStep = 360.0 / (copies * 2);
+    Design design;
+    design.SetParams(0, params);
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    const std::vector<PlotterLayer> layers = {{"", &plot[0]}};
+    std::optional<PlotterDrawing> drawing = MakePlotterDrawing(layers, 150, kPlotterToleranceMm, true);
+    QVERIFY(drawing);
+    PlotterOptions options;
+    options.hatchMm = 0.4;
+    options.hatchAngle = angle;
+    const int64_t crossings = EstimateHatchCrossings(*drawing, layers, options);
+    const PlotterDrawing counted = *drawing;
+    ArrangeForMachine(*drawing, layers, options, {0, 0});
+    QCOMPARE(drawing->pens.size(), size_t(back ? 3 : 2));
+    int64_t lines = 0;
+    for (size_t i = 1; i < drawing->pens.size(); ++i) lines += int64_t(drawing->pens[i].paths.size());
+    QVERIFY(lines > 200);
+    QVERIFY2(lines * 2 <= crossings, qPrintable(QString("%1 lines, %2 crossings").arg(lines).arg(crossings)));
+    if (copies == 1)
+      QVERIFY2(lines * 2 >= crossings * 99 / 100, qPrintable(QString("%1 lines, %2 crossings").arg(lines).arg(crossings)));
+    // The count goes as the size over the spacing, as the hints take it.
+    PlotterOptions wider = options;
+    wider.hatchMm = 0.8;
+    QCOMPARE_NEAR(double(EstimateHatchCrossings(counted, layers, wider)) / double(crossings), 0.5, 0.02);
+    // No hatch, no cost.
+    PlotterOptions none = options;
+    none.hatchMm.reset();
+    QCOMPARE(EstimateHatchCrossings(counted, layers, none), int64_t(0));
   }
 
   // A curve that goes round itself is hatched as the picture fills it:

@@ -295,6 +295,51 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ReadAll(dir.filePath(typed)), QByteArray("kept"));
   }
 
+  // A machine's file the command line refuses is refused in the window
+  // too, with the window's hint: the Size and Pen dialog's plotting time
+  // says why before the save, and the file is left as it was.
+  void MachineFileRefused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("sizeMm");
+    QTest::addColumn<double>("hatchMm");  // 0: none
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    // Some 30 million hatch lines at 100 m.
+    QTest::newRow("hatch past its lines") << "plot.gcode" << 100000.0 << 0.05 << int(ErrorCode::kHatchTooLarge)
+                                          << "The hatch would make ";
+    QTest::newRow("HP-GL of one point") << "plot.hpgl" << 0.001 << 0.0 << int(ErrorCode::kPlotTooSmall)
+                                        << "At this size the whole plot would be a single point in the HPGL file, "
+                                           "which writes steps of 0.025 mm.\nMake the plot 0.027 mm wide or more.";
+  }
+  void MachineFileRefused() {
+    QFETCH(QString, typed);
+    QFETCH(double, sizeMm);
+    QFETCH(double, hatchMm);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    FakeCommandUi ui;
+    ui.Type(dir.path(), typed);
+    PlotterOptions options;
+    options.sizeMm = sizeMm;
+    if (hatchMm > 0) options.hatchMm = hatchMm;
+    ui.plotterAnswer = options;
+    QVERIFY(WriteAll(dir.filePath(typed), "kept"));
+    Run(Command::Script, ui, BuiltModel());
+    QVERIFY(!ui.plotterMotion);
+    QCOMPARE(int(ui.plotterMotionError.Code()), code);
+    // The dialog says what the save then says, of this format's file.
+    QVERIFY2(ui.messages.value(0).endsWith(ErrorReason(ui.plotterMotionError)),
+             qPrintable(ErrorReason(ui.plotterMotionError)));
+    QCOMPARE(ui.messages.size(), qsizetype(1));
+    QVERIFY2(ui.messages[0].startsWith("Plot has not been saved\n" + reason), qPrintable(ui.messages[0]));
+    if (code == int(ErrorCode::kHatchTooLarge))
+      QVERIFY2(ui.messages[0].contains(QRegularExpression("\nHatch the fills with lines [0-9.]+ mm or more apart, "
+                                                          "or make the plot [0-9.]+ mm wide or less.$")),
+               qPrintable(ui.messages[0]));
+    QCOMPARE(ReadAll(dir.filePath(typed)), QByteArray("kept"));
+  }
+
   void CancelSaysNotSaved_data() {
     AddCommandRows();
     QTest::newRow("plotter") << Command::Plotter;

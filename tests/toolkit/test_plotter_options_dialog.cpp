@@ -21,6 +21,7 @@
 #include "export/plotter_choices.h"
 #include "settings/recent_file.h"
 #include "toolkit/command_ui.h"
+#include "export/plotter_drawing.h"
 #include "toolkit/plotter_options_dialog.h"
 
 Q_DECLARE_METATYPE(PlotterFormat)
@@ -166,7 +167,7 @@ class TestPlotterOptionsDialog : public QObject {
   void PassesHatchAndTime() {
     PlotterOptions measured;
     int asked = 0;
-    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions& o) -> std::optional<PlotMotion> {
+    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions& o) -> Result<PlotMotion> {
       ++asked;
       measured = o;
       PlotMotion m;
@@ -194,6 +195,20 @@ class TestPlotterOptionsDialog : public QObject {
     QCOMPARE_NEAR(*o.hatchMm, 0.8, 1e-12);
     QCOMPARE_NEAR(o.hatchAngle, 30, 1e-12);
     QVERIFY(asked > 3);
+
+    // A file that would be refused says why in place of the time.
+    PlotterOptionsDialog refused(nullptr, Takes(PlotterFormat::kGcode), PlotterOptions(),
+                                 [](const PlotterOptions& o) -> Result<PlotMotion> {
+                                   if (!o.hatchMm) return Error(ErrorCode::kNoPlotSize);
+                                   return Error::WithDetail(ErrorCode::kHatchTooLarge, "2.5", "140")
+                                       .AndNumber(300000000, kMaxHatchCrossings);
+                                 });
+    QCOMPARE(refused.plotTime->text(), QString("not known for these answers"));
+    refused.hatchOn->click();
+    QCOMPARE(refused.plotTime->text(),
+             QString("The hatch lines would cross the curves 300000000 times, more than the 268435456 that can be "
+                     "hatched.\nHatch the fills with lines 2.5 mm or more apart, or make the plot 140 mm wide or "
+                     "less."));
 
     // A picture SVG has no passes or hatch; lines only has them.
     PlotterOptionsDialog svg(nullptr, Takes(PlotterFormat::kSvg), PlotterOptions());
