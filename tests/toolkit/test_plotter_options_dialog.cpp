@@ -238,7 +238,7 @@ class TestPlotterOptionsDialog : public QObject {
   void TimeReadsAsAClock() {
     QFETCH(double, drawnMm);
     QFETCH(QString, time);
-    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions&) -> std::optional<PlotMotion> {
+    const PlotterOptionsDialog::Measure measure = [&](const PlotterOptions&) -> Result<PlotMotion> {
       PlotMotion m;
       m.penDownMm = drawnMm;
       m.penLifts = 1;
@@ -254,7 +254,7 @@ class TestPlotterOptionsDialog : public QObject {
 
   // A filled SVG is drawn by no machine: its time is shown only as lines.
   void FilledSvgHasNoTime() {
-    const PlotterOptionsDialog::Measure measure = [](const PlotterOptions&) -> std::optional<PlotMotion> {
+    const PlotterOptionsDialog::Measure measure = [](const PlotterOptions&) -> Result<PlotMotion> {
       return PlotMotion{1000, 0, 1};
     };
     PlotterOptionsDialog svg(nullptr, Takes(PlotterFormat::kSvg), PlotterOptions(), measure);
