@@ -136,18 +136,22 @@ DesignPlot BuildPlot(Design design, std::optional<int> fit) {
   return BuildDesignPlot(design, fit.value_or(0), fit.value_or(0));
 }
 
-// The largest --fit whose image can be saved; 0 when none can.
-int LargestFit(const Design& design) { return LargestFitWithin(design, kMaxExportSide); }
+// The largest --fit whose image can be saved, from the plot already built
+// at `fit`; 0 when none can.
+int LargestFit(const Design& design, PlotLayers plot, std::optional<int> fit) {
+  return LargestFitWithin(design, kMaxExportSide, plot, fit);
+}
 
 // A plot too large to save, said in the command line's terms: what --fit
 // (or smaller radii) would make it fit, where the window speaks of Zoom to
 // Fit.
-std::optional<QString> TooLargeText(const Error& error, const Design& design, std::optional<int> fit) {
+std::optional<QString> TooLargeText(const Error& error, const Design& design, PlotLayers plot,
+                                    std::optional<int> fit) {
   if (error.Code() == ErrorCode::kSvgTooLarge)
     return fit ? QStringLiteral("--fit: %1 is too large for an SVG file; use a smaller --fit").arg(*fit)
                : QStringLiteral("the picture is too large for an SVG file; add --fit N or use smaller radii");
   if (error.Code() != ErrorCode::kImageTooLarge) return std::nullopt;
-  const int largest = LargestFit(design);
+  const int largest = LargestFit(design, plot, fit);
   const QString size = QStringLiteral("%1 × %1 pixels, more than the largest that can be saved, %2 × %2")
                            .arg(error.Number())
                            .arg(error.Limit());
@@ -437,7 +441,7 @@ int CommandLine::Export(const DesignPlot& plot, const Design& design) const {
   // A design document, or the picture (an SVG carrying the design).
   const Error error = WriteOutput(plot, file_.toStdString(), plotterOptions_, animation, &design);
   if (!error.IsError()) return 0;
-  Say(TooLargeText(error, design, fit_)
+  Say(TooLargeText(error, design, plot, fit_)
           .value_or(SaveFailureText(error, fit_ ? FitAdvice::kSmallerFit : FitAdvice::kAddFit)));
   return 1;
 }
