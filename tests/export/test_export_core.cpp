@@ -12,6 +12,7 @@
 #include "export/output_formats.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
+#include "export/vector_text.h"
 #include "file_size_limit.h"
 #include "image_decode.h"
 #include "paint/svg_painter.h"
@@ -286,7 +287,10 @@ class TestExportCore : public QObject {
     QVERIFY(whole);
     QVERIFY(file == QByteArray::fromStdString(*whole));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"large" + extension});
-    if (extension != ".svg" || options.InMillimetres()) return;
+    if (extension != ".svg") return;
+    // The design goes right inside the root element, as into a document made whole.
+    QVERIFY(file == QByteArray::fromStdString(SvgWithDesign(*BuildSvg(plot, options), design)));
+    if (options.InMillimetres()) return;
     const int side = ExportImageSide(plot);
     SvgPainter painter(side, side);
     RenderPlot(painter, plot, side, side);
