@@ -195,13 +195,14 @@ int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optio
   };
   const auto sideAt = [&](int fit) { return sides.At(ratio(fit), extentAt(fit)); };
   const auto fits = [&](int fit) { return sideAt(fit) <= side; };
-  // The largest fit from low to high whose side at most `side` by sideAt;
-  // low - 1 when there is none. The side grows with the fit.
-  const auto largest = [&](int low, int high, const auto& sideAt) {
-    if (high < low || sideAt(ratio(low)) > side) return low - 1;
+  // The largest fit from low to high whose side, as `bound` puts it at a
+  // scale, is at most `side`; low - 1 when there is none. The side grows
+  // with the fit.
+  const auto largest = [&](int low, int high, const auto& bound) {
+    if (high < low || bound(ratio(low)) > side) return low - 1;
     while (low < high) {
       const int mid = low + (high - low + 1) / 2;
-      if (sideAt(ratio(mid)) <= side)
+      if (bound(ratio(mid)) <= side)
         low = mid;
       else
         high = mid - 1;
