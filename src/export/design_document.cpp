@@ -292,16 +292,21 @@ std::string WithXmlCharacters(const std::string& json) {
 
 }  // namespace
 
-std::string SvgWithDesign(std::string svg, const Design& design) {
-  const size_t open = svg.find("<svg");
-  if (open == std::string::npos) return svg;
-  const size_t close = svg.find('>', open);
-  if (close == std::string::npos) return svg;
+std::string SvgDesignElement(const Design& design) {
   std::string element = "<";
   element.append(kMetadataElement).append(" id=\"").append(kSvgDesignId).append("\">");
   AppendXmlText(element, WithXmlCharacters(DesignDocumentText(design)));
   element.append("</").append(kMetadataElement).append(">");
   element += '\n';
+  return element;
+}
+
+std::string SvgWithDesign(std::string svg, const Design& design) {
+  const size_t open = svg.find("<svg");
+  if (open == std::string::npos) return svg;
+  const size_t close = svg.find('>', open);
+  if (close == std::string::npos) return svg;
+  const std::string element = SvgDesignElement(design);
   const size_t at = close + 1 < svg.size() && svg[close + 1] == '\n' ? close + 2 : close + 1;
   svg.insert(at, element);
   return svg;

@@ -50,6 +50,9 @@ DesignReadResult ParseDesignDocument(std::string_view text);
 // opening <svg> tag, escaped as XML text, so that the picture opens as the
 // design. `svg` is returned as it is when it has no <svg> tag.
 std::string SvgWithDesign(std::string svg, const Design& design);
+// That element, with the line feed after it: what a writer of an SVG puts
+// right inside its root element.
+std::string SvgDesignElement(const Design& design);
 
 // The document an SVG of SvgWithDesign carries, unescaped; empty when it
 // carries none.

@@ -1,6 +1,7 @@
 #include "export/output_formats.h"
 
 #include <cmath>
+#include <cerrno>
 #include <new>
 
 #include "base/atomic_file.h"
@@ -20,18 +21,12 @@
 
 namespace {
 
-Error Take(Result<std::string> text, std::string& out) {
-  if (!text) return text.GetError();
-  out = std::move(*text);
-  return {};
-}
-
 template <typename Encoder>
-Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, std::string& out) {
+Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, TextSink& out) {
   std::vector<uint8_t> bytes;
   const Error error = encoder.Encode(image, bytes);
   if (error.IsError()) return error;
-  out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  out.Text().append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return {};
 }
 
@@ -63,17 +58,15 @@ Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcod
   return {};
 }
 
-Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, std::string& out) {
+Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, TextSink& out) {
   PlotterDrawing drawing;
   const Error error = MachineDrawing(layers, options, gcode, drawing);
   if (error.IsError()) return error;
   if (!gcode) {
-    out = BuildHpgl(drawing);
+    WriteHpgl(drawing, out);
     return {};
   }
-  std::optional<std::string> text = BuildGcode(drawing, options);
-  if (!text) return Error(ErrorCode::kPlotterOptions);
-  out = std::move(*text);
+  if (!WriteGcode(drawing, options, out)) return Error(ErrorCode::kPlotterOptions);
   return {};
 }
 
@@ -81,38 +74,40 @@ const std::vector<OutputFormat>& Table() {
   static const std::vector<OutputFormat> table = {
       {{".png"}, QT_TRANSLATE_NOOP("Orbiloq", "PNG file"), QT_TRANSLATE_NOOP("Orbiloq", "PNG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](const OutputSource& in, std::string& out) { return EncodeImage(PNGEncoder(), *in.raster, out); }},
+       [](const OutputSource& in, TextSink& out) { return EncodeImage(PNGEncoder(), *in.raster, out); }},
       {{".jpg"}, QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"), QT_TRANSLATE_NOOP("Orbiloq", "JPEG file"),
        SaveCommand::kImage, true, std::nullopt,
-       [](const OutputSource& in, std::string& out) { return EncodeImage(JPGEncoder(90), *in.raster, out); }},
+       [](const OutputSource& in, TextSink& out) { return EncodeImage(JPGEncoder(90), *in.raster, out); }},
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
        SaveCommand::kImage, false, PlotterTakes{PlotterFormat::kSvg, "SVG", true, true, false, true},
-       [](const OutputSource& in, std::string& out) { return Take(BuildSvg(in.model, in.options), out); },
+       [](const OutputSource& in, TextSink& out) {
+         return WriteSvg(in.model, in.options, out, in.design ? SvgDesignElement(*in.design) : std::string());
+       },
        true},
       {{".webp"}, QT_TRANSLATE_NOOP("Orbiloq", "Animated WebP"), QT_TRANSLATE_NOOP("Orbiloq", "animation"),
        SaveCommand::kImage, false, std::nullopt,
-       [](const OutputSource& in, std::string& out) { return EncodePlotAnimation(in.model, in.animation, out); },
+       [](const OutputSource& in, TextSink& out) { return EncodePlotAnimation(in.model, in.animation, out.Text()); },
        false, true},
       {{".scr"}, QT_TRANSLATE_NOOP("Orbiloq", "SCR file"), QT_TRANSLATE_NOOP("Orbiloq", "script"),
        SaveCommand::kScript, false, std::nullopt,
-       [](const OutputSource& in, std::string& out) { return Take(BuildScript(in.model), out); }},
+       [](const OutputSource& in, TextSink& out) { return WriteScript(in.model, out); }},
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
        SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDxf, "DXF", true, false, false, false},
-       [](const OutputSource& in, std::string& out) { return Take(BuildDxf(in.model, in.options), out); }},
+       [](const OutputSource& in, TextSink& out) { return WriteDxf(in.model, in.options, out); }},
       // Line files like the script, for pen plotters and laser cutters.
       {{".gcode", ".nc"}, QT_TRANSLATE_NOOP("Orbiloq", "G-code file"), QT_TRANSLATE_NOOP("Orbiloq", "G-code file"),
        SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kGcode, "G-code", false, false, true, true},
-       [](const OutputSource& in, std::string& out) { return WritePlotter(in.model, in.options, true, out); }},
+       [](const OutputSource& in, TextSink& out) { return WritePlotter(in.model, in.options, true, out); }},
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
        SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", false, false, false, true},
-       [](const OutputSource& in, std::string& out) { return WritePlotter(in.model, in.options, false, out); }},
+       [](const OutputSource& in, TextSink& out) { return WritePlotter(in.model, in.options, false, out); }},
       // The design itself: the command line writes it by this row; the
       // window saves it with its own commands.
       {{std::string(kDesignExtension)}, QT_TRANSLATE_NOOP("Orbiloq", "Orbiloq design"),
        QT_TRANSLATE_NOOP("Orbiloq", "design document"), SaveCommand::kDesign, false, std::nullopt,
-       [](const OutputSource& in, std::string& out) {
+       [](const OutputSource& in, TextSink& out) {
          if (!in.design) return Error::WithDetail(ErrorCode::kUnknownFormat, std::string(kDesignExtension));
-         out = DesignDocumentText(*in.design);
+         out.Text() += DesignDocumentText(*in.design);
          return Error();
        }},
   };
@@ -155,41 +150,54 @@ std::string KnownExtensions() {
   return ExtensionList([](const OutputFormat& format) { return format.command != SaveCommand::kDesign; });
 }
 
-Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
-                                 const PlotterOptions& options, const AnimationRequest& animation,
-                                 const Design* design) {
-  std::string bytes;
+namespace {
+
+// The file of `format` into `out`, as it is made.
+Error Encode(const OutputFormat& format, PlotLayers model, const PlotterOptions& options,
+             const AnimationRequest& animation, const Design* design, TextSink& out) {
   if (format.plotter && !PlotterOptionsValid(options)) return Error(ErrorCode::kPlotterOptions);
   // Every picture of no layer would be empty; said once for them all.
   if (model.empty() && format.command != SaveCommand::kDesign) return Error(ErrorCode::kNothingToDraw);
   try {
-    if (!format.needsRaster) {
-      const Error error = format.write({model, nullptr, options, animation, design}, bytes);
-      if (error.IsError()) return error;
-      if (format.carriesDesign && design) bytes = SvgWithDesign(std::move(bytes), *design);
-      return bytes;
-    }
+    if (!format.needsRaster) return format.write({model, nullptr, options, animation, design}, out);
     if (!model.IsFinite()) return Error(ErrorCode::kNotFinite);
     // Refused before anything large is allocated.
     const int side = ExportImageSide(model);
     if (side > kMaxExportSide) return Error::WithNumber(ErrorCode::kImageTooLarge, side, kMaxExportSide);
     const std::optional<ImageBuffer> image = RenderPlotImage(model);
     if (!image) return Error::WithNumber(ErrorCode::kImageMemory, side);
-    const Error error = format.write({model, &*image, options, animation, design}, bytes);
-    if (error.IsError()) return error;
+    return format.write({model, &*image, options, animation, design}, out);
   } catch (const std::bad_alloc&) {
     return Error::OutOfMemory(format.subject);
   }
-  return bytes;
+}
+
+}  // namespace
+
+Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
+                                 const PlotterOptions& options, const AnimationRequest& animation,
+                                 const Design* design) {
+  TextSink bytes;
+  const Error error = Encode(format, model, options, animation, design, bytes);
+  if (error.IsError()) return error;
+  return bytes.Take();
 }
 
 Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options,
                   const AnimationRequest& animation, const Design* design) {
   const OutputFormat* format = FormatOfFile(path);
   if (!format) return Error::WithDetail(ErrorCode::kUnknownFormat, FileExtension(path));
-  const Result<std::string> bytes = EncodeOutput(*format, model, options, animation, design);
-  if (!bytes) return bytes.GetError();
-  return WriteFileAtomically(path, bytes->data(), bytes->size());
+  // Written to the temporary as it is made: a large file never lies whole
+  // in memory. A file that cannot be written stops the writer at its first
+  // chunk; what the writer refuses before then is said as before.
+  AtomicFile file(path);
+  TextSink sink([&file](std::string_view bytes) { return file.Write(bytes); });
+  const Error error = Encode(*format, model, options, animation, design, sink);
+  if (error.IsError() && !sink.Failed()) return error;  // the temporary goes with `file`
+  if (!error.IsError() && sink.Finish() && file.Commit()) return {};
+  file.Discard();
+  if (file.Error() == kNotRegularFile) return Error::WithDetail(ErrorCode::kNotRegularFile, path);
+  return Error::System(file.Error() != 0 ? file.Error() : EIO);
 }
 
 Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options, PlotterFormat format) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/text_sink.h"
 #include "export/plot_paths.h"
 #include "export/plotter_options.h"
 #include "export/webp_animation.h"
@@ -55,9 +56,10 @@ struct OutputSource {
 //    commands); the dialog asks for them after the name, the command line
 //    takes them as options; options out of range are refused
 //    (kPlotterOptions) before the writer is called;
-//  - write: encodes the whole file into memory (an animated WebP the
-//    frames of the AnimationRequest); the bytes are then put in
-//    place by one AtomicFile write. Report failures as an Error; a
+//  - write: writes the file into the sink as it is made (an animated WebP
+//    the frames of the AnimationRequest), calling TextSink::Pass() now and
+//    then so that a large file goes to the temporary in chunks; it may stop
+//    once Pass() fails (the sink knows why). Report failures as an Error; a
 //    std::bad_alloc is caught around it and said with the subject.
 // The row's place sets its place in the dialog's list.
 struct OutputFormat {
@@ -67,9 +69,9 @@ struct OutputFormat {
   SaveCommand command;
   bool needsRaster;
   std::optional<PlotterTakes> plotter;
-  Error (*write)(const OutputSource& source, std::string& out);
-  // The file carries the design it was drawn from (SvgWithDesign), so that
-  // it opens as that design.
+  Error (*write)(const OutputSource& source, TextSink& out);
+  // The file carries the design it was drawn from (its writer puts
+  // SvgDesignElement inside it), so that it opens as that design.
   bool carriesDesign = false;
   // Drawn frame by frame: long enough to want a progress report
   // (AnimationRequest::progress).
@@ -102,8 +104,9 @@ Result<std::string> EncodeOutput(const OutputFormat& format, PlotLayers model,
                                  const PlotterOptions& options = {},
                                  const AnimationRequest& animation = {}, const Design* design = nullptr);
 
-// Writes the plot to `path` in the format its extension names: encoded in
-// memory, then put in place at once (the old file stays on any failure).
+// Writes the plot to `path` in the format its extension names: written to
+// a temporary as it is made, then put in place at once (the old file stays,
+// and nothing half-written is left, on any failure).
 // ErrorCode::kUnknownFormat, with the extension, when no format has it, or
 // when it names the design document and there is no design.
 Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOptions& options = {},

@@ -38,14 +38,10 @@ void AppendTolerance(std::string& out, const char* prefix, const PlotterDrawing&
 
 }  // namespace
 
-std::optional<std::string> BuildGcode(const PlotterDrawing& drawing, const PlotterOptions& options) {
-  if (!PlotterOptionsValid(options)) return std::nullopt;
+bool WriteGcode(const PlotterDrawing& drawing, const PlotterOptions& options, TextSink& sink) {
+  if (!PlotterOptionsValid(options)) return false;
   const double shift = options.origin == PlotOrigin::Centre ? drawing.widthMm / 2 : 0.0;
-  std::string out;
-  size_t points = 0;
-  for (const PlotterPen& pen : drawing.pens)
-    for (const auto& path : pen.paths) points += path.size();
-  out.reserve(points * 24 + 1024);
+  std::string& out = sink.Text();
   out += "; Orbiloq plot, ";
   AppendFixed(out, drawing.widthMm, kDecimals);
   out += " x ";
@@ -78,19 +74,28 @@ std::optional<std::string> BuildGcode(const PlotterDrawing& drawing, const Plott
         first = false;
         out += '\n';
         last = std::move(xy);
+        if (k % 4096 == 0 && !sink.Pass()) return true;
       }
       out += options.penUp;
       out += '\n';
+      if (!sink.Pass()) return true;
     }
   }
   out += "G0 X0 Y0\nM2\n";
-  return out;
+  return true;
 }
 
-std::string BuildHpgl(const PlotterDrawing& drawing) {
+std::optional<std::string> BuildGcode(const PlotterDrawing& drawing, const PlotterOptions& options) {
+  TextSink text;
+  if (!WriteGcode(drawing, options, text)) return std::nullopt;
+  return text.Take();
+}
+
+void WriteHpgl(const PlotterDrawing& drawing, TextSink& sink) {
   // Some plotters take only so many numbers in one instruction.
   constexpr int kPairsPerInstruction = 64;
-  std::string out = "IN;";
+  std::string& out = sink.Text();
+  out += "IN;";
   auto unit = [](double mm) { return std::llround(mm * kHpglUnitsPerMm); };
   for (size_t i = 0; i < drawing.pens.size(); ++i) {
     out += "SP" + std::to_string(i + 1) + ";\n";
@@ -112,25 +117,34 @@ std::string BuildHpgl(const PlotterDrawing& drawing) {
         }
         lx = x;
         ly = y;
+        if (k % 4096 == 0 && !sink.Pass()) return;
       }
       if (pairs > 0) out += ";\n";
       if (!moved) out += "PD;\n";  // a path that never leaves its point is a dot
       out += "PU;\n";
+      if (!sink.Pass()) return;
     }
   }
   out += "SP0;\n";
-  return out;
 }
 
-std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
+std::string BuildHpgl(const PlotterDrawing& drawing) {
+  TextSink text;
+  WriteHpgl(drawing, text);
+  return text.Take();
+}
+
+void WriteLinesSvg(const PlotterDrawing& drawing, double penMm, TextSink& sink, const std::string& prologue) {
   std::string w;
   AppendFixed(w, drawing.widthMm, kDecimals);
-  std::string out =
+  std::string& out = sink.Text();
+  out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\""
       " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
       " xmlns:vpype=\"https://github.com/abey79/vpype\" width=\"" + w + "mm\" height=\"" +
       w + "mm\" viewBox=\"0 0 " + w + " " + w + "\">\n";
+  out += prologue;
   AppendTolerance(out, "<!-- ", drawing, " -->\n");
   // vpype counts pen widths in CSS pixels, 96 to the inch.
   std::string penPx;
@@ -164,9 +178,15 @@ std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
       }
       if (path.size() > 2 && path.front() == path.back()) out += 'Z';
       out += "\"/>\n";
+      if (!sink.Pass()) return;
     }
     out += "</g>\n";
   }
   out += "</svg>\n";
-  return out;
+}
+
+std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
+  TextSink text;
+  WriteLinesSvg(drawing, penMm, text, {});
+  return text.Take();
 }

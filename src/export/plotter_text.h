@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text_sink.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_options.h"
 
@@ -14,17 +15,23 @@
 // valid (a pen command of more than one line above all). Expects a drawing
 // made with Y up.
 std::optional<std::string> BuildGcode(const PlotterDrawing& drawing, const PlotterOptions& options);
+// The same text into `sink` as it is made (false: the options are not
+// valid, nothing written); stops early once `sink` fails.
+bool WriteGcode(const PlotterDrawing& drawing, const PlotterOptions& options, TextSink& sink);
 
 // HP-GL: IN, per pen SP1, SP2, ..., PU to each path's start and PD through
 // it, 40 plotter units a millimetre, whole numbers, the origin at the box's
 // lower-left corner; SP0 at the end puts the pen away. Expects a drawing
 // made with Y up.
 std::string BuildHpgl(const PlotterDrawing& drawing);
+void WriteHpgl(const PlotterDrawing& drawing, TextSink& sink);
 
 // An SVG of strokes only: width and height in millimetres, one user unit a
 // millimetre, each path a stroke of its pen's colour `penMm` wide with
 // fill="none", no background. Expects a drawing made with Y down.
 std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm);
+// The same document into `sink`, `prologue` right inside its root element.
+void WriteLinesSvg(const PlotterDrawing& drawing, double penMm, TextSink& sink, const std::string& prologue);
 
 // Plotter units in a millimetre.
 inline constexpr int kHpglUnitsPerMm = 40;

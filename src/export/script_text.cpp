@@ -1,17 +1,11 @@
 #include "export/script_text.h"
 
-
 #include "base/number_format.h"
 #include "export/file_points.h"
 
-Result<std::string> BuildScript(PlotLayers layers) {
+Error WriteScript(PlotLayers layers, TextSink& sink) {
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
-  size_t points = 0, curves = 0;
-  for (const PlotModel& layer : layers)
-    for (const PlotCurve& curve : layer.curves) points += curve.points.size(), ++curves;
-  std::string text;
-  // About 35 bytes a point line; one allocation for the common case.
-  text.reserve(points * 36 + curves * 8);
+  std::string& text = sink.Text();
   for (const PlotModel& layer : layers) {
     for (size_t c = 0; c < layer.curves.size(); ++c) {
       const FilePoints points(layer, c);
@@ -22,9 +16,18 @@ Result<std::string> BuildScript(PlotLayers layers) {
         text += ',';
         AppendDouble(text, p.y);
         text += '\n';
+        if (i % 4096 == 4095 && !sink.Pass()) return {};
       }
       text += '\n';
+      if (!sink.Pass()) return {};
     }
   }
-  return text;
+  return {};
+}
+
+Result<std::string> BuildScript(PlotLayers layers) {
+  TextSink text;
+  const Error error = WriteScript(layers, text);
+  if (error.IsError()) return error;
+  return text.Take();
 }

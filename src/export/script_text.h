@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/text_sink.h"
 #include "plot/plot_model.h"
 
 // The AutoCAD script of the plot: per curve "PLINE", one "x,y" line per
@@ -10,3 +11,5 @@
 // command. ASCII with line feeds only. ErrorCode::kNotFinite when a
 // coordinate is not a finite number: such a script would not draw.
 Result<std::string> BuildScript(PlotLayers layers);
+// The same text into `out`, as it is made; stops early once `out` fails.
+Error WriteScript(PlotLayers layers, TextSink& out);

@@ -33,7 +33,7 @@ DesignPlot Simplified(PlotLayers layers, double tolerance) {
 
 }  // namespace
 
-Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options) {
+Error WriteSvg(PlotLayers layers, const PlotterOptions& options, TextSink& out, const std::string& prologue) {
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
   if (options.linesOnly) {
     std::vector<PlotterLayer> pens;
@@ -43,28 +43,36 @@ Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options) {
     const Result<PlotMotion> arranged = ArrangeWithinBounds(*drawing, pens, options, MachineHome(*drawing, false),
                                                             {"SVG", std::pow(10.0, -kPlotterDecimals)});
     if (!arranged) return arranged.GetError();
-    return BuildLinesSvg(*drawing, options.penMm);
+    WriteLinesSvg(*drawing, options.penMm, out, prologue);
+    return {};
   }
   const int side = ExportImageSide(layers);
   // ExportImageSide saturates at the int range; such a side is no size.
   if (side < 1 || side == std::numeric_limits<int>::max()) return Error(ErrorCode::kSvgTooLarge);
   const double tolerance = ToleranceInPlotUnits(options, side);
+  const DesignPlot simplified = tolerance > 0 ? Simplified(layers, tolerance) : DesignPlot();
+  const PlotLayers drawn = tolerance > 0 ? PlotLayers(simplified) : layers;
+  // The root element is written first, so what it declares is learnt
+  // beforehand from the same painting without its text.
+  SvgPainter probe(side, side, SvgPainter::Mode::kProbe);
+  RenderPlot(probe, drawn, side, side);
   SvgPainter painter(side, side);
   if (options.InMillimetres()) painter.SetPhysicalWidth(options.WidthMm());
-  if (!(tolerance > 0)) {
-    RenderPlot(painter, layers, side, side);
-    if (painter.TooLarge()) return Error(ErrorCode::kSvgTooLarge);
-    return painter.Document();
-  }
-  RenderPlot(painter, Simplified(layers, tolerance), side, side);
+  std::string head = prologue;
+  if (tolerance > 0) head += "<!-- " + ToleranceNote(options.ToleranceMm(false)) + " -->\n";
+  painter.SetPrologue(std::move(head));
+  painter.StreamTo(out, probe.Declared());
+  RenderPlot(painter, drawn, side, side);
   if (painter.TooLarge()) return Error(ErrorCode::kSvgTooLarge);
-  std::string doc = painter.Document();
-  // The note goes right inside the root element.
-  const size_t root = doc.find("<svg");
-  const size_t open = root == std::string::npos ? root : doc.find(">\n", root);
-  if (open != std::string::npos)
-    doc.insert(open + 2, "<!-- " + ToleranceNote(options.ToleranceMm(false)) + " -->\n");
-  return doc;
+  if (!painter.Finish() && !out.Failed()) return Error(ErrorCode::kSvgTooLarge);
+  return {};
+}
+
+Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options) {
+  TextSink text;
+  const Error error = WriteSvg(layers, options, text);
+  if (error.IsError()) return error;
+  return text.Take();
 }
 
 namespace {
@@ -182,8 +190,10 @@ void DxfTables(std::string& out, PlotLayers layers, const std::vector<std::strin
   Group(out, 0, "ENDSEC");
 }
 
-// One closed polyline a curve, on its layer's DXF layer.
-void DxfEntities(std::string& out, PlotLayers layers, const std::vector<std::string>& dxfNames, double scale) {
+// One closed polyline a curve, on its layer's DXF layer; false once the
+// sink has failed.
+bool DxfEntities(TextSink& sink, PlotLayers layers, const std::vector<std::string>& dxfNames, double scale) {
+  std::string& out = sink.Text();
   Group(out, 0, "SECTION");
   Group(out, 2, "ENTITIES");
   size_t named = 0;
@@ -205,17 +215,20 @@ void DxfEntities(std::string& out, PlotLayers layers, const std::vector<std::str
         Group(out, 8, on);
         const Pointf p = points[i];
         Point(out, 10, p.x * scale, p.y * scale);
+        if (i % 4096 == 4095 && !sink.Pass()) return false;
       }
       Group(out, 0, "SEQEND");
       Group(out, 8, on);
+      if (!sink.Pass()) return false;
     }
   }
   Group(out, 0, "ENDSEC");
+  return true;
 }
 
 }  // namespace
 
-Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
+Error WriteDxf(PlotLayers source, const PlotterOptions& options, TextSink& sink) {
   if (!source.IsFinite()) return Error(ErrorCode::kNotFinite);
   // Millimetres: the picture's square scaled to the width asked for.
   const std::optional<double> side = PlotBoxSide(source);
@@ -232,12 +245,18 @@ Result<std::string> BuildDxf(PlotLayers source, const PlotterOptions& options) {
   const std::vector<std::string> dxfNames = DxfLayerNames(names);
 
   const DxfExtents extents = ExtentsOf(layers);
-  std::string out;
-  out.reserve(extents.points * 90 + 1024);
+  std::string& out = sink.Text();
   if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)));
   DxfHeader(out, extents, scale, mm);
   DxfTables(out, layers, dxfNames);
-  DxfEntities(out, layers, dxfNames, scale);
+  if (!DxfEntities(sink, layers, dxfNames, scale)) return {};
   Group(out, 0, "EOF");
-  return out;
+  return {};
+}
+
+Result<std::string> BuildDxf(PlotLayers layers, const PlotterOptions& options) {
+  TextSink text;
+  const Error error = WriteDxf(layers, options, text);
+  if (error.IsError()) return error;
+  return text.Take();
 }

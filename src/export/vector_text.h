@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/text_sink.h"
 #include "export/plotter_options.h"
 #include "plot/plot_model.h"
 
@@ -16,6 +17,9 @@
 // each curve first and is stated in a comment.
 // Each named layer is a group that vector editors show as a layer.
 Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options = {});
+// The same document into `out` as it is made, `prologue` right inside its
+// root element (the design it carries); stops early once `out` fails.
+Error WriteSvg(PlotLayers layers, const PlotterOptions& options, TextSink& out, const std::string& prologue = {});
 
 // The plot's curves as an ASCII DXF (R12): a header with the drawing's
 // extents, then per curve one POLYLINE of VERTEX entities through the
@@ -32,3 +36,5 @@ Result<std::string> BuildSvg(PlotLayers layers, const PlotterOptions& options = 
 // to options.WidthMm(), still centred on the plot's origin. A tolerance
 // simplifies each curve first and is stated in a comment (group 999).
 Result<std::string> BuildDxf(PlotLayers layers, const PlotterOptions& options = {});
+// The same text into `out` as it is made; stops early once `out` fails.
+Error WriteDxf(PlotLayers layers, const PlotterOptions& options, TextSink& out);

@@ -103,8 +103,8 @@ int64_t ToUnits(double v, double perUnit) { return std::llround(v * perUnit); }
 
 }  // namespace
 
-SvgPainter::SvgPainter(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)) {}
+SvgPainter::SvgPainter(int width, int height, Mode mode)
+    : mode_(mode), width_(std::max(width, 0)), height_(std::max(height, 0)) {}
 
 SvgPainter::~SvgPainter() = default;
 
@@ -188,6 +188,7 @@ void SvgPainter::FlushPaints() {
   defineSource_ = false;
   fill_ = {};
   stroke_ = {};
+  Spill();
 }
 
 void SvgPainter::NewShape() {
@@ -344,6 +345,9 @@ bool SvgPainter::CompactPolyline(std::span<const Pointf> points, double ex, doub
 
 void SvgPainter::Polyline(std::span<const Pointf> points, double dx, double dy) {
   if (points.empty()) return;
+  // A probe needs only whether the path has a point: the first one does
+  // when it is finite.
+  if (mode_ == Mode::kProbe && Finite(points[0].x + dx, points[0].y + dy)) points = points.first(1);
   FlushPaints();
   const bool fresh = painted_ || d_.empty();
   NewShape();
@@ -528,6 +532,7 @@ void SvgPainter::BeginLayer(const std::string& name) {
   body_ += "<g id=\"" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
   AppendXmlAttribute(body_, name);
   body_ += "\">\n";
+  Spill();
 }
 
 void SvgPainter::EndLayer() {
@@ -535,10 +540,10 @@ void SvgPainter::EndLayer() {
   NewShape();
   painted_ = true;
   body_ += "</g>\n";
+  Spill();
 }
 
-std::string SvgPainter::Document() {
-  FlushPaints();
+std::string SvgPainter::Head(Declarations declared) const {
   std::string w = std::to_string(width_), h = std::to_string(height_);
   std::string unit;
   const bool physical = widthMm_ > 0 && std::isfinite(widthMm_) && width_ > 0;
@@ -553,19 +558,64 @@ std::string SvgPainter::Document() {
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\"" +
-      std::string(usesLinks_ ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") +
+      std::string(declared.links ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") +
       " version=\"1.1\" width=\"" + w + unit +
       "\" height=\"" + h + unit + "\" viewBox=\"0 0 " + w + " " + h + "\"";
   // Declared only where layers use it, so a picture without layers stays plain SVG.
-  if (!layerIds_.empty()) doc += " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\"";
+  if (declared.layers) doc += " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\"";
   doc += ">\n";
+  doc += prologue_;
   if (physical) {
     doc += "<g transform=\"scale(";
     AppendDouble(doc, scale);
     doc += ")\">\n";
   }
-  doc += body_;
-  if (physical) doc += "</g>\n";
-  doc += "</svg>\n";
   return doc;
+}
+
+std::string SvgPainter::Tail() const {
+  const bool physical = widthMm_ > 0 && std::isfinite(widthMm_) && width_ > 0;
+  return physical ? "</g>\n</svg>\n" : "</svg>\n";
+}
+
+SvgPainter::Declarations SvgPainter::Declared() {
+  FlushPaints();
+  return {usesLinks_, !layerIds_.empty()};
+}
+
+std::string SvgPainter::Document() {
+  FlushPaints();
+  return Head(Declared()) + body_ + Tail();
+}
+
+void SvgPainter::StreamTo(TextSink& sink, Declarations declared) {
+  sink_ = &sink;
+  declared_ = declared;
+}
+
+void SvgPainter::Spill() {
+  if (mode_ == Mode::kProbe) {
+    body_.clear();
+    return;
+  }
+  if (sink_ && body_.size() >= TextSink::kChunkBytes) SpillAll();
+}
+
+void SvgPainter::SpillAll() {
+  std::string& out = sink_->Text();
+  if (!headWritten_) out += Head(declared_);
+  headWritten_ = true;
+  out += body_;
+  body_.clear();
+  sink_->Pass();
+}
+
+bool SvgPainter::Finish() {
+  FlushPaints();
+  if (!sink_) return false;
+  SpillAll();
+  sink_->Text() += Tail();
+  const Declarations used{usesLinks_, !layerIds_.empty()};
+  const bool declaredAll = (!used.links || declared_.links) && (!used.layers || declared_.layers);
+  return sink_->Finish() && declaredAll;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_sink.h"
 #include "paint/painter.h"
 
 // Paints into SVG 1.1 text: one SVG user unit per plot unit, an area of
@@ -22,13 +23,28 @@
 // kMaxAttributeBytes), without redundant separators. A turned polyline
 // that follows one drawn alone uses that one's path, defined once, with a
 // rotate() transform.
+//
+// A large document is streamed: a probe painter is painted first with the
+// same calls, to learn what the root element declares (Declared()); then
+// the painter given those (StreamTo) hands the document on as it is
+// painted, and Finish() ends it.
 // The id of the element that carries a design in an SVG file; no layer's
 // group takes it.
 inline constexpr std::string_view kSvgDesignId = "orbiloq-design";
 
 class SvgPainter final : public Painter {
  public:
-  SvgPainter(int width, int height);
+  // Namespaces the root element declares, once the body uses them.
+  struct Declarations {
+    bool links = false;   // a <use> refers to a path (xlink)
+    bool layers = false;  // a layer's group (inkscape)
+  };
+  enum class Mode {
+    kDocument,  // keeps the text
+    kProbe,     // keeps only what Declared() says, and no text
+  };
+
+  SvgPainter(int width, int height, Mode mode = Mode::kDocument);
   ~SvgPainter() override;
   SvgPainter(const SvgPainter&) = delete;
   SvgPainter& operator=(const SvgPainter&) = delete;
@@ -52,6 +68,18 @@ class SvgPainter final : public Painter {
 
   // The whole document with everything painted so far.
   std::string Document();
+  // What the document of everything painted so far declares (the path
+  // being painted is written first, as Document() does).
+  Declarations Declared();
+  // From now on the document goes to `sink` as it grows, its root element
+  // declaring `declared` (a probe's Declared() of the same calls). A Clear()
+  // must come before the first chunk has gone.
+  void StreamTo(TextSink& sink, Declarations declared);
+  // Ends a streamed document in its sink; false when the sink failed, or
+  // when the body used a namespace the root element does not declare.
+  bool Finish();
+  // Text put right inside the root element: a comment, the design's element.
+  void SetPrologue(std::string text) { prologue_ = std::move(text); }
   // Makes the document widthMm wide on paper: width and height in
   // millimetres, a viewBox of one unit a millimetre, and what was painted
   // scaled into it. Not finite or not positive: plot units, as without it.
@@ -91,6 +119,18 @@ class SvgPainter final : public Painter {
   void Painted();
   // A path begins that turned polylines can no longer use.
   void NewShape();
+  // The root element and what goes before the body; after it.
+  std::string Head(Declarations declared) const;
+  std::string Tail() const;
+  // Streaming, hands the body on once a chunk has gathered.
+  void Spill();
+  void SpillAll();
+
+  Mode mode_;
+  std::string prologue_;
+  TextSink* sink_ = nullptr;
+  Declarations declared_;
+  bool headWritten_ = false;
 
   int width_, height_;
   double widthMm_ = 0;

@@ -193,15 +193,38 @@ CurveGeometry CircleGeometry(const CurveParams& params, std::optional<double> sc
 
 }  // namespace
 
-CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<double> scale, double turnDegrees) {
-  const bool onTrack = IsTrackCurve(params);
-  CurveGeometry g = onTrack ? CurveGeometry{{}, 0, RollingRadius(params), TrackRolling(params, scale.value_or(1.0))}
-                            : CircleGeometry(params, scale);
+namespace {
+
+// The curve's rolling, turned, without its points (and a track's extent).
+CurveGeometry TurnedRolling(const CurveParams& params, std::optional<double> scale, double turnDegrees) {
+  CurveGeometry g = IsTrackCurve(params)
+                        ? CurveGeometry{{}, 0, RollingRadius(params), TrackRolling(params, scale.value_or(1.0))}
+                        : CircleGeometry(params, scale);
   if (turnDegrees != 0.0) {
     const double a = turnDegrees * (kTwoPi / 360.0);
     g.rolling.turnCos = std::cos(a);
     g.rolling.turnSin = std::sin(a);
   }
+  return g;
+}
+
+}  // namespace
+
+double TurnedCurveExtent(const CurveParams& params, std::optional<double> scale, double turnDegrees) {
+  const CurveGeometry g = TurnedRolling(params, scale, turnDegrees);
+  if (!IsTrackCurve(params)) return g.extent;
+  // The same samples GenerateTurnedCurve makes, none kept.
+  double extent = 0;
+  for (int32_t i = 0; i < g.rolling.samples; ++i) {
+    const Pointf p = g.rolling.SamplePen(i);
+    extent = std::max(extent, std::hypot(p.x, p.y));
+  }
+  return extent;
+}
+
+CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<double> scale, double turnDegrees) {
+  const bool onTrack = IsTrackCurve(params);
+  CurveGeometry g = TurnedRolling(params, scale, turnDegrees);
   const int32_t n = g.rolling.samples;
   g.points.resize(size_t(n) + 1);
   // Each point depends on its index alone, so a dense curve's halves are

@@ -72,6 +72,9 @@ CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<doubl
 // The same turned `turnDegrees` counter-clockwise on screen about the base
 // centre (y grows downwards).
 CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<double> scale, double turnDegrees);
+// Its extent, to the last bit, without keeping its points (a circle's
+// needs none).
+double TurnedCurveExtent(const CurveParams& params, std::optional<double> scale, double turnDegrees);
 
 // The rolling circle's radius, signed (negative inside), before zoom: on a
 // track, perimeter * P / (2 pi Q).

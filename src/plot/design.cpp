@@ -179,19 +179,75 @@ DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) 
 }
 
 int LargestFitWithin(const Design& design, int side) {
+  if (side < kMinFitView) return 0;
   Design fitted = design;
   fitted.zoomToFit = true;
-  const auto fits = [&](int fit) { return ExportImageSide(BuildDesignPlot(fitted, fit, fit)) <= side; };
-  int low = kMinFitView, high = side;
-  if (high < low || !fits(low)) return 0;
-  while (low < high) {
-    const int mid = low + (high - low + 1) / 2;
-    if (fits(mid))
-      low = mid;
+  const DesignPlot plot = BuildDesignPlot(fitted, side, side);
+  return LargestFitWithin(design, side, plot, side);
+}
+
+int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optional<int> builtFit) {
+  Design fitted = design;
+  fitted.zoomToFit = true;
+  const auto scaleOf = [&](int fit) { return DesignFitScale(fitted, fit, fit).value_or(1.0); };
+  const double built = builtFit ? scaleOf(*builtFit) : 1.0;
+  // Zoom to Fit scales every point by one factor: the plot at another fit
+  // is this one scaled, and its side is worked out from this one.
+  const auto ratio = [&](int fit) { return scaleOf(fit) / built; };
+  const ScaledExportSide sides(plot);
+  // The extent a plot built for the fit has, to the last bit: the side
+  // follows it across a whole pixel there, as Zoom to Fit fills the view.
+  const auto extentAt = [&](int fit) {
+    const std::optional<double> scale = DesignFitScale(fitted, fit, fit);
+    double extent = 0;
+    for (const Layer& layer : fitted.Layers())
+      if (layer.visible)
+        for (int32_t k = 0; k < std::max(1, layer.params.copies); ++k)
+          extent = std::max(extent, CopyExtent(layer.params, scale, k));
+    return extent;
+  };
+  const auto sideAt = [&](int fit) { return sides.At(ratio(fit), extentAt(fit)); };
+  const auto fits = [&](int fit) { return sideAt(fit) <= side; };
+  // The largest fit from low to high whose side, as `bound` puts it at a
+  // scale, is at most `side`; low - 1 when there is none. The side grows
+  // with the fit.
+  const auto largest = [&](int low, int high, const auto& bound) {
+    if (high < low || bound(ratio(low)) > side) return low - 1;
+    while (low < high) {
+      const int mid = low + (high - low + 1) / 2;
+      if (bound(ratio(mid)) <= side)
+        low = mid;
+      else
+        high = mid - 1;
+    }
+    return low;
+  };
+  // The pens' bounds put the answer between two fits, at once; then each
+  // look at the lines steps by what the side lacks or has too much, about
+  // a pixel a fit, until a fit that fits lies next to one that does not.
+  const int most = largest(kMinFitView, side, [&](double r) { return sides.Least(r); });
+  if (most < kMinFitView) return 0;
+  const int least = largest(kMinFitView, most, [&](double r) { return sides.Most(r); });
+  int good = kMinFitView - 1, bad = std::min(side, most + 1) + 1;  // the fits known to fit, and not to
+  int fit = std::clamp(least + (most - least) / 2, kMinFitView, bad - 1);
+  for (int step = 0; step < 8 && bad - good > 1; ++step) {
+    const int got = sideAt(fit);
+    if (got <= side)
+      good = std::max(good, fit);
     else
-      high = mid - 1;
+      bad = std::min(bad, fit);
+    if (bad - good <= 1) break;
+    int next = fit + (side - got);
+    if (got <= side) next = std::max(next, fit + 1);
+    if (got > side) next = std::min(next, fit - 1);
+    fit = std::clamp(next, good + 1, bad - 1);
   }
-  return low;
+  // Halves what is left, should the steps not have met.
+  while (bad - good > 1) {
+    const int mid = good + (bad - good) / 2;
+    (fits(mid) ? good : bad) = mid;
+  }
+  return good < kMinFitView ? 0 : good;
 }
 
 SidedPlot BuildDesignPlotOfSide(const Design& design, int side) {

@@ -110,6 +110,10 @@ inline constexpr int kMinFitView = 11;
 // (ExportImageSide) is at most `side` pixels wide when the design is scaled
 // as Zoom to Fit does for it; 0 when none is. May throw std::bad_alloc.
 int LargestFitWithin(const Design& design, int side);
+// The same from `plot`, the design's visible layers already built, scaled
+// as Zoom to Fit does for a view of builtFit (unscaled without one): no
+// plot is built again.
+int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optional<int> builtFit);
 
 // The design scaled as Zoom to Fit does, for the view whose picture
 // (ExportImageSide) is `side` pixels wide: the plot, that view and the

@@ -24,8 +24,12 @@ struct InkReach {
 
 // The corners of each segment's stroke and the tips of the mitred joins
 // (Painter::Stroke bevels past kMiterLimit; a repeated point, which the
-// painters drop, is taken as no turn).
-void ExtendByLine(InkReach& reach, const PlotCurve& curve) {
+// painters drop, is taken as no turn), each as a point of the line and the
+// pen's offset from it: visit(px, py, ox, oy) for the ink at (px + ox, py + oy).
+// The offsets depend only on the line's directions and the pen, so they
+// stay as they are when the points are scaled.
+template <typename Visit>
+void VisitInk(const PlotCurve& curve, Visit&& visit) {
   const std::vector<Pointf>& p = curve.points;
   const size_t n = p.size();
   const double half = curve.penWidth / 2.0;
@@ -35,7 +39,7 @@ void ExtendByLine(InkReach& reach, const PlotCurve& curve) {
     if (!(length > 0)) continue;
     const double nx = -dy / length * half, ny = dx / length * half;
     for (const Pointf& end : {p[i], p[i + 1]})
-      for (const double s : {-1.0, 1.0}) reach.Extend(end.x + s * nx, end.y + s * ny);
+      for (const double s : {-1.0, 1.0}) visit(end.x, end.y, s * nx, s * ny);
   }
   // A line that ends on its start is joined there too.
   const bool joined = n > 2 && p.front() == p.back();
@@ -53,23 +57,24 @@ void ExtendByLine(InkReach& reach, const PlotCurve& curve) {
     const double bl = std::hypot(bx, by);
     if (!(bl > 0)) continue;
     const double out = (ux * vy - uy * vx > 0 ? -1.0 : 1.0) * half * miter / bl;
-    reach.Extend(p[i].x + bx * out, p[i].y + by * out);
+    visit(p[i].x, p[i].y, bx * out, by * out);
   }
 }
 
-}  // namespace
+void ExtendByLine(InkReach& reach, const PlotCurve& curve) {
+  VisitInk(curve, [&reach](double px, double py, double ox, double oy) { reach.Extend(px + ox, py + oy); });
+}
 
-int ExportImageSide(PlotLayers layers) {
-  // 10 pixels around the disc, or room for the widest line.
+// 10 pixels around the disc, or room for the widest line.
+double SideMargin(PlotLayers layers) {
   double margin = 10.0;
-  InkReach reach;
   for (const PlotModel& layer : layers)
-    for (const PlotCurve& curve : layer.curves) {
-      margin = std::max(margin, PenMargin(curve.penWidth, 10.0));
-      ExtendByLine(reach, curve);
-    }
-  double side = std::trunc(layers.Extent() * 2.0 + 2.0 * margin);
-  for (const PlotModel& layer : layers) side = std::max(side, double(layer.leastSide));
+    for (const PlotCurve& curve : layer.curves) margin = std::max(margin, PenMargin(curve.penWidth, 10.0));
+  return margin;
+}
+
+int SideOf(double extent, double margin, const InkReach& reach) {
+  double side = std::trunc(extent * 2.0 + 2.0 * margin);
   // Out of the int range the side is meaningless; callers refuse it anyway.
   if (!std::isfinite(side)) return 0;
   // That side is truncated and the centre floored to a whole pixel, which
@@ -88,6 +93,63 @@ int ExportImageSide(PlotLayers layers) {
   constexpr double kHigh = std::numeric_limits<int>::max();
   return side < kLow ? std::numeric_limits<int>::min()
                      : side > kHigh ? std::numeric_limits<int>::max() : int(side);
+}
+
+// Each point of ink as what it reaches to the left, right, up and down
+// (ways 0 to 3): scale * a + b for the points scaled, b the pen's part.
+template <typename Take>
+void ForEachInk(PlotLayers layers, Take&& take) {
+  for (const PlotModel& layer : layers)
+    for (const PlotCurve& curve : layer.curves)
+      VisitInk(curve, [&take](double px, double py, double ox, double oy) {
+        take(0, -px, -ox);
+        take(1, px, ox);
+        take(2, -py, -oy);
+        take(3, py, oy);
+      });
+}
+
+}  // namespace
+
+int ExportImageSide(PlotLayers layers) {
+  InkReach reach;
+  for (const PlotModel& layer : layers)
+    for (const PlotCurve& curve : layer.curves) ExtendByLine(reach, curve);
+  // A plot made for a picture of a given side may ask for a side one wider.
+  int side = SideOf(layers.Extent(), SideMargin(layers), reach);
+  for (const PlotModel& layer : layers) side = std::max(side, layer.leastSide);
+  return side;
+}
+
+ScaledExportSide::ScaledExportSide(PlotLayers layers)
+    : layers_(layers), extent_(layers.Extent()), margin_(SideMargin(layers)) {
+  ForEachInk(layers_, [this](int way, double a, double b) {
+    Way& w = ways_[way];
+    w.most = std::max(w.most, a);
+    w.offset = std::max(w.offset, std::abs(b));
+    inked_ = true;
+  });
+}
+
+int ScaledExportSide::Bound(double scale, double sign) const {
+  InkReach reach;
+  reach.inked = inked_;
+  double* reaches[4] = {&reach.left, &reach.right, &reach.up, &reach.down};
+  // The farthest point reaches at least its own place less the largest
+  // pen's part, and no point more than that place plus it.
+  for (int i = 0; i < 4; ++i)
+    if (inked_) *reaches[i] = std::max(0.0, scale * ways_[i].most + sign * ways_[i].offset);
+  return SideOf(extent_ * scale, margin_, reach);
+}
+
+int ScaledExportSide::At(double scale, double extent) const {
+  InkReach reach;
+  for (const PlotModel& layer : layers_)
+    for (const PlotCurve& curve : layer.curves)
+      VisitInk(curve, [&reach, scale](double px, double py, double ox, double oy) {
+        reach.Extend(scale * px + ox, scale * py + oy);
+      });
+  return SideOf(extent, margin_, reach);
 }
 
 namespace {

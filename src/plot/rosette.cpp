@@ -74,6 +74,12 @@ CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scal
                              CopyTurn(params, copy));
 }
 
+double CopyExtent(const CurveParams& params, std::optional<double> scale, int32_t copy) {
+  if (copy == 0) return TurnedCurveExtent(params, scale, 0.0);
+  return TurnedCurveExtent(CopyParams(params, copy), scale.value_or(1.0) * CopyScale(params, copy),
+                           CopyTurn(params, copy));
+}
+
 double LayerExtent(const CurveParams& params) {
   double extent = CurveExtent(params);
   // A track's extent is worked out from its points: copies of the same

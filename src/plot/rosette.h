@@ -23,6 +23,8 @@ Color CopyLineColor(const CurveParams& params, int32_t copy);
 // Copy k's points at the picture's scale (Zoom to Fit's, or none): copy 0
 // exactly as the layer alone.
 CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scale, int32_t copy);
+// Its extent, as GenerateCopy gives it, without keeping its points.
+double CopyExtent(const CurveParams& params, std::optional<double> scale, int32_t copy);
 
 // The radius of the disc holding every copy, at scale 1.
 double LayerExtent(const CurveParams& params);

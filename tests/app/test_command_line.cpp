@@ -377,16 +377,19 @@ class TestCommandLine : public QObject {
   }
 
   // Out of address space the command says so and ends with 1, writing
-  // nothing, wherever the memory ran out: the curve's points, the script's
-  // text, an image. The limit is found here, as the least a small export
-  // needs (the program and Qt themselves take an amount that differs
-  // between machines), plus a few MiB: short of what the dense curve needs.
+  // nothing, wherever the memory ran out: the curve's points, an image.
+  // The limit is found here, as the least a small export needs (the
+  // program and Qt themselves take an amount that differs between
+  // machines), plus a few MiB: short of what the dense curve needs. A text
+  // file is written as it is made, so the curve's points and those few MiB
+  // are enough for its script or DXF, which would not fit beside them whole.
   void OutOfAddressSpaceIsSaid_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("moreMiB");
-    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("says");  // empty: written whole
     QTest::newRow("the curve's points") << "m.scr" << 4 << "Not enough memory for this plot";
-    QTest::newRow("the script's text") << "m.scr" << 16 << "not enough memory for the script";
+    QTest::newRow("the script, written as it is made") << "m.scr" << 16 << "";
+    QTest::newRow("the DXF, written as it is made") << "m.dxf" << 16 << "";
     QTest::newRow("the image") << "m.png" << 16 << "not enough memory for an image of 3000 × 3000 pixels";
     QTest::newRow("the animation's frames") << "m.webp" << 20 << "not enough memory for the animation";
   }
@@ -426,6 +429,12 @@ class TestCommandLine : public QObject {
     QStringList args{"--export", file, "-p", "1000", "-q", "1007", "--width", "1000", "--fit", "3000"};
     if (file.endsWith(".webp")) args << "--frames" << "2";
     const auto [code, err] = run(high + rlim_t(moreMiB) * kMiB, args);
+    if (says.isEmpty()) {
+      QVERIFY2(code == 0 && err.isEmpty(), qPrintable(err));
+      const QByteArray text = ReadAll(program.Path(file));
+      QVERIFY(text.endsWith(file.endsWith(".dxf") ? "  0\nEOF\n" : "\n\n"));
+      return;
+    }
     QCOMPARE(code, 1);
     QVERIFY2(err.count('\n') == 1 && err.contains(says), qPrintable(err));
     QVERIFY(!QFile::exists(program.Path(file)));

@@ -1,15 +1,22 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <string>
 
+#include "export/design_document.h"
 #include "export/jpg_encoder.h"
 #include "base/number_format.h"
 #include "export/output_formats.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
+#include "export/vector_text.h"
+#include "file_size_limit.h"
 #include "image_decode.h"
+#include "paint/svg_painter.h"
+#include "plot/design.h"
 #include "plot_models.h"
 #include "test_files.h"
 #include "plot/render_plot.h"
@@ -20,6 +27,44 @@ QByteArray Bytes(const std::vector<uint8_t>& v) {
   return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
 }
 
+// Two rosette layers, one of copies only turned (shared paths in an SVG),
+// one of copies each larger (a path each): files of several MiB.
+Design LargeDesign() {
+  Design d;
+  CurveParams p;
+  p.valueP = 7;
+  p.valueQ = 19;
+  p.copies = 60;
+  p.turnStep = 6;
+  d.SetParams(0, p);
+  d.Add();
+  p.family = Hypotrochoid;
+  p.copies = 120;
+  p.turnStep = 3;
+  p.scaleStep = 0.5;
+  d.SetParams(1, p);
+  return d;
+}
+
+void AddStreamedRows() {
+  QTest::addColumn<QString>("extension");
+  QTest::addColumn<PlotterOptions>("options");
+  PlotterOptions mm;
+  mm.sizeMm = 150;
+  PlotterOptions lines = mm;
+  lines.linesOnly = true;
+  PlotterOptions simplified = mm;
+  simplified.toleranceMm = 0.05;
+  QTest::newRow("svg") << ".svg" << PlotterOptions();
+  QTest::newRow("svg, simplified, in millimetres") << ".svg" << simplified;
+  QTest::newRow("svg, lines only") << ".svg" << lines;
+  QTest::newRow("dxf") << ".dxf" << PlotterOptions();
+  QTest::newRow("dxf, simplified") << ".dxf" << simplified;
+  QTest::newRow("script") << ".scr" << PlotterOptions();
+  QTest::newRow("g-code") << ".gcode" << mm;
+  QTest::newRow("hp-gl") << ".hpgl" << mm;
+}
+
 // Restores the C locale whatever the test does.
 struct LocaleGuard {
   std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -27,6 +72,8 @@ struct LocaleGuard {
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(PlotterOptions)
 
 class TestExportCore : public QObject {
   Q_OBJECT
@@ -218,6 +265,60 @@ class TestExportCore : public QObject {
     QCOMPARE(error.Detail(), std::string(".PNG"));
     QCOMPARE(ReadAll(dir.filePath("plot.PNG")), QByteArray("kept"));
     QCOMPARE(FormatOfFile("a.png/plot"), nullptr);
+  }
+
+  // A large file is written to its temporary a chunk at a time; it is
+  // byte for byte the file made whole in memory, with the design it
+  // carries, and the painted SVG is the painter's own document of the
+  // picture: its root element declares what the body uses.
+  void StreamedFileIsWhole_data() { AddStreamedRows(); }
+  void StreamedFileIsWhole() {
+    QFETCH(QString, extension);
+    QFETCH(PlotterOptions, options);
+    QTemporaryDir dir;
+    const Design design = LargeDesign();
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    const std::string path = dir.filePath("large").toStdString() + extension.toStdString();
+    const Error error = WriteOutput(plot, path, options, {}, &design);
+    QVERIFY2(!error.IsError(), qPrintable(QString::number(int(error.Code()))));
+    const QByteArray file = ReadAll(QString::fromStdString(path));
+    QVERIFY2(file.size() > qsizetype(3 * TextSink::kChunkBytes), qPrintable(QString::number(file.size())));
+    const Result<std::string> whole = EncodeOutput(*FormatOfFile(path), plot, options, {}, &design);
+    QVERIFY(whole);
+    QVERIFY(file == QByteArray::fromStdString(*whole));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"large" + extension});
+    if (extension != ".svg") return;
+    // The design goes right inside the root element, as into a document made whole.
+    QVERIFY(file == QByteArray::fromStdString(SvgWithDesign(*BuildSvg(plot, options), design)));
+    if (options.InMillimetres()) return;
+    const int side = ExportImageSide(plot);
+    SvgPainter painter(side, side);
+    RenderPlot(painter, plot, side, side);
+    painter.SetPrologue(SvgDesignElement(design));
+    QVERIFY(file == QByteArray::fromStdString(painter.Document()));
+    QVERIFY(file.contains("xmlns:xlink") && file.contains("<use "));
+  }
+
+  // A disk that fills while a large file is written: the writer stops, the
+  // failure is said with the system's reason, the old file stays as it was
+  // and nothing half-written is left beside it.
+  void FullDiskLeavesNothing_data() { AddStreamedRows(); }
+  void FullDiskLeavesNothing() {
+    QFETCH(QString, extension);
+    QFETCH(PlotterOptions, options);
+    QTemporaryDir dir;
+    const DesignPlot plot = BuildDesignPlot(LargeDesign(), 0, 0);
+    const QString name = "large" + extension;
+    QVERIFY(WriteAll(dir.filePath(name), "kept"));
+    Error error;
+    {
+      const FileSizeLimit limit(TextSink::kChunkBytes + 1000);
+      error = WriteOutput(plot, dir.filePath(name).toStdString(), options);
+    }
+    QCOMPARE(error.Code(), ErrorCode::kSystem);
+    QCOMPARE(error.SystemError(), EFBIG);
+    QCOMPARE(ReadAll(dir.filePath(name)), QByteArray("kept"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
   }
 
   void EmptyImageIsRefused() {

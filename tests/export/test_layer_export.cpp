@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "close_enough.h"
+#include "export/design_document.h"
+#include "export/output_formats.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
 #include "export/png_encoder.h"
@@ -337,6 +339,68 @@ class TestLayerExport : public QObject {
     QVERIFY2(drawn.differ < drawn.inked / 50, qPrintable(QString("%1 of %2").arg(drawn.differ).arg(drawn.inked)));
     // The last copy's shade of green is there, as the copies go from the line colour to it.
     QVERIFY(CountColor(drawn.theirs, Color(0, 160, 0)) > 20);
+  }
+
+  // Two rosette layers of different curves in a design file, saved as an
+  // SVG: each layer's turned copies use the path defined in that layer,
+  // never the other's, and rsvg-convert draws the PNG's picture.
+  void TwoRosettesKeepTheirPaths_data() {
+    QTest::addColumn<QString>("fills");
+    QTest::newRow("lines") << "\"fillMain\": [null, null], \"fillBack\": [null, null]";
+    QTest::newRow("gradient fills") << "\"fillBack\": [null, null]";
+  }
+  void TwoRosettesKeepTheirPaths() {
+    QFETCH(QString, fills);
+    const std::string f = fills.toStdString();
+    const std::string text =
+        "{\"format\": \"orbiloq-design\", \"version\": 1, \"layers\": ["
+        "{\"name\": \"Stars\", \"family\": \"hypocycloid\", \"p\": 2, \"q\": 5, \"baseRadius\": 120, "
+        "\"width\": 3, \"lineColor\": \"#c00000\", " + f + ", \"repeat\": {\"copies\": 4, \"turnStep\": 20}},"
+        "{\"name\": \"Loops\", \"family\": \"epitrochoid\", \"p\": 3, \"q\": 7, \"baseRadius\": 60, "
+        "\"drawRadius\": 30, \"width\": 3, \"lineColor\": \"#0000c0\", " + f +
+        ", \"repeat\": {\"copies\": 5, \"turnStep\": 15}}]}";
+    const DesignReadResult read = ParseDesignDocument(text);
+    QVERIFY2(read.Ok() && read.corrections.empty(),
+             (read.error.Detail() + (read.corrections.empty() ? "" : read.corrections[0])).c_str());
+    const DesignPlot plot = BuildDesignPlot(read.design, 0, 0);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("two.svg").toStdString();
+    QVERIFY(!WriteOutput(plot, path, {}, {}, &read.design).IsError());
+    const QByteArray svg = ReadAll(QString::fromStdString(path));
+
+    QXmlStreamReader xml(svg);
+    QString layer;  // the layer group being read
+    QHash<QString, QString> layerOfPath;
+    QList<QPair<QString, QString>> uses;  // the layer of each turned copy, and the path it uses
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isEndElement() && xml.name() == QLatin1String("g")) layer.clear();
+      if (!xml.isStartElement()) continue;
+      const QXmlStreamAttributes a = xml.attributes();
+      if (xml.name() == QLatin1String("g")) layer = a.value("id").toString();
+      if (xml.name() == QLatin1String("path") && a.hasAttribute("id")) {
+        QVERIFY2(!layerOfPath.contains(a.value("id").toString()), "an id used twice");
+        layerOfPath.insert(a.value("id").toString(), layer);
+      }
+      if (xml.name() == QLatin1String("use") && a.value("transform").startsWith(QLatin1String("rotate(")))
+        uses.append({layer, a.value("http://www.w3.org/1999/xlink", "href").toString()});
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    int stars = 0, loops = 0;
+    for (const auto& [useLayer, href] : uses) {
+      QVERIFY(href.startsWith('#'));
+      QCOMPARE(layerOfPath.value(href.mid(1), "(none)"), useLayer);
+      (useLayer == "Stars" ? stars : loops) += 1;
+    }
+    // Every copy after the first is a turned use, once a paint.
+    const int paints = fills.contains("fillMain") ? 1 : 2;  // line under fill: two uses
+    QCOMPARE(stars, 3 * paints);
+    QCOMPARE(loops, 4 * paints);
+
+    const Compared drawn = CompareWithRsvg(svg.toStdString(), plot);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QVERIFY(drawn.inked > drawn.pixels / 50);
+    QVERIFY2(drawn.differ < drawn.inked / 50, qPrintable(QString("%1 of %2").arg(drawn.differ).arg(drawn.inked)));
   }
 
   // Files with y up show the window's picture: there copy k is copy 0

@@ -46,7 +46,47 @@ CurveParams Sized(double baseRadius, int32_t family = Epitrochoid) {
   return p;
 }
 
+// A design of these layers, each given as (family, P, Q, base radius,
+// draw radius, pen, copies, turn step, scale step, track, straight).
+struct FitLayer {
+  int32_t family, p, q;
+  double base, draw;
+  int32_t pen = 1, copies = 1;
+  double turn = 0, scale = 0;
+  int32_t track = TrackCircle;
+  double straight = 0;
+};
+Design DesignOf(const QList<FitLayer>& layers) {
+  Design d;
+  for (qsizetype i = 0; i < layers.size(); ++i) {
+    if (i > 0) d.Add();
+    const FitLayer& l = layers[i];
+    CurveParams c;
+    c.family = l.family;
+    c.valueP = l.p;
+    c.valueQ = l.q;
+    c.baseRadius = l.base;
+    c.drawRadius = l.draw;
+    c.penWidth = l.pen;
+    c.copies = l.copies;
+    c.turnStep = l.turn;
+    c.scaleStep = l.scale;
+    c.track = l.track;
+    c.trackStraight = l.straight;
+    d.SetParams(int(i), c);
+  }
+  return d;
+}
+
+// The side of the picture Zoom to Fit makes for a view of `fit`.
+int SideAtFit(Design d, int fit) {
+  d.zoomToFit = true;
+  return ExportImageSide(BuildDesignPlot(d, fit, fit));
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(FitLayer)
 
 class TestDesign : public QObject {
   Q_OBJECT
@@ -260,6 +300,45 @@ class TestDesign : public QObject {
     const SidedPlot tiny = BuildDesignPlotOfSide(design, 5);
     QVERIFY2(tiny.side > 5, qPrintable(QString::number(tiny.side)));
     QCOMPARE(tiny.view, kMinFitView);
+  }
+
+  // The largest fit whose picture is at most a side wide, worked out from
+  // one plot, whatever scale it was built at: that fit's picture fits and
+  // the next one's does not, as the plots built at each show.
+  void LargestFitIsExact_data() {
+    QTest::addColumn<QList<FitLayer>>("layers");
+    QTest::addColumn<int>("side");
+    const FitLayer plain{Epitrochoid, 5, 12, 145, 112};
+    FitLayer wide = plain;
+    wide.pen = 300;
+    FitLayer rosette{Hypotrochoid, 7, 19, 100, 60, 3, 36, 10, 2};
+    FitLayer oval{Hypocycloid, 3, 8, 80, 0, 9};
+    oval.track = TrackOval;
+    oval.straight = 120;
+    FitLayer polygon{Epicycloid, 2, 5, 50, 0, 40};
+    polygon.track = TrackPolygon;
+    polygon.straight = 90;
+    QTest::newRow("the first start's curve") << QList<FitLayer>{plain} << int(kMaxExportSide);
+    QTest::newRow("a small side") << QList<FitLayer>{plain} << 537;
+    QTest::newRow("a wide pen") << QList<FitLayer>{wide} << 2000;
+    QTest::newRow("a rosette") << QList<FitLayer>{rosette} << 1501;
+    QTest::newRow("an oval and a polygon, wide pens") << QList<FitLayer>{oval, polygon} << 1200;
+    QTest::newRow("a layer of a large radius") << QList<FitLayer>{plain, {Hypotrochoid, 3, 7, 9000, 2000, 5}} << 800;
+  }
+  void LargestFitIsExact() {
+    QFETCH(QList<FitLayer>, layers);
+    QFETCH(int, side);
+    const Design design = DesignOf(layers);
+    const int fit = LargestFitWithin(design, side);
+    QVERIFY(fit >= kMinFitView);
+    QVERIFY2(SideAtFit(design, fit) <= side, qPrintable(QString::number(SideAtFit(design, fit))));
+    if (fit < side) QVERIFY(SideAtFit(design, fit + 1) > side);
+    // The command line's plot, unscaled or at the fit it was asked for.
+    QCOMPARE(LargestFitWithin(design, side, BuildDesignPlot(design, 0, 0), std::nullopt), fit);
+    Design fitted = design;
+    fitted.zoomToFit = true;
+    for (const int built : {kMinFitView, 3 * side})
+      QCOMPARE(LargestFitWithin(design, side, BuildDesignPlot(fitted, built, built), built), fit);
   }
 };
 
