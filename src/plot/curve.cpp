@@ -57,9 +57,7 @@ CurveGeometry TraceCurve(const Mechanism& mechanism, double rollingRadius) {
   // worked out on two of the pool's threads (the window rebuilds on its UI
   // thread, which does one of them).
   Pointf* points = g.points.data();
-  auto sample = [&rolling = g.rolling, points](int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i) points[i] = rolling.SamplePen(i);
-  };
+  auto sample = [&rolling = g.rolling, points](int32_t from, int32_t to) { rolling.SamplePens(from, to, points); };
   constexpr int32_t kSplitPoints = 65536;
   ThreadPool& pool = ThreadPool::Process();
   if (n >= kSplitPoints && pool.Threads() > 1) {

@@ -20,6 +20,20 @@ constexpr double kTwoPi = 6.283185307179586;
 // Counter-clockwise on screen, where y grows downwards.
 Pointf Turned(Pointf p, double c, double s) { return {p.x * c + p.y * s, p.y * c - p.x * s}; }
 
+// The pen at the end of the arm of the wheel standing at `at`, turned as the
+// copy is.
+Pointf ArmEnd(const Mechanism& m, const WheelPose& at) {
+  const Pointf p{at.centre.x + m.armLength * std::cos(at.angle), at.centre.y + m.armLength * std::sin(at.angle)};
+  return m.turnSin == 0.0 && m.turnCos == 1.0 ? p : Turned(p, m.turnCos, m.turnSin);
+}
+
+// The samples' pens on a base of its own kind, so that its poses are called
+// directly.
+template <typename KindOfBase>
+void PensOn(const KindOfBase& base, const Mechanism& m, int32_t from, int32_t to, Pointf* out) {
+  for (int32_t i = from; i < to; ++i) out[i] = ArmEnd(m, base.KindOfBase::SamplePose(i));
+}
+
 // The wheel rolling on the circle of radius R, its centre at B = r + R from
 // the base centre and its arm at k theta, k = B / r.
 class CircleBase final : public Base {
@@ -36,6 +50,9 @@ class CircleBase final : public Base {
   WheelPose SamplePose(int32_t i) const override { return PoseAt(SampleAngle(i)); }
   WheelPose PoseAt(double theta) const override {
     return {{std::cos(theta) * centreDistance_, std::sin(theta) * centreDistance_}, turnRate_ * theta};
+  }
+  void SamplePens(const Mechanism& m, int32_t from, int32_t to, Pointf* out) const override {
+    PensOn(*this, m, from, to, out);
   }
   size_t TracedPoints(double position, double theta, size_t last) const override {
     if (samples_ <= 0) return 0;
@@ -73,6 +90,9 @@ class TrackBase final : public Base {
   WheelPose PoseAt(double theta) const override {
     const double s = theta / kTwoPi * path_->Perimeter();
     return Pose(path_->At(s), s);
+  }
+  void SamplePens(const Mechanism& m, int32_t from, int32_t to, Pointf* out) const override {
+    PensOn(*this, m, from, to, out);
   }
   size_t TracedPoints(double, double theta, size_t last) const override {
     // The samples are not evenly spaced in theta.
@@ -168,17 +188,6 @@ std::vector<Pointf> CirclePoints(Pointf centre, double radius) {
 
 double Mechanism::SampleAngle(int32_t i) const { return base ? base->SampleAngle(i) : 0.0; }
 
-namespace {
-
-// The pen at the end of the arm of the wheel standing at `at`, turned as the
-// copy is.
-Pointf ArmEnd(const Mechanism& m, const WheelPose& at) {
-  const Pointf p{at.centre.x + m.armLength * std::cos(at.angle), at.centre.y + m.armLength * std::sin(at.angle)};
-  return m.turnSin == 0.0 && m.turnCos == 1.0 ? p : Turned(p, m.turnCos, m.turnSin);
-}
-
-}  // namespace
-
 Pointf Mechanism::Centre(double theta) const {
   if (!base) return {0, 0};
   const Pointf c = base->PoseAt(theta).centre;
@@ -188,6 +197,10 @@ Pointf Mechanism::Centre(double theta) const {
 Pointf Mechanism::Pen(double theta) const { return base ? ArmEnd(*this, base->PoseAt(theta)) : Pointf{0, 0}; }
 
 Pointf Mechanism::SamplePen(int32_t i) const { return ArmEnd(*this, base->SamplePose(i)); }
+
+void Mechanism::SamplePens(int32_t from, int32_t to, Pointf* out) const {
+  if (from < to) base->SamplePens(*this, from, to, out);
+}
 
 size_t Mechanism::TracedPoints(double position, size_t last) const {
   return base ? base->TracedPoints(position, position * sweep, last) : 0;

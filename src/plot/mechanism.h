@@ -22,6 +22,8 @@ struct WheelPose {
   double angle = 0;
 };
 
+struct Mechanism;
+
 // The base at the size it is drawn, with the layer's wheel set on it, going
 // P times round: where the wheel stands at each sample of the line and at
 // any angle theta. The circle works it out in closed form, a track from the
@@ -36,6 +38,9 @@ class Base {
   virtual double SampleAngle(int32_t i) const = 0;
   virtual WheelPose SamplePose(int32_t i) const = 0;
   virtual WheelPose PoseAt(double theta) const = 0;
+  // The pens of samples [from, to) of `mechanism` (whose base this is) into
+  // out[from, to): the line's hot loop, one call for the lot.
+  virtual void SamplePens(const Mechanism& mechanism, int32_t from, int32_t to, Pointf* out) const = 0;
   // How many of the line's points (last + 1 of them) a drawing at
   // `position` of the whole trace, at theta, has traced.
   virtual size_t TracedPoints(double position, double theta, size_t last) const = 0;
@@ -92,6 +97,8 @@ struct Mechanism {
   // The point of sample i, Pen(SampleAngle(i)) worked out from the sample's
   // own place on the base.
   Pointf SamplePen(int32_t i) const;
+  // SamplePen(i) into out[i] for i in [from, to).
+  void SamplePens(int32_t from, int32_t to, Pointf* out) const;
   // The points of the line, the closing copy of the first counted.
   int64_t Points() const { return int64_t(samples) + 1; }
   // How many of the line's points (last + 1) are traced at `position`.
