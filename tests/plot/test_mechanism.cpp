@@ -8,6 +8,7 @@
 
 #include "close_enough.h"
 #include "plot/curve.h"
+#include "plot/curve_facts.h"
 #include "plot/design.h"
 #include "plot/layer_inputs.h"
 #include "plot/mechanism.h"
@@ -82,6 +83,11 @@ class TestMechanism : public QObject {
     zoomed.zoomToFit = true;
     Rebuild(model, zoomed, 495, 450);
     QCOMPARE(TrackPath::Builds() - before, int64_t(3));
+    // The facts read-out of the curve as drawn at 1 and zoomed.
+    QVERIFY(ComputeCurveFacts(oval, 1.0).length > 0);
+    QCOMPARE(TrackPath::Builds() - before, int64_t(4));
+    QVERIFY(ComputeCurveFacts(oval, 1.5).length > 0);
+    QCOMPARE(TrackPath::Builds() - before, int64_t(6));
   }
 
   // The count, the extent and every copy's points come from the layer's
