@@ -46,6 +46,9 @@ CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<doubl
 // its own (a dense line on two threads), and the extent.
 CurveGeometry TraceCurve(const Mechanism& mechanism, double rollingRadius);
 
+// The functions below of the inputs alone build a LayerMechanisms each; a
+// rebuild keeps one for the layer instead.
+
 // The rolling circle's radius, signed (negative inside), before zoom: on a
 // track, perimeter * P / (2 pi Q).
 double RollingRadius(const CurveParams& params);

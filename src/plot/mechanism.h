@@ -13,7 +13,12 @@
 // What draws a layer's curve: a base the wheel rolls around, the wheel on
 // it and the arm that holds the pen. A layer's copies are made by one
 // LayerMechanisms, which builds the base once for each size it is drawn at;
-// everything above asks the mechanism, never which kind of base it has.
+// everything above asks the mechanism (the samples, the pens, the rolling
+// centres, the outline, the extent), never which kind of base it has.
+// A shape made of pieces is a row of kTracks and its pieces in TrackPath; a
+// base of another kind is a Base and a BaseShape here, picked in
+// MakeBaseShape. A wheel rolling on the wheel is one more stage between the
+// base's WheelPose and the arm: a pose made from a pose.
 
 // Where the wheel stands at a point of the line: its centre, and the angle
 // of its arm there (the base's normal plus the wheel's own turn).
