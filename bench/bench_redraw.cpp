@@ -206,6 +206,24 @@ void RedrawTrackCases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Redraw)->Apply(RedrawTrackCases);
 
+// The rebuild of BM_Redraw alone, without the painting: the mechanism built
+// (a track once) and the points sampled.
+void BM_RebuildOnTrack(benchmark::State& state) {
+  CurveParams raw = FirstStartPQ(state);
+  const int track = int(state.range(4));
+  raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : TrackPolygon;
+  raw.trackSides = track;
+  raw.trackStraight = 100;
+  PlotModel model;
+  for (auto _ : state) {
+    Rebuild(model, raw, int(state.range(2)), int(state.range(3)));
+    benchmark::DoNotOptimize(model.curves.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RebuildOnTrack)->Apply(RedrawTrackCases);
+
 // The band-parallel render of one frame, `threads` threads in all.
 void BM_RedrawThreads(benchmark::State& state) {
   const CurveParams raw = Inputs(state);

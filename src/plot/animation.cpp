@@ -6,21 +6,6 @@
 
 namespace {
 
-// A circle as a closed polyline, its segments short enough (about 3 plot
-// units) that it reads as round at any radius; a whole circle is cheap next
-// to the curve of a large P.
-std::vector<Pointf> CirclePoints(Pointf centre, double radius) {
-  const int segments =
-      std::clamp(int(std::ceil(2 * std::numbers::pi * std::abs(radius) / 3.0)), 24, 2048);
-  std::vector<Pointf> points(size_t(segments) + 1);
-  for (int i = 0; i < segments; ++i) {
-    const double a = 2 * std::numbers::pi * double(i) / double(segments);
-    points[size_t(i)] = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
-  }
-  points.back() = points.front();
-  return points;
-}
-
 // A thin unfilled line.
 PlotCurve Line(std::vector<Pointf> points) {
   PlotCurve c;
@@ -77,17 +62,7 @@ RollingFrame FrameOf(const PlotCurve& curve, double position) {
   // The samples at angles up to theta; the sample of the whole sweep is the
   // closing copy of the first point.
   const size_t last = curve.points.size() - 1;
-  size_t done = 0;
-  if (position >= 1) {
-    done = last + 1;
-  } else if (rc.track) {
-    // The track's samples are not evenly spaced in theta.
-    done = std::min(last, size_t(std::max(1, rc.SamplesUpTo(f.theta))));
-  } else if (rc.samples > 0) {
-    done = std::min(last, size_t(std::floor(position * double(rc.samples)))) + 1;
-    // The floor may land one past a sample whose angle rounds above theta.
-    while (done > 1 && rc.SampleAngle(int32_t(done - 1)) > f.theta) --done;
-  }
+  const size_t done = position >= 1 ? last + 1 : rc.TracedPoints(position, last);
   f.traced.assign(curve.points.begin(), curve.points.begin() + std::ptrdiff_t(done));
   if (position >= 1) {
     f.pen = curve.points.back();
@@ -123,9 +98,8 @@ PlotModel TracedPart(const PlotModel& model, const RosettePosition& rolling, Rol
 
 // The rolling copy's circles, arm and dots.
 void AddConstruction(const PlotCurve& curve, const RollingFrame& f, PlotModel& to) {
-  // The track the wheel rolls around, where it is not the base circle.
-  std::vector<Pointf> track = curve.rolling.TrackOutline();
-  to.curves.push_back(Line(track.empty() ? CirclePoints({0, 0}, f.baseRadius) : std::move(track)));
+  // The base the wheel rolls around.
+  to.curves.push_back(Line(curve.rolling.Outline()));
   to.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
   to.curves.push_back(Line({f.centre, f.pen}));
   to.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));

@@ -164,12 +164,15 @@ int32_t TrackSymmetry(int32_t m, int32_t p, int32_t q) {
 CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale) {
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
-  const TrackPath track(params.track, params.baseRadius * scale, params.trackStraight * scale, params.trackSides);
+  // The track as the curve is drawn at this scale, from its mechanism.
+  LayerMechanisms layer(params);
+  const Mechanism mechanism = layer.Make(params.drawRadius, scale, 0.0);
+  const TrackPath& track = *mechanism.Path();
   f.symmetry = TrackSymmetry(track.Symmetry(), p, q);
 
   const bool trochoid = IsTrochoid(params.family);
   const double bigR = track.Radius();
-  const double r = RollingRadius(params) * scale;
+  const double r = layer.RollingRadius() * scale;
   const double rho = std::abs(r);
   const double d = trochoid ? params.drawRadius * scale : rho;
   const bool cusp = !trochoid || Same(d, rho);

@@ -108,29 +108,51 @@ int Design::DrawnIndex(int index) const {
   return drawn;
 }
 
-std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight) {
+namespace {
+
+// The mechanisms of the drawn layers, bottom to top. The layers' params are
+// normalised already.
+std::vector<LayerMechanisms> DrawnMechanisms(const Design& design) {
+  std::vector<LayerMechanisms> drawn;
+  for (const Layer& layer : design.Layers())
+    if (layer.visible) drawn.emplace_back(layer.params);
+  return drawn;
+}
+
+std::optional<double> FitScaleOf(const Design& design, std::vector<LayerMechanisms>& drawn, int viewWidth,
+                                 int viewHeight) {
   if (!design.zoomToFit) return std::nullopt;
   // One factor for all: the largest disc, with room for the widest pen, fits the view.
-  // The layers' params are normalised already.
   double extent = 0;
   int32_t pen = 1;
+  size_t i = 0;
   for (const Layer& layer : design.Layers()) {
     if (!layer.visible) continue;
-    extent = std::max(extent, LayerExtent(layer.params));
+    extent = std::max(extent, drawn[i++].LayerExtent());
     pen = std::max(pen, layer.params.penWidth);
   }
   return FitScale(extent, pen, viewWidth, viewHeight);
 }
 
+}  // namespace
+
+std::optional<double> DesignFitScale(const Design& design, int viewWidth, int viewHeight) {
+  if (!design.zoomToFit) return std::nullopt;
+  std::vector<LayerMechanisms> drawn = DrawnMechanisms(design);
+  return FitScaleOf(design, drawn, viewWidth, viewHeight);
+}
+
 namespace {
 
 // A layer's plot: its back disc, then its copies bottom to top (copy 0 is
-// the layer alone), in a disc that holds them all.
-void BuildLayer(PlotModel& model, const CurveParams& params, std::optional<double> scale) {
-  model.Replace(params, GenerateCopy(params, scale, 0));
+// the layer alone), in a disc that holds them all. The copies share the
+// layer's base where they are drawn at the same size.
+void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& mechanisms,
+                std::optional<double> scale) {
+  model.Replace(params, TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius()));
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
   for (int32_t k = 1; k < params.copies; ++k) {
-    CurveGeometry g = GenerateCopy(params, scale, k);
+    CurveGeometry g = TraceCurve(mechanisms.Copy(k, scale), mechanisms.RollingRadius());
     model.extent = std::max(model.extent, g.extent);
     PlotCurve& curve = model.curves.emplace_back(model.curves.front().CopyWithout());
     curve.points = std::move(g.points);
@@ -160,19 +182,25 @@ PlotPoints CountPlotPoints(const Design& design) {
 }
 
 DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
+  std::vector<const Layer*> shown;
+  std::vector<LayerMechanisms> mechanisms = DrawnMechanisms(design);
+  int64_t points = 0;
+  for (const Layer& layer : design.Layers()) {
+    if (!layer.visible) continue;
+    points += mechanisms[shown.size()].LayerPoints();
+    shown.push_back(&layer);
+  }
   // Refused before anything is made: past this the plot would not fit in
   // memory, or take minutes to draw.
-  if (CountPlotPoints(design).total > kMaxPlotPoints) throw std::bad_alloc();
-  std::vector<const Layer*> shown;
-  for (const Layer& layer : design.Layers())
-    if (layer.visible) shown.push_back(&layer);
-  const std::optional<double> scale = DesignFitScale(design, viewWidth, viewHeight);
+  if (points > kMaxPlotPoints) throw std::bad_alloc();
+  const std::optional<double> scale = FitScaleOf(design, mechanisms, viewWidth, viewHeight);
 
   DesignPlot plot;
   plot.reserve(shown.size());
-  for (const Layer* layer : shown) {
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Layer* layer = shown[i];
     PlotModel& model = plot.emplace_back();
-    BuildLayer(model, layer->params, scale);
+    BuildLayer(model, layer->params, mechanisms[i], scale);
     model.name = layer->name;
   }
   return plot;

@@ -69,9 +69,8 @@ Color CopyLineColor(const CurveParams& params, int32_t copy) {
 }
 
 CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scale, int32_t copy) {
-  if (copy == 0) return GenerateScaledCurve(params, scale);
-  return GenerateTurnedCurve(CopyParams(params, copy), scale.value_or(1.0) * CopyScale(params, copy),
-                             CopyTurn(params, copy));
+  LayerMechanisms mechanisms(params);
+  return TraceCurve(mechanisms.Copy(copy, scale), mechanisms.RollingRadius());
 }
 
 double CopyExtent(const CurveParams& params, std::optional<double> scale, int32_t copy) {
@@ -80,22 +79,6 @@ double CopyExtent(const CurveParams& params, std::optional<double> scale, int32_
                            CopyTurn(params, copy));
 }
 
-double LayerExtent(const CurveParams& params) {
-  double extent = CurveExtent(params);
-  // A track's extent is worked out from its points: copies of the same
-  // Draw Radius share it.
-  double drawRadius = params.drawRadius, copyExtent = extent;
-  for (int32_t k = 1; k < params.copies; ++k) {
-    const CurveParams copy = CopyParams(params, k);
-    if (copy.drawRadius != drawRadius) {
-      drawRadius = copy.drawRadius;
-      copyExtent = CurveExtent(copy);
-    }
-    extent = std::max(extent, copyExtent * CopyScale(params, k));
-  }
-  return extent;
-}
+double LayerExtent(const CurveParams& params) { return LayerMechanisms(params).LayerExtent(); }
 
-int64_t LayerPoints(const CurveParams& params) {
-  return int64_t(std::max(1, params.copies)) * CurvePoints(params);
-}
+int64_t LayerPoints(const CurveParams& params) { return LayerMechanisms(params).LayerPoints(); }

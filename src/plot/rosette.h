@@ -21,7 +21,8 @@ double CopyTurn(const CurveParams& params, int32_t copy);
 Color CopyLineColor(const CurveParams& params, int32_t copy);
 
 // Copy k's points at the picture's scale (Zoom to Fit's, or none): copy 0
-// exactly as the layer alone.
+// exactly as the layer alone. A layer's rebuild makes its copies from one
+// LayerMechanisms instead, which builds each base once.
 CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scale, int32_t copy);
 // Its extent, as GenerateCopy gives it, without keeping its points.
 double CopyExtent(const CurveParams& params, std::optional<double> scale, int32_t copy);

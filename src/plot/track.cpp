@@ -1,12 +1,15 @@
 #include "plot/track.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+std::atomic<int64_t> builds{0};
 
 Pointf Along(Pointf from, double normal, double length) {
   // The tangent the track runs along: the normal turned a quarter towards +y.
@@ -15,7 +18,10 @@ Pointf Along(Pointf from, double normal, double length) {
 
 }  // namespace
 
+int64_t TrackPath::Builds() { return builds.load(std::memory_order_relaxed); }
+
 TrackPath::TrackPath(int32_t shape, double radius, double straight, int32_t sides) : radius_(radius) {
+  builds.fetch_add(1, std::memory_order_relaxed);
   // The oval is the polygon of two corners: its core runs from one to the other.
   const int32_t n = shape == TrackOval ? 2 : std::clamp(sides, kMinTrackSides, kMaxTrackSides);
   symmetry_ = n;

@@ -71,6 +71,10 @@ class TrackPath {
 
   TrackPath(int32_t shape, double radius, double straight, int32_t sides);
 
+  // How many tracks this process has built: the tests hold a rebuild to
+  // one a copy with it.
+  static int64_t Builds();
+
   double Radius() const { return radius_; }
   double Perimeter() const { return perimeter_; }
   const std::vector<Piece>& Pieces() const { return pieces_; }

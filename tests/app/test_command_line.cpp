@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <sched.h>
 #include <sys/resource.h>
 #include <numbers>
 #include <tuple>
@@ -410,6 +411,17 @@ class TestCommandLine : public QObject {
       p.setProcessEnvironment(env);
       p.setWorkingDirectory(program.dir.path());
       p.setChildProcessModifier([limit] {
+        // On one core: the pool's threads and their stacks would otherwise
+        // take a share of the limit that grows with the machine's cores.
+        cpu_set_t mine, one;
+        CPU_ZERO(&one);
+        if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+          for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &mine)) {
+              CPU_SET(cpu, &one);
+              sched_setaffinity(0, sizeof one, &one);
+              break;
+            }
         const rlimit rl{limit, limit};
         setrlimit(RLIMIT_AS, &rl);
       });

@@ -54,15 +54,14 @@ class TestTrackWindow : public QObject {
   void ShapeAndLengthsAreLive() {
     Window t;
     QVERIFY(t.Ready());
-    QVERIFY(!t.Drawn().track);
+    QCOMPARE(t.Drawn().Symmetry(), 0);  // the circle
     t.d.Shape->Case(TrackPolygon)->click();
     QCOMPARE(t.Layer().track, int32_t(TrackPolygon));
-    QVERIFY(t.Drawn().track);
-    QCOMPARE(t.Drawn().track->Symmetry(), 3);
+    QCOMPARE(t.Drawn().Symmetry(), 3);
     QVERIFY(t.d.edSides->isEnabled());
     QCOMPARE(t.w.UndoStack().count(), 1);
     t.Type(t.d.edSides, "5");
-    QCOMPARE(t.Drawn().track->Symmetry(), 5);
+    QCOMPARE(t.Drawn().Symmetry(), 5);
     t.Type(t.d.edStraight, "40");
     t.Leave();
     QCOMPARE(t.Layer().trackStraight, 40.0);
@@ -74,7 +73,7 @@ class TestTrackWindow : public QObject {
     t.w.UndoStack().undo();
     QCOMPARE(t.Layer().track, int32_t(TrackCircle));
     QCOMPARE(t.d.Shape->Index(), int32_t(TrackCircle));
-    QVERIFY(!t.Drawn().track);
+    QCOMPARE(t.Drawn().Symmetry(), 0);  // the circle
   }
 
   // A wheel inside too large for the oval: the straight length is corrected
@@ -150,7 +149,7 @@ class TestTrackWindow : public QObject {
     t.Leave();
     QCOMPARE(t.Layer().trackSides, 4);
     QCOMPARE(t.d.edSides->text(), QString("4"));
-    QCOMPARE(t.Drawn().track->Symmetry(), 4);
+    QCOMPARE(t.Drawn().Symmetry(), 4);
     QVERIFY(t.Layer().trackStraight < 1000);
     QCOMPARE(t.d.edStraight->GetData().ToDouble(), t.Layer().trackStraight);
     // And the other way: too many sides are corrected, the length stays.
@@ -189,13 +188,13 @@ class TestTrackWindow : public QObject {
     QVERIFY(pick("Triangle Star"));
     QCOMPARE(t.Layer().track, int32_t(TrackPolygon));
     QCOMPARE(t.d.Shape->Index(), int32_t(TrackPolygon));
-    QCOMPARE(t.Drawn().track->Symmetry(), 3);
+    QCOMPARE(t.Drawn().Symmetry(), 3);
     QVERIFY(pick("Oval Ring"));
     QCOMPARE(t.Layer().track, int32_t(TrackOval));
     QCOMPARE(t.Layer().trackStraight, 150.0);
     QVERIFY(pick("Cardioid"));
     QCOMPARE(t.Layer().track, int32_t(TrackCircle));
-    QVERIFY(!t.Drawn().track);
+    QCOMPARE(t.Drawn().Symmetry(), 0);  // the circle
   }
 };
 

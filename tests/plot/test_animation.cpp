@@ -196,7 +196,7 @@ class TestAnimation : public QObject {
     model.Replace(params, GenerateTurnedCurve(NormaliseParams(params).params, std::nullopt, turn));
     const PlotCurve& curve = model.curves.front();
     const RollingCircle& rc = curve.rolling;
-    const std::vector<Pointf> outline = rc.TrackOutline();
+    const std::vector<Pointf> outline = rc.Outline();
     QVERIFY(outline.size() > 10);
     const auto fromTrack = [&](Pointf p) {
       double nearest = std::numeric_limits<double>::max();
@@ -210,7 +210,7 @@ class TestAnimation : public QObject {
     };
     const double r = std::abs(rc.rollingRadius), d = rc.armLength;
     const int steps = 1500;
-    const double longest = rc.track->Perimeter() * params.valueP / steps * (1 + r / rc.baseRadius) * 1.01;
+    const double longest = rc.Path()->Perimeter() * params.valueP / steps * (1 + r / rc.baseRadius) * 1.01;
     Pointf before = FrameOf(curve, 0).centre;
     for (int k = 0; k <= steps; ++k) {
       const RollingFrame f = FrameOf(curve, double(k) / steps);

@@ -126,8 +126,8 @@ class TestTrack : public QObject {
     const CurveGeometry g = GenerateScaledCurve(n.params, std::nullopt);
     const FineTrack fine(n.params);
     const RollingCircle& rc = g.rolling;
-    QVERIFY(rc.track);
-    QVERIFY(std::abs(rc.track->Perimeter() - fine.Perimeter()) < 1e-6);
+    QVERIFY(rc.Path());
+    QVERIFY(std::abs(rc.Path()->Perimeter() - fine.Perimeter()) < 1e-6);
     const double sign = IsInner(params.family) ? -1 : 1;
     const double r = sign * fine.Perimeter() * params.valueP / (2 * kPi * params.valueQ);
     QVERIFY(std::abs(g.rollingRadius - r) < 1e-6);
@@ -137,7 +137,7 @@ class TestTrack : public QObject {
     QVERIFY(rc.samples >= 361 * params.valueP);
     double worst = 0, extent = 0;
     for (int32_t i = 0; i < rc.samples; ++i) {
-      const double s = rc.track->SampleLength(i);
+      const double s = rc.Path()->SampleLength(i);
       worst = std::max(worst, Distance(g.points[size_t(i)], fine.Pen(s, r, d)));
       extent = std::max(extent, std::hypot(g.points[size_t(i)].x, g.points[size_t(i)].y));
       QVERIFY(Distance(rc.Pen(rc.SampleAngle(i)), g.points[size_t(i)]) < 1e-6);
@@ -146,7 +146,7 @@ class TestTrack : public QObject {
     QCOMPARE(g.extent, extent);
     QVERIFY(std::abs(CurveExtent(n.params) - extent) < 1e-9 * extent);
     for (double joint : fine.joints) {
-      const auto& round = rc.track->RoundSamples();
+      const auto& round = rc.Path()->RoundSamples();
       QVERIFY(std::any_of(round.begin(), round.end(), [&](double s) { return std::abs(s - joint) < 1e-6; }));
     }
   }
@@ -185,7 +185,7 @@ class TestTrack : public QObject {
     const CurveGeometry a = GenerateCurve(circle, 0, 0), b = GenerateCurve(track, 0, 0);
     QVERIFY(a.points == b.points);
     QCOMPARE(b.extent, a.extent);
-    QVERIFY(!b.rolling.track);
+    QVERIFY(!b.rolling.Path());
     QCOMPARE(RollingRadius(track), RollingRadius(circle));
   }
 
@@ -195,8 +195,8 @@ class TestTrack : public QObject {
                                  TrackParams(Hypocycloid, 2, 9, 100, 0, TrackPolygon, 40, 5)}) {
       const CurveGeometry g = GenerateScaledCurve(NormaliseParams(p).params, std::nullopt);
       const RollingCircle& rc = g.rolling;
-      const double perimeter = rc.track->Perimeter();
-      for (const TrackPath::Piece& piece : rc.track->Pieces()) {
+      const double perimeter = rc.Path()->Perimeter();
+      for (const TrackPath::Piece& piece : rc.Path()->Pieces()) {
         const double theta = 2 * kPi * piece.start / perimeter + 2 * kPi;  // the second round
         const double e = 1e-9;
         QVERIFY(Distance(rc.Pen(theta - e), rc.Pen(theta + e)) < 1e-5);
@@ -219,7 +219,7 @@ class TestTrack : public QObject {
     track.trackSides = 12;
     track.trackStraight = 1e-3;
     const CurveGeometry a = GenerateCurve(circle, 0, 0), b = GenerateCurve(track, 0, 0);
-    QVERIFY(b.rolling.track);
+    QVERIFY(b.rolling.Path());
     for (int32_t i = 0; i < b.rolling.samples; i += 7) {
       const double theta = b.rolling.SampleAngle(i);
       QVERIFY(Distance(b.points[size_t(i)], a.rolling.Pen(theta)) < 0.05);
@@ -250,7 +250,7 @@ class TestTrack : public QObject {
     const CurveGeometry first = GenerateCopy(c, std::nullopt, 0);
     for (int32_t k = 0; k < c.copies; ++k) {
       const CurveGeometry g = GenerateCopy(c, std::nullopt, k);
-      QVERIFY(g.rolling.track);
+      QVERIFY(g.rolling.Path());
       CurveParams stepped = c;
       stepped.copies = 1;
       stepped.drawRadius = c.drawRadius + step * k;

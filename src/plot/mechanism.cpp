@@ -1,0 +1,288 @@
+#include "plot/mechanism.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+#include "plot/curve.h"
+#include "plot/rosette.h"
+#include "plot/track.h"
+
+// The order of every operation here is part of the result: the points reach
+// the script file, so they stay the same to the last bit as they have been
+// since the first release (this file is built without fused multiply-add).
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Counter-clockwise on screen, where y grows downwards.
+Pointf Turned(Pointf p, double c, double s) { return {p.x * c + p.y * s, p.y * c - p.x * s}; }
+
+// The pen at the end of the arm of the wheel standing at `at`, turned as the
+// copy is.
+Pointf ArmEnd(const Mechanism& m, const WheelPose& at) {
+  const Pointf p{at.centre.x + m.armLength * std::cos(at.angle), at.centre.y + m.armLength * std::sin(at.angle)};
+  return m.turnSin == 0.0 && m.turnCos == 1.0 ? p : Turned(p, m.turnCos, m.turnSin);
+}
+
+// The samples' pens on a base of its own kind, so that its poses are called
+// directly.
+template <typename KindOfBase>
+void PensOn(const KindOfBase& base, const Mechanism& m, int32_t from, int32_t to, Pointf* out) {
+  for (int32_t i = from; i < to; ++i) out[i] = ArmEnd(m, base.KindOfBase::SamplePose(i));
+}
+
+// The wheel rolling on the circle of radius R, its centre at B = r + R from
+// the base centre and its arm at k theta, k = B / r.
+class CircleBase final : public Base {
+ public:
+  CircleBase(double baseRadius, double wheelRadius, int32_t rounds, double sweep)
+      : baseRadius_(baseRadius),
+        centreDistance_(wheelRadius + baseRadius),
+        turnRate_(centreDistance_ / wheelRadius),
+        sweep_(sweep),
+        samples_(std::abs(int32_t(std::trunc(double(rounds) * 2.0 * 180.0))) + 1) {}
+
+  int32_t Samples() const override { return samples_; }
+  double SampleAngle(int32_t i) const override { return (double(i) / double(samples_)) * sweep_; }
+  WheelPose SamplePose(int32_t i) const override { return PoseAt(SampleAngle(i)); }
+  WheelPose PoseAt(double theta) const override {
+    return {{std::cos(theta) * centreDistance_, std::sin(theta) * centreDistance_}, turnRate_ * theta};
+  }
+  void SamplePens(const Mechanism& m, int32_t from, int32_t to, Pointf* out) const override {
+    PensOn(*this, m, from, to, out);
+  }
+  size_t TracedPoints(double position, double theta, size_t last) const override {
+    if (samples_ <= 0) return 0;
+    size_t done = std::min(last, size_t(std::floor(position * double(samples_)))) + 1;
+    // The floor may land one past a sample whose angle rounds above theta.
+    while (done > 1 && SampleAngle(int32_t(done - 1)) > theta) --done;
+    return done;
+  }
+  std::optional<double> ClosedExtent(double arm) const override { return std::abs(centreDistance_) + arm; }
+  // Round: no turn moves it.
+  std::vector<Pointf> Outline(double, double) const override { return CirclePoints({0, 0}, std::abs(baseRadius_)); }
+  int32_t Symmetry() const override { return 0; }
+
+ private:
+  double baseRadius_, centreDistance_, turnRate_, sweep_;
+  int32_t samples_;
+};
+
+// The wheel on a track at arc length s: its centre on the outward normal at
+// R + r from the track's core, the arm at the normal's angle plus the
+// wheel's own turn s / r. Theta is the share of the rounds gone.
+class TrackBase final : public Base {
+ public:
+  TrackBase(std::shared_ptr<const TrackPath> path, double baseRadius, double wheelRadius, int32_t rounds,
+            double sweep)
+      : path_(std::move(path)),
+        wheelRadius_(wheelRadius),
+        centreDistance_(baseRadius + wheelRadius),
+        sweep_(sweep),
+        samples_(int32_t(rounds * int32_t(path_->RoundSamples().size()))) {}
+
+  int32_t Samples() const override { return samples_; }
+  double SampleAngle(int32_t i) const override { return kTwoPi * (path_->SampleLength(i) / path_->Perimeter()); }
+  WheelPose SamplePose(int32_t i) const override { return Pose(path_->SamplePlace(i), path_->SampleLength(i)); }
+  WheelPose PoseAt(double theta) const override {
+    const double s = theta / kTwoPi * path_->Perimeter();
+    return Pose(path_->At(s), s);
+  }
+  void SamplePens(const Mechanism& m, int32_t from, int32_t to, Pointf* out) const override {
+    PensOn(*this, m, from, to, out);
+  }
+  size_t TracedPoints(double, double theta, size_t last) const override {
+    // The samples are not evenly spaced in theta.
+    return std::min(last, size_t(std::max(1, SamplesUpTo(theta))));
+  }
+  std::optional<double> ClosedExtent(double) const override { return std::nullopt; }
+  std::vector<Pointf> Outline(double c, double s) const override {
+    std::vector<Pointf> points = path_->Outline(3.0);
+    if (s != 0.0 || c != 1.0)
+      for (Pointf& p : points) p = Turned(p, c, s);
+    return points;
+  }
+  int32_t Symmetry() const override { return path_->Symmetry(); }
+  const TrackPath* Path() const override { return path_.get(); }
+
+ private:
+  WheelPose Pose(const TrackPath::Place& at, double s) const {
+    return {{at.core.x + centreDistance_ * std::cos(at.normal), at.core.y + centreDistance_ * std::sin(at.normal)},
+            at.normal + s / wheelRadius_};
+  }
+  int32_t SamplesUpTo(double theta) const {
+    if (samples_ <= 0 || !(theta >= 0)) return 0;
+    // An estimate from the share of the sweep, then moved onto the last
+    // sample at or before theta; the samples are nearly even.
+    int64_t count = std::min<int64_t>(samples_, int64_t(std::floor(theta / sweep_ * double(samples_)))) + 1;
+    while (count > 1 && SampleAngle(int32_t(count - 1)) > theta) --count;
+    while (count < samples_ && SampleAngle(int32_t(count)) <= theta) ++count;
+    return int32_t(count);
+  }
+
+  std::shared_ptr<const TrackPath> path_;
+  double wheelRadius_, centreDistance_, sweep_;
+  int32_t samples_;
+};
+
+class CircleShape final : public BaseShape {
+ public:
+  explicit CircleShape(double radius) : radius_(radius) {}
+  double WheelRadius(int32_t p, int32_t q) const override { return (double(p) * radius_) / double(q); }
+  std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds) const override {
+    return std::make_shared<CircleBase>(radius_ * scale, wheelRadius, rounds, double(rounds) * kTwoPi);
+  }
+
+ private:
+  double radius_;
+};
+
+// A track of pieces (TrackPath): its path at scale 1 is built once, for the
+// wheel's radius and every copy drawn at that size.
+class PiecesShape final : public BaseShape {
+ public:
+  explicit PiecesShape(const CurveParams& params)
+      : shape_(params.track),
+        radius_(params.baseRadius),
+        straight_(params.trackStraight),
+        sides_(params.trackSides),
+        unit_(std::make_shared<const TrackPath>(shape_, radius_, straight_, sides_)) {}
+  double WheelRadius(int32_t p, int32_t q) const override {
+    return unit_->Perimeter() * double(p) / (kTwoPi * double(q));
+  }
+  std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds) const override {
+    // Scaled by 1 a length is itself, so the path at scale 1 serves.
+    std::shared_ptr<const TrackPath> path =
+        scale == 1.0 ? unit_ : std::make_shared<const TrackPath>(shape_, radius_ * scale, straight_ * scale, sides_);
+    return std::make_shared<TrackBase>(std::move(path), radius_ * scale, wheelRadius, rounds,
+                                       double(rounds) * kTwoPi);
+  }
+
+ private:
+  int32_t shape_;
+  double radius_, straight_;
+  int32_t sides_;
+  std::shared_ptr<const TrackPath> unit_;
+};
+
+}  // namespace
+
+std::shared_ptr<const BaseShape> MakeBaseShape(const CurveParams& params) {
+  if (IsTrackCurve(params)) return std::make_shared<PiecesShape>(params);
+  return std::make_shared<CircleShape>(params.baseRadius);
+}
+
+std::vector<Pointf> CirclePoints(Pointf centre, double radius) {
+  const int segments = std::clamp(int(std::ceil(2 * std::numbers::pi * std::abs(radius) / 3.0)), 24, 2048);
+  std::vector<Pointf> points(size_t(segments) + 1);
+  for (int i = 0; i < segments; ++i) {
+    const double a = 2 * std::numbers::pi * double(i) / double(segments);
+    points[size_t(i)] = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+  }
+  points.back() = points.front();
+  return points;
+}
+
+double Mechanism::SampleAngle(int32_t i) const { return base ? base->SampleAngle(i) : 0.0; }
+
+Pointf Mechanism::Centre(double theta) const {
+  if (!base) return {0, 0};
+  const Pointf c = base->PoseAt(theta).centre;
+  return turnSin == 0.0 && turnCos == 1.0 ? c : Turned(c, turnCos, turnSin);
+}
+
+Pointf Mechanism::Pen(double theta) const { return base ? ArmEnd(*this, base->PoseAt(theta)) : Pointf{0, 0}; }
+
+Pointf Mechanism::SamplePen(int32_t i) const { return ArmEnd(*this, base->SamplePose(i)); }
+
+void Mechanism::SamplePens(int32_t from, int32_t to, Pointf* out) const {
+  if (from < to) base->SamplePens(*this, from, to, out);
+}
+
+size_t Mechanism::TracedPoints(double position, size_t last) const {
+  return base ? base->TracedPoints(position, position * sweep, last) : 0;
+}
+
+std::optional<double> Mechanism::ClosedExtent() const {
+  return base ? base->ClosedExtent(armLength) : std::optional<double>(0.0);
+}
+
+double Mechanism::Extent() const {
+  if (const std::optional<double> closed = ClosedExtent()) return *closed;
+  // The farthest sample of one tracing: the others go over it again.
+  const int32_t once = samples / tracings;
+  double extent = 0;
+  for (int32_t i = 0; i < once; ++i) {
+    const Pointf p = SamplePen(i);
+    extent = std::max(extent, std::hypot(p.x, p.y));
+  }
+  return extent;
+}
+
+std::vector<Pointf> Mechanism::Outline() const {
+  return base ? base->Outline(turnCos, turnSin) : CirclePoints({0, 0}, std::abs(baseRadius));
+}
+
+LayerMechanisms::LayerMechanisms(const CurveParams& params) : params_(params), shape_(MakeBaseShape(params)) {
+  const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
+  wheelRadius_ = shape_->WheelRadius(p, params.valueQ);
+}
+
+std::shared_ptr<const Base> LayerMechanisms::BaseAt(double scale) {
+  if (scale == 1.0) {
+    if (!unit_) unit_ = shape_->At(1.0, wheelRadius_ * 1.0, params_.valueP);
+    return unit_;
+  }
+  if (!last_ || lastScale_ != scale) {
+    last_ = shape_->At(scale, wheelRadius_ * scale, params_.valueP);
+    lastScale_ = scale;
+  }
+  return last_;
+}
+
+Mechanism LayerMechanisms::Make(double drawRadius, double scale, double turnDegrees) {
+  Mechanism m;
+  m.baseRadius = params_.baseRadius * scale;
+  m.rollingRadius = wheelRadius_ * scale;
+  m.armLength = (IsTrochoid(params_.family) ? drawRadius : std::abs(wheelRadius_)) * scale;
+  m.sweep = double(params_.valueP) * kTwoPi;
+  m.base = BaseAt(scale);
+  m.samples = m.base->Samples();
+  m.tracings = std::gcd(params_.valueP, params_.valueQ);
+  if (turnDegrees != 0.0) {
+    const double a = turnDegrees * (kTwoPi / 360.0);
+    m.turnCos = std::cos(a);
+    m.turnSin = std::sin(a);
+  }
+  return m;
+}
+
+Mechanism LayerMechanisms::Copy(int32_t copy, std::optional<double> scale) {
+  if (copy == 0) return Make(params_.drawRadius, scale.value_or(1.0), 0.0);
+  return Make(CopyParams(params_, copy).drawRadius, scale.value_or(1.0) * CopyScale(params_, copy),
+              CopyTurn(params_, copy));
+}
+
+double LayerMechanisms::CurveExtent() { return Make(params_.drawRadius, 1.0, 0.0).Extent(); }
+
+double LayerMechanisms::LayerExtent() {
+  double extent = CurveExtent();
+  // Copies of the same Draw Radius share their extent at scale 1.
+  double drawRadius = params_.drawRadius, copyExtent = extent;
+  for (int32_t k = 1; k < params_.copies; ++k) {
+    const double copyDraw = CopyParams(params_, k).drawRadius;
+    if (copyDraw != drawRadius) {
+      drawRadius = copyDraw;
+      copyExtent = Make(copyDraw, 1.0, 0.0).Extent();
+    }
+    extent = std::max(extent, copyExtent * CopyScale(params_, k));
+  }
+  return extent;
+}
+
+int64_t LayerMechanisms::CurvePoints() { return int64_t(BaseAt(1.0)->Samples()) + 1; }
+
+int64_t LayerMechanisms::LayerPoints() { return int64_t(std::max(1, params_.copies)) * CurvePoints(); }
