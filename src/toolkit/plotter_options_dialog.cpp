@@ -109,9 +109,13 @@ void PlotterOptionsDialog::AddFields(QFormLayout* form, const PlotterTakes& form
       if (field.toggle) box->addWidget(field.toggle);
       box->addWidget(field.widget, row.stretch ? 1 : 0);
     }
+    if (!only) {
+      delete box;
+      continue;
+    }
     const QString label = *line.front().label ? tr(line.front().label) : QString();
     if (box) form->addRow(label, box);
-    else if (only) form->addRow(label, only);
+    else form->addRow(label, only);
   }
 }
 
