@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -110,6 +111,58 @@ class TestPlotterOptionsDialog : public QObject {
     for (const QWidget* field : std::initializer_list<const QWidget*>{dialog.penUp, dialog.penDown, dialog.feed,
                                                                        dialog.origin, dialog.pause})
       QCOMPARE(field != nullptr, machine);
+  }
+
+  // Each format's form: its rows' labels (a row of options sharing a line
+  // only where the format takes one of them) and the order the Tab key
+  // walks its fields in, the size first.
+  void FormOfEachFormat_data() {
+    QTest::addColumn<PlotterFormat>("format");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("tabOrder");
+    QTest::newRow("svg") << PlotterFormat::kSvg
+                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                         << QStringList{"size", "sizeOn", "linesOnly", "pen", "tolerance", "passes", "hatchOn",
+                                        "hatch", "hatchAngle"};
+    QTest::newRow("dxf") << PlotterFormat::kDxf << QStringList{"Size:", "Tolerance:", ""}
+                         << QStringList{"size", "sizeOn", "tolerance"};
+    QTest::newRow("gcode") << PlotterFormat::kGcode
+                           << QStringList{"Size:", "Tolerance:", "Pen up:", "Pen down:", "Feed:", "Origin:", "",
+                                          "Passes:", "Hatch fills:", "Plotting:", ""}
+                           << QStringList{"size", "tolerance", "penUp", "penDown", "feed", "origin", "pause",
+                                          "passes", "hatchOn", "hatch", "hatchAngle"};
+    QTest::newRow("hpgl") << PlotterFormat::kHpgl
+                          << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                          << QStringList{"size", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle"};
+  }
+  void FormOfEachFormat() {
+    QFETCH(PlotterFormat, format);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, tabOrder);
+    const PlotterOptionsDialog::Measure measure = [](const PlotterOptions&) -> Result<PlotMotion> {
+      return PlotMotion{1000, 0, 1};
+    };
+    PlotterOptionsDialog dialog(nullptr, Takes(format), PlotterOptions(), measure);
+    auto* form = qobject_cast<QFormLayout*>(dialog.layout());
+    QVERIFY(form);
+    QStringList shown;
+    for (int row = 0; row < form->rowCount(); ++row) {
+      QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+      auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+      shown << (label ? label->text() : QString());
+    }
+    QCOMPARE(shown, labels);
+    const std::pair<const char*, QWidget*> named[] = {
+        {"size", dialog.size},       {"sizeOn", dialog.sizeOn},   {"linesOnly", dialog.linesOnly},
+        {"pen", dialog.pen},         {"tolerance", dialog.tolerance}, {"penUp", dialog.penUp},
+        {"penDown", dialog.penDown}, {"feed", dialog.feed},       {"origin", dialog.origin},
+        {"pause", dialog.pause},     {"passes", dialog.passes},   {"hatchOn", dialog.hatchOn},
+        {"hatch", dialog.hatch},     {"hatchAngle", dialog.hatchAngle}};
+    QStringList walked;
+    for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain())
+      for (const auto& [name, field] : named)
+        if (field && w == field) walked << name;
+    QCOMPARE(walked, tabOrder);
   }
 
   // What the user sets is what the file gets.
