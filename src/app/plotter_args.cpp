@@ -13,7 +13,7 @@ namespace {
 
 using Id = PlotterOptionId;
 
-QString Dashed(const PlotterOptionRow& row) { return QStringLiteral("--") + QLatin1String(row.flag); }
+QString OptionName(const PlotterOptionRow& row) { return Dashed(QLatin1String(row.flag)); }
 
 // The extensions of the formats that take plotter options.
 QString PlotterExtensions(std::string_view separator, std::string_view last) {
@@ -25,21 +25,22 @@ QString PlotterExtensions(std::string_view separator, std::string_view last) {
 QString ReplacesText(const PlotterOptionRow& row) {
   QStringList replaced;
   for (const PlotterOptionRow& other : PlotterOptionRows())
-    if (row.replaces & OptionBit(other.id)) replaced << Dashed(other);
-  return QStringLiteral("%1 replaces %2; give one or the other").arg(Dashed(row), replaced.join(QStringLiteral(" and ")));
+    if (row.replaces & OptionBit(other.id)) replaced << OptionName(other);
+  return QStringLiteral("%1 replaces %2; give one or the other")
+      .arg(OptionName(row), replaced.join(QStringLiteral(" and ")));
 }
 
 double Number(const PlotterOptionRow& row, const QString& text) {
   const double v = ParseNumber(QLatin1String(row.flag), text);
   const std::string problem = ValueProblem(row, v);
-  if (!problem.empty()) throw UsageError{Dashed(row) + QStringLiteral(": ") + QString::fromStdString(problem)};
+  if (!problem.empty()) throw UsageError{OptionName(row) + QStringLiteral(": ") + QString::fromStdString(problem)};
   return v;
 }
 
 std::string Command(const PlotterOptionRow& row, const QString& text) {
   const std::string bytes = text.toStdString();
   const std::string problem = PenCommandProblem(bytes);
-  if (!problem.empty()) throw UsageError{Dashed(row) + QStringLiteral(": ") + QString::fromStdString(problem)};
+  if (!problem.empty()) throw UsageError{OptionName(row) + QStringLiteral(": ") + QString::fromStdString(problem)};
   return bytes;
 }
 
@@ -97,8 +98,9 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
   // What the file's format takes, as the option table says.
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (!parser.isSet(options_[qsizetype(i)]) || (format && format->Takes(rows_[i]->id))) continue;
-    throw UsageError{format ? QStringLiteral("%1 does not apply to %2 files").arg(Dashed(*rows_[i]), QLatin1String(format->name))
-                            : QStringLiteral("%1 applies only to %2 files").arg(Dashed(*rows_[i]), PlotterExtensions(", ", " and "))};
+    const QString name = OptionName(*rows_[i]);
+    throw UsageError{format ? QStringLiteral("%1 does not apply to %2 files").arg(name, QLatin1String(format->name))
+                            : QStringLiteral("%1 applies only to %2 files").arg(name, PlotterExtensions(", ", " and "))};
   }
   PlotterOptions out;
   for (size_t i = 0; i < rows_.size(); ++i) {
@@ -107,9 +109,10 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
     // An SVG draws strokes for a machine only as lines; an angle needs its hatch.
     for (const PlotterOptionRow& needed : PlotterOptionRows())
       if ((row.needs & OptionBit(needed.id)) && format->Takes(needed.id) && !given(needed.id))
-        throw UsageError{QStringLiteral("%1 needs %2").arg(Dashed(row), Dashed(needed))};
+        throw UsageError{QStringLiteral("%1 needs %2").arg(OptionName(row), OptionName(needed))};
+    // One way of saying the pens or the other, not both.
     for (const PlotterOptionRow& other : PlotterOptionRows())
-      if (((other.replaces & OptionBit(row.id)) && given(other.id)) || ((row.replaces & OptionBit(other.id)) && given(other.id)))
+      if (given(other.id) && ((other.replaces & OptionBit(row.id)) || (row.replaces & OptionBit(other.id))))
         throw UsageError{ReplacesText(row.replaces ? row : other)};
     ReadValue(row, parser.value(options_[qsizetype(i)]), out);
   }

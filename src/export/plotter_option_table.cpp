@@ -124,7 +124,9 @@ const PlotterOptionRow& PlotterOptionOf(PlotterOptionId id) { return kRows[size_
 
 bool PlotterTakes::Takes(PlotterOptionId id) const { return PlotterOptionOf(id).formats & FormatBit(format); }
 
-bool PlotterTakes::PlotUnits() const { return PlotterOptionOf(PlotterOptionId::kSize).switchFormats & FormatBit(format); }
+bool PlotterTakes::PlotUnits() const {
+  return PlotterOptionOf(PlotterOptionId::kSize).switchFormats & FormatBit(format);
+}
 
 std::string ValueProblem(const PlotterOptionRow& row, double v) {
   switch (row.check) {
