@@ -72,7 +72,9 @@ void ReadValue(const PlotterOptionRow& row, const QString& text, PlotterOptions&
         else if constexpr (std::is_same_v<F, std::string PlotterOptions::*>) out.*member = Command(row, text);
         else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) out.*member = Origin(text);
         else if constexpr (std::is_same_v<F, int PlotterOptions::*>) out.*member = int(Number(row, text));
-        else out.*member = Number(row, text);
+        else if constexpr (std::is_same_v<F, double PlotterOptions::*>) out.*member = Number(row, text);
+        else if constexpr (std::is_same_v<F, std::optional<double> PlotterOptions::*>) out.*member = Number(row, text);
+        else static_assert(kUnhandledField<F>);
       },
       row.field);
 }

@@ -25,6 +25,11 @@ using PlotterField =
     std::variant<std::optional<double> PlotterOptions::*, double PlotterOptions::*, int PlotterOptions::*,
                  bool PlotterOptions::*, std::string PlotterOptions::*, PlotOrigin PlotterOptions::*, PenHeights>;
 
+// The last branch of a visit over PlotterField: a kind of value that is
+// not handled there fails to compile.
+template <typename F>
+inline constexpr bool kUnhandledField = false;
+
 // How a number is judged, as the file writes it.
 enum class ValueCheck {
   kNone,

@@ -153,6 +153,8 @@ PlotterOptionsDialog::Field PlotterOptionsDialog::MakeField(const PlotterOptionR
           box->addItem(tr("Centre"));
           box->setCurrentIndex(int(initial.*member));
           field.widget = box;
+        } else if constexpr (!std::is_same_v<F, PenHeights>) {
+          static_assert(kUnhandledField<F>);
         }
       },
       row.field);
@@ -275,6 +277,8 @@ PlotterOptions PlotterOptionsDialog::Options() const {
             o.*member = static_cast<QLineEdit*>(field.widget)->text().toStdString();
           } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
             o.*member = PlotOrigin(static_cast<QComboBox*>(field.widget)->currentIndex());
+          } else if constexpr (!std::is_same_v<F, PenHeights>) {
+            static_assert(kUnhandledField<F>);
           }
         },
         field.row->field);
