@@ -95,16 +95,18 @@ void PlotterOptionsDialog::AddFields(QFormLayout* form, const PlotterTakes& form
       ++i;
       continue;
     }
-    // Options of one label share its line where the table gives it more than one.
+    // Options of one label share its line where the table gives it more
+    // than one, or a field comes with its check box.
     const std::span<const PlotterOptionRow> line = LabelRows(rows, i);
     i += line.size();
     auto* box = line.size() > 1 ? new QHBoxLayout : nullptr;
-    QWidget* only = nullptr;
+    QWidget* only = nullptr;  // the line's field when it is one
     for (const PlotterOptionRow& row : line) {
       if (!format.Takes(row.id)) continue;
       const Field field = MakeField(row, format, initial);
       fields_.push_back(field);
       only = field.widget;
+      if (!box && field.toggle) box = new QHBoxLayout;
       if (!box) continue;
       if (field.toggle) box->addWidget(field.toggle);
       box->addWidget(field.widget, row.stretch ? 1 : 0);
