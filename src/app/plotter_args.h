@@ -4,12 +4,16 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "export/plotter_options.h"
 
 class QCommandLineParser;
 
-// The command line's options for plotters and laser cutters.
+struct PlotterOptionRow;
+
+// The command line's options for plotters and laser cutters, one for each
+// row of the option table that has one.
 class PlotterArgs {
  public:
   PlotterArgs();
@@ -22,4 +26,5 @@ class PlotterArgs {
 
  private:
   QList<QCommandLineOption> options_;
+  std::vector<const PlotterOptionRow*> rows_;  // each option's row
 };

@@ -96,7 +96,7 @@ QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName
     if (chosen && format->plotter) {
       // A machine's file says what plotting it takes before it is written.
       PlotterOptionsDialog::Measure measure;
-      if (format->plotter->strokes)
+      if (format->plotter->Strokes())
         measure = [layers, judged = format->plotter->format](const PlotterOptions& o) {
           return MeasureMachineMotion(layers, o, judged);
         };

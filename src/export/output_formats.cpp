@@ -79,7 +79,7 @@ const std::vector<OutputFormat>& Table() {
        SaveCommand::kImage, true, std::nullopt,
        [](const OutputSource& in, TextSink& out) { return EncodeImage(JPGEncoder(90), *in.raster, out); }},
       {{".svg"}, QT_TRANSLATE_NOOP("Orbiloq", "SVG file"), QT_TRANSLATE_NOOP("Orbiloq", "SVG file"),
-       SaveCommand::kImage, false, PlotterTakes{PlotterFormat::kSvg, "SVG", true, true, false, true},
+       SaveCommand::kImage, false, PlotterTakes{PlotterFormat::kSvg, "SVG", "svg"},
        [](const OutputSource& in, TextSink& out) {
          return WriteSvg(in.model, in.options, out, in.design ? SvgDesignElement(*in.design) : std::string());
        },
@@ -92,14 +92,14 @@ const std::vector<OutputFormat>& Table() {
        SaveCommand::kScript, false, std::nullopt,
        [](const OutputSource& in, TextSink& out) { return WriteScript(in.model, out); }},
       {{".dxf"}, QT_TRANSLATE_NOOP("Orbiloq", "DXF file"), QT_TRANSLATE_NOOP("Orbiloq", "DXF file"),
-       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDxf, "DXF", true, false, false, false},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDxf, "DXF", "dxf"},
        [](const OutputSource& in, TextSink& out) { return WriteDxf(in.model, in.options, out); }},
       // Line files like the script, for pen plotters and laser cutters.
       {{".gcode", ".nc"}, QT_TRANSLATE_NOOP("Orbiloq", "G-code file"), QT_TRANSLATE_NOOP("Orbiloq", "G-code file"),
-       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kGcode, "G-code", false, false, true, true},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kGcode, "G-code", "gcode"},
        [](const OutputSource& in, TextSink& out) { return WritePlotter(in.model, in.options, true, out); }},
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
-       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", false, false, false, true},
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", "hpgl"},
        [](const OutputSource& in, TextSink& out) { return WritePlotter(in.model, in.options, false, out); }},
       // The design itself: the command line writes it by this row; the
       // window saves it with its own commands.

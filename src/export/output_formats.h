@@ -51,11 +51,12 @@ struct OutputSource {
 //    kDesign marks the design document, which draws no plot;
 //  - needsRaster: the writer gets the plot rendered at one pixel per plot
 //    unit (refused above kMaxExportSide) instead of only the model;
-//  - plotter: the formats that take PlotterOptions, and which of them
-//    (PlotterTakes: a size in millimetres, lines only, a tolerance, pen
-//    commands); the dialog asks for them after the name, the command line
-//    takes them as options; options out of range are refused
-//    (kPlotterOptions) before the writer is called;
+//  - plotter: the formats that take PlotterOptions (PlotterTakes: the
+//    format, its name in messages and its key in the recent file); which
+//    of them it takes is its bit in the rows of the option table
+//    (export/plotter_option_table.h); the dialog asks for them after the
+//    name, the command line takes them as options; options out of range
+//    are refused (kPlotterOptions) before the writer is called;
 //  - write: writes the file into the sink as it is made (an animated WebP
 //    the frames of the AnimationRequest), calling TextSink::Pass() now and
 //    then so that a large file goes to the temporary in chunks; it may stop

@@ -1,9 +1,11 @@
 #include "export/plotter_choices.h"
 
-#include <cmath>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
+#include "export/output_formats.h"
+#include "export/plotter_option_table.h"
 #include "settings/recent_file.h"
 
 namespace {
@@ -13,56 +15,68 @@ using Json = nlohmann::ordered_json;
 const char kMember[] = "sizeAndPen";
 
 const char* FormatKey(PlotterFormat format) {
-  switch (format) {
-    case PlotterFormat::kSvg: return "svg";
-    case PlotterFormat::kDxf: return "dxf";
-    case PlotterFormat::kGcode: return "gcode";
-    case PlotterFormat::kHpgl: return "hpgl";
-  }
+  for (const OutputFormat& row : OutputFormats())
+    if (row.plotter && row.plotter->format == format) return row.plotter->key;
   return "";
 }
 
-const char* OriginKey(PlotOrigin origin) { return origin == PlotOrigin::Centre ? "centre" : "lower-left"; }
-
-Json OptionalNumber(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
-
-// The entry's member as a number, when it is one.
-std::optional<double> Number(const Json& entry, const char* key) {
-  const auto it = entry.find(key);
-  if (it == entry.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
+// The option's value as the recent file keeps it.
+Json Kept(const PlotterOptions& o, const PlotterField& field) {
+  return std::visit(
+      [&o]<typename F>(const F& member) -> Json {
+        if constexpr (std::is_same_v<F, PenHeights>) {
+          return nullptr;
+        } else if constexpr (std::is_same_v<F, std::optional<double> PlotterOptions::*>) {
+          return o.*member ? Json(*(o.*member)) : Json(nullptr);
+        } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
+          return OriginKey(o.*member);
+        } else if constexpr (std::is_same_v<F, double PlotterOptions::*> || std::is_same_v<F, int PlotterOptions::*> ||
+                             std::is_same_v<F, bool PlotterOptions::*> ||
+                             std::is_same_v<F, std::string PlotterOptions::*>) {
+          return o.*member;
+        } else {
+          static_assert(kUnhandledField<F>);
+        }
+      },
+      field);
 }
 
-std::optional<bool> Flag(const Json& entry, const char* key) {
-  const auto it = entry.find(key);
-  if (it == entry.end() || !it->is_boolean()) return std::nullopt;
-  return it->get<bool>();
-}
-
-std::optional<std::string> Text(const Json& entry, const char* key) {
-  const auto it = entry.find(key);
-  if (it == entry.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+// Reads the row's member of the entry into `o` when the dialog could have
+// given it; a value of the wrong kind or out of range leaves the default.
+void ReadKept(const Json& entry, const PlotterOptionRow& row, PlotterOptions& o) {
+  const auto it = entry.find(row.key);
+  if (it == entry.end()) return;
+  const Json& v = *it;
+  const auto number = [&]() -> std::optional<double> {
+    if (!v.is_number() || !ValueProblem(row, v.get<double>()).empty()) return std::nullopt;
+    return v.get<double>();
+  };
+  std::visit(
+      [&]<typename F>(const F& member) {
+        if constexpr (std::is_same_v<F, std::optional<double> PlotterOptions::*>) {
+          if (const auto n = number()) o.*member = n;
+        } else if constexpr (std::is_same_v<F, double PlotterOptions::*>) {
+          if (const auto n = number()) o.*member = *n;
+        } else if constexpr (std::is_same_v<F, int PlotterOptions::*>) {
+          if (const auto n = number()) o.*member = int(*n);
+        } else if constexpr (std::is_same_v<F, bool PlotterOptions::*>) {
+          if (v.is_boolean()) o.*member = v.get<bool>();
+        } else if constexpr (std::is_same_v<F, std::string PlotterOptions::*>) {
+          if (v.is_string() && IsOneLineCommand(v.get<std::string>())) o.*member = v.get<std::string>();
+        } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
+          if (v.is_string()) o.*member = OriginOfKey(v.get<std::string>()).value_or(o.*member);
+        } else if constexpr (!std::is_same_v<F, PenHeights>) {
+          static_assert(kUnhandledField<F>);
+        }
+      },
+      row.field);
 }
 
 // Each value only when the dialog could have given it.
 PlotterOptions OptionsOf(const Json& entry) {
   PlotterOptions o;
-  if (const auto v = Number(entry, "sizeMm"); v && PositiveValueProblem(*v, kMaxSizeMm).empty()) o.sizeMm = v;
-  if (const auto v = Flag(entry, "linesOnly")) o.linesOnly = *v;
-  if (const auto v = Number(entry, "penMm"); v && PositiveValueProblem(*v, kMaxPenMm).empty()) o.penMm = *v;
-  if (const auto v = Number(entry, "toleranceMm"); v && *v >= 0 && *v <= kMaxToleranceMm) o.toleranceMm = v;
-  if (const auto v = Text(entry, "penUp"); v && IsOneLineCommand(*v)) o.penUp = *v;
-  if (const auto v = Text(entry, "penDown"); v && IsOneLineCommand(*v)) o.penDown = *v;
-  if (const auto v = Number(entry, "feed"); v && PositiveValueProblem(*v, kMaxFeed).empty()) o.feed = *v;
-  if (const auto v = Text(entry, "origin")) {
-    if (*v == OriginKey(PlotOrigin::Centre)) o.origin = PlotOrigin::Centre;
-  }
-  if (const auto v = Flag(entry, "pauseForPens")) o.pauseForPens = *v;
-  if (const auto v = Number(entry, "passes"); v && *v >= 1 && *v <= kMaxPasses && *v == std::trunc(*v))
-    o.passes = int(*v);
-  if (const auto v = Number(entry, "hatchMm"); v && HatchProblem(*v).empty()) o.hatchMm = v;
-  if (const auto v = Number(entry, "hatchAngle"); v && *v >= -360 && *v <= 360) o.hatchAngle = *v;
+  for (const PlotterOptionRow& row : PlotterOptionRows())
+    if (row.key) ReadKept(entry, row, o);
   return PlotterOptionsValid(o) ? o : PlotterOptions();
 }
 
@@ -78,18 +92,9 @@ PlotterOptions ReadPlotterChoice(const std::string& recentPath, PlotterFormat fo
 }
 
 Error WritePlotterChoice(const std::string& recentPath, PlotterFormat format, const PlotterOptions& o) {
-  const Json entry = {{"sizeMm", OptionalNumber(o.sizeMm)},
-                      {"linesOnly", o.linesOnly},
-                      {"penMm", o.penMm},
-                      {"toleranceMm", OptionalNumber(o.toleranceMm)},
-                      {"penUp", o.penUp},
-                      {"penDown", o.penDown},
-                      {"feed", o.feed},
-                      {"origin", OriginKey(o.origin)},
-                      {"pauseForPens", o.pauseForPens},
-                      {"passes", o.passes},
-                      {"hatchMm", OptionalNumber(o.hatchMm)},
-                      {"hatchAngle", o.hatchAngle}};
+  Json entry = Json::object();
+  for (const PlotterOptionRow& row : PlotterOptionRows())
+    if (row.key) entry[row.key] = Kept(o, row.field);
   return UpdateRecentFile(recentPath, [&](RecentFile& file) {
     const Json* kept = file.Member(kMember);
     Json all = kept && kept->is_object() ? *kept : Json::object();

@@ -92,21 +92,39 @@ std::string HatchProblem(double mm);
 // are one line each.
 bool PlotterOptionsValid(const PlotterOptions& options);
 
-// Which PlotterOptions a format takes, as its row of the output formats
-// says (OutputFormat::plotter): the fields its dialog shows and the options
-// the command line accepts with it. Every such format takes a size and a
-// tolerance.
+// The formats of a plotter option, one bit each.
+using PlotterFormatSet = unsigned;
+constexpr PlotterFormatSet FormatBit(PlotterFormat format) { return 1u << unsigned(format); }
+inline constexpr PlotterFormatSet kSvgBit = FormatBit(PlotterFormat::kSvg);
+inline constexpr PlotterFormatSet kDxfBit = FormatBit(PlotterFormat::kDxf);
+inline constexpr PlotterFormatSet kGcodeBit = FormatBit(PlotterFormat::kGcode);
+inline constexpr PlotterFormatSet kHpglBit = FormatBit(PlotterFormat::kHpgl);
+
+// The plotter options, each a row of the option table
+// (export/plotter_option_table.h), in its order.
+enum class PlotterOptionId {
+  kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause,
+  kPasses, kHatch, kHatchAngle, kTravelFeed, kCount
+};
+using PlotterOptionIds = unsigned;
+constexpr PlotterOptionIds OptionBit(PlotterOptionId id) { return 1u << unsigned(id); }
+
+// A format that takes PlotterOptions, those whose rows of the option table
+// name it: the fields its dialog shows and the options the command line
+// accepts with it.
 struct PlotterTakes {
   PlotterFormat format;  // the dialog offers each format's last choice again
   const char* name;      // "SVG": the format as the command line's messages name it
+  const char* key;       // "svg": its member in the kept answers
+
+  bool Takes(PlotterOptionId id) const;
   // The size may be left off: the file keeps plot units and every point
   // (SVG, DXF). Otherwise it is in millimetres and simplified to
   // kPlotterToleranceMm unless told.
-  bool plotUnits;
-  bool linesOnly;  // lines only, and the pen's width for them (SVG)
-  bool machine;    // the pen commands, the feed, the origin and a pause for pens (G-code)
-  bool strokes;    // passes and hatching (G-code, HP-GL, and SVG with lines only)
-
+  bool PlotUnits() const;
+  // A machine draws the file: it takes passes and hatching (G-code, HP-GL
+  // and SVG with lines only).
+  bool Strokes() const { return Takes(PlotterOptionId::kPasses); }
   // The tolerance the format's file is made with.
-  double ToleranceMm(const PlotterOptions& options) const { return options.ToleranceMm(!plotUnits); }
+  double ToleranceMm(const PlotterOptions& options) const { return options.ToleranceMm(!PlotUnits()); }
 };

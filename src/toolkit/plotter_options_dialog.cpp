@@ -12,20 +12,15 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
+#include "export/plotter_option_table.h"
 #include "toolkit/error_text.h"
 
 namespace {
 
-QDoubleSpinBox* Millimetres(QWidget* parent, double lo, double hi, int decimals, double value) {
-  auto* box = new QDoubleSpinBox(parent);
-  box->setRange(lo, hi);
-  box->setDecimals(decimals);
-  box->setSuffix(QStringLiteral(" mm"));
-  box->setValue(value);
-  box->setAccelerated(true);
-  return box;
-}
+using Id = PlotterOptionId;
 
 // One line of printable ASCII: what a pen command may be.
 QLineEdit* CommandEdit(QWidget* parent, const std::string& text) {
@@ -36,6 +31,38 @@ QLineEdit* CommandEdit(QWidget* parent, const std::string& text) {
   return edit;
 }
 
+QDoubleSpinBox* NumberField(QWidget* parent, const PlotterOptionRow& row, double value) {
+  auto* box = new QDoubleSpinBox(parent);
+  box->setRange(row.fieldLo, row.fieldHi);
+  box->setDecimals(row.decimals);
+  switch (row.unit) {
+    case FieldUnit::kNone: break;
+    case FieldUnit::kMm: box->setSuffix(QStringLiteral(" mm")); break;
+    case FieldUnit::kMmPerMin: box->setSuffix(PlotterOptionsDialog::tr(" mm/min")); break;
+    case FieldUnit::kDegrees: box->setSuffix(QStringLiteral("°")); break;
+  }
+  box->setValue(value);
+  // Millimetres span from hundredths to metres: held arrows speed up.
+  box->setAccelerated(row.unit == FieldUnit::kMm);
+  if (row.step > 0) box->setSingleStep(row.step);
+  if (row.text) box->setSpecialValueText(PlotterOptionsDialog::tr(row.text));
+  return box;
+}
+
+// The rows of one form label, from `first` on.
+std::span<const PlotterOptionRow> LabelRows(std::span<const PlotterOptionRow> rows, size_t first) {
+  size_t end = first;
+  while (end < rows.size() && rows[end].label && std::strcmp(rows[end].label, rows[first].label) == 0) ++end;
+  return rows.subspan(first, end - first);
+}
+
+// Whether the field gives its option: a ticked box, a number given.
+bool IsOn(QWidget* widget, QCheckBox* toggle) {
+  if (toggle) return toggle->isChecked();
+  auto* box = qobject_cast<QCheckBox*>(widget);
+  return !box || box->isChecked();
+}
+
 }  // namespace
 
 PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& format,
@@ -43,104 +70,142 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& 
     : QDialog(parent), initial_(initial), measure_(std::move(measure)) {
   setWindowTitle(tr("Size and Pen"));
   auto* form = new QFormLayout(this);
-
-  size = Millimetres(this, 1, kMaxSizeMm, 1, initial.WidthMm());
-  size->setToolTip(tr("The width of the plot's square; 177.8 mm (7 inches) is the printed size."));
-  auto* sizeRow = new QHBoxLayout;
-  if (format.plotUnits) {
-    sizeOn = new QCheckBox(tr("In millimetres:"), this);
-    sizeOn->setChecked(initial.sizeMm.has_value());
-    sizeOn->setToolTip(tr("Off: one unit of the file is one pixel of the plot, as before."));
-    sizeRow->addWidget(sizeOn);
-  }
-  sizeRow->addWidget(size, 1);
-  if (format.linesOnly) {
-    linesOnly = new QCheckBox(tr("Lines only"), this);
-    linesOnly->setChecked(initial.linesOnly);
-    linesOnly->setToolTip(tr("No fills and no background: each curve a stroke of its line colour,\n"
-                             "for plotters and laser cutters."));
-    sizeRow->addWidget(linesOnly);
-  }
-  form->addRow(tr("Size:"), sizeRow);
-  if (format.linesOnly) {
-    pen = Millimetres(this, 0.01, kMaxPenMm, 2, initial.penMm);
-    form->addRow(tr("Pen:"), pen);
-  }
-  tolerance = Millimetres(this, 0, kMaxToleranceMm, 3, format.ToleranceMm(initial));
-  tolerance->setSingleStep(0.01);
-  tolerance->setSpecialValueText(tr("every point"));
-  tolerance->setToolTip(tr("Leaves out points as long as the line moves no more than this."));
-  form->addRow(tr("Tolerance:"), tolerance);
-  if (format.machine) {
-    penUp = CommandEdit(this, initial.penUp);
-    penDown = CommandEdit(this, initial.penDown);
-    form->addRow(tr("Pen up:"), penUp);
-    form->addRow(tr("Pen down:"), penDown);
-    feed = new QDoubleSpinBox(this);
-    feed->setRange(1, kMaxFeed);
-    feed->setDecimals(0);
-    feed->setSuffix(tr(" mm/min"));
-    feed->setValue(initial.feed);
-    form->addRow(tr("Feed:"), feed);
-    origin = new QComboBox(this);
-    origin->addItem(tr("Lower-left corner"));
-    origin->addItem(tr("Centre"));
-    origin->setCurrentIndex(initial.origin == PlotOrigin::Centre ? 1 : 0);
-    form->addRow(tr("Origin:"), origin);
-    pause = new QCheckBox(tr("Pause (M0) to change the pen before each layer"), this);
-    pause->setChecked(initial.pauseForPens);
-    form->addRow(QString(), pause);
-  }
-  if (format.strokes) {
-    passes = new QSpinBox(this);
-    passes->setRange(1, kMaxPasses);
-    passes->setValue(initial.passes);
-    passes->setToolTip(tr("Every stroke drawn this many times, for lasers that cut in passes."));
-    form->addRow(tr("Passes:"), passes);
-    auto* hatchRow = new QHBoxLayout;
-    hatchOn = new QCheckBox(tr("Lines apart:"), this);
-    hatchOn->setChecked(initial.hatchMm.has_value());
-    hatchOn->setToolTip(tr("The fills drawn as parallel lines, each fill in a pen of its own;\n"
-                           "off: the fills are left out."));
-    hatch = Millimetres(this, kMinHatchMm, kMaxSizeMm, 2, initial.hatchMm.value_or(1.0));
-    hatch->setSingleStep(0.1);
-    hatchAngle = new QDoubleSpinBox(this);
-    hatchAngle->setRange(-360, 360);
-    hatchAngle->setDecimals(1);
-    hatchAngle->setSuffix(QStringLiteral("°"));
-    hatchAngle->setValue(initial.hatchAngle);
-    hatchAngle->setToolTip(tr("The lines' angle, counter-clockwise from the horizontal."));
-    hatchRow->addWidget(hatchOn);
-    hatchRow->addWidget(hatch, 1);
-    hatchRow->addWidget(hatchAngle);
-    form->addRow(tr("Hatch fills:"), hatchRow);
-    if (measure_) {
-      plotTime = new QLabel(this);
-      plotTime->setObjectName(QStringLiteral("plotTime"));
-      plotTime->setWordWrap(true);
-      form->addRow(tr("Plotting:"), plotTime);
-    }
+  AddFields(form, format, initial);
+  NameFields();
+  if (measure_ && format.Strokes()) {
+    plotTime = new QLabel(this);
+    plotTime->setObjectName(QStringLiteral("plotTime"));
+    plotTime->setWordWrap(true);
+    form->addRow(tr("Plotting:"), plotTime);
   }
   buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  if (sizeOn) connect(sizeOn, &QCheckBox::toggled, this, &PlotterOptionsDialog::UpdateState);
-  if (linesOnly) connect(linesOnly, &QCheckBox::toggled, this, &PlotterOptionsDialog::UpdateState);
-  if (penUp) connect(penUp, &QLineEdit::textChanged, this, &PlotterOptionsDialog::UpdateState);
-  if (penDown) connect(penDown, &QLineEdit::textChanged, this, &PlotterOptionsDialog::UpdateState);
-  if (hatchOn) connect(hatchOn, &QCheckBox::toggled, this, &PlotterOptionsDialog::UpdateState);
-  // The time follows every answer that changes what the machine does.
-  if (plotTime) {
-    for (QDoubleSpinBox* box : {size, tolerance, feed, hatch, hatchAngle})
-      if (box) connect(box, &QDoubleSpinBox::valueChanged, this, &PlotterOptionsDialog::UpdateTime);
-    connect(passes, &QSpinBox::valueChanged, this, &PlotterOptionsDialog::UpdateTime);
-    for (QCheckBox* box : {sizeOn, linesOnly, hatchOn})
-      if (box) connect(box, &QCheckBox::toggled, this, &PlotterOptionsDialog::UpdateTime);
-    if (origin) connect(origin, &QComboBox::currentIndexChanged, this, &PlotterOptionsDialog::UpdateTime);
-  }
+  for (const Field& field : fields_) Follow(field);
   UpdateState();
   UpdateTime();
+}
+
+void PlotterOptionsDialog::AddFields(QFormLayout* form, const PlotterTakes& format,
+                                     const PlotterOptions& initial) {
+  const std::span<const PlotterOptionRow> rows = PlotterOptionRows();
+  for (size_t i = 0; i < rows.size();) {
+    if (!rows[i].label) {
+      ++i;
+      continue;
+    }
+    // Options of one label share its line where the table gives it more
+    // than one, or a field comes with its check box.
+    const std::span<const PlotterOptionRow> line = LabelRows(rows, i);
+    i += line.size();
+    auto* box = line.size() > 1 ? new QHBoxLayout : nullptr;
+    QWidget* only = nullptr;  // the line's field when it is one
+    for (const PlotterOptionRow& row : line) {
+      if (!format.Takes(row.id)) continue;
+      const Field field = MakeField(row, format, initial);
+      fields_.push_back(field);
+      only = field.widget;
+      if (!box && field.toggle) box = new QHBoxLayout;
+      if (!box) continue;
+      if (field.toggle) box->addWidget(field.toggle);
+      box->addWidget(field.widget, row.stretch ? 1 : 0);
+    }
+    if (!only) {
+      delete box;
+      continue;
+    }
+    const QString label = *line.front().label ? tr(line.front().label) : QString();
+    if (box) form->addRow(label, box);
+    else form->addRow(label, only);
+  }
+}
+
+PlotterOptionsDialog::Field PlotterOptionsDialog::MakeField(const PlotterOptionRow& row, const PlotterTakes& format,
+                                                            const PlotterOptions& initial) {
+  Field field{&row, nullptr, nullptr};
+  const auto toggle = [&](bool checked) {
+    if (!(row.switchFormats & FormatBit(format.format))) return;
+    field.toggle = new QCheckBox(tr(row.switchText), this);
+    field.toggle->setChecked(checked);
+    field.toggle->setToolTip(tr(row.switchTip));
+  };
+  std::visit(
+      [&]<typename F>(const F& member) {
+        if constexpr (std::is_same_v<F, std::optional<double> PlotterOptions::*>) {
+          if (!row.fieldFirst) toggle((initial.*member).has_value());
+          field.widget = NumberField(this, row, row.shown(format, initial));
+          if (row.fieldFirst) toggle((initial.*member).has_value());
+        } else if constexpr (std::is_same_v<F, double PlotterOptions::*>) {
+          field.widget = NumberField(this, row, initial.*member);
+        } else if constexpr (std::is_same_v<F, int PlotterOptions::*>) {
+          auto* box = new QSpinBox(this);
+          box->setRange(int(row.fieldLo), int(row.fieldHi));
+          box->setValue(initial.*member);
+          field.widget = box;
+        } else if constexpr (std::is_same_v<F, bool PlotterOptions::*>) {
+          auto* box = new QCheckBox(tr(row.text), this);
+          box->setChecked(initial.*member);
+          field.widget = box;
+        } else if constexpr (std::is_same_v<F, std::string PlotterOptions::*>) {
+          field.widget = CommandEdit(this, initial.*member);
+        } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
+          auto* box = new QComboBox(this);
+          box->addItem(tr("Lower-left corner"));  // in the order of PlotOrigin
+          box->addItem(tr("Centre"));
+          box->setCurrentIndex(int(initial.*member));
+          field.widget = box;
+        } else if constexpr (!std::is_same_v<F, PenHeights>) {
+          static_assert(kUnhandledField<F>);
+        }
+      },
+      row.field);
+  if (row.tip) field.widget->setToolTip(tr(row.tip));
+  return field;
+}
+
+const PlotterOptionsDialog::Field* PlotterOptionsDialog::FieldOf(PlotterOptionId id) const {
+  for (const Field& field : fields_)
+    if (field.row->id == id) return &field;
+  return nullptr;
+}
+
+template <typename W>
+W* PlotterOptionsDialog::WidgetOf(PlotterOptionId id) const {
+  const Field* field = FieldOf(id);
+  return field ? qobject_cast<W*>(field->widget) : nullptr;
+}
+
+void PlotterOptionsDialog::NameFields() {
+  size = WidgetOf<QDoubleSpinBox>(Id::kSize);
+  sizeOn = FieldOf(Id::kSize) ? FieldOf(Id::kSize)->toggle : nullptr;
+  linesOnly = WidgetOf<QCheckBox>(Id::kLinesOnly);
+  pen = WidgetOf<QDoubleSpinBox>(Id::kPen);
+  tolerance = WidgetOf<QDoubleSpinBox>(Id::kTolerance);
+  penUp = WidgetOf<QLineEdit>(Id::kPenUp);
+  penDown = WidgetOf<QLineEdit>(Id::kPenDown);
+  feed = WidgetOf<QDoubleSpinBox>(Id::kFeed);
+  origin = WidgetOf<QComboBox>(Id::kOrigin);
+  pause = WidgetOf<QCheckBox>(Id::kPause);
+  passes = WidgetOf<QSpinBox>(Id::kPasses);
+  hatchOn = FieldOf(Id::kHatch) ? FieldOf(Id::kHatch)->toggle : nullptr;
+  hatch = WidgetOf<QDoubleSpinBox>(Id::kHatch);
+  hatchAngle = WidgetOf<QDoubleSpinBox>(Id::kHatchAngle);
+}
+
+// The field's changes reach the state, and the time where they change what the machine does.
+void PlotterOptionsDialog::Follow(const Field& field) {
+  const bool timed = plotTime && field.row->movesMachine;
+  const auto follow = [&](auto* widget, auto signal) {
+    connect(widget, signal, this, &PlotterOptionsDialog::UpdateState);
+    if (timed) connect(widget, signal, this, &PlotterOptionsDialog::UpdateTime);
+  };
+  if (field.toggle) follow(field.toggle, &QCheckBox::toggled);
+  if (auto* w = qobject_cast<QDoubleSpinBox*>(field.widget)) follow(w, &QDoubleSpinBox::valueChanged);
+  if (auto* w = qobject_cast<QSpinBox*>(field.widget)) follow(w, &QSpinBox::valueChanged);
+  if (auto* w = qobject_cast<QCheckBox*>(field.widget)) follow(w, &QCheckBox::toggled);
+  if (auto* w = qobject_cast<QLineEdit*>(field.widget)) follow(w, &QLineEdit::textChanged);
+  if (auto* w = qobject_cast<QComboBox*>(field.widget)) follow(w, &QComboBox::currentIndexChanged);
 }
 
 void PlotterOptionsDialog::UpdateTime() {
@@ -172,48 +237,60 @@ void PlotterOptionsDialog::UpdateTime() {
 }
 
 void PlotterOptionsDialog::UpdateState() {
+  // A field is open while the options it needs are given (an SVG draws for
+  // a machine only as lines; the hatch's angle needs the hatch) and its box is ticked.
+  for (const Field& field : fields_) {
+    bool open = true;
+    for (const Field& needed : fields_)
+      if (field.row->needs & OptionBit(needed.row->id)) open = open && IsOn(needed.widget, needed.toggle);
+    if (field.toggle) field.toggle->setEnabled(open);
+    field.widget->setEnabled(open && (!field.toggle || field.toggle->isChecked()));
+  }
   const bool lines = linesOnly && linesOnly->isChecked();
   // Lines only are in millimetres whatever the box says.
   if (sizeOn) {
     size->setEnabled(sizeOn->isChecked() || lines);
     sizeOn->setEnabled(!lines);
   }
-  if (pen) pen->setEnabled(lines);
-  // An SVG draws for a machine only as lines.
-  const bool strokes = !linesOnly || lines;
-  if (passes) passes->setEnabled(strokes);
-  if (hatchOn) {
-    hatchOn->setEnabled(strokes);
-    hatch->setEnabled(strokes && hatchOn->isChecked());
-    hatchAngle->setEnabled(strokes && hatchOn->isChecked());
-  }
   // No machine draws a filled SVG: no time to say.
-  if (plotTime) static_cast<QFormLayout*>(layout())->setRowVisible(plotTime, strokes);
+  if (plotTime) static_cast<QFormLayout*>(layout())->setRowVisible(plotTime, !linesOnly || lines);
   bool ok = true;
-  if (penUp) ok = IsOneLineCommand(penUp->text().toStdString()) && IsOneLineCommand(penDown->text().toStdString());
+  for (const Field& field : fields_)
+    if (auto* edit = qobject_cast<QLineEdit*>(field.widget)) ok = ok && IsOneLineCommand(edit->text().toStdString());
   buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);
 }
 
 PlotterOptions PlotterOptionsDialog::Options() const {
   PlotterOptions o = initial_;
-  o.sizeMm.reset();
-  if (!sizeOn || sizeOn->isChecked() || (linesOnly && linesOnly->isChecked())) o.sizeMm = size->value();
-  if (linesOnly) o.linesOnly = linesOnly->isChecked();
-  if (pen) o.penMm = pen->value();
-  o.toleranceMm = tolerance->value();
-  if (penUp) {
-    o.penUp = penUp->text().toStdString();
-    o.penDown = penDown->text().toStdString();
-    o.feed = feed->value();
-    o.origin = origin->currentIndex() == 1 ? PlotOrigin::Centre : PlotOrigin::LowerLeft;
-    o.pauseForPens = pause->isChecked();
+  for (const Field& field : fields_) {
+    std::visit(
+        [&]<typename F>(const F& member) {
+          if constexpr (std::is_same_v<F, std::optional<double> PlotterOptions::*>) {
+            (o.*member).reset();
+            if (!field.toggle || field.toggle->isChecked())
+              o.*member = static_cast<QDoubleSpinBox*>(field.widget)->value();
+          } else if constexpr (std::is_same_v<F, double PlotterOptions::*>) {
+            o.*member = static_cast<QDoubleSpinBox*>(field.widget)->value();
+          } else if constexpr (std::is_same_v<F, int PlotterOptions::*>) {
+            o.*member = static_cast<QSpinBox*>(field.widget)->value();
+          } else if constexpr (std::is_same_v<F, bool PlotterOptions::*>) {
+            o.*member = static_cast<QCheckBox*>(field.widget)->isChecked();
+          } else if constexpr (std::is_same_v<F, std::string PlotterOptions::*>) {
+            o.*member = static_cast<QLineEdit*>(field.widget)->text().toStdString();
+          } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
+            o.*member = PlotOrigin(static_cast<QComboBox*>(field.widget)->currentIndex());
+          } else if constexpr (!std::is_same_v<F, PenHeights>) {
+            static_assert(kUnhandledField<F>);
+          }
+        },
+        field.row->field);
   }
-  if (passes) {
-    const bool strokes = !linesOnly || linesOnly->isChecked();
-    o.passes = strokes ? passes->value() : 1;
+  const bool lines = linesOnly && linesOnly->isChecked();
+  if (lines) o.sizeMm = size->value();
+  // A filled SVG is drawn once and without hatching.
+  if (linesOnly && !lines) {
+    o.passes = 1;
     o.hatchMm.reset();
-    if (strokes && hatchOn->isChecked()) o.hatchMm = hatch->value();
-    o.hatchAngle = hatchAngle->value();
   }
   return o;
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "base/error.h"
 #include "export/plot_paths.h"
@@ -15,13 +16,16 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QFormLayout;
+struct PlotterOptionRow;
 
 // The options of a vector file, asked after its name is chosen, those its
 // format takes: its size in millimetres, lines only and the pen (SVG), the
 // tolerance, and for G-code the pen commands, the feed, the origin and a
 // pause for each pen, the passes and hatching of the files a machine draws
 // (with the plotting time they come to, where the caller can say it). SVG
-// and DXF keep plot units unless the size is ticked.
+// and DXF keep plot units unless the size is ticked. The fields are made
+// from the option table (export/plotter_option_table.h).
 class PlotterOptionsDialog : public QDialog {
   Q_OBJECT
 
@@ -54,8 +58,24 @@ class PlotterOptionsDialog : public QDialog {
   QDialogButtonBox* buttons = nullptr;
 
  private:
+  // One option's field, and the check box that gives it, if any.
+  struct Field {
+    const PlotterOptionRow* row;
+    QWidget* widget;
+    QCheckBox* toggle;
+  };
+
+  void AddFields(QFormLayout* form, const PlotterTakes& format, const PlotterOptions& initial);
+  Field MakeField(const PlotterOptionRow& row, const PlotterTakes& format, const PlotterOptions& initial);
+  void NameFields();
+  void Follow(const Field& field);
+  const Field* FieldOf(PlotterOptionId id) const;
+  template <typename W>
+  W* WidgetOf(PlotterOptionId id) const;
   void UpdateState();
   void UpdateTime();
+
+  std::vector<Field> fields_;
 
   PlotterOptions initial_;
   Measure measure_;

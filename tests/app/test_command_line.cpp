@@ -690,6 +690,18 @@ class TestCommandLine : public QObject {
                                  << "orbiloq: --passes: give a whole number from 1 to 20";
     QTest::newRow("unknown origin") << QStringList{"--export", "x.gcode", "--origin", "top"} << 2
                                     << "orbiloq: --origin: \"top\" is none of lower-left|centre";
+    QTest::newRow("pen z with a pen command") << QStringList{"--export", "x.gcode", "--pen-up", "M5", "--pen-z", "5,0"}
+                                              << 2
+                                              << "orbiloq: --pen-z replaces --pen-up and --pen-down; give one or "
+                                                 "the other";
+    QTest::newRow("tolerance below 0") << QStringList{"--export", "x.hpgl", "--tolerance-mm", "-0.1"} << 2
+                                       << "orbiloq: --tolerance-mm: give 0 or more";
+    QTest::newRow("angle past a turn") << QStringList{"--export", "x.gcode", "--hatch-mm", "1", "--hatch-angle", "-400"}
+                                       << 2 << "orbiloq: --hatch-angle: give -360 or more";
+    QTest::newRow("passes of a picture SVG") << QStringList{"--export", "x.svg", "--passes", "2"} << 2
+                                             << "orbiloq: --passes needs --lines-only";
+    QTest::newRow("travel feed for HPGL") << QStringList{"--export", "x.hpgl", "--travel-feed", "3000"} << 2
+                                          << "orbiloq: --travel-feed does not apply to HPGL files";
     QTest::newRow("frames for a PNG") << QStringList{"--export", "x.png", "--frames", "9"} << 2
                                       << "orbiloq: --frames and --fps are for an animated WebP (.webp) only";
     QTest::newRow("no frames") << QStringList{"--export", "x.webp", "--frames", "0"} << 2

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -110,6 +111,58 @@ class TestPlotterOptionsDialog : public QObject {
     for (const QWidget* field : std::initializer_list<const QWidget*>{dialog.penUp, dialog.penDown, dialog.feed,
                                                                        dialog.origin, dialog.pause})
       QCOMPARE(field != nullptr, machine);
+  }
+
+  // Each format's form: its rows' labels (a row of options sharing a line
+  // only where the format takes one of them) and the order the Tab key
+  // walks its fields in, the size first.
+  void FormOfEachFormat_data() {
+    QTest::addColumn<PlotterFormat>("format");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("tabOrder");
+    QTest::newRow("svg") << PlotterFormat::kSvg
+                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                         << QStringList{"size", "sizeOn", "linesOnly", "pen", "tolerance", "passes", "hatchOn",
+                                        "hatch", "hatchAngle"};
+    QTest::newRow("dxf") << PlotterFormat::kDxf << QStringList{"Size:", "Tolerance:", ""}
+                         << QStringList{"size", "sizeOn", "tolerance"};
+    QTest::newRow("gcode") << PlotterFormat::kGcode
+                           << QStringList{"Size:", "Tolerance:", "Pen up:", "Pen down:", "Feed:", "Origin:", "",
+                                          "Passes:", "Hatch fills:", "Plotting:", ""}
+                           << QStringList{"size", "tolerance", "penUp", "penDown", "feed", "origin", "pause",
+                                          "passes", "hatchOn", "hatch", "hatchAngle"};
+    QTest::newRow("hpgl") << PlotterFormat::kHpgl
+                          << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                          << QStringList{"size", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle"};
+  }
+  void FormOfEachFormat() {
+    QFETCH(PlotterFormat, format);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, tabOrder);
+    const PlotterOptionsDialog::Measure measure = [](const PlotterOptions&) -> Result<PlotMotion> {
+      return PlotMotion{1000, 0, 1};
+    };
+    PlotterOptionsDialog dialog(nullptr, Takes(format), PlotterOptions(), measure);
+    auto* form = qobject_cast<QFormLayout*>(dialog.layout());
+    QVERIFY(form);
+    QStringList shown;
+    for (int row = 0; row < form->rowCount(); ++row) {
+      QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+      auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+      shown << (label ? label->text() : QString());
+    }
+    QCOMPARE(shown, labels);
+    const std::pair<const char*, QWidget*> named[] = {
+        {"size", dialog.size},       {"sizeOn", dialog.sizeOn},   {"linesOnly", dialog.linesOnly},
+        {"pen", dialog.pen},         {"tolerance", dialog.tolerance}, {"penUp", dialog.penUp},
+        {"penDown", dialog.penDown}, {"feed", dialog.feed},       {"origin", dialog.origin},
+        {"pause", dialog.pause},     {"passes", dialog.passes},   {"hatchOn", dialog.hatchOn},
+        {"hatch", dialog.hatch},     {"hatchAngle", dialog.hatchAngle}};
+    QStringList walked;
+    for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain())
+      for (const auto& [name, field] : named)
+        if (field && w == field) walked << name;
+    QCOMPARE(walked, tabOrder);
   }
 
   // What the user sets is what the file gets.
@@ -302,6 +355,96 @@ class TestPlotterOptionsDialog : public QObject {
     QCOMPARE(ReadSaveFolder(recent), std::string("/home/user/plots"));
     QCOMPARE(ReadBytes(cfg), settings);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"orbiloq.cfg", "orbiloq.recent"}));
+  }
+
+  // Every format's answer is kept with every member it has, in the same
+  // bytes from one version to the next, and read back as it was given.
+  void EveryFormatsAnswerKeptInTheSameBytes() {
+    QTemporaryDir dir;
+    const std::string recent = dir.filePath("orbiloq.recent").toStdString();
+    std::vector<std::pair<PlotterFormat, PlotterOptions>> answers;
+    for (const PlotterFormat format : {PlotterFormat::kSvg, PlotterFormat::kDxf, PlotterFormat::kGcode,
+                                       PlotterFormat::kHpgl}) {
+      // Each format's values its own, so that none is read as another's.
+      const int n = int(format) + 1;
+      PlotterOptions o;
+      if (format != PlotterFormat::kDxf) o.sizeMm = 100 + n;
+      o.linesOnly = format == PlotterFormat::kSvg;
+      o.penMm = 0.25 * n;
+      if (format != PlotterFormat::kHpgl) o.toleranceMm = 0.005 * n;
+      o.penUp = "G0 Z" + std::to_string(n);
+      o.penDown = "M3 S" + std::to_string(100 * n);
+      o.feed = 1000.5 * n;
+      o.origin = n % 2 ? PlotOrigin::Centre : PlotOrigin::LowerLeft;
+      o.pauseForPens = n % 2 == 0;
+      o.passes = n;
+      if (format != PlotterFormat::kSvg) o.hatchMm = 0.75 * n;
+      o.hatchAngle = -15.5 * n;
+      QVERIFY(!WritePlotterChoice(recent, format, o).IsError());
+      answers.emplace_back(format, o);
+    }
+    for (const auto& [format, o] : answers) QCOMPARE(Describe(ReadPlotterChoice(recent, format)), Describe(o));
+    QCOMPARE(ReadBytes(QString::fromStdString(recent)), QByteArray(R"({
+  "sizeAndPen": {
+    "svg": {
+      "sizeMm": 101.0,
+      "linesOnly": true,
+      "penMm": 0.25,
+      "toleranceMm": 0.005,
+      "penUp": "G0 Z1",
+      "penDown": "M3 S100",
+      "feed": 1000.5,
+      "origin": "centre",
+      "pauseForPens": false,
+      "passes": 1,
+      "hatchMm": null,
+      "hatchAngle": -15.5
+    },
+    "dxf": {
+      "sizeMm": null,
+      "linesOnly": false,
+      "penMm": 0.5,
+      "toleranceMm": 0.01,
+      "penUp": "G0 Z2",
+      "penDown": "M3 S200",
+      "feed": 2001.0,
+      "origin": "lower-left",
+      "pauseForPens": true,
+      "passes": 2,
+      "hatchMm": 1.5,
+      "hatchAngle": -31.0
+    },
+    "gcode": {
+      "sizeMm": 103.0,
+      "linesOnly": false,
+      "penMm": 0.75,
+      "toleranceMm": 0.015,
+      "penUp": "G0 Z3",
+      "penDown": "M3 S300",
+      "feed": 3001.5,
+      "origin": "centre",
+      "pauseForPens": false,
+      "passes": 3,
+      "hatchMm": 2.25,
+      "hatchAngle": -46.5
+    },
+    "hpgl": {
+      "sizeMm": 104.0,
+      "linesOnly": false,
+      "penMm": 1.0,
+      "toleranceMm": null,
+      "penUp": "G0 Z4",
+      "penDown": "M3 S400",
+      "feed": 4002.0,
+      "origin": "lower-left",
+      "pauseForPens": true,
+      "passes": 4,
+      "hatchMm": 3.0,
+      "hatchAngle": -62.0
+    }
+  }
+}
+)"));
   }
 
   // A damaged file or entry gives the defaults, a damaged value its own
