@@ -22,17 +22,6 @@
 #include "settings/settings_record.h"
 #include "settings/settings_stream.h"
 
-namespace {
-
-// "%0.2f" with a full stop whatever the locale.
-QString FormatFixed2(double v) {
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-  return QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
-}
-
-}  // namespace
-
 Orbiloq::Orbiloq()
     : commandUi_(&DesktopUi()), printUi_(&DesktopPrintUi()), surpriseSeeds_(std::random_device{}()) {
   setObjectName(QStringLiteral("OrbiloqLayout"));
@@ -90,23 +79,12 @@ void Orbiloq::OpenWhenStarted(const QString& path) {
 
 void Orbiloq::ConnectPanel() {
   InputPanel& p = *panel_;
-  for (SpinField* f : p.NumberFields()) {
-    connect(f, &SpinField::UserChanged, this, &Orbiloq::InputChanged);
-    // Typing into a field ends when it loses focus.
-    connect(f, &QAbstractSpinBox::editingFinished, this, [this, f] { session_.EndTyping(f); });
-  }
-  connect(p.CurveType, &SwitchField::UserChanged, this, &Orbiloq::InputChanged);
-  connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
-  connect(p.optGradient, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
-  for (ColorPusher* c : {p.LineColor, p.FillColorM1, p.FillColorM2, p.FillColorB1, p.FillColorB2})
-    connect(c, &ColorPusher::UserChanged, this, &Orbiloq::InputChanged);
-
-  for (LayerInputsDialog* d : Dialogs())
-    d->ConnectInputs(
+  for (const InputEditor* e : Editors())
+    e->Connect(
         this, [this](const QObject* from) { InputChangedBy(from); },
         [this](const QObject* field) { session_.EndTyping(field); });
-  connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
-
+  connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
+  connect(p.btnTrack, &QPushButton::clicked, this, [this] { ShowBeside(*track_); });
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
@@ -119,7 +97,7 @@ void Orbiloq::ConnectLayerList() {
   connect(l.btnRemove, &QPushButton::clicked, this, &Orbiloq::RemoveLayer);
   connect(l.btnUp, &QPushButton::clicked, this, &Orbiloq::MoveLayerUp);
   connect(l.btnDown, &QPushButton::clicked, this, &Orbiloq::MoveLayerDown);
-  connect(l.btnRepeat, &QPushButton::clicked, this, &Orbiloq::ShowRepeat);
+  connect(l.btnRepeat, &QPushButton::clicked, this, [this] { ShowBeside(*repeat_); });
   connect(&l, &LayerPanel::SelectedByUser, this, &Orbiloq::SelectLayer);
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
@@ -141,8 +119,7 @@ Orbiloq::~Orbiloq() {
   layers_->blockSignals(true);
   // A field losing its focus while the window's widgets are torn down must
   // not reach the window that is already gone.
-  for (SpinField* f : panel_->NumberFields()) f->disconnect(this);
-  for (LayerInputsDialog* d : Dialogs()) d->DisconnectInputs(this);
+  for (const InputEditor* e : Editors()) e->Disconnect(this);
 }
 
 namespace {
@@ -204,28 +181,21 @@ void Orbiloq::dropEvent(QDropEvent* event) {
 }
 
 void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
-  panel_->ShowInputs(c);
   // The repeat and the track too: a preset's, or one copy on the circle.
-  for (LayerInputsDialog* d : Dialogs()) d->ShowInputs(c, QString::fromStdString(design_.SelectedLayer().name));
+  ShowInEditors(c);
   Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
 
-void Orbiloq::ShowRepeat() {
-  repeat_->show();
-  repeat_->raise();
-  repeat_->activateWindow();
-}
-
-void Orbiloq::ShowTrack() {
-  track_->show();
-  track_->raise();
-  track_->activateWindow();
+void Orbiloq::ShowBeside(QDialog& dialog) {
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
 }
 
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed), tr("Surprise Me")); }
 
 void Orbiloq::SetDefaults() {
-  panel_->ShowInputs(CurveParams());
+  panel_->Editor().Show(CurveParams(), QString());
   panel_->optZoom->SetData(Value::FromInt(0));
 }
 
@@ -246,9 +216,9 @@ void Orbiloq::InputChanged() { InputChangedBy(sender()); }
 void Orbiloq::InputChangedBy(const QObject* from) { Rebuild(qobject_cast<const SpinField*>(from), StepName(from)); }
 
 QString Orbiloq::StepName(const QObject* from) const {
-  QString label = panel_->InputLabel(from);
-  for (const LayerInputsDialog* d : Dialogs())
-    if (label.isEmpty()) label = d->InputLabel(from);
+  QString label = from && from == panel_->optZoom ? panel_->optZoom->text() : QString();
+  for (const InputEditor* e : Editors())
+    if (label.isEmpty()) label = e->InputLabel(from);
   return label.isEmpty() ? tr("Change") : tr("Change %1").arg(label);
 }
 
@@ -265,8 +235,8 @@ void Orbiloq::Rebuild(const QObject* field, const QString& step) {
 }
 
 CurveParams Orbiloq::ReadParams() const {
-  CurveParams p = panel_->ReadInputs(design_.SelectedLayer().params);
-  for (const LayerInputsDialog* d : Dialogs()) p = d->ReadInputs(p);
+  CurveParams p = design_.SelectedLayer().params;
+  for (const InputEditor* e : Editors()) p = e->Read(p);
   return p;
 }
 
@@ -276,10 +246,8 @@ ParamCorrections Orbiloq::TakePanelInputs() {
 }
 
 void Orbiloq::BuildPlot() {
-  InputPanel& p = *panel_;
   const ParamCorrections corrections = TakePanelInputs();
-  p.ShowCorrections(corrections, design_.SelectedLayer().params.family);
-  for (LayerInputsDialog* d : Dialogs()) d->ShowCorrections(corrections, design_.SelectedLayer().params.family);
+  for (InputEditor* e : Editors()) e->ShowCorrections(corrections, design_.SelectedLayer().params.family);
 
   std::optional<DesignPlot> built = buildPlot_(design_, canvas_->width(), canvas_->height());
   buildFailed_ = !built;
@@ -302,36 +270,16 @@ void Orbiloq::BuildPlot() {
 }
 
 void Orbiloq::ShowFacts() {
-  // The facts of the selected layer, drawn or hidden.
-  const std::optional<double> scale = DesignFitScale(design_, canvas_->width(), canvas_->height());
-  const CurveParams params = design_.SelectedLayer().params;
-  const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
-  InputPanel& p = *panel_;
-  if (PlotLayers(*plot_).IsFinite()) {
-    const int drawnAt = design_.DrawnIndex(design_.Selected());
-    // The painted area is worked out from the points when it is asked for.
-    p.CurveInfo->SetFacts(facts, PrintedMillimetresPerUnit(*plot_), [drawnAt, params, scale, plot = plot_] {
-      if (drawnAt >= 0 && size_t(drawnAt) < plot->size()) {
-        const PlotModel& m = (*plot)[size_t(drawnAt)];
-        return m.curves.empty() ? PaintedArea{} : EvenOddArea(m.curves.front().points);
-      }
-      return EvenOddArea(GenerateScaledCurve(params, scale).points);
-    });
-  } else {
-    p.CurveInfo->Clear();
-  }
+  panel_->CurveInfo->ShowLayer(design_, plot_, canvas_->width(), canvas_->height());
 }
 
 void Orbiloq::ShowRollingRadius() {
-  panel_->RollingRad->setText(tr("Rolling Radius : ") +
-                              FormatFixed2(RollingRadius(design_.SelectedLayer().params)));
+  panel_->RollingRad->setText(FactsReadout::RollingRadiusText(design_.SelectedLayer().params));
 }
 
 void Orbiloq::ShowSelectedLayer() {
-  panel_->ShowInputs(design_.SelectedLayer().params);
-  ShowRepeatOf(design_.SelectedLayer());
+  ShowInEditors(design_.SelectedLayer().params);
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
-  panel_->ShowLayerName(QString::fromStdString(design_.SelectedLayer().name));
   layers_->ShowLayers(design_);
   ShowLayerCommands();
 }
@@ -345,35 +293,21 @@ void Orbiloq::ShowLayerCommands() {
 }
 
 void Orbiloq::ShowRestoredDesign(bool keepPanel) {
-  // The settings file keeps no repeat: the design's stays.
-  ShowRepeatOf(design_.SelectedLayer());
+  // The settings file keeps no repeat nor track: the design's stay.
+  for (InputEditor* e : Editors())
+    if (e != &panel_->Editor()) e->Show(design_.SelectedLayer().params, SelectedName());
   if (keepPanel) TakePanelInputs();
   ShowSelectedLayer();
 }
 
-void Orbiloq::ShowRepeatOf(const Layer& layer) {
-  for (LayerInputsDialog* d : Dialogs()) d->ShowInputs(layer.params, QString::fromStdString(layer.name));
+void Orbiloq::ShowInEditors(const CurveParams& params) {
+  for (InputEditor* e : Editors()) e->Show(params, SelectedName());
 }
 
-void Orbiloq::LayersChanged(const QString& step) {
+void Orbiloq::LayerCommand(std::optional<QString> step) {
+  if (!step) return;
   ShowSelectedLayer();
-  Rebuild(nullptr, step);
-}
-
-void Orbiloq::AddLayer() {
-  if (design_.Add()) LayersChanged(tr("Add Layer"));
-}
-
-void Orbiloq::RemoveLayer() {
-  if (design_.Remove(design_.Selected())) LayersChanged(tr("Remove Layer"));
-}
-
-void Orbiloq::MoveLayerUp() {
-  if (design_.MoveUp(design_.Selected())) LayersChanged(tr("Move Layer Up"));
-}
-
-void Orbiloq::MoveLayerDown() {
-  if (design_.MoveDown(design_.Selected())) LayersChanged(tr("Move Layer Down"));
+  Rebuild(nullptr, *step);
 }
 
 void Orbiloq::SelectLayer(int index) {
@@ -389,9 +323,10 @@ void Orbiloq::SelectLayer(int index) {
 }
 
 void Orbiloq::SetLayerVisible(int index, bool visible) {
-  if (!design_.SetVisible(index, visible)) return;
+  const std::optional<QString> step = session_.SetLayerVisible(index, visible);
+  if (!step) return;
   ShowLayerCommands();
-  Rebuild(nullptr, visible ? tr("Show Layer") : tr("Hide Layer"));
+  Rebuild(nullptr, *step);
 }
 
 void Orbiloq::ShowOrHideLayer() {
@@ -401,12 +336,11 @@ void Orbiloq::ShowOrHideLayer() {
 }
 
 void Orbiloq::RenameLayer(int index, const QString& name) {
-  design_.Rename(index, name.toStdString());
+  const QString step = session_.RenameLayer(index, name);
   // A blank name is refused: the list shows the old one again.
   layers_->ShowLayers(design_);
-  ShowRepeatOf(design_.SelectedLayer());
-  panel_->ShowLayerName(QString::fromStdString(design_.SelectedLayer().name));
-  Rebuild(nullptr, tr("Rename Layer"));
+  for (InputEditor* e : Editors()) e->ShowLayerName(SelectedName());
+  Rebuild(nullptr, step);
 }
 
 void Orbiloq::StartRenamingLayer() { layers_->EditName(design_.Selected()); }
@@ -435,14 +369,7 @@ void Orbiloq::SaveAsScript(const QString& fileName) {
 void Orbiloq::SaveAsImage(const QString& fileName) {
   Suggest();
   // An animation draws the layer the window plays.
-  AnimationRequest animation;
-  animation.layer = design_.AnimatedLayer();
-  // As long as the window plays it, at the speed field's pace.
-  if (!plot_->empty()) {
-    const double turns = RollingTurns((*plot_)[std::min(animation.layer, plot_->size() - 1)]);
-    const double speed = panel_->edSpeed->value();
-    if (turns > 0 && speed > 0) animation.frames = AnimationFramesFor(turns / speed, animation.fps);
-  }
+  const AnimationRequest animation = playback_->Request(design_.AnimatedLayer());
   session_.RememberSaveFolder(::SaveAsImage(this, *commandUi_, *plot_, fileName, animation, &design_));
 }
 

@@ -50,8 +50,8 @@ class Orbiloq : public PosPanel {
   RepeatDialog& Repeat() { return *repeat_; }
   TrackDialog& Track() { return *track_; }
   // Shows it beside the window and brings it to the front.
-  void ShowRepeat();
-  void ShowTrack();
+  void ShowRepeat() { ShowBeside(*repeat_); }
+  void ShowTrack() { ShowBeside(*track_); }
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
   // The picture of the last rebuild: the design's visible layers, replaced
@@ -68,11 +68,11 @@ class Orbiloq : public PosPanel {
   // selected layer's, with the design's repeat; without, the panel shows the
   // selected layer. Fires no change.
   void ShowRestoredDesign(bool keepPanel);
-  // The layer commands of the layer list.
-  void AddLayer();
-  void RemoveLayer();
-  void MoveLayerUp();
-  void MoveLayerDown();
+  // The layer commands of the layer list (DesignSession::Apply).
+  void AddLayer() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kAdd)); }
+  void RemoveLayer() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kRemove)); }
+  void MoveLayerUp() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kMoveUp)); }
+  void MoveLayerDown() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kMoveDown)); }
   void SelectLayer(int index);
   void SetLayerVisible(int index, bool visible);
   void RenameLayer(int index, const QString& name);
@@ -86,8 +86,7 @@ class Orbiloq : public PosPanel {
   void InputChangedBy(const QObject* from);
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
-  // The inputs as they stand in the panel and the repeat dialog, before
-  // correction.
+  // The inputs as they stand in the editors, before correction.
   CurveParams ReadParams() const;
   // The name a save suggests: family, P and Q ("epitrochoid-5-12").
   QString PlotName() const { return session_.PlotName(); }
@@ -182,12 +181,22 @@ class Orbiloq : public PosPanel {
   // Rebuilds and records the change as a step `step`; `field` is the number
   // field typed into, if any.
   void Rebuild(const QObject* field, const QString& step);
-  // The dialogs of the layer's inputs beside the panel.
-  std::array<LayerInputsDialog*, 2> Dialogs() const { return {repeat_, track_}; }
+  // Every editor of the layer's inputs: the panel's, the Repeat dialog's
+  // and the Track dialog's. The window wires, reads, shows and corrects
+  // them alike, names their steps and gives them its Undo, Redo and Copy.
+  std::array<InputEditor*, 3> Editors() const { return {&panel_->Editor(), &repeat_->Editor(), &track_->Editor()}; }
+  // Shows a layer's inputs in every editor, with the selected layer's name.
+  void ShowInEditors(const CurveParams& params);
+  QString SelectedName() const { return QString::fromStdString(design_.SelectedLayer().name); }
+  void ShowBeside(QDialog& dialog);
+  // After a layer command that changed the design: the list, the panel, a
+  // new plot, the step.
+  void LayerCommand(std::optional<QString> step);
   // "Change" and the label of the input `from` is.
   QString StepName(const QObject* from) const;
   // The selected layer's facts, at the scale of the plot view.
   void ShowFacts();
+  void ShowRollingRadius();
   // The menus (orbiloq_menus.cpp).
   void AddMenus();
   void AddFileMenu();
@@ -197,18 +206,13 @@ class Orbiloq : public PosPanel {
   void ShowRecentMenu();
   // The session's title, and the modified mark.
   void UpdateTitle();
-  // The panel's inputs, and the repeat dialog's, become the selected layer's (the draw radius kept
+  // The editors' inputs become the selected layer's (the draw radius kept
   // whatever the family, so that it is there when the family changes back)
   // and Zoom to Fit the design's; returns the corrections made.
   ParamCorrections TakePanelInputs();
   // Puts the selected layer's inputs into the panel and the list in step;
   // fires no change.
   void ShowSelectedLayer();
-  void ShowRollingRadius();
-  // The repeat dialog shows the layer's repeat and name; fires no change.
-  void ShowRepeatOf(const Layer& layer);
-  // After a layer command: the list, the panel, a new plot, a step.
-  void LayersChanged(const QString& step);
   // The Layer menu's commands enabled as their buttons are, and Show or Hide
   // as the selected layer is.
   void ShowLayerCommands();

@@ -14,15 +14,14 @@ namespace {
 
 // `p` with the input's value moved off the default, within its range.
 CurveParams Changed(const LayerInput& input, CurveParams p) {
-  switch (input.kind) {
-    case InputKind::kFamily: p.family = p.family == Hypocycloid ? Epicycloid : Hypocycloid; break;
-    case InputKind::kTrack: p.track = p.track == TrackOval ? TrackPolygon : TrackOval; break;
-    case InputKind::kWhole:
-    case InputKind::kReal: input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); break;
-    case InputKind::kColor: p.*input.color = Color(1, 2, 3); break;
-    case InputKind::kColorPair: p.*input.second = Color(4, 5, 6); break;
-    case InputKind::kFlag: p.*input.flag = !(p.*input.flag); break;
-  }
+  input.Visit(Overloaded{
+      [&](const ChoiceInput& c) { p.*c.member = p.*c.member == c.count - 1 ? 0 : c.count - 1; },
+      [&](const WholeInput&) { input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); },
+      [&](const RealInput&) { input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); },
+      [&](const ColorInput& c) { p.*c.member = Color(1, 2, 3); },
+      [&](const ColorPairInput& c) { p.*c.second = Color(4, 5, 6); },
+      [&](const FlagInput& f) { p.*f.member = !(p.*f.member); },
+  });
   return p;
 }
 
@@ -81,10 +80,10 @@ class TestLayerInputs : public QObject {
       };
       row("below", input.low - 1, input.low);
       // No whole number is above a range that ends at the largest int32.
-      if (input.kind == InputKind::kReal || input.high < std::numeric_limits<int32_t>::max())
-        row("above", input.kind == InputKind::kWhole ? input.high + 1 : input.high * 2, input.high);
-      row("Null", input.kind == InputKind::kWhole ? double(kIntNull) : kDoubleNull, input.low);
-      if (input.kind == InputKind::kReal) row("NaN", std::nan(""), input.low);
+      if (!input.IsWhole() || input.high < std::numeric_limits<int32_t>::max())
+        row("above", input.IsWhole() ? input.high + 1 : input.high * 2, input.high);
+      row("Null", input.IsWhole() ? double(kIntNull) : kDoubleNull, input.low);
+      if (!input.IsWhole()) row("NaN", std::nan(""), input.low);
     }
   }
 
