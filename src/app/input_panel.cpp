@@ -173,6 +173,24 @@ std::vector<SettingsControl*> InputPanel::SettingsOrder() const {
           optGradient, CurveType,       optZoom};
 }
 
+SettingsRecord InputPanel::SettingsInputs() const {
+  SettingsRecord record;
+  const std::vector<SettingsControl*> controls = SettingsOrder();
+  for (size_t i = 0; i < controls.size(); ++i) record.inputs[i] = controls[i]->GetData();
+  return record;
+}
+
+void InputPanel::SetSettingsInputs(const SettingsRecord& record) {
+  const std::vector<SettingsControl*> controls = SettingsOrder();
+  for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetData(record.inputs[i]);
+}
+
+void InputPanel::ShowReadOuts(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width,
+                              int height) {
+  RollingRad->setText(FactsReadout::RollingRadiusText(design.SelectedLayer().params));
+  CurveInfo->ShowLayer(design, plot, width, height);
+}
+
 void InputPanel::ShowLayerName(const QString& name) { LayerName->setText(name); }
 
 void InputPanel::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 #include "app/facts_readout.h"
 #include "app/input_editor.h"
 #include "plot/layer_inputs.h"
+#include "settings/settings_record.h"
 #include "toolkit/color_pusher.h"
 #include "toolkit/elided_label.h"
 #include "toolkit/option_field.h"
@@ -40,9 +41,16 @@ class InputPanel : public PosPanel {
   const InputEditor& Editor() const { return inputs_; }
   // The name of the layer the inputs are, on the frame's top line.
   void ShowLayerName(const QString& name);
+  // The selected layer's rolling radius and facts (drawn or hidden), at the
+  // scale of a plot view `width` × `height` showing `plot`.
+  void ShowReadOuts(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width, int height);
 
   // The thirteen inputs, in the order the settings file keeps them.
   std::vector<SettingsControl*> SettingsOrder() const;
+  // Their values, the placement left empty; and all of them set at once
+  // without change notification.
+  SettingsRecord SettingsInputs() const;
+  void SetSettingsInputs(const SettingsRecord& record);
   DoubleSpinField* edBaseCircleRad;
   DoubleSpinField* edArmLength;
   IntSpinField* edValP;

@@ -84,3 +84,9 @@ LayerInputsDialog::LayerInputsDialog(QWidget* parent, const QString& objectName,
   editor_.Show(CurveParams(), QString());
 }
 
+
+void LayerInputsDialog::ShowBeside() {
+  show();
+  raise();
+  activateWindow();
+}

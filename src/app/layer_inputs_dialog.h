@@ -41,6 +41,9 @@ class LayerInputsDialog : public QDialog {
   SpinField* Field(LayerInputId id) const { return editor_.Field(id); }
   QWidget* Control(LayerInputId id) const { return editor_.Control(id); }
 
+  // Shows it beside the window and brings it to the front.
+  void ShowBeside();
+
   QPushButton* btnClose;
 
  protected:

@@ -3,24 +3,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
-#include <QMimeData>
 #include <QTimer>
-#include <charconv>
 #include <utility>
 
-#include "toolkit/command_ui.h"
-#include "toolkit/error_text.h"
 #include "app/save_commands.h"
-#include "export/design_document.h"
-#include "plot/animation.h"
-#include "plot/curve.h"
-#include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
-#include "plot/plot_model.h"
 #include "print/print_ui.h"
-#include "settings/settings_control.h"
-#include "settings/settings_record.h"
-#include "settings/settings_stream.h"
+#include "toolkit/command_ui.h"
 
 Orbiloq::Orbiloq()
     : commandUi_(&DesktopUi()), printUi_(&DesktopPrintUi()), surpriseSeeds_(std::random_device{}()) {
@@ -37,25 +26,10 @@ Orbiloq::Orbiloq()
 
   AddMenus();
   setAcceptDrops(true);
-  // The position rules measure from below the menu bar.
-  SetTopInset(menuBar_->sizeHint().height());
-  const QSize design = DesignSize() - QSize(0, TopInset());
-  setMinimumSize(DesignSize());
-  resize(DesignSize());
-  menuBar_->setGeometry(0, 0, width(), TopInset());
+  PlaceChildren();
   setWindowTitle(session_.Title());
   setWindowIcon(QIcon(QStringLiteral(":/orbiloq/icon.png")));
 
-  AddPos(canvas_, HPos::LeftRight(5, 165 + LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));
-  AddPos(layers_, HPos::Right(160, LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));
-  const HPos panelH = HPos::Right(5, InputPanel::kDesignWidth);
-  const VPos panelV = VPos::TopBottom(5, 5);
-  // Rounding of the zoom can leave the slot a pixel short of the panel's
-  // design size; the panel then gives way, so it never overhangs the window.
-  panel_->setMinimumSize(panel_->minimumSize().boundedTo(PlaceRect(panelH, panelV, design, Zoom()).size()));
-  AddPos(panel_, panelH, panelV);
-
-  SetDefaults();
   ShowSelectedLayer();
   playback_ = new Playback(*canvas_, *panel_->btnPlay, *panel_->edSpeed, *panel_->slPosition, this);
   playback_->SetPlot(plot_);
@@ -84,7 +58,7 @@ void Orbiloq::ConnectPanel() {
         this, [this](const QObject* from) { InputChangedBy(from); },
         [this](const QObject* field) { session_.EndTyping(field); });
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
-  connect(p.btnTrack, &QPushButton::clicked, this, [this] { ShowBeside(*track_); });
+  connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
@@ -97,7 +71,7 @@ void Orbiloq::ConnectLayerList() {
   connect(l.btnRemove, &QPushButton::clicked, this, &Orbiloq::RemoveLayer);
   connect(l.btnUp, &QPushButton::clicked, this, &Orbiloq::MoveLayerUp);
   connect(l.btnDown, &QPushButton::clicked, this, &Orbiloq::MoveLayerDown);
-  connect(l.btnRepeat, &QPushButton::clicked, this, [this] { ShowBeside(*repeat_); });
+  connect(l.btnRepeat, &QPushButton::clicked, this, &Orbiloq::ShowRepeat);
   connect(&l, &LayerPanel::SelectedByUser, this, &Orbiloq::SelectLayer);
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
@@ -122,51 +96,19 @@ Orbiloq::~Orbiloq() {
   for (const InputEditor* e : Editors()) e->Disconnect(this);
 }
 
-namespace {
-
-QString DroppedDesign(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return {};
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile() && IsDesignFile(url.toLocalFile())) return url.toLocalFile();
-  return {};
-}
-
-}  // namespace
-
 void Orbiloq::UpdateTitle() {
   setWindowTitle(session_.Title());
   setWindowModified(session_.Modified());
 }
 
 bool Orbiloq::OpenDesign(const QString& asked) {
-  QString path = asked;
-  if (path.isEmpty()) {
-    const std::optional<QString> chosen =
-        commandUi_->ChooseOpenFile(this, tr("Open Design"), tr("Designs (*.orbiloq *.svg);;All files (*)"));
-    if (!chosen) return false;
-    path = *chosen;
-  }
-  return session_.Open(path);
-}
-
-bool Orbiloq::SaveDesign() { return SaveDesignAs(session_.DesignFile()); }
-
-void Orbiloq::Suggest() {
-  commandUi_->SetSuggestion(session_.SuggestedFolder(), session_.SuggestedName(), session_.LastSaveFolder());
+  const std::optional<QString> path = asked.isEmpty() ? AskDesignToOpen(this, *commandUi_) : asked;
+  return path && session_.Open(*path);
 }
 
 bool Orbiloq::SaveDesignAs(const QString& asked) {
-  QString path = asked;
-  if (path.isEmpty()) {
-    const QList<SaveFileType> types{
-        {tr("Orbiloq design"), QLatin1String(kDesignExtension.data(), kDesignExtension.size())}};
-    Suggest();
-    const std::optional<SaveAnswer> answer = commandUi_->ChooseSaveFile(this, tr("Save Design"), types);
-    if (!answer) return false;
-    session_.RememberSaveFolder(answer->path);
-    path = FinalSaveName(*answer, types);
-  }
-  return session_.SaveAs(path);
+  const std::optional<QString> path = asked.isEmpty() ? AskDesignSaveName(this, *commandUi_, session_) : asked;
+  return path && session_.SaveAs(*path);
 }
 
 void Orbiloq::dragEnterEvent(QDragEnterEvent* event) {
@@ -186,30 +128,7 @@ void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
   Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
 
-void Orbiloq::ShowBeside(QDialog& dialog) {
-  dialog.show();
-  dialog.raise();
-  dialog.activateWindow();
-}
-
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed), tr("Surprise Me")); }
-
-void Orbiloq::SetDefaults() {
-  panel_->Editor().Show(CurveParams(), QString());
-  panel_->optZoom->SetData(Value::FromInt(0));
-}
-
-SettingsRecord Orbiloq::Inputs() const {
-  SettingsRecord record;
-  const std::vector<SettingsControl*> controls = panel_->SettingsOrder();
-  for (size_t i = 0; i < controls.size(); ++i) record.inputs[i] = controls[i]->GetData();
-  return record;
-}
-
-void Orbiloq::SetInputs(const SettingsRecord& record) {
-  const std::vector<SettingsControl*> controls = panel_->SettingsOrder();
-  for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetData(record.inputs[i]);
-}
 
 void Orbiloq::InputChanged() { InputChangedBy(sender()); }
 
@@ -256,9 +175,8 @@ void Orbiloq::BuildPlot() {
     ReportOutOfMemory();
     return;
   }
-  ShowRollingRadius();
   plot_ = std::make_shared<const DesignPlot>(std::move(*built));
-  ShowFacts();
+  ShowReadOuts();
   canvas_->SetPlot(plot_);
   // Layout rebuilds before the constructor has made it.
   if (playback_) {
@@ -269,27 +187,11 @@ void Orbiloq::BuildPlot() {
   layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
 }
 
-void Orbiloq::ShowFacts() {
-  panel_->CurveInfo->ShowLayer(design_, plot_, canvas_->width(), canvas_->height());
-}
-
-void Orbiloq::ShowRollingRadius() {
-  panel_->RollingRad->setText(FactsReadout::RollingRadiusText(design_.SelectedLayer().params));
-}
-
 void Orbiloq::ShowSelectedLayer() {
   ShowInEditors(design_.SelectedLayer().params);
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
   ShowLayerCommands();
-}
-
-void Orbiloq::ShowLayerCommands() {
-  addLayer_->setEnabled(layers_->btnAdd->isEnabled());
-  removeLayer_->setEnabled(layers_->btnRemove->isEnabled());
-  moveLayerUp_->setEnabled(layers_->btnUp->isEnabled());
-  moveLayerDown_->setEnabled(layers_->btnDown->isEnabled());
-  showLayer_->setText(design_.SelectedLayer().visible ? tr("&Hide Layer") : tr("&Show Layer"));
 }
 
 void Orbiloq::ShowRestoredDesign(bool keepPanel) {
@@ -314,8 +216,7 @@ void Orbiloq::SelectLayer(int index) {
   // Only the panel's fields and the read-out change: the picture stays.
   if (index == design_.Selected() || !design_.Select(index)) return;
   ShowSelectedLayer();
-  ShowRollingRadius();
-  ShowFacts();
+  ShowReadOuts();
   UpdateTitle();
   playback_->SetLayer(design_.AnimatedLayer());
   // Not a step of its own: the next step brings it back.
@@ -346,19 +247,10 @@ void Orbiloq::RenameLayer(int index, const QString& name) {
 void Orbiloq::StartRenamingLayer() { layers_->EditName(design_.Selected()); }
 
 void Orbiloq::ReportOutOfMemory() {
-  if (memoryReported_) return;
-  memoryReported_ = true;
+  if (std::exchange(memoryReported_, true)) return;
   // Not from inside a resize or a paint: once the event is done.
   QMetaObject::invokeMethod(
-      this,
-      [this] {
-        // Past the cap the count is the reason, not the memory.
-        commandUi_->Exclaim(this, CountPlotPoints(design_).total > kMaxPlotPoints
-                                      ? TooManyPointsText(design_)
-                                      : tr("Not enough memory for this plot.\n"
-                                           "Lower Value P or Width, or make the window smaller."));
-      },
-      Qt::QueuedConnection);
+      this, [this] { commandUi_->Exclaim(this, NoPlotText(design_)); }, Qt::QueuedConnection);
 }
 
 void Orbiloq::SaveAsScript(const QString& fileName) {
@@ -390,21 +282,6 @@ void Orbiloq::PrintPlot() { ::PrintPlot(this, *printUi_, *commandUi_, *plot_, pr
 void Orbiloq::resizeEvent(QResizeEvent*) {
   TrackNormalRect();
   Layout();
-}
-
-void Orbiloq::SerializeSettings(SettingsStream& stream) {
-  SettingsRecord record;
-  if (stream.IsWriting()) {
-    record = Inputs();
-    record.placement = GetPlacement();
-  }
-  SerializeSettingsRecord(stream, record);
-  if (stream.IsReading() && !stream.IsError()) {
-    SetInputs(record);
-    // The inputs read are the selected layer's from now on.
-    TakePanelInputs();
-    ApplyPlacement(record.placement);
-  }
 }
 
 // After a size change: place the children, then rebuild, since zoom to fit

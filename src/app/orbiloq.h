@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <random>
 
+#include "app/design_commands.h"
 #include "app/design_session.h"
 #include "app/draw_canvas.h"
 #include "app/playback.h"
@@ -50,8 +51,8 @@ class Orbiloq : public PosPanel {
   RepeatDialog& Repeat() { return *repeat_; }
   TrackDialog& Track() { return *track_; }
   // Shows it beside the window and brings it to the front.
-  void ShowRepeat() { ShowBeside(*repeat_); }
-  void ShowTrack() { ShowBeside(*track_); }
+  void ShowRepeat() { repeat_->ShowBeside(); }
+  void ShowTrack() { track_->ShowBeside(); }
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
   // The picture of the last rebuild: the design's visible layers, replaced
@@ -92,7 +93,7 @@ class Orbiloq : public PosPanel {
   QString PlotName() const { return session_.PlotName(); }
   // What the next save selector suggests: the design's name and folder, or
   // the plot's name, and the folder of the last save.
-  void Suggest();
+  void Suggest() { SuggestSave(*commandUi_, session_); }
   // Sets every input of the selected curve but Zoom to Fit from `params`,
   // its repeat too, and rebuilds: one change, for a preset or a surprise,
   // the step named `step`.
@@ -101,8 +102,8 @@ class Orbiloq : public PosPanel {
   void SurpriseMe(uint64_t seed);
   // The thirteen inputs as their controls hold them (the placement left
   // empty), and all of them set at once without change notification.
-  SettingsRecord Inputs() const;
-  void SetInputs(const SettingsRecord& record);
+  SettingsRecord Inputs() const { return panel_->SettingsInputs(); }
+  void SetInputs(const SettingsRecord& record) { panel_->SetSettingsInputs(record); }
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
@@ -134,7 +135,7 @@ class Orbiloq : public PosPanel {
   // design the session restored.
   void OpenWhenStarted(const QString& path);
   // To the design's file; to a name asked for when it has none.
-  bool SaveDesign();
+  bool SaveDesign() { return SaveDesignAs(session_.DesignFile()); }
   // To `path`; an empty one asks (".orbiloq" appended when typed without
   // any extension).
   bool SaveDesignAs(const QString& path);
@@ -154,7 +155,8 @@ class Orbiloq : public PosPanel {
   // from then on.
   bool Started() const { return session_.Recording(); }
 
-  // The thirteen inputs, then the placement, in either direction.
+  // The thirteen inputs, then the placement, in either direction
+  // (orbiloq_placement.cpp).
   void SerializeSettings(SettingsStream& stream);
 
   // Where the window stands (orbiloq_placement.cpp).
@@ -173,7 +175,9 @@ class Orbiloq : public PosPanel {
 
  private:
   void Layout();
-  void SetDefaults();
+  // The menu bar, the plot view, the layer list and the panel in their
+  // places (orbiloq_placement.cpp).
+  void PlaceChildren();
   // Inputs and buttons, the layer list, and the session to the window.
   void ConnectPanel();
   void ConnectLayerList();
@@ -188,15 +192,13 @@ class Orbiloq : public PosPanel {
   // Shows a layer's inputs in every editor, with the selected layer's name.
   void ShowInEditors(const CurveParams& params);
   QString SelectedName() const { return QString::fromStdString(design_.SelectedLayer().name); }
-  void ShowBeside(QDialog& dialog);
   // After a layer command that changed the design: the list, the panel, a
   // new plot, the step.
   void LayerCommand(std::optional<QString> step);
   // "Change" and the label of the input `from` is.
   QString StepName(const QObject* from) const;
-  // The selected layer's facts, at the scale of the plot view.
-  void ShowFacts();
-  void ShowRollingRadius();
+  // The selected layer's read-outs, at the scale of the plot view.
+  void ShowReadOuts() { panel_->ShowReadOuts(design_, plot_, canvas_->width(), canvas_->height()); }
   // The menus (orbiloq_menus.cpp).
   void AddMenus();
   void AddFileMenu();

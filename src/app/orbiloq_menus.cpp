@@ -141,3 +141,11 @@ void Orbiloq::ShowRecentMenu() {
       ->setObjectName(QStringLiteral("ClearRecent"));
   recentMenu_->setEnabled(!session_.Recent().paths.isEmpty());
 }
+
+void Orbiloq::ShowLayerCommands() {
+  addLayer_->setEnabled(layers_->btnAdd->isEnabled());
+  removeLayer_->setEnabled(layers_->btnRemove->isEnabled());
+  moveLayerUp_->setEnabled(layers_->btnUp->isEnabled());
+  moveLayerDown_->setEnabled(layers_->btnDown->isEnabled());
+  showLayer_->setText(design_.SelectedLayer().visible ? tr("&Hide Layer") : tr("&Show Layer"));
+}
