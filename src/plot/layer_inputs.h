@@ -221,19 +221,18 @@ inline constexpr std::array<LayerInput, kLayerInputCount> kLayerInputs{{
              "the other."},
 }};
 
-namespace layer_inputs_check {
-
 // Each row stands at its id, a number's range is not empty, only numbers
 // have one, a flag's option takes no value and every other's does, and no
 // two rows share an option or a member of the same group.
-consteval bool RowsMatchTheirIds() {
-  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
-    const LayerInput& row = kLayerInputs[i];
+template <size_t N>
+constexpr bool RowsMatchTheirIds(const std::array<LayerInput, N>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const LayerInput& row = rows[i];
     if (size_t(row.id) != i) return false;
     if (row.IsNumber() ? !(row.low <= row.high) : (row.low != 0 || row.high != 0 || row.narrow)) return false;
     if (std::holds_alternative<FlagInput>(row.value) != (row.valueName == nullptr)) return false;
     for (size_t j = 0; j < i; ++j) {
-      const LayerInput& other = kLayerInputs[j];
+      const LayerInput& other = rows[j];
       const bool sameGroup = (row.group == nullptr) == (other.group == nullptr) &&
                              (!row.group || std::string_view(row.group) == other.group);
       if (other.option == row.option || (sameGroup && other.key == row.key)) return false;
@@ -241,9 +240,7 @@ consteval bool RowsMatchTheirIds() {
   }
   return true;
 }
-static_assert(RowsMatchTheirIds(), "a row of kLayerInputs is out of its id's place or clashes with another");
-
-}  // namespace layer_inputs_check
+static_assert(RowsMatchTheirIds(kLayerInputs), "a row of kLayerInputs is out of its id's place or clashes with another");
 
 inline const LayerInput& InputRow(LayerInputId id) { return kLayerInputs[size_t(id)]; }
 

@@ -25,6 +25,13 @@ CurveParams Changed(const LayerInput& input, CurveParams p) {
   return p;
 }
 
+// The same check at compile time, where the table itself is checked.
+static_assert(!RowsMatchTheirIds([] {
+  auto rows = kLayerInputs;
+  std::swap(rows[kInputBaseRadius], rows[kInputDrawRadius]);
+  return rows;
+}()));
+
 }  // namespace
 
 class TestLayerInputs : public QObject {
@@ -66,6 +73,34 @@ class TestLayerInputs : public QObject {
       seen.push_back(changed);
       if (input.IsNumber()) QVERIFY2(input.low <= input.Number(defaults) && input.Number(defaults) <= input.high, input.label);
     }
+  }
+
+  // The compile-time check of the table refuses a row out of its id's
+  // place, an empty range, a range on a colour, a flag's option with a
+  // value, and a clash of options or of a group's members.
+  void TheTableIsCheckedAgainstItsIds_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("two rows swapped") << 0;
+    QTest::newRow("a range turned round") << 1;
+    QTest::newRow("a range on a colour") << 2;
+    QTest::newRow("a flag's option with a value") << 3;
+    QTest::newRow("an option twice") << 4;
+    QTest::newRow("a repeat member twice") << 5;
+  }
+  void TheTableIsCheckedAgainstItsIds() {
+    QFETCH(int, fault);
+    static_assert(RowsMatchTheirIds(kLayerInputs));
+    auto rows = kLayerInputs;
+    QVERIFY(RowsMatchTheirIds(rows));
+    switch (fault) {
+      case 0: std::swap(rows[kInputValueP], rows[kInputValueQ]); break;
+      case 1: std::swap(rows[kInputCopies].low, rows[kInputCopies].high); break;
+      case 2: rows[kInputLineColor].high = 1; break;
+      case 3: rows[kInputGradient].valueName = "G"; break;
+      case 4: rows[kInputTurnStep].option = rows[kInputCopies].option; break;
+      case 5: rows[kInputScaleStep].key = rows[kInputTurnStep].key; break;
+    }
+    QVERIFY(!RowsMatchTheirIds(rows));
   }
 
   void Normalise_data() {
