@@ -216,7 +216,7 @@ class Orbiloq : public PosPanel {
   // fires no change.
   void ShowSelectedLayer();
   // The Layer menu's commands enabled as their buttons are, and Show or Hide
-  // as the selected layer is.
+  // as the selected layer is (orbiloq_menus.cpp).
   void ShowLayerCommands();
   // The normal state's client area, kept for the placement.
   void TrackNormalRect();

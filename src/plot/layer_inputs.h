@@ -240,7 +240,8 @@ constexpr bool RowsMatchTheirIds(const std::array<LayerInput, N>& rows) {
   }
   return true;
 }
-static_assert(RowsMatchTheirIds(kLayerInputs), "a row of kLayerInputs is out of its id's place or clashes with another");
+static_assert(RowsMatchTheirIds(kLayerInputs),
+              "a row of kLayerInputs is out of its id's place or clashes with another");
 
 inline const LayerInput& InputRow(LayerInputId id) { return kLayerInputs[size_t(id)]; }
 
