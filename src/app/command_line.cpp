@@ -78,23 +78,23 @@ std::pair<Color, Color> ParseColorPair(const QString& option, const QString& tex
   return {first, parts.size() == 2 ? ParseColor(option, parts[1]) : first};
 }
 
-// The keys of a table's rows, in its order.
-template <typename Rows>
-QStringList KeysOf(const Rows& rows) {
+// The keys of a choice's rows, in its order.
+QStringList KeysOf(const ChoiceInput& choice) {
   QStringList names;
-  for (const auto& row : rows) names << QLatin1String(row.key.data(), qsizetype(row.key.size()));
+  for (int32_t i = 0; i < choice.count; ++i) {
+    const std::string_view key = choice.key(i);
+    names << QLatin1String(key.data(), qsizetype(key.size()));
+  }
   return names;
 }
 
-// The row of a choice by its key (case folded), its place in `rows`.
-template <typename Rows>
-int ParseChoice(const char* option, const Rows& rows, const QString& text) {
-  const QStringList names = KeysOf(rows);
+// The row of a choice by its key (case folded).
+int32_t ParseChoice(const QString& option, const ChoiceInput& choice, const QString& text) {
+  const QStringList names = KeysOf(choice);
   const qsizetype i = names.indexOf(text.trimmed().toLower());
   if (i < 0)
-    throw UsageError{
-        QStringLiteral("--%1: \"%2\" is none of %3").arg(QLatin1String(option), text, names.join(QLatin1Char('|')))};
-  return int(i);
+    throw UsageError{QStringLiteral("--%1: \"%2\" is none of %3").arg(option, text, names.join(QLatin1Char('|')))};
+  return int32_t(i);
 }
 
 // "a, b, c or d."
@@ -114,8 +114,7 @@ QList<QCommandLineOption> LayerOptions() {
   QList<QCommandLineOption> options;
   for (const LayerInput& input : kLayerInputs) {
     QString help = QString::fromUtf8(input.help);
-    if (input.kind == InputKind::kFamily) help += ChoiceList(KeysOf(kFamilies));
-    if (input.kind == InputKind::kTrack) help += QStringLiteral("The track: ") + ChoiceList(KeysOf(kTracks));
+    if (const auto* choice = std::get_if<ChoiceInput>(&input.value)) help += ChoiceList(KeysOf(*choice));
     options << (input.valueName ? QCommandLineOption(OptionName(input), help, QString::fromLatin1(input.valueName))
                                 : QCommandLineOption(OptionName(input), help));
   }
@@ -129,17 +128,14 @@ void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
     if (!parser.isSet(name)) continue;
     const QString value = input.valueName ? parser.value(name) : QString();
     const Range range{input.label, input.low, input.high};
-    switch (input.kind) {
-      case InputKind::kFamily: raw.family = ParseChoice("family", kFamilies, value); break;
-      case InputKind::kTrack: raw.track = ParseChoice("track", kTracks, value); break;
-      case InputKind::kReal: raw.*input.real = ParseDouble(name, value, range); break;
-      case InputKind::kWhole: raw.*input.whole = ParseInt(name, value, range); break;
-      case InputKind::kColor: raw.*input.color = ParseColor(name, value); break;
-      case InputKind::kColorPair:
-        std::tie(raw.*input.color, raw.*input.second) = ParseColorPair(name, value);
-        break;
-      case InputKind::kFlag: raw.*input.flag = input.flagOption; break;
-    }
+    input.Visit(Overloaded{
+        [&](const ChoiceInput& c) { raw.*c.member = ParseChoice(name, c, value); },
+        [&](const RealInput& r) { raw.*r.member = ParseDouble(name, value, range); },
+        [&](const WholeInput& w) { raw.*w.member = ParseInt(name, value, range); },
+        [&](const ColorInput& c) { raw.*c.member = ParseColor(name, value); },
+        [&](const ColorPairInput& c) { std::tie(raw.*c.first, raw.*c.second) = ParseColorPair(name, value); },
+        [&](const FlagInput& f) { raw.*f.member = f.option; },
+    });
   }
 }
 

@@ -288,3 +288,32 @@ void DesignSession::ReplaceWhole(const Design& design, const QString& file, cons
   typingIn_ = nullptr;
   if (recording_) undo_.push(new Step(this, before, committed_, nullptr, false, true, text));
 }
+
+std::optional<QString> DesignSession::Apply(LayerCommand command) {
+  const int selected = design_.Selected();
+  switch (command) {
+    case LayerCommand::kAdd:
+      if (design_.Add()) return Tr("Add Layer");
+      break;
+    case LayerCommand::kRemove:
+      if (design_.Remove(selected)) return Tr("Remove Layer");
+      break;
+    case LayerCommand::kMoveUp:
+      if (design_.MoveUp(selected)) return Tr("Move Layer Up");
+      break;
+    case LayerCommand::kMoveDown:
+      if (design_.MoveDown(selected)) return Tr("Move Layer Down");
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> DesignSession::SetLayerVisible(int index, bool visible) {
+  if (!design_.SetVisible(index, visible)) return std::nullopt;
+  return visible ? Tr("Show Layer") : Tr("Hide Layer");
+}
+
+QString DesignSession::RenameLayer(int index, const QString& name) {
+  design_.Rename(index, name.toStdString());
+  return Tr("Rename Layer");
+}

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUndoStack>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/recent_designs.h"
@@ -111,6 +112,17 @@ class DesignSession : public QObject {
   bool Open(const QString& path);
   // Writes the design to `path`, which it then belongs to.
   bool SaveAs(const QString& path);
+
+  // The layer commands, on the selected layer; each returns the name of
+  // its step ("Add Layer"), or none when the design refused it. The caller
+  // shows the layers and records the step.
+  enum class LayerCommand { kAdd, kRemove, kMoveUp, kMoveDown };
+  std::optional<QString> Apply(LayerCommand command);
+  // "Show Layer" or "Hide Layer"; none when the layer is already so.
+  std::optional<QString> SetLayerVisible(int index, bool visible);
+  // A blank name is refused and the old one kept; the step is "Rename Layer"
+  // either way.
+  QString RenameLayer(int index, const QString& name);
 
   // What the next save selector suggests: the design's name and the folder
   // of its file, or the plot's name and no folder.

@@ -1,10 +1,15 @@
 #include "app/facts_readout.h"
 
+
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <algorithm>
+#include <charconv>
 #include <vector>
+
+#include "plot/curve.h"
 
 namespace {
 
@@ -170,4 +175,39 @@ bool FactsReadout::event(QEvent* e) {
 void FactsReadout::resizeEvent(QResizeEvent* e) {
   QLabel::resizeEvent(e);
   ShowLines();
+}
+
+namespace {
+
+// "%0.2f" with a full stop whatever the locale.
+QString FormatFixed2(double v) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  return QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
+}
+
+}  // namespace
+
+QString FactsReadout::RollingRadiusText(const CurveParams& params) {
+  return QCoreApplication::translate("Orbiloq", "Rolling Radius : ") + FormatFixed2(RollingRadius(params));
+}
+
+void FactsReadout::ShowLayer(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width,
+                             int height) {
+  if (!PlotLayers(*plot).IsFinite()) {
+    Clear();
+    return;
+  }
+  const std::optional<double> scale = DesignFitScale(design, width, height);
+  const CurveParams params = design.SelectedLayer().params;
+  const int drawnAt = design.DrawnIndex(design.Selected());
+  // The painted area is worked out from the points when it is asked for.
+  SetFacts(ComputeCurveFacts(params, scale.value_or(1.0)), PrintedMillimetresPerUnit(*plot),
+           [drawnAt, params, scale, plot] {
+             if (drawnAt >= 0 && size_t(drawnAt) < plot->size()) {
+               const PlotModel& m = (*plot)[size_t(drawnAt)];
+               return m.curves.empty() ? PaintedArea{} : EvenOddArea(m.curves.front().points);
+             }
+             return EvenOddArea(GenerateScaledCurve(params, scale).points);
+           });
 }

@@ -3,8 +3,11 @@
 #include <QLabel>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "plot/curve_facts.h"
+#include "plot/design.h"
+#include "plot/plot_model.h"
 
 // The selected curve's facts under the rolling radius: two short lines
 // (its name and counts, then its ratio, turns and symmetry), wrapped to the
@@ -21,6 +24,11 @@ class FactsReadout : public QLabel {
   void SetFacts(const CurveFacts& facts, double mmPerUnit, std::function<PaintedArea()> painted);
   // Before the first plot and for a plot that cannot be drawn.
   void Clear();
+  // The facts of the design's selected layer, drawn or hidden, at the scale
+  // of a plot view `width` × `height` showing `plot`.
+  void ShowLayer(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width, int height);
+  // "Rolling Radius : 60.42", of the layer's curve.
+  static QString RollingRadiusText(const CurveParams& params);
 
   // The two lines whole, as the label shows them when there is room.
   const QStringList& Lines() const { return lines_; }

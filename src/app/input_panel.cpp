@@ -18,15 +18,6 @@ QLabel* MakeLabel(const QString& text, const char* id, Qt::Alignment align) {
 // An input's label as the window shows it.
 QString Label(LayerInputId id) { return QCoreApplication::translate("Curves", InputRow(id).label); }
 
-// The family selector's choices, one a line.
-QString FamilyChoices() {
-  QStringList labels;
-  for (const FamilyRow& row : kFamilies) labels << QCoreApplication::translate("Curves", row.label);
-  return labels.join(QLatin1Char('\n'));
-}
-
-bool IsOn(const Value& v) { return v.ToInt() != kIntNull && v.ToInt() != 0; }
-
 }  // namespace
 
 InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
@@ -41,7 +32,6 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   btnPrint->setToolTip(tr("Preview the plot on a page and print it"));
   // Enter presses a focused button, as Space does.
   for (QPushButton* b : {btnAScript, btnImg, btnPrint}) b->setAutoDefault(true);
-  for (ColorPusher* c : {LineColor, FillColorM1, FillColorM2, FillColorB1, FillColorB2}) c->setAutoDefault(true);
 
   // The frame is created after the fields it surrounds; keep it beneath them
   // so that it does not take their clicks.
@@ -49,16 +39,7 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   edBaseCircleRad->SetStep(5);
   edArmLength->SetStep(5);
 
-  bindings_[kInputFamily] = {CurveType};
-  bindings_[kInputBaseRadius] = {edBaseCircleRad, nullptr, edBaseCircleRad};
-  bindings_[kInputDrawRadius] = {edArmLength, nullptr, edArmLength};
-  bindings_[kInputValueP] = {edValP, nullptr, edValP};
-  bindings_[kInputValueQ] = {edValQ, nullptr, edValQ};
-  bindings_[kInputPenWidth] = {edPenWidth, nullptr, edPenWidth};
-  bindings_[kInputLineColor] = {LineColor};
-  bindings_[kInputFillMain] = {FillColorM1, FillColorM2};
-  bindings_[kInputFillBack] = {FillColorB1, FillColorB2};
-  bindings_[kInputGradient] = {optGradient};
+  inputs_.SetShown([this](const QString& layerName) { ShowLayerName(layerName); });
 
   const QSize design = ZoomedSize(kDesignWidth, kDesignHeight, Zoom());
   setMinimumSize(design);
@@ -66,24 +47,15 @@ InputPanel::InputPanel(QWidget* parent) : PosPanel(parent) {
   AddToolTips();
 }
 
-QString InputRangeText(const LayerInput& row) {
-  return InputPanel::tr("From %1 to %2.")
-      .arg(QString::fromStdString(LayerInput::NumberText(row.low)),
-           QString::fromStdString(LayerInput::NumberText(row.high)));
-}
-
 void InputPanel::AddToolTips() {
-  const auto number = [](SpinField* field, LayerInputId id, const QString& text) {
-    field->setToolTip(text + QLatin1Char(' ') + InputRangeText(InputRow(id)));
-  };
-  number(edBaseCircleRad, kInputBaseRadius, tr("The radius of the fixed circle, in pixels of the plot."));
-  number(edArmLength, kInputDrawRadius,
-         tr("How far the pen is from the rolling circle's centre (epitrochoid and hypotrochoid)."));
+  const auto number = [this](LayerInputId id, const QString& text) { inputs_.SetToolTip(id, text); };
+  number(kInputBaseRadius, tr("The radius of the fixed circle, in pixels of the plot."));
+  number(kInputDrawRadius, tr("How far the pen is from the rolling circle's centre (epitrochoid and hypotrochoid)."));
   const QString ratio = tr("The rolling circle's radius is Base Radius × P / Q. With P and Q in lowest "
                            "terms the curve closes after P turns and has Q cusps, loops or lobes.");
-  number(edValP, kInputValueP, ratio);
-  number(edValQ, kInputValueQ, ratio);
-  number(edPenWidth, kInputPenWidth, tr("The width of the line, in pixels of the plot."));
+  number(kInputValueP, ratio);
+  number(kInputValueQ, ratio);
+  number(kInputPenWidth, tr("The width of the line, in pixels of the plot."));
   CurveType->setToolTip(tr("Epicycloid and epitrochoid roll round the outside of the fixed circle, "
                            "hypocycloid and hypotrochoid round its inside; the last two draw with the "
                            "pen at the Draw Radius."));
@@ -103,28 +75,28 @@ void InputPanel::AddToolTips() {
 
 void InputPanel::AddInputs() {
   const Qt::Alignment right = Qt::AlignRight;
-  AddPos(edBaseCircleRad = Named(new DoubleSpinField, "edBaseCircleRad"), HPos::Left(84, 60),
+  AddPos(edBaseCircleRad = MakeInput<DoubleSpinField>(kInputBaseRadius, "edBaseCircleRad"), HPos::Left(84, 60),
          VPos::Top(28, 19));
-  AddPos(edArmLength = Named(new DoubleSpinField, "edArmLength"), HPos::Left(84, 60),
+  AddPos(edArmLength = MakeInput<DoubleSpinField>(kInputDrawRadius, "edArmLength"), HPos::Left(84, 60),
          VPos::Top(52, 19));
-  AddPos(edValP = Named(new IntSpinField, "edValP"), HPos::Left(84, 60), VPos::Top(76, 19));
-  AddPos(edValQ = Named(new IntSpinField, "edValQ"), HPos::Left(84, 60), VPos::Top(104, 19));
-  AddPos(edPenWidth = Named(new IntSpinField, "edPenWidth"), HPos::Left(84, 60),
+  AddPos(edValP = MakeInput<IntSpinField>(kInputValueP, "edValP"), HPos::Left(84, 60), VPos::Top(76, 19));
+  AddPos(edValQ = MakeInput<IntSpinField>(kInputValueQ, "edValQ"), HPos::Left(84, 60), VPos::Top(104, 19));
+  AddPos(edPenWidth = MakeInput<IntSpinField>(kInputPenWidth, "edPenWidth"), HPos::Left(84, 60),
          VPos::Top(128, 19));
-  AddPos(LineColor = Named(new ColorPusher, "LineColor"), HPos::Left(84, 28), VPos::Top(152, 24));
-  AddPos(FillColorM1 = Named(new ColorPusher, "FillColorM1"), HPos::Left(84, 28),
+  AddPos(LineColor = MakeInput<ColorPusher>(kInputLineColor, "LineColor"), HPos::Left(84, 28), VPos::Top(152, 24));
+  AddPos(FillColorM1 = MakeInput<ColorPusher>(kInputFillMain, "FillColorM1", "FillColorM2"), HPos::Left(84, 28),
          VPos::Top(180, 24));
-  AddPos(FillColorM2 = Named(new ColorPusher, "FillColorM2"), HPos::LeftRight(112, 10),
+  AddPos(FillColorM2 = static_cast<ColorPusher*>(inputs_.Second(kInputFillMain)), HPos::LeftRight(112, 10),
          VPos::Top(180, 24));
-  AddPos(FillColorB1 = Named(new ColorPusher, "FillColorB1"), HPos::Left(84, 28),
+  AddPos(FillColorB1 = MakeInput<ColorPusher>(kInputFillBack, "FillColorB1", "FillColorB2"), HPos::Left(84, 28),
          VPos::Top(208, 24));
-  AddPos(FillColorB2 = Named(new ColorPusher, "FillColorB2"), HPos::LeftRight(112, 10),
+  AddPos(FillColorB2 = static_cast<ColorPusher*>(inputs_.Second(kInputFillBack)), HPos::LeftRight(112, 10),
          VPos::Top(208, 24));
-  AddPos(optGradient = Named(new OptionField(Label(kInputGradient)), "optGradient"),
-         HPos::Left(12, kTextColumn - 12), VPos::Top(236, 16));
+  AddPos(optGradient = MakeInput<OptionField>(kInputGradient, "optGradient"), HPos::Left(12, kTextColumn - 12),
+         VPos::Top(236, 16));
   AddPos(optZoom = Named(new OptionField(tr("Zoom to Fit")), "optZoom"),
          HPos::Left(12, kTextColumn - 12), VPos::Top(252, 16));
-  AddPos(CurveType = Named(new SwitchField(FamilyChoices()), "CurveType"),
+  AddPos(CurveType = MakeInput<SwitchField>(kInputFamily, "CurveType"),
          HPos::Left(8, kTextColumn - 8), VPos::Top(288, 56));
   AddPos(InputData = Named(new QGroupBox(tr("Input Data")), "InputData"), HPos::Left(4, 144),
          VPos::Top(8, 340));
@@ -195,67 +167,28 @@ void InputPanel::AddAnimation() {
   btnTrack->setToolTip(tr("The track the wheel rolls around: a circle, an oval or a rounded polygon"));
 }
 
-QString InputPanel::InputLabel(const QObject* control) const {
-  if (!control) return {};
-  if (control == optZoom) return optZoom->text();
-  for (size_t i = 0; i < bindings_.size(); ++i) {
-    const Binding& b = bindings_[i];
-    if ((b.control && dynamic_cast<const QObject*>(b.control) == control) ||
-        (b.second && dynamic_cast<const QObject*>(b.second) == control))
-      return Label(LayerInputId(i));
-  }
-  return {};
-}
-
 std::vector<SettingsControl*> InputPanel::SettingsOrder() const {
   return {edArmLength, edBaseCircleRad, edPenWidth,  edValP,      edValQ,
           LineColor,   FillColorM1,     FillColorM2, FillColorB1, FillColorB2,
           optGradient, CurveType,       optZoom};
 }
 
-CurveParams InputPanel::ReadInputs(const CurveParams& layer) const {
-  CurveParams p = layer;
-  const int32_t family = CurveType->GetData().ToInt();
-  p.family = family >= 0 && family < kFamilyCount ? family : kIntNull;
-  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
-    const LayerInput& input = kLayerInputs[i];
-    const Binding& b = bindings_[i];
-    if (!b.control) continue;  // not an input of the panel
-    const Value v = b.control->GetData();
-    switch (input.kind) {
-      case InputKind::kFamily: break;
-      case InputKind::kTrack: p.track = v.ToInt() >= 0 && v.ToInt() < kTrackCount ? v.ToInt() : TrackCircle; break;
-      case InputKind::kWhole: p.*input.whole = v.ToInt(); break;
-      case InputKind::kReal: p.*input.real = v.ToDouble(); break;
-      case InputKind::kColor: p.*input.color = v.ToColor(); break;
-      case InputKind::kColorPair:
-        p.*input.color = v.ToColor();
-        p.*input.second = b.second->GetData().ToColor();
-        break;
-      case InputKind::kFlag: p.*input.flag = IsOn(v); break;
-    }
-  }
-  return KeptUnused(p, layer);
+SettingsRecord InputPanel::SettingsInputs() const {
+  SettingsRecord record;
+  const std::vector<SettingsControl*> controls = SettingsOrder();
+  for (size_t i = 0; i < controls.size(); ++i) record.inputs[i] = controls[i]->GetData();
+  return record;
 }
 
-void InputPanel::ShowInputs(const CurveParams& p) {
-  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
-    const LayerInput& input = kLayerInputs[i];
-    const Binding& b = bindings_[i];
-    if (!b.control) continue;
-    switch (input.kind) {
-      case InputKind::kFamily: b.control->SetData(Value::FromInt(p.family)); break;
-      case InputKind::kTrack: b.control->SetData(Value::FromInt(p.track)); break;
-      case InputKind::kWhole: b.control->SetData(Value::FromInt(p.*input.whole)); break;
-      case InputKind::kReal: b.control->SetData(Value::FromDouble(p.*input.real)); break;
-      case InputKind::kColor: b.control->SetData(Value::FromColor(p.*input.color)); break;
-      case InputKind::kColorPair:
-        b.control->SetData(Value::FromColor(p.*input.color));
-        b.second->SetData(Value::FromColor(p.*input.second));
-        break;
-      case InputKind::kFlag: b.control->SetData(Value::FromInt(p.*input.flag ? 1 : 0)); break;
-    }
-  }
+void InputPanel::SetSettingsInputs(const SettingsRecord& record) {
+  const std::vector<SettingsControl*> controls = SettingsOrder();
+  for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetData(record.inputs[i]);
+}
+
+void InputPanel::ShowReadOuts(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width,
+                              int height) {
+  RollingRad->setText(FactsReadout::RollingRadiusText(design.SelectedLayer().params));
+  CurveInfo->ShowLayer(design, plot, width, height);
 }
 
 void InputPanel::ShowLayerName(const QString& name) { LayerName->setText(name); }
@@ -278,19 +211,4 @@ void InputPanel::PlaceLayerName() {
   const int gap = LayerName->fontMetrics().averageCharWidth();
   LayerName->setGeometry(QRect(QPoint(title.right() + 1 + gap, title.top()),
                                QPoint(InputData->geometry().right() - gap, title.bottom())));
-}
-
-void InputPanel::ShowCorrections(const ParamCorrections& corrections, int32_t family) {
-  for (size_t i = 0; i < kLayerInputs.size(); ++i) {
-    if (SpinField* field = bindings_[i].field) ShowCorrection(*field, kLayerInputs[i], corrections.values[i], family);
-  }
-}
-
-void ShowCorrection(SpinField& field, const LayerInput& input, const std::optional<double>& corrected,
-                    int32_t family) {
-  if (corrected)
-    field.WriteBack(input.kind == InputKind::kWhole ? Value::FromInt(int32_t(*corrected))
-                                                    : Value::FromDouble(*corrected));
-  else if (input.UsedBy(family))
-    field.ShowAsRead();
 }

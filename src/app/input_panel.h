@@ -8,21 +8,15 @@
 #include <array>
 
 #include "app/facts_readout.h"
+#include "app/input_editor.h"
 #include "plot/layer_inputs.h"
+#include "settings/settings_record.h"
 #include "toolkit/color_pusher.h"
 #include "toolkit/elided_label.h"
 #include "toolkit/option_field.h"
 #include "toolkit/pos_layout.h"
 #include "toolkit/spin_field.h"
 #include "toolkit/switch_field.h"
-
-// Shows what a rebuild made of a number field's input: the corrected number
-// when there is one, else (for an input the family uses) its number as read.
-void ShowCorrection(SpinField& field, const LayerInput& input, const std::optional<double>& corrected,
-                    int32_t family);
-
-// "From low to high.": a number input's range as the table gives it.
-QString InputRangeText(const LayerInput& row);
 
 // The input panel at the right of the window. Members are named after their
 // layout ids; they are created in the panel's focus order.
@@ -41,29 +35,22 @@ class InputPanel : public PosPanel {
 
   explicit InputPanel(QWidget* parent = nullptr);
 
-  // A layer's inputs as the fields hold them, before correction. An input
-  // the family does not use keeps `layer`'s value when its field holds none
-  // in range, so that it is there when the family changes back.
-  CurveParams ReadInputs(const CurveParams& layer) const;
-  // Shows a layer's inputs (Zoom to Fit is the design's); fires no change.
-  void ShowInputs(const CurveParams& params);
+  // The layer's inputs of the panel: the fields, the colours, Gradient Fill
+  // and the curve type. Zoom to Fit is the design's.
+  InputEditor& Editor() { return inputs_; }
+  const InputEditor& Editor() const { return inputs_; }
   // The name of the layer the inputs are, on the frame's top line.
   void ShowLayerName(const QString& name);
-  // The corrected numbers written back into their fields; the others show
-  // their number as it was read ("1,500" as 1.5).
-  void ShowCorrections(const ParamCorrections& corrections, int32_t family);
-
-  // The label of the input `control` shows ("Value P", "Fill Color Main",
-  // "Zoom to Fit"); empty for none of them.
-  QString InputLabel(const QObject* control) const;
+  // The selected layer's rolling radius and facts (drawn or hidden), at the
+  // scale of a plot view `width` × `height` showing `plot`.
+  void ShowReadOuts(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width, int height);
 
   // The thirteen inputs, in the order the settings file keeps them.
   std::vector<SettingsControl*> SettingsOrder() const;
-  // The five fields typed into.
-  std::array<SpinField*, 5> NumberFields() const {
-    return {edBaseCircleRad, edArmLength, edValP, edValQ, edPenWidth};
-  }
-
+  // Their values, the placement left empty; and all of them set at once
+  // without change notification.
+  SettingsRecord SettingsInputs() const;
+  void SetSettingsInputs(const SettingsRecord& record);
   DoubleSpinField* edBaseCircleRad;
   DoubleSpinField* edArmLength;
   IntSpinField* edValP;
@@ -104,12 +91,10 @@ class InputPanel : public PosPanel {
   // Every input says what it does; a pair's first colour is the gradient's centre.
   void AddToolTips();
 
-  // The controls that show each input of kLayerInputs: a pair's two, a
-  // number's field.
-  struct Binding {
-    SettingsControl* control = nullptr;
-    SettingsControl* second = nullptr;
-    SpinField* field = nullptr;
-  };
-  std::array<Binding, kLayerInputCount> bindings_;
+  InputEditor inputs_{this};
+  // The control of `id` made by the editor, named after its layout id.
+  template <typename T>
+  T* MakeInput(LayerInputId id, const char* name, const char* second = "") {
+    return static_cast<T*>(inputs_.Make(id, QString::fromLatin1(name), QString::fromLatin1(second)));
+  }
 };

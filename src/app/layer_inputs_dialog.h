@@ -2,21 +2,20 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <functional>
 #include <span>
 #include <vector>
 
-#include "plot/layer_inputs.h"
+#include "app/input_editor.h"
 #include "toolkit/color_pusher.h"
-#include "toolkit/spin_field.h"
 #include "toolkit/switch_field.h"
 
 // A dialog beside the window, not modal, over some of the selected layer's
 // inputs (rows of kLayerInputs), one control a row made from the table: a
-// number field with its unit, a colour button, or the track's choices. The
-// window wires every such dialog alike: each change rebuilds and is a step
-// named after its input, the window's Undo and Redo keys and its Copy work
-// inside it, and the window shows the selected layer in it.
+// number field with its unit, a colour button, or the track's choices (an
+// InputEditor). The window wires its editor as every other: each change
+// rebuilds and is a step named after its input, the window's Undo and Redo
+// keys and its Copy work inside it, and the window shows the selected layer
+// in it.
 class LayerInputsDialog : public QDialog {
   Q_OBJECT
 
@@ -32,27 +31,18 @@ class LayerInputsDialog : public QDialog {
   // `title` is the dialog's name ("Repeat"), followed by the layer's.
   LayerInputsDialog(QWidget* parent, const QString& objectName, const QString& title, std::span<const Row> rows);
 
-  // `layer` with the inputs as the controls hold them, before correction.
-  CurveParams ReadInputs(const CurveParams& layer) const;
-  // Shows a layer's inputs and its name in the title; fires no change.
-  void ShowInputs(const CurveParams& params, const QString& layerName);
-  // The corrected numbers written back into their fields, as the panel does.
-  void ShowCorrections(const ParamCorrections& corrections, int32_t family);
-
-  // The label of the input `control` shows; empty for none of them.
-  QString InputLabel(const QObject* control) const;
-
-  // Calls `changed` with the control the user changed, and `typingEnded`
-  // with a number field whose typing ended.
-  void ConnectInputs(QObject* context, const std::function<void(const QObject*)>& changed,
-                     const std::function<void(const QObject*)>& typingEnded);
-  // No more calls from the controls (the window is being torn down).
-  void DisconnectInputs(QObject* context);
+  // The layer's inputs it edits; the window wires it as it wires the panel's.
+  InputEditor& Editor() { return editor_; }
+  const InputEditor& Editor() const { return editor_; }
+  // Shown, it names the layer in its title.
 
   // The number fields, in the order of the rows.
-  const std::vector<SpinField*>& NumberFields() const { return fields_; }
-  SpinField* Field(LayerInputId id) const;
-  QWidget* Control(LayerInputId id) const { return controls_[size_t(id)]; }
+  const std::vector<SpinField*>& NumberFields() const { return editor_.NumberFields(); }
+  SpinField* Field(LayerInputId id) const { return editor_.Field(id); }
+  QWidget* Control(LayerInputId id) const { return editor_.Control(id); }
+
+  // Shows it beside the window and brings it to the front.
+  void ShowBeside();
 
   QPushButton* btnClose;
 
@@ -63,7 +53,5 @@ class LayerInputsDialog : public QDialog {
 
  private:
   QString title_;
-  std::vector<LayerInputId> ids_;
-  std::array<QWidget*, kLayerInputCount> controls_{};
-  std::vector<SpinField*> fields_;
+  InputEditor editor_{this};
 };

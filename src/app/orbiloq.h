@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <random>
 
+#include "app/design_commands.h"
 #include "app/design_session.h"
 #include "app/draw_canvas.h"
 #include "app/playback.h"
@@ -50,8 +51,8 @@ class Orbiloq : public PosPanel {
   RepeatDialog& Repeat() { return *repeat_; }
   TrackDialog& Track() { return *track_; }
   // Shows it beside the window and brings it to the front.
-  void ShowRepeat();
-  void ShowTrack();
+  void ShowRepeat() { repeat_->ShowBeside(); }
+  void ShowTrack() { track_->ShowBeside(); }
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
   // The picture of the last rebuild: the design's visible layers, replaced
@@ -68,11 +69,11 @@ class Orbiloq : public PosPanel {
   // selected layer's, with the design's repeat; without, the panel shows the
   // selected layer. Fires no change.
   void ShowRestoredDesign(bool keepPanel);
-  // The layer commands of the layer list.
-  void AddLayer();
-  void RemoveLayer();
-  void MoveLayerUp();
-  void MoveLayerDown();
+  // The layer commands of the layer list (DesignSession::Apply).
+  void AddLayer() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kAdd)); }
+  void RemoveLayer() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kRemove)); }
+  void MoveLayerUp() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kMoveUp)); }
+  void MoveLayerDown() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kMoveDown)); }
   void SelectLayer(int index);
   void SetLayerVisible(int index, bool visible);
   void RenameLayer(int index, const QString& name);
@@ -86,14 +87,13 @@ class Orbiloq : public PosPanel {
   void InputChangedBy(const QObject* from);
   // Reads and corrects the inputs and replaces the plot model.
   void BuildPlot();
-  // The inputs as they stand in the panel and the repeat dialog, before
-  // correction.
+  // The inputs as they stand in the editors, before correction.
   CurveParams ReadParams() const;
   // The name a save suggests: family, P and Q ("epitrochoid-5-12").
   QString PlotName() const { return session_.PlotName(); }
   // What the next save selector suggests: the design's name and folder, or
   // the plot's name, and the folder of the last save.
-  void Suggest();
+  void Suggest() { SuggestSave(*commandUi_, session_); }
   // Sets every input of the selected curve but Zoom to Fit from `params`,
   // its repeat too, and rebuilds: one change, for a preset or a surprise,
   // the step named `step`.
@@ -102,8 +102,8 @@ class Orbiloq : public PosPanel {
   void SurpriseMe(uint64_t seed);
   // The thirteen inputs as their controls hold them (the placement left
   // empty), and all of them set at once without change notification.
-  SettingsRecord Inputs() const;
-  void SetInputs(const SettingsRecord& record);
+  SettingsRecord Inputs() const { return panel_->SettingsInputs(); }
+  void SetInputs(const SettingsRecord& record) { panel_->SetSettingsInputs(record); }
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
@@ -135,7 +135,7 @@ class Orbiloq : public PosPanel {
   // design the session restored.
   void OpenWhenStarted(const QString& path);
   // To the design's file; to a name asked for when it has none.
-  bool SaveDesign();
+  bool SaveDesign() { return SaveDesignAs(session_.DesignFile()); }
   // To `path`; an empty one asks (".orbiloq" appended when typed without
   // any extension).
   bool SaveDesignAs(const QString& path);
@@ -155,7 +155,8 @@ class Orbiloq : public PosPanel {
   // from then on.
   bool Started() const { return session_.Recording(); }
 
-  // The thirteen inputs, then the placement, in either direction.
+  // The thirteen inputs, then the placement, in either direction
+  // (orbiloq_placement.cpp).
   void SerializeSettings(SettingsStream& stream);
 
   // Where the window stands (orbiloq_placement.cpp).
@@ -174,7 +175,9 @@ class Orbiloq : public PosPanel {
 
  private:
   void Layout();
-  void SetDefaults();
+  // The menu bar, the plot view, the layer list and the panel in their
+  // places (orbiloq_placement.cpp).
+  void PlaceChildren();
   // Inputs and buttons, the layer list, and the session to the window.
   void ConnectPanel();
   void ConnectLayerList();
@@ -182,12 +185,20 @@ class Orbiloq : public PosPanel {
   // Rebuilds and records the change as a step `step`; `field` is the number
   // field typed into, if any.
   void Rebuild(const QObject* field, const QString& step);
-  // The dialogs of the layer's inputs beside the panel.
-  std::array<LayerInputsDialog*, 2> Dialogs() const { return {repeat_, track_}; }
+  // Every editor of the layer's inputs: the panel's, the Repeat dialog's
+  // and the Track dialog's. The window wires, reads, shows and corrects
+  // them alike, names their steps and gives them its Undo, Redo and Copy.
+  std::array<InputEditor*, 3> Editors() const { return {&panel_->Editor(), &repeat_->Editor(), &track_->Editor()}; }
+  // Shows a layer's inputs in every editor, with the selected layer's name.
+  void ShowInEditors(const CurveParams& params);
+  QString SelectedName() const { return QString::fromStdString(design_.SelectedLayer().name); }
+  // After a layer command that changed the design: the list, the panel, a
+  // new plot, the step.
+  void LayerCommand(std::optional<QString> step);
   // "Change" and the label of the input `from` is.
   QString StepName(const QObject* from) const;
-  // The selected layer's facts, at the scale of the plot view.
-  void ShowFacts();
+  // The selected layer's read-outs, at the scale of the plot view.
+  void ShowReadOuts() { panel_->ShowReadOuts(design_, plot_, canvas_->width(), canvas_->height()); }
   // The menus (orbiloq_menus.cpp).
   void AddMenus();
   void AddFileMenu();
@@ -197,20 +208,15 @@ class Orbiloq : public PosPanel {
   void ShowRecentMenu();
   // The session's title, and the modified mark.
   void UpdateTitle();
-  // The panel's inputs, and the repeat dialog's, become the selected layer's (the draw radius kept
+  // The editors' inputs become the selected layer's (the draw radius kept
   // whatever the family, so that it is there when the family changes back)
   // and Zoom to Fit the design's; returns the corrections made.
   ParamCorrections TakePanelInputs();
   // Puts the selected layer's inputs into the panel and the list in step;
   // fires no change.
   void ShowSelectedLayer();
-  void ShowRollingRadius();
-  // The repeat dialog shows the layer's repeat and name; fires no change.
-  void ShowRepeatOf(const Layer& layer);
-  // After a layer command: the list, the panel, a new plot, a step.
-  void LayersChanged(const QString& step);
   // The Layer menu's commands enabled as their buttons are, and Show or Hide
-  // as the selected layer is.
+  // as the selected layer is (orbiloq_menus.cpp).
   void ShowLayerCommands();
   // The normal state's client area, kept for the placement.
   void TrackNormalRect();

@@ -73,18 +73,16 @@ void Orbiloq::AddEditMenu() {
   redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   edit->addAction(undo);
   edit->addAction(redo);
-  // The same keys in the dialogs beside the window.
-  for (LayerInputsDialog* d : Dialogs()) d->addActions({undo, redo});
   edit->addSeparator();
   QAction* copy = edit->addAction(tr("&Copy"), this, [this] { CopyPicture(); });
   copy->setObjectName(QStringLiteral("Copy"));
   copy->setShortcut(QKeySequence::Copy);
-  for (LayerInputsDialog* d : Dialogs()) d->addAction(copy);
-  // A number field takes Ctrl+C only for text selected in it.
-  std::vector<const QWidget*> holders{panel_};
-  for (const LayerInputsDialog* d : Dialogs()) holders.push_back(d);
-  for (const QWidget* holder : holders)
-    for (QAbstractSpinBox* field : holder->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
+  for (const InputEditor* e : Editors()) {
+    // The same keys in the dialogs beside the window.
+    if (e->Host()->isWindow()) e->Host()->addActions({undo, redo, copy});
+    // A number field takes Ctrl+C only for text selected in it.
+    for (QAbstractSpinBox* field : e->Host()->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
+  }
 }
 
 void Orbiloq::AddCurvesMenu() {
@@ -142,4 +140,12 @@ void Orbiloq::ShowRecentMenu() {
   recentMenu_->addAction(tr("&Clear Menu"), this, [this] { session_.ClearRecent(); })
       ->setObjectName(QStringLiteral("ClearRecent"));
   recentMenu_->setEnabled(!session_.Recent().paths.isEmpty());
+}
+
+void Orbiloq::ShowLayerCommands() {
+  addLayer_->setEnabled(layers_->btnAdd->isEnabled());
+  removeLayer_->setEnabled(layers_->btnRemove->isEnabled());
+  moveLayerUp_->setEnabled(layers_->btnUp->isEnabled());
+  moveLayerDown_->setEnabled(layers_->btnDown->isEnabled());
+  showLayer_->setText(design_.SelectedLayer().visible ? tr("&Hide Layer") : tr("&Show Layer"));
 }

@@ -1,9 +1,11 @@
-// Where the window stands: its size, the placement stored with the
-// settings, and where it opens on the screens.
+// Where the window stands: its size, where its children go, the placement
+// stored with the settings, and where it opens on the screens.
 #include "app/orbiloq.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include "settings/settings_stream.h"
 
 
 namespace {
@@ -90,4 +92,36 @@ void Orbiloq::CenterOnScreen() {
   resize(size);
   move(area.center() - QPoint((size.width() + frameExtra.width()) / 2,
                               (size.height() + frameExtra.height()) / 2));
+}
+
+void Orbiloq::PlaceChildren() {
+  // The position rules measure from below the menu bar.
+  SetTopInset(menuBar_->sizeHint().height());
+  const QSize design = DesignSize() - QSize(0, TopInset());
+  setMinimumSize(DesignSize());
+  resize(DesignSize());
+  menuBar_->setGeometry(0, 0, width(), TopInset());
+  AddPos(canvas_, HPos::LeftRight(5, 165 + LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));
+  AddPos(layers_, HPos::Right(160, LayerPanel::kDesignWidth), VPos::TopBottom(5, 5));
+  const HPos panelH = HPos::Right(5, InputPanel::kDesignWidth);
+  const VPos panelV = VPos::TopBottom(5, 5);
+  // Rounding of the zoom can leave the slot a pixel short of the panel's
+  // design size; the panel then gives way, so it never overhangs the window.
+  panel_->setMinimumSize(panel_->minimumSize().boundedTo(PlaceRect(panelH, panelV, design, Zoom()).size()));
+  AddPos(panel_, panelH, panelV);
+}
+
+void Orbiloq::SerializeSettings(SettingsStream& stream) {
+  SettingsRecord record;
+  if (stream.IsWriting()) {
+    record = Inputs();
+    record.placement = GetPlacement();
+  }
+  SerializeSettingsRecord(stream, record);
+  if (stream.IsReading() && !stream.IsError()) {
+    SetInputs(record);
+    // The inputs read are the selected layer's from now on.
+    TakePanelInputs();
+    ApplyPlacement(record.placement);
+  }
 }

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -159,4 +160,15 @@ void Playback::ShowButton() {
   const QString text = playing_ ? tr("Pause") : tr("Play");
   play_.setToolTip(text + tr(" (Space on the plot)"));
   play_.setAccessibleName(text);
+}
+
+AnimationRequest Playback::Request(size_t layer) const {
+  AnimationRequest animation;
+  animation.layer = layer;
+  if (!plot_->empty()) {
+    const double turns = RollingTurns((*plot_)[std::min(layer, plot_->size() - 1)]);
+    const double speed = speed_.value();
+    if (turns > 0 && speed > 0) animation.frames = AnimationFramesFor(turns / speed, animation.fps);
+  }
+  return animation;
 }

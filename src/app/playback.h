@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "export/webp_animation.h"
 #include "plot/plot_model.h"
 
 class DrawCanvas;
@@ -55,6 +56,9 @@ class Playback : public QObject {
   // first). Another one while playing starts the drawing again.
   void SetLayer(size_t layer);
   size_t Layer() const { return layer_; }
+  // What saving the drawing of `layer` as an animation asks: as long as
+  // it plays here, at the speed field's pace.
+  AnimationRequest Request(size_t layer) const;
 
  signals:
   void Changed();  // started, paused, or the position moved

@@ -32,16 +32,14 @@ OrderedJson NumberJson(double v) {
 }
 
 OrderedJson InputJson(const LayerInput& input, const CurveParams& p) {
-  switch (input.kind) {
-    case InputKind::kFamily: return FamilyName(p.family);
-    case InputKind::kTrack: return TrackName(p.track);
-    case InputKind::kReal: return NumberJson(p.*input.real);
-    case InputKind::kWhole: return p.*input.whole;
-    case InputKind::kColor: return ColorJson(p.*input.color);
-    case InputKind::kColorPair: return OrderedJson::array({ColorJson(p.*input.color), ColorJson(p.*input.second)});
-    case InputKind::kFlag: return p.*input.flag;
-  }
-  return nullptr;
+  return input.Visit(Overloaded{
+      [&](const ChoiceInput& c) { return OrderedJson(std::string(c.key(p.*c.member))); },
+      [&](const RealInput& r) { return NumberJson(p.*r.member); },
+      [&](const WholeInput& w) { return OrderedJson(p.*w.member); },
+      [&](const ColorInput& c) { return ColorJson(p.*c.member); },
+      [&](const ColorPairInput& c) { return OrderedJson::array({ColorJson(p.*c.first), ColorJson(p.*c.second)}); },
+      [&](const FlagInput& f) { return OrderedJson(p.*f.member); },
+  });
 }
 
 // The members of a group as a default layer holds them.
@@ -113,16 +111,16 @@ class Reader {
 
   // A layer's whole number; one out of the int32 range is put into the
   // input's range and said with that range, as the command line says it.
-  void WholeInput(const Json& object, const std::string& at, const LayerInput& input, CurveParams& p) {
+  void ReadWhole(const Json& object, const std::string& at, const LayerInput& input, int32_t& whole) {
     const Json* v = Member(object, input.key.data());
     if (!v) return;
     if (const std::optional<int32_t> w = Whole(*v, at + input.key.data())) {
-      p.*input.whole = *w;
+      whole = *w;
       return;
     }
     double fixed = v->get<double>();
     input.Clamp(fixed);
-    p.*input.whole = int32_t(fixed);
+    whole = int32_t(fixed);
     const std::string label = input.label;
     Correct(said_, label + " " + LayerInput::NumberText(v->get<double>()) + " is out of range; " + label +
                        " takes whole numbers from " + LayerInput::NumberText(input.low) + " to " +
@@ -154,35 +152,27 @@ class Reader {
     second = ColorOf((*v)[1], at + key + "[1]", second);
   }
 
+  void ReadChoice(const Json& j, const std::string& at, const ChoiceInput& choice, const char* key, int32_t& v) {
+    const Json* member = Member(j, key);
+    if (!member) return;
+    if (!member->is_string()) throw WrongType{at + key, choice.expected};
+    const std::string k = member->get<std::string>();
+    if (const std::optional<int32_t> found = choice.OfKey(k))
+      v = *found;
+    else
+      Correct(said_, std::string("no ") + choice.noun + " \"" + k + "\"; " + std::string(choice.key(v)) + " is used");
+  }
+
   void ReadInput(const Json& j, const std::string& at, const LayerInput& input, CurveParams& p) {
     const char* key = input.key.data();
-    switch (input.kind) {
-      case InputKind::kFamily:
-        if (const Json* family = Member(j, key)) {
-          if (!family->is_string()) throw WrongType{at + key, "a curve family's name"};
-          const std::string f = family->get<std::string>();
-          if (const std::optional<int32_t> found = FamilyOfKey(f))
-            p.family = *found;
-          else
-            Correct(said_, "no curve family \"" + f + "\"; " + FamilyName(p.family) + " is used");
-        }
-        break;
-      case InputKind::kTrack:
-        if (const Json* track = Member(j, key)) {
-          if (!track->is_string()) throw WrongType{at + key, "a track's shape"};
-          const std::string t = track->get<std::string>();
-          if (const std::optional<int32_t> found = TrackOfKey(t))
-            p.track = *found;
-          else
-            Correct(said_, "no track shape \"" + t + "\"; " + TrackName(p.track) + " is used");
-        }
-        break;
-      case InputKind::kReal: p.*input.real = Number(j, key, at, p.*input.real); break;
-      case InputKind::kWhole: WholeInput(j, at, input, p); break;
-      case InputKind::kColor: p.*input.color = ColorMember(j, key, at, p.*input.color); break;
-      case InputKind::kColorPair: ColorPair(j, key, at, p.*input.color, p.*input.second); break;
-      case InputKind::kFlag: p.*input.flag = Bool(j, key, at, p.*input.flag); break;
-    }
+    input.Visit(Overloaded{
+        [&](const ChoiceInput& c) { ReadChoice(j, at, c, key, p.*c.member); },
+        [&](const RealInput& r) { p.*r.member = Number(j, key, at, p.*r.member); },
+        [&](const WholeInput& w) { ReadWhole(j, at, input, p.*w.member); },
+        [&](const ColorInput& c) { p.*c.member = ColorMember(j, key, at, p.*c.member); },
+        [&](const ColorPairInput& c) { ColorPair(j, key, at, p.*c.first, p.*c.second); },
+        [&](const FlagInput& f) { p.*f.member = Bool(j, key, at, p.*f.member); },
+    });
   }
 
   Layer ReadLayer(const Json& j, int index) {

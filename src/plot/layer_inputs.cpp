@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <numbers>
 
+double LayerInput::Number(const CurveParams& p) const {
+  if (const auto* whole = std::get_if<WholeInput>(&value)) return double(p.*whole->member);
+  return p.*std::get<RealInput>(value).member;
+}
+
 void LayerInput::SetNumber(CurveParams& p, double v) const {
-  if (whole)
-    p.*whole = int32_t(v);
+  if (const auto* whole = std::get_if<WholeInput>(&value))
+    p.*whole->member = int32_t(v);
   else
-    p.*real = v;
+    p.*std::get<RealInput>(value).member = v;
 }
 
 bool LayerInput::Clamp(double& v, double low, double high) {

@@ -84,6 +84,40 @@ class TestDesignSession : public QObject {
     QCOMPARE(t.s.UndoStack().count(), 1);
   }
 
+  // The layer commands name their steps, and a command the design refuses
+  // changes nothing and names none.
+  void LayerCommandsNameTheirSteps() {
+    using C = DesignSession::LayerCommand;
+    Session t;
+    const auto apply = [&](std::optional<QString> step) {
+      if (step) t.s.Record(nullptr, *step);
+      return step.value_or(QString());
+    };
+    QCOMPARE(apply(t.s.Apply(C::kRemove)), QString());  // never the last layer
+    QCOMPARE(apply(t.s.Apply(C::kAdd)), QString("Add Layer"));
+    QCOMPARE(t.s.GetDesign().Count(), 2);
+    QCOMPARE(t.s.GetDesign().Selected(), 1);
+    QCOMPARE(apply(t.s.Apply(C::kMoveUp)), QString());  // already the top
+    QCOMPARE(apply(t.s.Apply(C::kMoveDown)), QString("Move Layer Down"));
+    QCOMPARE(t.s.GetDesign().Selected(), 0);
+    QCOMPARE(apply(t.s.Apply(C::kMoveDown)), QString());
+    QCOMPARE(apply(t.s.Apply(C::kMoveUp)), QString("Move Layer Up"));
+    QCOMPARE(apply(t.s.SetLayerVisible(5, false)), QString());  // no such layer
+    QCOMPARE(apply(t.s.SetLayerVisible(0, false)), QString("Hide Layer"));
+    QCOMPARE(apply(t.s.SetLayerVisible(0, true)), QString("Show Layer"));
+    const std::string name = t.s.GetDesign().At(1).name;
+    QCOMPARE(apply(t.s.RenameLayer(1, "  ")), QString("Rename Layer"));
+    QCOMPARE(t.s.GetDesign().At(1).name, name);  // a blank name refused
+    QCOMPARE(apply(t.s.RenameLayer(1, " Top ")), QString("Rename Layer"));
+    QCOMPARE(t.s.GetDesign().At(1).name, std::string("Top"));
+    QCOMPARE(apply(t.s.Apply(C::kRemove)), QString("Remove Layer"));
+    QCOMPARE(t.s.GetDesign().Count(), 1);
+    // Every change the commands named is one step, the refusals and the
+    // blank name none.
+    QCOMPARE(t.s.UndoStack().count(), 7);
+    QCOMPARE(t.s.UndoStack().undoText(), QString("Remove Layer"));
+  }
+
   // Changes typed into one field join one step until the typing ends;
   // before recording starts nothing is a step.
   void TypingJoinsOneStep() {

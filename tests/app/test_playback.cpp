@@ -202,6 +202,32 @@ class TestPlayback : public QObject {
     QCOMPARE(Painted(s.canvas), Expected(s.canvas, AnimationFrameDesign(s.window.Plot(), 0, held)));
   }
 
+  // A saved animation lasts as long as the window plays it: the rolling
+  // layer's turns at the speed field's pace; past the top layer, the top.
+  void SavedAnimationLastsAsItPlays_data() {
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("five turns at half a turn a second") << 0.5 << 0 << 10.0;
+    QTest::newRow("five turns at two a second") << 2.0 << 0 << 2.5;
+    QTest::newRow("the top layer's three turns") << 0.5 << 1 << 6.0;
+    QTest::newRow("past the top") << 0.5 << 5 << 6.0;
+  }
+  void SavedAnimationLastsAsItPlays() {
+    QFETCH(double, speed);
+    QFETCH(int, layer);
+    QFETCH(double, seconds);
+    Shown s;
+    QVERIFY(s.Ready());
+    s.window.AddLayer();
+    s.Type(s.p.edValP, "3");
+    s.p.edSpeed->setValue(speed);
+    const AnimationRequest asked = s.play.Request(size_t(layer));
+    QCOMPARE(asked.layer, size_t(layer));
+    QCOMPARE(asked.frames, AnimationFramesFor(seconds, asked.fps));
+    QVERIFY(asked.frames != AnimationRequest().frames);
+  }
+
   // The settings file holds the inputs and the placement only: the same
   // bytes whatever the animation does.
   void SettingsDoNotKeepTheAnimation() {

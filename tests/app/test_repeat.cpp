@@ -251,8 +251,9 @@ class TestRepeat : public QObject {
         QCOMPARE(row.Number(layer), row.Number(preset.params));
         QCOMPARE(t.r.Field(id)->GetData().ToDouble(), row.Number(preset.params));
       } else {
-        QCOMPARE(layer.*row.color, preset.params.*row.color);
-        QCOMPARE(t.r.LastLineColor->GetColor(), preset.params.*row.color);
+        const auto color = std::get<ColorInput>(row.value).member;
+        QCOMPARE(layer.*color, preset.params.*color);
+        QCOMPARE(t.r.LastLineColor->GetColor(), preset.params.*color);
       }
     }
     QCOMPARE(t.SelectedCurves(), size_t(preset.params.copies));

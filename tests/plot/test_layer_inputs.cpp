@@ -14,17 +14,23 @@ namespace {
 
 // `p` with the input's value moved off the default, within its range.
 CurveParams Changed(const LayerInput& input, CurveParams p) {
-  switch (input.kind) {
-    case InputKind::kFamily: p.family = p.family == Hypocycloid ? Epicycloid : Hypocycloid; break;
-    case InputKind::kTrack: p.track = p.track == TrackOval ? TrackPolygon : TrackOval; break;
-    case InputKind::kWhole:
-    case InputKind::kReal: input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); break;
-    case InputKind::kColor: p.*input.color = Color(1, 2, 3); break;
-    case InputKind::kColorPair: p.*input.second = Color(4, 5, 6); break;
-    case InputKind::kFlag: p.*input.flag = !(p.*input.flag); break;
-  }
+  input.Visit(Overloaded{
+      [&](const ChoiceInput& c) { p.*c.member = p.*c.member == c.count - 1 ? 0 : c.count - 1; },
+      [&](const WholeInput&) { input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); },
+      [&](const RealInput&) { input.SetNumber(p, input.Number(p) == input.high ? input.low : input.high); },
+      [&](const ColorInput& c) { p.*c.member = Color(1, 2, 3); },
+      [&](const ColorPairInput& c) { p.*c.second = Color(4, 5, 6); },
+      [&](const FlagInput& f) { p.*f.member = !(p.*f.member); },
+  });
   return p;
 }
+
+// The same check at compile time, where the table itself is checked.
+static_assert(!RowsMatchTheirIds([] {
+  auto rows = kLayerInputs;
+  std::swap(rows[kInputBaseRadius], rows[kInputDrawRadius]);
+  return rows;
+}()));
 
 }  // namespace
 
@@ -69,6 +75,34 @@ class TestLayerInputs : public QObject {
     }
   }
 
+  // The compile-time check of the table refuses a row out of its id's
+  // place, an empty range, a range on a colour, a flag's option with a
+  // value, and a clash of options or of a group's members.
+  void TheTableIsCheckedAgainstItsIds_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("two rows swapped") << 0;
+    QTest::newRow("a range turned round") << 1;
+    QTest::newRow("a range on a colour") << 2;
+    QTest::newRow("a flag's option with a value") << 3;
+    QTest::newRow("an option twice") << 4;
+    QTest::newRow("a repeat member twice") << 5;
+  }
+  void TheTableIsCheckedAgainstItsIds() {
+    QFETCH(int, fault);
+    static_assert(RowsMatchTheirIds(kLayerInputs));
+    auto rows = kLayerInputs;
+    QVERIFY(RowsMatchTheirIds(rows));
+    switch (fault) {
+      case 0: std::swap(rows[kInputValueP], rows[kInputValueQ]); break;
+      case 1: std::swap(rows[kInputCopies].low, rows[kInputCopies].high); break;
+      case 2: rows[kInputLineColor].high = 1; break;
+      case 3: rows[kInputGradient].valueName = "G"; break;
+      case 4: rows[kInputTurnStep].option = rows[kInputCopies].option; break;
+      case 5: rows[kInputScaleStep].key = rows[kInputTurnStep].key; break;
+    }
+    QVERIFY(!RowsMatchTheirIds(rows));
+  }
+
   void Normalise_data() {
     QTest::addColumn<int>("input");
     QTest::addColumn<double>("raw");
@@ -81,10 +115,10 @@ class TestLayerInputs : public QObject {
       };
       row("below", input.low - 1, input.low);
       // No whole number is above a range that ends at the largest int32.
-      if (input.kind == InputKind::kReal || input.high < std::numeric_limits<int32_t>::max())
-        row("above", input.kind == InputKind::kWhole ? input.high + 1 : input.high * 2, input.high);
-      row("Null", input.kind == InputKind::kWhole ? double(kIntNull) : kDoubleNull, input.low);
-      if (input.kind == InputKind::kReal) row("NaN", std::nan(""), input.low);
+      if (!input.IsWhole() || input.high < std::numeric_limits<int32_t>::max())
+        row("above", input.IsWhole() ? input.high + 1 : input.high * 2, input.high);
+      row("Null", input.IsWhole() ? double(kIntNull) : kDoubleNull, input.low);
+      if (!input.IsWhole()) row("NaN", std::nan(""), input.low);
     }
   }
 
