@@ -126,20 +126,100 @@ struct FrameSlot {
 // whichever thread claims it first: a helper drawing ahead, or the encoder
 // when no helper has. So the encoder never waits for a frame nobody draws,
 // and at most `slots` frames are ahead of the progress report.
-struct FramePipeline {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::unique_ptr<FrameSlot>> slots;
-  int claimed = 0;  // frames [0, claimed) are drawn or being drawn
-  int encoded = 0;  // frames [0, encoded) are encoded: their slots are free
-  std::atomic<bool> stop{false};  // the encoder stopped: drawing stops too
-
-  FrameSlot& Slot(int frame) { return *slots[size_t(frame) % slots.size()]; }
-  void Stop() {
-    std::lock_guard lock(mutex);
-    stop = true;
-    changed.notify_all();
+class FramePipeline {
+ public:
+  FramePipeline(PlotLayers layers, size_t rolling, int frames, int side, int slotCount)
+      : layers_(layers), rolling_(rolling), frames_(frames) {
+    for (int i = 0; i < slotCount; ++i) slots_.push_back(std::make_unique<FrameSlot>(side));
   }
+
+  // On a helper: draws the frames ahead of the encoder while there is a
+  // free slot, until every frame is claimed or the encoder stops.
+  void DrawAhead() {
+    for (;;) {
+      int frame;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || claimed_ >= frames_ || claimed_ < encoded_ + SlotCount(); });
+        if (stop_ || claimed_ >= frames_) return;
+        frame = claimed_++;
+      }
+      try {
+        Draw(frame);
+      } catch (...) {
+        Stop();  // the encoder waits for this frame no more
+        throw;   // and the pool hands this to the caller
+      }
+    }
+  }
+
+  // On the caller's thread, frame by frame in order, telling progress
+  // after each frame encoded.
+  Error EncodeAll(AnimatedWebPEncoder& encoder, const AnimationRequest& request) {
+    struct Stopping {
+      FramePipeline& pipe;
+      ~Stopping() { pipe.Stop(); }  // the helpers drawing ahead stop too
+    } stopping{*this};
+    for (int frame = 0; frame < frames_; ++frame) {
+      if (!Await(frame)) return {};  // a helper failed; the pool says why
+      const Error added = encoder.Add(Slot(frame).image, FrameStartMs(frame, request.fps));
+      if (added.IsError()) return added;
+      {
+        std::lock_guard lock(mutex_);
+        encoded_ = frame + 1;
+        changed_.notify_all();
+      }
+      if (request.progress && !request.progress(frame + 1, frames_)) return Error(ErrorCode::kStopped);
+    }
+    return {};
+  }
+
+ private:
+  int SlotCount() const { return int(slots_.size()); }
+  FrameSlot& Slot(int frame) { return *slots_[size_t(frame) % slots_.size()]; }
+
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    changed_.notify_all();
+  }
+
+  // Draws `frame`, claimed by this thread; cut short once stopped.
+  void Draw(int frame) {
+    FrameSlot& slot = Slot(frame);
+    const double position = frames_ == 1 ? 1.0 : double(frame) / double(frames_ - 1);
+    BufferPainter painter(slot.image, 1.0, &slot.workspace);
+    painter.SetCancel([this] { return stop_.load(); });
+    RenderPlot(painter, AnimationFrameDesign(layers_, rolling_, position), slot.image.Width(), slot.image.Height());
+    std::lock_guard lock(mutex_);
+    slot.frame = frame;
+    changed_.notify_all();
+  }
+
+  // The encoder's next frame drawn: by itself when no helper has taken it,
+  // else by the helper it waits for. False once stopped.
+  bool Await(int frame) {
+    {
+      std::unique_lock lock(mutex_);
+      if (claimed_ != frame) {
+        changed_.wait(lock, [&] { return stop_ || Slot(frame).frame == frame; });
+        return !stop_;
+      }
+      claimed_++;
+    }
+    Draw(frame);
+    return !stop_;
+  }
+
+  PlotLayers layers_;
+  size_t rolling_;
+  int frames_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<FrameSlot>> slots_;
+  int claimed_ = 0;  // frames [0, claimed_) are drawn or being drawn
+  int encoded_ = 0;  // frames [0, encoded_) are encoded: their slots are free
+  std::atomic<bool> stop_{false};  // the encoder stopped: drawing stops too
 };
 
 }  // namespace
@@ -160,83 +240,15 @@ Error EncodePlotAnimation(PlotLayers layers, const AnimationRequest& request, st
   const uint64_t frameBytes = AnimationBytes(side, 1);
   const int slotCount = int(std::clamp<uint64_t>(kFramesAheadBytes / frameBytes, 1,
                                                  uint64_t(std::min(frames, pool.Threads()))));
-  const int helpers = slotCount - 1;
   try {
     AnimatedWebPEncoder encoder(side, side);
-    FramePipeline pipe;
-    for (int i = 0; i < slotCount; ++i) pipe.slots.push_back(std::make_unique<FrameSlot>(side));
-
-    // Draws `frame`, claimed by this thread; cut short once stopped.
-    const auto draw = [&](int frame) {
-      FrameSlot& slot = pipe.Slot(frame);
-      const double position = frames == 1 ? 1.0 : double(frame) / double(frames - 1);
-      BufferPainter painter(slot.image, 1.0, &slot.workspace);
-      painter.SetCancel([&] { return pipe.stop.load(); });
-      RenderPlot(painter, AnimationFrameDesign(layers, rolling, position), side, side);
-      std::lock_guard lock(pipe.mutex);
-      slot.frame = frame;
-      pipe.changed.notify_all();
-    };
-    const auto drawAhead = [&] {
-      for (;;) {
-        int frame;
-        {
-          std::unique_lock lock(pipe.mutex);
-          pipe.changed.wait(lock, [&] {
-            return pipe.stop || pipe.claimed >= frames || pipe.claimed < pipe.encoded + slotCount;
-          });
-          if (pipe.stop || pipe.claimed >= frames) return;
-          frame = pipe.claimed++;
-        }
-        try {
-          draw(frame);
-        } catch (...) {
-          pipe.Stop();  // the encoder waits for this frame no more
-          throw;        // and the pool hands this to the caller
-        }
-      }
-    };
-
-    // On the caller's thread, frame by frame in order, telling progress
-    // after each frame encoded.
+    FramePipeline pipe(layers, rolling, frames, side, slotCount);
     Error result;
-    const auto encodeAll = [&] {
-      struct Stopping {
-        FramePipeline& pipe;
-        ~Stopping() { pipe.Stop(); }  // the helpers drawing ahead stop too
-      } stopping{pipe};
-      for (int frame = 0; frame < frames; ++frame) {
-        bool mine = false;
-        {
-          std::unique_lock lock(pipe.mutex);
-          if (pipe.claimed == frame) {
-            pipe.claimed++;
-            mine = true;
-          } else {
-            pipe.changed.wait(lock, [&] { return pipe.stop || pipe.Slot(frame).frame == frame; });
-            if (pipe.stop) return;  // a helper failed; the pool says why
-          }
-        }
-        if (mine) draw(frame);
-        if (pipe.stop) return;
-        result = encoder.Add(pipe.Slot(frame).image, FrameStartMs(frame, request.fps));
-        if (result.IsError()) return;
-        {
-          std::lock_guard lock(pipe.mutex);
-          pipe.encoded = frame + 1;
-          pipe.changed.notify_all();
-        }
-        if (request.progress && !request.progress(frame + 1, frames)) {
-          result = Error(ErrorCode::kStopped);
-          return;
-        }
-      }
-    };
-    pool.Run(1 + helpers, [&](int job) {
+    pool.Run(slotCount, [&](int job) {
       if (job == 0) {
-        encodeAll();
+        result = pipe.EncodeAll(encoder, request);
       } else {
-        drawAhead();
+        pipe.DrawAhead();
       }
     });
     if (result.IsError()) return result;

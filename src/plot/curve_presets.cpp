@@ -84,84 +84,98 @@ Color ColorFromOklch(double lightness, double chroma, double hueDegrees) {
                int(std::lround(Encode(rgb[2]) * 255)));
 }
 
+namespace {
+
+constexpr Color kWhite(255, 255, 255);
+
+// The curves with names of their own.
+void AddNamedCurves(std::vector<CurvePreset>& v) {
+  v.push_back({"Cardioid", true,
+               Make(Epicycloid, 1, 1, 70, 70, 4, Color(120, 20, 40), Color(255, 170, 180),
+                    Color(200, 40, 80), Color(60, 10, 30), Color(250, 230, 235))});
+  v.push_back({"Nephroid", true,
+               Make(Epicycloid, 1, 2, 100, 50, 4, Color(20, 60, 110), Color(150, 210, 255),
+                    Color(40, 110, 200), Color(10, 30, 60), Color(225, 240, 255))});
+  v.push_back({"Ranunculoid", true,
+               Make(Epicycloid, 1, 5, 150, 30, 3, Color(120, 80, 0), Color(255, 230, 90),
+                    Color(250, 150, 20), Color(70, 40, 0), Color(255, 250, 225))});
+  v.push_back({"Deltoid", true,
+               Make(Hypocycloid, 1, 3, 210, 70, 4, Color(20, 90, 60), Color(160, 240, 190),
+                    Color(30, 150, 100), Color(10, 50, 35), Color(230, 250, 240))});
+  v.push_back({"Astroid", true,
+               Make(Hypocycloid, 1, 4, 210, 52.5, 4, Color(80, 30, 110), Color(220, 190, 255),
+                    Color(140, 70, 210), Color(40, 15, 60), Color(245, 235, 255))});
+  v.push_back({"Straight Line", true,
+               Make(Hypocycloid, 1, 2, 210, 105, 6, Color(40, 40, 40), kWhite, kWhite,
+                    Color(30, 40, 60), Color(220, 225, 235))});
+  v.push_back({"Ellipse", true,
+               Make(Hypotrochoid, 1, 2, 240, 80, 4, Color(0, 80, 100), Color(150, 235, 240),
+                    Color(0, 150, 170), Color(0, 40, 50), Color(225, 250, 250))});
+  v.push_back({"Limaçon", true,
+               Make(Epitrochoid, 1, 1, 60, 90, 4, Color(110, 40, 0), Color(255, 200, 150),
+                    Color(230, 100, 30), Color(60, 20, 0), Color(255, 240, 225))});
+  v.push_back({"Rose with 4 Petals", true,
+               Make(Hypotrochoid, 1, 4, 140, 105, 3, Color(140, 0, 60), Color(255, 180, 210),
+                    Color(220, 40, 120), Color(50, 0, 25), Color(255, 235, 245))});
+  v.push_back({"Rose with 5 Petals", true,
+               Make(Hypotrochoid, 2, 5, 175, 105, 3, Color(150, 20, 20), Color(255, 200, 170),
+                    Color(230, 60, 50), Color(60, 10, 10), Color(255, 240, 230))});
+  v.push_back({"Rose with 7 Petals", true,
+               Make(Hypotrochoid, 3, 7, 182, 104, 2, Color(90, 20, 100), Color(250, 190, 240),
+                    Color(170, 60, 190), Color(40, 10, 50), Color(250, 235, 250))});
+}
+
+void AddOrnaments(std::vector<CurvePreset>& v) {
+  // Ornaments, chosen for their looks.
+  v.push_back({"Star Lace", false,
+               Make(Hypotrochoid, 3, 8, 150, 110, 2, Color(20, 40, 90), Color(255, 215, 120),
+                    Color(240, 120, 60), Color(15, 25, 60), Color(70, 110, 180))});
+  v.push_back({"Sea Shell", false,
+               Make(Epitrochoid, 2, 7, 125, 45, 2, Color(0, 80, 90), Color(180, 240, 220),
+                    Color(40, 170, 170), Color(0, 40, 50), Color(200, 235, 240))});
+  v.push_back({"Chrysanthemum", false,
+               Make(Hypotrochoid, 7, 17, 150, 115, 1, Color(110, 30, 60), Color(255, 225, 150),
+                    Color(240, 110, 110), Color(60, 20, 50), Color(250, 210, 200))});
+  v.push_back({"Ring of Loops", false,
+               Make(Epitrochoid, 5, 12, 100, 65, 2, Color(30, 30, 100), Color(150, 255, 180),
+                    Color(250, 250, 120), Color(20, 20, 80), Color(120, 220, 255))});
+  v.push_back({"Pinwheel", false,
+               Make(Hypotrochoid, 4, 9, 150, 120, 2, Color(60, 0, 90), Color(180, 230, 255),
+                    Color(170, 120, 255), Color(30, 0, 50), Color(230, 220, 255))});
+  // Around the toy's oval ring and triangle: loops strung along the track.
+  v.push_back({"Oval Ring", false,
+               OnTrack(Make(Hypotrochoid, 3, 20, 110, 40, 2, Color(40, 30, 110), Color(200, 220, 255),
+                            Color(120, 150, 240), Color(20, 15, 60), Color(230, 235, 255)),
+                       TrackOval, 150)});
+  v.push_back({"Triangle Star", false,
+               OnTrack(Make(Hypotrochoid, 2, 9, 120, 70, 2, Color(120, 40, 0), Color(255, 225, 170),
+                            Color(245, 140, 60), Color(60, 20, 0), Color(255, 245, 230)),
+                       TrackPolygon, 100)});
+  // Rosettes: the largest copy's extent (LayerExtent) is what fits.
+  v.push_back(Rosette("Banknote Border",
+                      Make(Epitrochoid, 7, 40, 150, 24, 1, Color(20, 70, 40), kWhite, kWhite,
+                           Color(250, 252, 240), Color(225, 238, 215)),
+                      10, 0, 2.5, -1.5, Color(150, 190, 110)));
+  v.push_back(Rosette("Watch Dial",
+                      Make(Hypotrochoid, 5, 12, 190, 89, 1, Color(20, 30, 70), kWhite, kWhite,
+                           Color(235, 238, 245), Color(200, 206, 220)),
+                      24, 1.25, 0, 0, Color(110, 130, 190)));
+  v.push_back(Rosette("Lace",
+                      Make(Epitrochoid, 3, 10, 120, 49, 1, Color(120, 20, 70), kWhite, kWhite,
+                           Color(255, 250, 250), Color(250, 228, 236)),
+                      12, 3, 0, -5, Color(230, 140, 170)));
+}
+
+}  // namespace
+
 const std::vector<CurvePreset>& CurvePresets() {
   // Radii chosen so that each extent is 200 to 215 units: the whole curve
   // shows in the smallest window without zoom. A cycloid's Draw Radius is
   // its rolling radius, so that the trochoid of the same ratio draws it too.
   static const std::vector<CurvePreset> presets = [] {
-    const Color white(255, 255, 255);
     std::vector<CurvePreset> v;
-    v.push_back({"Cardioid", true,
-                 Make(Epicycloid, 1, 1, 70, 70, 4, Color(120, 20, 40), Color(255, 170, 180),
-                      Color(200, 40, 80), Color(60, 10, 30), Color(250, 230, 235))});
-    v.push_back({"Nephroid", true,
-                 Make(Epicycloid, 1, 2, 100, 50, 4, Color(20, 60, 110), Color(150, 210, 255),
-                      Color(40, 110, 200), Color(10, 30, 60), Color(225, 240, 255))});
-    v.push_back({"Ranunculoid", true,
-                 Make(Epicycloid, 1, 5, 150, 30, 3, Color(120, 80, 0), Color(255, 230, 90),
-                      Color(250, 150, 20), Color(70, 40, 0), Color(255, 250, 225))});
-    v.push_back({"Deltoid", true,
-                 Make(Hypocycloid, 1, 3, 210, 70, 4, Color(20, 90, 60), Color(160, 240, 190),
-                      Color(30, 150, 100), Color(10, 50, 35), Color(230, 250, 240))});
-    v.push_back({"Astroid", true,
-                 Make(Hypocycloid, 1, 4, 210, 52.5, 4, Color(80, 30, 110), Color(220, 190, 255),
-                      Color(140, 70, 210), Color(40, 15, 60), Color(245, 235, 255))});
-    v.push_back({"Straight Line", true,
-                 Make(Hypocycloid, 1, 2, 210, 105, 6, Color(40, 40, 40), white, white,
-                      Color(30, 40, 60), Color(220, 225, 235))});
-    v.push_back({"Ellipse", true,
-                 Make(Hypotrochoid, 1, 2, 240, 80, 4, Color(0, 80, 100), Color(150, 235, 240),
-                      Color(0, 150, 170), Color(0, 40, 50), Color(225, 250, 250))});
-    v.push_back({"Limaçon", true,
-                 Make(Epitrochoid, 1, 1, 60, 90, 4, Color(110, 40, 0), Color(255, 200, 150),
-                      Color(230, 100, 30), Color(60, 20, 0), Color(255, 240, 225))});
-    v.push_back({"Rose with 4 Petals", true,
-                 Make(Hypotrochoid, 1, 4, 140, 105, 3, Color(140, 0, 60), Color(255, 180, 210),
-                      Color(220, 40, 120), Color(50, 0, 25), Color(255, 235, 245))});
-    v.push_back({"Rose with 5 Petals", true,
-                 Make(Hypotrochoid, 2, 5, 175, 105, 3, Color(150, 20, 20), Color(255, 200, 170),
-                      Color(230, 60, 50), Color(60, 10, 10), Color(255, 240, 230))});
-    v.push_back({"Rose with 7 Petals", true,
-                 Make(Hypotrochoid, 3, 7, 182, 104, 2, Color(90, 20, 100), Color(250, 190, 240),
-                      Color(170, 60, 190), Color(40, 10, 50), Color(250, 235, 250))});
-    // Ornaments, chosen for their looks.
-    v.push_back({"Star Lace", false,
-                 Make(Hypotrochoid, 3, 8, 150, 110, 2, Color(20, 40, 90), Color(255, 215, 120),
-                      Color(240, 120, 60), Color(15, 25, 60), Color(70, 110, 180))});
-    v.push_back({"Sea Shell", false,
-                 Make(Epitrochoid, 2, 7, 125, 45, 2, Color(0, 80, 90), Color(180, 240, 220),
-                      Color(40, 170, 170), Color(0, 40, 50), Color(200, 235, 240))});
-    v.push_back({"Chrysanthemum", false,
-                 Make(Hypotrochoid, 7, 17, 150, 115, 1, Color(110, 30, 60), Color(255, 225, 150),
-                      Color(240, 110, 110), Color(60, 20, 50), Color(250, 210, 200))});
-    v.push_back({"Ring of Loops", false,
-                 Make(Epitrochoid, 5, 12, 100, 65, 2, Color(30, 30, 100), Color(150, 255, 180),
-                      Color(250, 250, 120), Color(20, 20, 80), Color(120, 220, 255))});
-    v.push_back({"Pinwheel", false,
-                 Make(Hypotrochoid, 4, 9, 150, 120, 2, Color(60, 0, 90), Color(180, 230, 255),
-                      Color(170, 120, 255), Color(30, 0, 50), Color(230, 220, 255))});
-    // Around the toy's oval ring and triangle: loops strung along the track.
-    v.push_back({"Oval Ring", false,
-                 OnTrack(Make(Hypotrochoid, 3, 20, 110, 40, 2, Color(40, 30, 110), Color(200, 220, 255),
-                              Color(120, 150, 240), Color(20, 15, 60), Color(230, 235, 255)),
-                         TrackOval, 150)});
-    v.push_back({"Triangle Star", false,
-                 OnTrack(Make(Hypotrochoid, 2, 9, 120, 70, 2, Color(120, 40, 0), Color(255, 225, 170),
-                              Color(245, 140, 60), Color(60, 20, 0), Color(255, 245, 230)),
-                         TrackPolygon, 100)});
-    // Rosettes: the largest copy's extent (LayerExtent) is what fits.
-    v.push_back(Rosette("Banknote Border",
-                        Make(Epitrochoid, 7, 40, 150, 24, 1, Color(20, 70, 40), white, white,
-                             Color(250, 252, 240), Color(225, 238, 215)),
-                        10, 0, 2.5, -1.5, Color(150, 190, 110)));
-    v.push_back(Rosette("Watch Dial",
-                        Make(Hypotrochoid, 5, 12, 190, 89, 1, Color(20, 30, 70), white, white,
-                             Color(235, 238, 245), Color(200, 206, 220)),
-                        24, 1.25, 0, 0, Color(110, 130, 190)));
-    v.push_back(Rosette("Lace",
-                        Make(Epitrochoid, 3, 10, 120, 49, 1, Color(120, 20, 70), white, white,
-                             Color(255, 250, 250), Color(250, 228, 236)),
-                        12, 3, 0, -5, Color(230, 140, 170)));
+    AddNamedCurves(v);
+    AddOrnaments(v);
     return v;
   }();
   return presets;

@@ -39,6 +39,100 @@ QString FewerFramesAdvice(FitAdvice advice) {
 
 }  // namespace
 
+namespace {
+
+QString AnimationMemoryReason(const Error& error, FitAdvice advice) {
+  constexpr double kMiB = 1024.0 * 1024.0;
+  const double bytes = double(AnimationBytes(int(error.Limit()), int(error.Number())));
+  return Tr(QT_TRANSLATE_NOOP("Orbiloq", "%1 frames of %2 × %2 pixels would take %3 MiB of memory, "
+                                         "more than the %4 MiB allowed."))
+             .arg(error.Number())
+             .arg(error.Limit())
+             .arg(std::ceil(bytes / kMiB), 0, 'f', 0)
+             .arg(double(kMaxAnimationBytes) / kMiB, 0, 'f', 0) +
+         QLatin1Char('\n') +
+         FewerFramesAdvice(advice);
+}
+
+// The refusals of a file a machine draws: each with its hint, in the
+// command line's terms or the window's.
+QString MachineReason(const Error& error, FitAdvice advice) {
+  switch (error.Code()) {
+    case ErrorCode::kHatchTooLarge: {
+      // Counted before the hatch, or the lines found as it was made.
+      const QString reason =
+          (error.Limit() == kMaxHatchLines
+               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch would make %1 lines, more than the %2 that can be "
+                                                 "drawn."))
+               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch lines would cross the curves %1 times, more than the "
+                                                 "%2 that can be hatched.")))
+              .arg(error.Number())
+              .arg(error.Limit());
+      const QString hint =
+          advice == FitAdvice::kZoomToFit
+              ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Hatch the fills with lines %1 mm or more apart, or make the plot "
+                                                "%2 mm wide or less."))
+              : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --hatch-mm %1 or more, or --size-mm %2 or less."));
+      return reason + QLatin1Char('\n') + hint.arg(Detail(error), QString::fromStdString(error.Expected()));
+    }
+    case ErrorCode::kPlotTooSmall: {
+      const QString reason =
+          Tr(QT_TRANSLATE_NOOP("Orbiloq", "At this size the whole plot would be a single point in the %1 file, "
+                                          "which writes steps of %2 mm."))
+              .arg(Detail(error))
+              .arg(double(error.Number()) / 1e6, 0, 'g', 6);
+      const QString hint =
+          advice == FitAdvice::kZoomToFit
+              ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Make the plot %1 mm wide or more."))
+              : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --size-mm %1 or more."));
+      return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
+    }
+    case ErrorCode::kMachinePoints: {
+      const QString reason =
+          Tr(QT_TRANSLATE_NOOP("Orbiloq", "With %1 passes the file would hold %2 points, more than the %3 it may "
+                                          "have."))
+              .arg(Detail(error))
+              .arg(error.Number())
+              .arg(error.Limit());
+      const QString hint = advice == FitAdvice::kZoomToFit
+                               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Draw %1 passes or fewer."))
+                               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --passes %1 or fewer."));
+      return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
+    }
+    default: break;
+  }
+  return QString();
+}
+
+// Why a design file was not read.
+QString DesignReason(const Error& error) {
+  switch (error.Code()) {
+    case ErrorCode::kDesignNotJson:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no JSON document: %1")).arg(Detail(error));
+    case ErrorCode::kDesignWrongFormat:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no Orbiloq design: its \"format\" is not \"%1\"."))
+          .arg(QString::fromLatin1(kDesignFormat.data(), qsizetype(kDesignFormat.size())));
+    case ErrorCode::kDesignNewerVersion:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq",
+                                  "It is of version %1, written by a newer Orbiloq; this one reads version %2."))
+          .arg(Detail(error))
+          .arg(kDesignVersion);
+    case ErrorCode::kDesignWrongType:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "\"%1\" must be %2."))
+          .arg(Detail(error), QString::fromStdString(error.Expected()));
+    case ErrorCode::kDesignTooManyLayers:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It has %1 layers, more than the %2 a design may have."))
+          .arg(error.Number())
+          .arg(error.Limit());
+    case ErrorCode::kDesignForeignSvg:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It carries no Orbiloq design: only the pictures Orbiloq saves do."));
+    default: break;
+  }
+  return QString();
+}
+
+}  // namespace
+
 QString ErrorReason(const Error& error, FitAdvice advice) {
   switch (error.Code()) {
     case ErrorCode::kNone: return QString();
@@ -97,81 +191,19 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
                  .arg(error.Number())
                  .arg(error.Limit()) +
              QLatin1Char('\n') + SmallerAdvice(advice);
-    case ErrorCode::kAnimationMemory: {
-      constexpr double kMiB = 1024.0 * 1024.0;
-      const double bytes = double(AnimationBytes(int(error.Limit()), int(error.Number())));
-      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "%1 frames of %2 × %2 pixels would take %3 MiB of memory, "
-                                             "more than the %4 MiB allowed."))
-                 .arg(error.Number())
-                 .arg(error.Limit())
-                 .arg(std::ceil(bytes / kMiB), 0, 'f', 0)
-                 .arg(double(kMaxAnimationBytes) / kMiB, 0, 'f', 0) +
-             QLatin1Char('\n') +
-             FewerFramesAdvice(advice);
-    }
-    case ErrorCode::kHatchTooLarge: {
-      // Counted before the hatch, or the lines found as it was made.
-      const QString reason =
-          (error.Limit() == kMaxHatchLines
-               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch would make %1 lines, more than the %2 that can be "
-                                                 "drawn."))
-               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "The hatch lines would cross the curves %1 times, more than the "
-                                                 "%2 that can be hatched.")))
-              .arg(error.Number())
-              .arg(error.Limit());
-      const QString hint =
-          advice == FitAdvice::kZoomToFit
-              ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Hatch the fills with lines %1 mm or more apart, or make the plot "
-                                                "%2 mm wide or less."))
-              : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --hatch-mm %1 or more, or --size-mm %2 or less."));
-      return reason + QLatin1Char('\n') + hint.arg(Detail(error), QString::fromStdString(error.Expected()));
-    }
-    case ErrorCode::kPlotTooSmall: {
-      const QString reason =
-          Tr(QT_TRANSLATE_NOOP("Orbiloq", "At this size the whole plot would be a single point in the %1 file, "
-                                          "which writes steps of %2 mm."))
-              .arg(Detail(error))
-              .arg(double(error.Number()) / 1e6, 0, 'g', 6);
-      const QString hint =
-          advice == FitAdvice::kZoomToFit
-              ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Make the plot %1 mm wide or more."))
-              : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --size-mm %1 or more."));
-      return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
-    }
-    case ErrorCode::kMachinePoints: {
-      const QString reason =
-          Tr(QT_TRANSLATE_NOOP("Orbiloq", "With %1 passes the file would hold %2 points, more than the %3 it may "
-                                          "have."))
-              .arg(Detail(error))
-              .arg(error.Number())
-              .arg(error.Limit());
-      const QString hint = advice == FitAdvice::kZoomToFit
-                               ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Draw %1 passes or fewer."))
-                               : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --passes %1 or fewer."));
-      return reason + QLatin1Char('\n') + hint.arg(QString::fromStdString(error.Expected()));
-    }
+    case ErrorCode::kAnimationMemory: return AnimationMemoryReason(error, advice);
+    case ErrorCode::kHatchTooLarge:
+    case ErrorCode::kPlotTooSmall:
+    case ErrorCode::kMachinePoints: return MachineReason(error, advice);
     case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
     case ErrorCode::kFileTooLarge:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The file is larger than %1 MiB.")).arg(error.Number() >> 20);
     case ErrorCode::kDesignNotJson:
-      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no JSON document: %1")).arg(Detail(error));
     case ErrorCode::kDesignWrongFormat:
-      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no Orbiloq design: its \"format\" is not \"%1\"."))
-          .arg(QString::fromLatin1(kDesignFormat.data(), qsizetype(kDesignFormat.size())));
     case ErrorCode::kDesignNewerVersion:
-      return Tr(QT_TRANSLATE_NOOP("Orbiloq",
-                                  "It is of version %1, written by a newer Orbiloq; this one reads version %2."))
-          .arg(Detail(error))
-          .arg(kDesignVersion);
     case ErrorCode::kDesignWrongType:
-      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "\"%1\" must be %2."))
-          .arg(Detail(error), QString::fromStdString(error.Expected()));
     case ErrorCode::kDesignTooManyLayers:
-      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It has %1 layers, more than the %2 a design may have."))
-          .arg(error.Number())
-          .arg(error.Limit());
-    case ErrorCode::kDesignForeignSvg:
-      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It carries no Orbiloq design: only the pictures Orbiloq saves do."));
+    case ErrorCode::kDesignForeignSvg: return DesignReason(error);
   }
   return QString();
 }
