@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "base/error.h"
-#include "export/plot_paths.h"
+#include "lines/line_measures.h"
 #include "export/plotter_options.h"
 
 class QCheckBox;
