@@ -120,9 +120,11 @@ class DxfLines {
   template <typename Visit>
   void ForEach(Visit visit) const {
     if (!whole_) return ForEachLine(layers_, build_, visit);
-    for (size_t l = 0; l < whole_->layers.size(); ++l)
-      for (const Polyline& line : whole_->layers[l].pens.front().lines)
-        if (!visit(l, LineView(line))) return;
+    for (size_t l = 0; l < whole_->layers.size(); ++l) {
+      const LinePen& pen = whole_->layers[l].pens.front();
+      for (size_t i = 0; i < pen.lines.size(); ++i)
+        if (!visit(l, LineView(pen, i))) return;
+    }
   }
 
  private:

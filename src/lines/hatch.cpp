@@ -140,7 +140,7 @@ std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double sp
       if (!now && inside && x.u > start) {
         // Past the most, counted only: what is kept is no use.
         if (++count <= maxLines) {
-          lines.push_back({{fromFrame(start, v), fromFrame(x.u, v)}, {}});
+          lines.push_back({{fromFrame(start, v), fromFrame(x.u, v)}});
         } else if (!lines.empty()) {
           lines = {};
         }

@@ -51,9 +51,9 @@ std::optional<LineFrame> FrameOf(PlotLayers layers, double widthMm, bool yUp) {
   return frame;
 }
 
-void MirrorCopy(Polyline& line) {
+void MirrorCopy(Polyline& line, LineColors* colors) {
   std::reverse(line.points.begin(), line.points.end());
-  std::reverse(line.colors.begin(), line.colors.end());
+  if (colors) std::reverse(colors->points.begin(), colors->points.end());
   for (Pointf& p : line.points) p.y = 0.0 - p.y;  // never -0, which would be written as such
 }
 
@@ -79,7 +79,6 @@ bool Unchanged(const PlotCurve& curve, const LineBuild& build) {
 Polyline LineOf(const PlotCurve& curve, const LineBuild& build, std::vector<Pointf>& scratch, size_t* before,
                 size_t* after) {
   Polyline line;
-  line.color = curve.lineColor;
   const std::span<const Pointf> points = build.onceRound ? OnceRound(curve, scratch) : std::span(curve.points);
   if (build.frame) {
     line.points.reserve(points.size());
@@ -101,11 +100,16 @@ LineDocument BuildLines(PlotLayers layers, const LineBuild& build) {
   doc.layers = LayersOf(layers, build.named);
   std::vector<Pointf> scratch;
   for (size_t l = 0; l < layers.size(); ++l) {
-    std::vector<Polyline>& lines = doc.layers[l].pens.front().lines;
+    LinePen& pen = doc.layers[l].pens.front();
+    bool shaded = false;  // a line in a colour not its pen's
     for (const PlotCurve& curve : layers[l].curves) {
       if (build.dropEmpty && curve.points.empty()) continue;
-      lines.push_back(LineOf(curve, build, scratch, &doc.pointsBefore, &doc.pointsAfter));
+      pen.lines.push_back(LineOf(curve, build, scratch, &doc.pointsBefore, &doc.pointsAfter));
+      shaded = shaded || !(curve.lineColor == pen.color);
     }
+    if (!shaded) continue;
+    for (const PlotCurve& curve : layers[l].curves)
+      if (!build.dropEmpty || !curve.points.empty()) pen.colors.push_back({curve.lineColor, {}});
   }
   return doc;
 }

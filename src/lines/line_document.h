@@ -19,20 +19,27 @@
 // One line the pen draws without lifting.
 struct Polyline {
   std::vector<Pointf> points;
-  // One a point where the colour changes along the line; empty: the pen's
-  // colour throughout. Kept in step with the points by every function here.
-  std::vector<Color> colors;
-  // The line's own colour (its curve's line colour); Null: the pen's.
-  Color color = Color::Null();
 
   // Whether it ends on its own start: it may then start at any vertex.
   bool Closed() const { return points.size() > 2 && points.front() == points.back(); }
 };
 
+// A line's colours where they are not its pen's: its own (its curve's line
+// colour), and one a point where the colour changes along it (empty: the
+// line's throughout).
+struct LineColors {
+  Color line;
+  std::vector<Color> points;
+};
+
+// A pen's lines keep no colour of their own unless one differs, so that a
+// hatch's hundreds of thousands of lines take no more than their points;
+// every function here keeps `colors` in step with `lines`.
 struct LinePen {
   std::string name;
   Color color;  // Null: the line colour was none; machines draw it black
   std::vector<Polyline> lines;
+  std::vector<LineColors> colors;  // empty: every line in the pen's colour; else one a line
 };
 
 // One layer of the picture: its pen, and after hatching its fills' pens.
@@ -108,14 +115,15 @@ std::optional<LineFrame> FrameOf(PlotLayers layers, double widthMm, bool yUp);
 // first (PlotCurve::copy) is written mirrored back: y negated and its
 // points in reverse. Copy k is then copy 0 turned +k·T, as the window
 // shows it, and every copy runs the same way round.
-void MirrorCopy(Polyline& line);
+void MirrorCopy(Polyline& line, LineColors* colors = nullptr);
 
 // The layers without their lines: each its name, its source, and one pen
 // of its name in the first line colour that is not Null among its curves
 // with points (Null where there is none).
 std::vector<LineLayer> LayersOf(PlotLayers layers, bool named = true);
-// One curve as a line, as `build` asks; `scratch` is the caller's, reused.
-// Adds the points before and after simplifying to *before, *after.
+// One curve as a line, as `build` asks (its colour is the curve's line
+// colour); `scratch` is the caller's, reused. Adds the points before and
+// after simplifying to *before, *after.
 Polyline LineOf(const PlotCurve& curve, const LineBuild& build, std::vector<Pointf>& scratch, size_t* before = nullptr,
                 size_t* after = nullptr);
 
@@ -123,9 +131,13 @@ Polyline LineOf(const PlotCurve& curve, const LineBuild& build, std::vector<Poin
 // own where the build changes nothing.
 struct LineView {
   std::span<const Pointf> points;
-  std::span<const Color> colors;  // as Polyline::colors
-  Color color;
-  LineView(const Polyline& line) : points(line.points), colors(line.colors), color(line.color) {}
+  std::span<const Color> colors;  // as LineColors::points
+  Color color;                    // the line's own
+  LineView(const LinePen& pen, size_t i)
+      : points(pen.lines[i].points),
+        colors(pen.colors.empty() ? std::span<const Color>() : std::span<const Color>(pen.colors[i].points)),
+        color(pen.colors.empty() ? pen.color : pen.colors[i].line) {}
+  LineView(const Polyline& line, Color color) : points(line.points), color(color) {}
   LineView(const PlotCurve& curve) : points(curve.points), color(curve.lineColor) {}
   bool Closed() const { return points.size() > 2 && points.front() == points.back(); }
 };
@@ -148,7 +160,7 @@ void ForEachLine(PlotLayers layers, const LineBuild& build, Visit visit) {
         continue;
       }
       const Polyline line = LineOf(curve, build, scratch);
-      if (!visit(l, LineView(line))) return;
+      if (!visit(l, LineView(line, curve.lineColor))) return;
     }
 }
 

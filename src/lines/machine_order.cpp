@@ -125,33 +125,58 @@ void Rotated(std::vector<T>& v, uint32_t vertex) {
   v = std::move(out);
 }
 
-Polyline StartingAt(Polyline& stroke, uint32_t vertex) {
+// The line (and its points' colours, when they go along) as drawn from
+// `vertex`: a closed one goes round from there, an open one from that end.
+Polyline StartingAt(Polyline& stroke, uint32_t vertex, std::vector<Color>* colors) {
+  if (colors && colors->size() != stroke.points.size()) colors = nullptr;
   if (vertex == 0) return std::move(stroke);
   if (!stroke.Closed()) {
     std::reverse(stroke.points.begin(), stroke.points.end());
-    std::reverse(stroke.colors.begin(), stroke.colors.end());
+    if (colors) std::reverse(colors->begin(), colors->end());
     return std::move(stroke);
   }
-  Rotated(stroke.points, vertex);
-  if (stroke.colors.size() == stroke.points.size()) Rotated(stroke.colors, vertex);
-  return std::move(stroke);
+  if (colors) Rotated(*colors, vertex);
+  Polyline out;
+  out.points.reserve(stroke.points.size());
+  out.points.insert(out.points.end(), stroke.points.begin() + vertex, stroke.points.end() - 1);
+  out.points.insert(out.points.end(), stroke.points.begin(), stroke.points.begin() + vertex + 1);
+  return out;
 }
 
 }  // namespace
 
-Pointf OrderLines(std::vector<Polyline>& strokes, Pointf pen) {
-  std::erase_if(strokes, [](const Polyline& s) { return s.points.empty(); });
+Pointf OrderLines(LinePen& linePen, Pointf pen) {
+  std::vector<Polyline>& strokes = linePen.lines;
+  std::vector<LineColors>& colors = linePen.colors;
+  if (colors.size() != strokes.size()) colors.clear();
+  if (colors.empty()) {
+    std::erase_if(strokes, [](const Polyline& s) { return s.points.empty(); });
+  } else {
+    size_t kept = 0;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+      if (strokes[i].points.empty()) continue;
+      if (i != kept) strokes[kept] = std::move(strokes[i]), colors[kept] = std::move(colors[i]);
+      ++kept;
+    }
+    strokes.resize(kept);
+    colors.resize(kept);
+  }
   std::vector<char> drawn(strokes.size(), 0);
   EntryGrid grid(strokes, drawn);
   std::vector<Polyline> ordered;
+  std::vector<LineColors> orderedColors;
   ordered.reserve(strokes.size());
+  orderedColors.reserve(colors.size());
   Entry next{};
   while (ordered.size() < strokes.size() && grid.Nearest(pen, next)) {
     drawn[next.stroke] = 1;
-    ordered.push_back(StartingAt(strokes[next.stroke], next.vertex));
+    LineColors* c = colors.empty() ? nullptr : &colors[next.stroke];
+    ordered.push_back(StartingAt(strokes[next.stroke], next.vertex, c ? &c->points : nullptr));
+    if (c) orderedColors.push_back(std::move(*c));
     pen = ordered.back().points.back();
   }
   strokes = std::move(ordered);
+  colors = std::move(orderedColors);
   return pen;
 }
 
@@ -172,12 +197,14 @@ void Repeated(std::vector<T>& s, int passes, bool closed) {
 
 }  // namespace
 
-void RepeatLines(std::vector<Polyline>& strokes, int passes) {
+void RepeatLines(LinePen& pen, int passes) {
   if (passes <= 1) return;
-  for (Polyline& s : strokes) {
+  const bool colored = pen.colors.size() == pen.lines.size();
+  for (size_t i = 0; i < pen.lines.size(); ++i) {
+    Polyline& s = pen.lines[i];
     if (s.points.size() < 2) continue;
     const bool closed = s.Closed();
-    if (s.colors.size() == s.points.size()) Repeated(s.colors, passes, closed);
+    if (colored && pen.colors[i].points.size() == s.points.size()) Repeated(pen.colors[i].points, passes, closed);
     Repeated(s.points, passes, closed);
   }
 }
@@ -186,8 +213,8 @@ PlotMotion OrderForMachine(LineDocument& lines, int passes, Pointf home) {
   Pointf pen = home;
   PlotMotion motion;
   lines.ForEachPen([&](LinePen& p) {
-    OrderLines(p.lines, pen);
-    RepeatLines(p.lines, passes);
+    OrderLines(p, pen);
+    RepeatLines(p, passes);
     AddMotion(motion, p.lines, pen);
   });
   motion.penUpMm += std::hypot(home.x - pen.x, home.y - pen.y);

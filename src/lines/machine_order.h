@@ -17,11 +17,11 @@
 // nearest to the pen; an open one is drawn from its nearer end. Lines
 // without points are dropped. Returns where the pen is after the last
 // line (`pen` if none).
-Pointf OrderLines(std::vector<Polyline>& lines, Pointf pen);
+Pointf OrderLines(LinePen& lines, Pointf pen);
 
 // Each line drawn `passes` times with the pen kept down: a closed line
 // goes round again, an open one back and forth.
-void RepeatLines(std::vector<Polyline>& lines, int passes);
+void RepeatLines(LinePen& lines, int passes);
 
 // Every pen's lines in order from `home` on, the pen carried from one pen
 // to the next, each drawn `passes` times. Returns the motion, back to

@@ -61,24 +61,20 @@ std::vector<Pointf> SimplifyPolyline(std::span<const Pointf> points, double tole
   return out;
 }
 
-void SimplifyLine(Polyline& line, double tolerance) {
-  if (line.colors.size() != line.points.size()) {
-    line.colors.clear();
+void SimplifyLine(Polyline& line, double tolerance, LineColors* colors) {
+  if (!colors || colors->points.size() != line.points.size()) {
+    if (colors) colors->points.clear();
     line.points = SimplifyPolyline(line.points, tolerance);
     return;
   }
   const std::vector<char> keep = Kept(line.points, tolerance);
   if (keep.empty()) return;
-  size_t at = 0;
+  std::vector<Pointf> points;
+  std::vector<Color> kept;
   for (size_t i = 0; i < keep.size(); ++i)
-    if (keep[i]) {
-      line.points[at] = line.points[i];
-      line.colors[at++] = line.colors[i];
-    }
-  line.points.resize(at);
-  line.colors.resize(at);
-  line.points.shrink_to_fit();
-  line.colors.shrink_to_fit();
+    if (keep[i]) points.push_back(line.points[i]), kept.push_back(colors->points[i]);
+  line.points = std::move(points);
+  colors->points = std::move(kept);
 }
 
 PlotModel SimplifiedModel(const PlotModel& model, double tolerance, size_t* before, size_t* after) {

@@ -6,6 +6,7 @@
 #include "base/pointf.h"
 #include "plot/plot_model.h"
 
+struct LineColors;
 struct Polyline;
 
 // Ramer-Douglas-Peucker: the fewest of the given points that the polyline
@@ -16,8 +17,8 @@ struct Polyline;
 // seam. A tolerance of 0 or less keeps every point; so does a non-finite one.
 std::vector<Pointf> SimplifyPolyline(std::span<const Pointf> points, double tolerance);
 
-// The line simplified in place, its points' colours kept with them.
-void SimplifyLine(Polyline& line, double tolerance);
+// The line simplified, its points' colours (when given) kept with them.
+void SimplifyLine(Polyline& line, double tolerance, LineColors* colors = nullptr);
 
 // The plot's curves simplified in place to a tolerance in plot units, for
 // the painters; each curve keeps its first and last point.

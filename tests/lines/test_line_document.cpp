@@ -27,21 +27,22 @@ DesignPlot Rosette() {
 // its points' own, wherever they went.
 Color Tag(size_t i) { return Color(int(i % 251), int(i / 251 % 251), int(i / 63001)); }
 
-Polyline Tagged(std::vector<Pointf> points) {
-  Polyline line{std::move(points), {}};
-  for (size_t i = 0; i < line.points.size(); ++i) line.colors.push_back(Tag(i));
-  return line;
+LineColors Tags(size_t n, Color line) {
+  LineColors colors{line, {}};
+  for (size_t i = 0; i < n; ++i) colors.points.push_back(Tag(i));
+  return colors;
 }
 
 // Whether every point still carries the colour it had (its index in
 // `original`; a closed line's last point is its first).
-bool ColoursFollow(const Polyline& line, const std::vector<Pointf>& original) {
-  if (line.colors.size() != line.points.size()) return false;
+bool ColoursFollow(const Polyline& line, const LineColors& colors, const std::vector<Pointf>& original) {
+  if (colors.points.size() != line.points.size()) return false;
   for (size_t i = 0; i < line.points.size(); ++i) {
+    const Color c = colors.points[i];
     bool found = false;
     for (size_t k = 0; k < original.size() && !found; ++k)
-      found = original[k] == line.points[i] && (line.colors[i] == Tag(k) || (k + 1 == original.size() && line.colors[i] == Tag(0)) ||
-                                                (k == 0 && line.colors[i] == Tag(original.size() - 1)));
+      found = original[k] == line.points[i] &&
+              (c == Tag(k) || (k + 1 == original.size() && c == Tag(0)) || (k == 0 && c == Tag(original.size() - 1)));
     if (!found) return false;
   }
   return true;
@@ -108,7 +109,7 @@ class TestLineDocument : public QObject {
     build.tolerance = 2;
     const LineDocument doc = BuildLines(plot, build);
     const Polyline& copy = doc.layers[0].pens[0].lines[2];
-    Polyline expected{SimplifyPolyline(plot[0].curves[2].points, 2), {}};
+    Polyline expected{SimplifyPolyline(plot[0].curves[2].points, 2)};
     MirrorCopy(expected);
     QVERIFY(copy.points == expected.points);
     QVERIFY(copy.points.size() * 4 < plot[0].curves[2].points.size());
@@ -138,33 +139,51 @@ class TestLineDocument : public QObject {
     QVERIFY(!MachineLines(plot, NAN, 0, true));
   }
 
-  // Colours along a line stay with their points however the line is
-  // ordered, repeated or simplified.
+  // Colours along a line stay with their points, and each line keeps its
+  // own, however the lines are ordered, repeated or simplified.
   void ColoursStayWithTheirPoints() {
     std::vector<Pointf> ring = Wave(40);
     ring.push_back(ring.front());
     const std::vector<Pointf> open = Wave(25);
-    std::vector<Polyline> lines = {Tagged(ring), Tagged(open)};
-    lines[0].colors.back() = Tag(0);
-    // From near the ring's middle vertex and from the open line's far end.
-    OrderLines(lines, {20.2, 3 * std::sin(6.0)});
-    QVERIFY(!(lines[0].points.front() == ring.front()));
-    QVERIFY(ColoursFollow(lines[0], ring));
-    QVERIFY(lines[1].points.front() == open.back());
-    QVERIFY(ColoursFollow(lines[1], open));
-    RepeatLines(lines, 3);
-    QCOMPARE(lines[1].points.size(), open.size() * 3 - 2);
-    QVERIFY(ColoursFollow(lines[0], ring));
-    QVERIFY(ColoursFollow(lines[1], open));
-    Polyline wave = Tagged(Wave(200));
-    SimplifyLine(wave, 0.2);
+    LinePen pen{"", Color(0, 0, 0), {{ring}, {}, {open}}, {Tags(ring.size(), Color(1, 1, 1)), {}, Tags(open.size(), Color(2, 2, 2))}};
+    pen.colors[0].points.back() = Tag(0);
+    // From near the ring's middle vertex, so that it starts there and the
+    // open line is then drawn from its far end; the empty line goes.
+    OrderLines(pen, {20.2, 3 * std::sin(6.0)});
+    QCOMPARE(pen.lines.size(), size_t(2));
+    QCOMPARE(pen.colors.size(), size_t(2));
+    QVERIFY(!(pen.lines[0].points.front() == ring.front()));
+    QVERIFY(pen.colors[0].line == Color(1, 1, 1) && pen.colors[1].line == Color(2, 2, 2));
+    QVERIFY(ColoursFollow(pen.lines[0], pen.colors[0], ring));
+    QVERIFY(pen.lines[1].points.front() == open.back());
+    QVERIFY(ColoursFollow(pen.lines[1], pen.colors[1], open));
+    RepeatLines(pen, 3);
+    QCOMPARE(pen.lines[1].points.size(), open.size() * 3 - 2);
+    QVERIFY(ColoursFollow(pen.lines[0], pen.colors[0], ring));
+    QVERIFY(ColoursFollow(pen.lines[1], pen.colors[1], open));
+    Polyline wave{Wave(200)};
+    LineColors tags = Tags(200, Color());
+    SimplifyLine(wave, 0.2, &tags);
     QVERIFY(wave.points.size() < 150);
-    QVERIFY(ColoursFollow(wave, Wave(200)));
-    // A line of one colour stays so.
-    Polyline plain{Wave(200), {}};
+    QVERIFY(ColoursFollow(wave, tags, Wave(200)));
+    Polyline plain{Wave(200)};
     SimplifyLine(plain, 0.2);
-    QVERIFY(plain.colors.empty());
     QCOMPARE(plain.points.size(), wave.points.size());
+  }
+
+  // A rosette's copies shaded to another colour keep each its own, in
+  // step with the lines; a layer of one colour keeps none apart.
+  void ShadedCopiesKeepTheirColours() {
+    DesignPlot plot = Rosette();
+    const LineDocument plain = BuildLines(plot, {});
+    QVERIFY(plain.layers[0].pens[0].colors.empty());
+    plot[0].curves[2].lineColor = Color(200, 0, 0);
+    const LineDocument shaded = BuildLines(plot, {});
+    const LinePen& pen = shaded.layers[0].pens[0];
+    QCOMPARE(pen.colors.size(), size_t(3));
+    QVERIFY(pen.colors[0].line == plot[0].curves[0].lineColor);
+    QVERIFY(LineView(pen, 2).color == Color(200, 0, 0));
+    QVERIFY(LineView(plain.layers[0].pens[0], 2).color == plot[0].curves[0].lineColor);
   }
 };
 

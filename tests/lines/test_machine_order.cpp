@@ -20,7 +20,7 @@ using Stroke = std::vector<Pointf>;
 // Polylines of these points, and back.
 std::vector<Polyline> Lines(const std::vector<Stroke>& strokes) {
   std::vector<Polyline> lines;
-  for (const Stroke& s : strokes) lines.push_back({s, {}});
+  for (const Stroke& s : strokes) lines.push_back({s});
   return lines;
 }
 
@@ -32,16 +32,16 @@ std::vector<Stroke> Points(const std::vector<Polyline>& lines) {
 
 // Orders as OrderLines does, on bare points.
 Pointf OrderStrokes(std::vector<Stroke>& strokes, Pointf pen) {
-  std::vector<Polyline> lines = Lines(strokes);
+  LinePen lines{"", Color(), Lines(strokes), {}};
   const Pointf end = OrderLines(lines, pen);
-  strokes = Points(lines);
+  strokes = Points(lines.lines);
   return end;
 }
 
 void RepeatStrokes(std::vector<Stroke>& strokes, int passes) {
-  std::vector<Polyline> lines = Lines(strokes);
+  LinePen lines{"", Color(), Lines(strokes), {}};
   RepeatLines(lines, passes);
-  strokes = Points(lines);
+  strokes = Points(lines.lines);
 }
 
 double Length(const Stroke& s) {
@@ -289,8 +289,8 @@ class TestMachineOrder : public QObject {
   void Motion() {
     LineDocument pens;
     pens.layers.resize(2);
-    pens.layers[0].pens.push_back({"a", Color(), Lines({{{3, 4}, {3, 10}}})});
-    pens.layers[1].pens.push_back({"b", Color(), Lines({{{3, 10}, {6, 14}}, {{0, 14}}})});
+    pens.layers[0].pens.push_back({"a", Color(), Lines({{{3, 4}, {3, 10}}}), {}});
+    pens.layers[1].pens.push_back({"b", Color(), Lines({{{3, 10}, {6, 14}}, {{0, 14}}}), {}});
     const PlotMotion m = MeasureLines(pens, {0, 0}, true);
     QCOMPARE_NEAR(m.penDownMm, 11.0, 1e-12);
     QCOMPARE_NEAR(m.penUpMm, 5.0 + 0.0 + 6.0 + 14.0, 1e-12);
