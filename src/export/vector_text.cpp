@@ -227,25 +227,23 @@ bool DxfEntities(TextSink& sink, PlotLayers layers, const DxfLines& lines, const
   lines.ForEach([&](size_t l, const LineView& line) {
     const std::span<const Pointf> points = line.points;
     if (points.empty()) return true;
-    {
-      size_t count = points.size();
-      const bool closed = line.Closed();
-      if (closed) --count;  // the closed flag draws the last side
-      Group(out, 0, "POLYLINE");
+    size_t count = points.size();
+    const bool closed = line.Closed();
+    if (closed) --count;  // the closed flag draws the last side
+    Group(out, 0, "POLYLINE");
+    Group(out, 8, on[l]);
+    Group(out, 66, "1");
+    Point(out, 10, 0.0, 0.0);
+    Group(out, 70, closed ? "1" : "0");
+    for (size_t i = 0; i < count; ++i) {
+      Group(out, 0, "VERTEX");
       Group(out, 8, on[l]);
-      Group(out, 66, "1");
-      Point(out, 10, 0.0, 0.0);
-      Group(out, 70, closed ? "1" : "0");
-      for (size_t i = 0; i < count; ++i) {
-        Group(out, 0, "VERTEX");
-        Group(out, 8, on[l]);
-        const Pointf p = points[i];
-        Point(out, 10, p.x * scale, p.y * scale);
-        if (i % 4096 == 4095 && !sink.Pass()) return written = false;
-      }
-      Group(out, 0, "SEQEND");
-      Group(out, 8, on[l]);
+      const Pointf p = points[i];
+      Point(out, 10, p.x * scale, p.y * scale);
+      if (i % 4096 == 4095 && !sink.Pass()) return written = false;
     }
+    Group(out, 0, "SEQEND");
+    Group(out, 8, on[l]);
     return written = sink.Pass();
   });
   if (!written) return false;
