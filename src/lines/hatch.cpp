@@ -44,8 +44,76 @@ int64_t HatchCrossings(std::span<const HatchRegion> regions, double spacing, dou
   return count;
 }
 
+namespace {
+
+// A side of a region in the hatch's frame, a.y < b.y.
+struct Edge {
+  Pointf a, b;
+  uint32_t region;
+};
+
+// Where a line crosses a side: u along the line.
+struct Crossing {
+  double u;
+  const Edge* edge;
+};
+
+// A line's crossings put in order of u by buckets over their span (a
+// rosette's copies cross each line tens of thousands of times), then by
+// insertion within the buckets; the buckets' memory kept from line to line.
+class RowOrder {
+ public:
+  void operator()(std::vector<Crossing>& row) {
+    double lo = row.front().u, hi = lo;
+    for (const Crossing& c : row) lo = std::min(lo, c.u), hi = std::max(hi, c.u);
+    const size_t n = row.size();
+    if (n > 32 && hi > lo) {
+      const double perBucket = double(n) / (hi - lo);
+      auto bucket = [&](double u) { return std::min(n - 1, size_t((u - lo) * perBucket)); };
+      bucketStart_.assign(n + 1, 0);
+      for (const Crossing& c : row) ++bucketStart_[bucket(c.u) + 1];
+      for (size_t b = 1; b <= n; ++b) bucketStart_[b] += bucketStart_[b - 1];
+      sorted_.resize(n);
+      for (const Crossing& c : row) sorted_[bucketStart_[bucket(c.u)]++] = c;
+      row.swap(sorted_);
+    }
+    for (size_t i = 1; i < n; ++i) {
+      const Crossing c = row[i];
+      size_t j = i;
+      for (; j > 0 && c.u < row[j - 1].u; --j) row[j] = row[j - 1];
+      row[j] = c;
+    }
+  }
+
+ private:
+  std::vector<Crossing> sorted_;
+  std::vector<uint32_t> bucketStart_;
+};
+
+// Along one line's ordered crossings, each span inside a painted region
+// and no cut one: emit(from u, to u). `parity` is each region's even-odd
+// count, back to even after the line.
+template <typename Emit>
+void InsideSpans(const std::vector<Crossing>& row, std::span<const HatchRegion> regions, std::vector<int>& parity,
+                 Emit emit) {
+  int painted = 0, cut = 0;
+  double start = 0;
+  bool inside = false;
+  for (const Crossing& x : row) {
+    const uint32_t region = x.edge->region;
+    const int change = (parity[region] ^= 1) ? 1 : -1;
+    (regions[region].cut ? cut : painted) += change;
+    const bool now = painted > 0 && cut == 0;
+    if (now && !inside) start = x.u;
+    if (!now && inside && x.u > start) emit(start, x.u);
+    inside = now;
+  }
+}
+
+}  // namespace
+
 std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
-                               size_t maxLines, size_t* made) {
+                                 size_t maxLines, size_t* made) {
   std::vector<Polyline> lines;
   size_t count = 0;
   if (made) *made = 0;
@@ -55,10 +123,6 @@ std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double sp
   // In the hatch's own frame the lines run along u, at v = k * spacing.
   auto fromFrame = [&](double u, double v) { return Pointf{u * c - v * s, u * s + v * c}; };
 
-  struct Edge {
-    Pointf a, b;  // a.y < b.y in the frame
-    uint32_t region;
-  };
   std::vector<Edge> edges;
   int64_t lowK = std::numeric_limits<int64_t>::max(), highK = std::numeric_limits<int64_t>::min();
   for (uint32_t r = 0; r < regions.size(); ++r) {
@@ -81,36 +145,8 @@ std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double sp
   if (edges.empty()) return lines;
 
   // Line by line over the edges sorted by where they start, keeping those
-  // that reach the line; the crossings of a line are put in order by
-  // buckets over their span (a rosette's copies cross each line tens of
-  // thousands of times), then by insertion within the buckets.
-  struct Crossing {
-    double u;
-    const Edge* edge;
-  };
-  std::vector<Crossing> sorted;
-  std::vector<uint32_t> bucketStart;
-  auto order = [&](std::vector<Crossing>& row) {
-    double lo = row.front().u, hi = lo;
-    for (const Crossing& c : row) lo = std::min(lo, c.u), hi = std::max(hi, c.u);
-    const size_t n = row.size();
-    if (n > 32 && hi > lo) {
-      const double perBucket = double(n) / (hi - lo);
-      auto bucket = [&](double u) { return std::min(n - 1, size_t((u - lo) * perBucket)); };
-      bucketStart.assign(n + 1, 0);
-      for (const Crossing& c : row) ++bucketStart[bucket(c.u) + 1];
-      for (size_t b = 1; b <= n; ++b) bucketStart[b] += bucketStart[b - 1];
-      sorted.resize(n);
-      for (const Crossing& c : row) sorted[bucketStart[bucket(c.u)]++] = c;
-      row.swap(sorted);
-    }
-    for (size_t i = 1; i < n; ++i) {
-      const Crossing c = row[i];
-      size_t j = i;
-      for (; j > 0 && c.u < row[j - 1].u; --j) row[j] = row[j - 1];
-      row[j] = c;
-    }
-  };
+  // that reach the line.
+  RowOrder order;
   std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a.y < y.a.y; });
   std::vector<Crossing> row;
   std::vector<int> parity(regions.size(), 0);
@@ -128,30 +164,18 @@ std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double sp
       c.u = e.a.x + (v - e.a.y) / (e.b.y - e.a.y) * (e.b.x - e.a.x);
     }
     order(row);
-    int painted = 0, cut = 0;
-    double start = 0;
-    bool inside = false;
-    for (const Crossing& x : row) {
-      const uint32_t region = x.edge->region;
-      const int change = (parity[region] ^= 1) ? 1 : -1;
-      (regions[region].cut ? cut : painted) += change;
-      const bool now = painted > 0 && cut == 0;
-      if (now && !inside) start = x.u;
-      if (!now && inside && x.u > start) {
-        // Past the most, counted only: what is kept is no use.
-        if (++count <= maxLines) {
-          lines.push_back({{fromFrame(start, v), fromFrame(x.u, v)}});
-        } else if (!lines.empty()) {
-          lines = {};
-        }
+    InsideSpans(row, regions, parity, [&](double from, double to) {
+      // Past the most, counted only: what is kept is no use.
+      if (++count <= maxLines) {
+        lines.push_back({{fromFrame(from, v), fromFrame(to, v)}});
+      } else if (!lines.empty()) {
+        lines = {};
       }
-      inside = now;
-    }
+    });
   }
   if (made) *made = count;
   return lines;
 }
-
 
 namespace {
 
