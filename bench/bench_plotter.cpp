@@ -7,7 +7,7 @@
 namespace {
 
 // A rosette of `copies` copies of the first start's curve, each turned
-// `turn` degrees more, as its plotter drawing at the printed width.
+// `turn` degrees more, as its machine lines at the printed width.
 DesignPlot Rosette(int copies, double turn) {
   CurveParams p;
   p.copies = copies;
@@ -17,24 +17,23 @@ DesignPlot Rosette(int copies, double turn) {
   return BuildDesignPlot(design, 0, 0);
 }
 
-// What a G-code file adds to the drawing: its strokes ordered from the
+// What a G-code file adds to the lines: its strokes ordered from the
 // origin, and the fills hatched (argument 1: the spacing in micrometres,
 // 0 for none), for a rosette of argument 0's copies.
 void BM_ArrangeForMachine(benchmark::State& state) {
   const DesignPlot plot = Rosette(int(state.range(0)), 360.0 / double(state.range(0)));
   PlotterOptions options;
   if (state.range(1) > 0) options.hatchMm = double(state.range(1)) / 1000.0;
-  const std::vector<PlotterLayer> layers = {{std::string(), &plot[0]}};
-  const std::optional<PlotterDrawing> drawing = MakePlotterDrawing(layers, kPrintedWidthMm, kPlotterToleranceMm, true);
+  const std::optional<LineDocument> drawing = MachineLines(plot, kPrintedWidthMm, kPlotterToleranceMm, true, false);
   size_t strokes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    PlotterDrawing d = *drawing;
+    LineDocument d = *drawing;
     state.ResumeTiming();
-    ArrangeForMachine(d, layers, options, {0, 0});
+    ArrangeForMachine(d, options, {0, 0});
     strokes = 0;
-    for (const PlotterPen& pen : d.pens) strokes += pen.paths.size();
-    benchmark::DoNotOptimize(d.pens.data());
+    d.ForEachPen([&strokes](const LinePen& pen) { strokes += pen.lines.size(); });
+    benchmark::DoNotOptimize(d.layers.data());
   }
   state.counters["strokes"] = double(strokes);
 }
@@ -56,14 +55,13 @@ void BM_HatchRefused(benchmark::State& state) {
   PlotterOptions options;
   options.sizeMm = double(state.range(0)) * 1000.0;
   options.hatchMm = 0.05;
-  const std::vector<PlotterLayer> layers = {{std::string(), &plot[0]}};
-  const std::optional<PlotterDrawing> drawing = MakePlotterDrawing(layers, *options.sizeMm, kPlotterToleranceMm, true);
+  const std::optional<LineDocument> drawing = MachineLines(plot, *options.sizeMm, kPlotterToleranceMm, true, false);
   int64_t crossings = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    PlotterDrawing d = *drawing;
+    LineDocument d = *drawing;
     state.ResumeTiming();
-    const Result<PlotMotion> refused = ArrangeWithinBounds(d, layers, options, {0, 0}, {"G-code", 0.001});
+    const Result<PlotMotion> refused = ArrangeWithinBounds(d, options, {0, 0}, {"G-code", 0.001});
     if (refused) state.SkipWithError("not refused");
     crossings = refused.GetError().Number();
   }

@@ -35,23 +35,20 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, TextSink& ou
 // hatch would cost too much or the file would hold one point.
 // `judged`: the format whose file the drawing is judged by, where it is not
 // the one it is made for (the plotting time of an SVG or HP-GL file).
-Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcode, PlotterDrawing& out,
+Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcode, LineDocument& out,
                      PlotMotion* motion = nullptr, std::optional<PlotterFormat> judged = std::nullopt) {
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
-  std::vector<PlotterLayer> pens;
   // One pen per layer; a picture of one layer is written as a single curve always was.
-  for (const PlotModel& layer : layers)
-    pens.push_back({layers.size() > 1 ? layer.name : std::string(), &layer});
-  std::optional<PlotterDrawing> drawing =
-      MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(true), true);
+  std::optional<LineDocument> drawing =
+      MachineLines(layers, options.WidthMm(), options.ToleranceMm(true), true, layers.size() > 1);
   if (!drawing) return Error(ErrorCode::kNoPlotSize);
   const bool centre = gcode && options.origin == PlotOrigin::Centre;
   const PlotterFormat format = judged.value_or(gcode ? PlotterFormat::kGcode : PlotterFormat::kHpgl);
   const double micrometre = std::pow(10.0, -kPlotterDecimals);
   const FileUnit unit = format == PlotterFormat::kHpgl  ? FileUnit{"HPGL", 1.0 / kHpglUnitsPerMm}
                         : format == PlotterFormat::kSvg ? FileUnit{"SVG", micrometre}
-                                                        : FileUnit{"G-code", micrometre, centre ? drawing->widthMm / 2 : 0};
-  const Result<PlotMotion> m = ArrangeWithinBounds(*drawing, pens, options, MachineHome(*drawing, centre), unit);
+                                                        : FileUnit{"G-code", micrometre, centre ? drawing->WidthMm() / 2 : 0};
+  const Result<PlotMotion> m = ArrangeWithinBounds(*drawing, options, MachineHome(*drawing, centre), unit);
   if (!m) return m.GetError();
   if (motion) *motion = *m;
   out = std::move(*drawing);
@@ -59,7 +56,7 @@ Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcod
 }
 
 Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, TextSink& out) {
-  PlotterDrawing drawing;
+  LineDocument drawing;
   const Error error = MachineDrawing(layers, options, gcode, drawing);
   if (error.IsError()) return error;
   if (!gcode) {
@@ -201,7 +198,7 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
 }
 
 Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options, PlotterFormat format) {
-  PlotterDrawing drawing;
+  LineDocument drawing;
   PlotMotion motion;
   try {
     const Error error = MachineDrawing(layers, options, true, drawing, &motion, format);

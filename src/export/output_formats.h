@@ -9,7 +9,7 @@
 
 #include "base/error.h"
 #include "base/text_sink.h"
-#include "export/plot_paths.h"
+#include "lines/line_measures.h"
 #include "export/plotter_options.h"
 #include "export/webp_animation.h"
 #include "paint/image_buffer.h"

@@ -5,6 +5,7 @@
 #include "base/color.h"
 #include "base/number_format.h"
 #include "base/xml_text.h"
+#include "export/plotter_drawing.h"
 
 namespace {
 
@@ -27,38 +28,40 @@ std::string Xy(double x, double y) {
   return s;
 }
 
-void AppendTolerance(std::string& out, const char* prefix, const PlotterDrawing& d, const char* suffix) {
-  if (d.toleranceMm <= 0) return;
+void AppendTolerance(std::string& out, const char* prefix, const LineDocument& d, const char* suffix) {
+  if (d.tolerance <= 0) return;
   out += prefix;
   out += "Simplified: no point moved more than ";
-  out += FormatDouble(d.toleranceMm);
+  out += FormatDouble(d.tolerance);
   out += " mm";
   out += suffix;
 }
 
 }  // namespace
 
-bool WriteGcode(const PlotterDrawing& drawing, const PlotterOptions& options, TextSink& sink) {
+bool WriteGcode(const LineDocument& lines, const PlotterOptions& options, TextSink& sink) {
   if (!PlotterOptionsValid(options)) return false;
-  const double shift = options.origin == PlotOrigin::Centre ? drawing.widthMm / 2 : 0.0;
+  const double shift = options.origin == PlotOrigin::Centre ? lines.WidthMm() / 2 : 0.0;
   std::string& out = sink.Text();
   out += "; Orbiloq plot, ";
-  AppendFixed(out, drawing.widthMm, kDecimals);
+  AppendFixed(out, lines.WidthMm(), kDecimals);
   out += " x ";
-  AppendFixed(out, drawing.widthMm, kDecimals);
+  AppendFixed(out, lines.WidthMm(), kDecimals);
   out += options.origin == PlotOrigin::Centre ? " mm, origin at the centre, Y up\n"
                                                : " mm, origin at the lower-left corner, Y up\n";
-  AppendTolerance(out, "; ", drawing, "\n");
+  AppendTolerance(out, "; ", lines, "\n");
   out += "G21\nG90\n";
   out += options.penUp;
   out += '\n';
   std::string feed = " F";
   AppendFixed(feed, options.feed, kDecimals);
-  for (size_t i = 0; i < drawing.pens.size(); ++i) {
-    const PlotterPen& pen = drawing.pens[i];
+  const std::vector<const LinePen*> pens = lines.Pens();
+  for (size_t i = 0; i < pens.size(); ++i) {
+    const LinePen& pen = *pens[i];
     if (!pen.name.empty()) out += "; Layer: " + OneLine(pen.name) + '\n';
     if (options.pauseForPens && i > 0) out += "M0 ; change the pen\n";
-    for (const auto& path : pen.paths) {
+    for (const Polyline& line : pen.lines) {
+      const std::vector<Pointf>& path = line.points;
       if (path.empty()) continue;
       std::string last = Xy(path[0].x - shift, path[0].y - shift);
       out += "G0 " + last + '\n';
@@ -85,21 +88,24 @@ bool WriteGcode(const PlotterDrawing& drawing, const PlotterOptions& options, Te
   return true;
 }
 
-std::optional<std::string> BuildGcode(const PlotterDrawing& drawing, const PlotterOptions& options) {
+std::optional<std::string> BuildGcode(const LineDocument& lines, const PlotterOptions& options) {
   TextSink text;
-  if (!WriteGcode(drawing, options, text)) return std::nullopt;
+  if (!WriteGcode(lines, options, text)) return std::nullopt;
   return text.Take();
 }
 
-void WriteHpgl(const PlotterDrawing& drawing, TextSink& sink) {
+void WriteHpgl(const LineDocument& lines, TextSink& sink) {
   // Some plotters take only so many numbers in one instruction.
   constexpr int kPairsPerInstruction = 64;
   std::string& out = sink.Text();
   out += "IN;";
   auto unit = [](double mm) { return std::llround(mm * kHpglUnitsPerMm); };
-  for (size_t i = 0; i < drawing.pens.size(); ++i) {
+  const std::vector<const LinePen*> pens = lines.Pens();
+  for (size_t i = 0; i < pens.size(); ++i) {
     out += "SP" + std::to_string(i + 1) + ";\n";
-    for (const auto& path : drawing.pens[i].paths) {
+    const LinePen& pen = *pens[i];
+    for (const Polyline& line : pen.lines) {
+      const std::vector<Pointf>& path = line.points;
       if (path.empty()) continue;
       long long lx = unit(path[0].x), ly = unit(path[0].y);
       out += "PU" + std::to_string(lx) + ',' + std::to_string(ly) + ";\n";
@@ -128,15 +134,15 @@ void WriteHpgl(const PlotterDrawing& drawing, TextSink& sink) {
   out += "SP0;\n";
 }
 
-std::string BuildHpgl(const PlotterDrawing& drawing) {
+std::string BuildHpgl(const LineDocument& lines) {
   TextSink text;
-  WriteHpgl(drawing, text);
+  WriteHpgl(lines, text);
   return text.Take();
 }
 
-void WriteLinesSvg(const PlotterDrawing& drawing, double penMm, TextSink& sink, const std::string& prologue) {
+void WriteLinesSvg(const LineDocument& lines, double penMm, TextSink& sink, const std::string& prologue) {
   std::string w;
-  AppendFixed(w, drawing.widthMm, kDecimals);
+  AppendFixed(w, lines.WidthMm(), kDecimals);
   std::string& out = sink.Text();
   out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
@@ -145,12 +151,13 @@ void WriteLinesSvg(const PlotterDrawing& drawing, double penMm, TextSink& sink, 
       " xmlns:vpype=\"https://github.com/abey79/vpype\" width=\"" + w + "mm\" height=\"" +
       w + "mm\" viewBox=\"0 0 " + w + " " + w + "\">\n";
   out += prologue;
-  AppendTolerance(out, "<!-- ", drawing, " -->\n");
+  AppendTolerance(out, "<!-- ", lines, " -->\n");
   // vpype counts pen widths in CSS pixels, 96 to the inch.
   std::string penPx;
   AppendFixed(penPx, penMm * 96.0 / 25.4, 6);
-  for (size_t i = 0; i < drawing.pens.size(); ++i) {
-    const PlotterPen& pen = drawing.pens[i];
+  const std::vector<const LinePen*> pens = lines.Pens();
+  for (size_t i = 0; i < pens.size(); ++i) {
+    const LinePen& pen = *pens[i];
     // A layer per pen, numbered as plotter tools (AxiDraw's layer control,
     // vpype) read them, its pen's colour and width in vpype's properties.
     const std::string number = std::to_string(i + 1);
@@ -159,13 +166,16 @@ void WriteLinesSvg(const PlotterDrawing& drawing, double penMm, TextSink& sink, 
       out += ' ';
       AppendXmlAttribute(out, pen.name);
     }
+    // A line of no colour is drawn in black.
+    const Color ink = pen.color.IsNull() ? Color(0, 0, 0) : pen.color;
     out += "\" vpype:vp_color=\"";
-    AppendColorHex(out, pen.color);
+    AppendColorHex(out, ink);
     out += "\" vpype:vp_pen_width=\"" + penPx + "\">\n";
-    for (const auto& path : pen.paths) {
+    for (const Polyline& line : pen.lines) {
+      const std::vector<Pointf>& path = line.points;
       if (path.empty()) continue;
       out += "<path fill=\"none\" stroke=\"";
-      AppendColorHex(out, pen.color);
+      AppendColorHex(out, ink);
       out += "\" stroke-width=\"";
       AppendFixed(out, penMm, kDecimals);
       out += "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"M";
@@ -176,7 +186,7 @@ void WriteLinesSvg(const PlotterDrawing& drawing, double penMm, TextSink& sink, 
         out += ',';
         AppendFixed(out, path[k].y, kDecimals);
       }
-      if (path.size() > 2 && path.front() == path.back()) out += 'Z';
+      if (line.Closed()) out += 'Z';
       out += "\"/>\n";
       if (!sink.Pass()) return;
     }
@@ -185,8 +195,8 @@ void WriteLinesSvg(const PlotterDrawing& drawing, double penMm, TextSink& sink, 
   out += "</svg>\n";
 }
 
-std::string BuildLinesSvg(const PlotterDrawing& drawing, double penMm) {
+std::string BuildLinesSvg(const LineDocument& lines, double penMm) {
   TextSink text;
-  WriteLinesSvg(drawing, penMm, text, {});
+  WriteLinesSvg(lines, penMm, text, {});
   return text.Take();
 }

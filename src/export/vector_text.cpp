@@ -6,9 +6,9 @@
 
 #include "base/number_format.h"
 #include "export/dxf_layers.h"
-#include "export/file_points.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
+#include "lines/simplify.h"
 #include "paint/svg_painter.h"
 #include "plot/render_plot.h"
 
@@ -36,14 +36,12 @@ DesignPlot Simplified(PlotLayers layers, double tolerance) {
 Error WriteSvg(PlotLayers layers, const PlotterOptions& options, TextSink& out, const std::string& prologue) {
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
   if (options.linesOnly) {
-    std::vector<PlotterLayer> pens;
-    for (const PlotModel& layer : layers) pens.push_back({layer.name, &layer});
-    auto drawing = MakePlotterDrawing(pens, options.WidthMm(), options.ToleranceMm(false), false);
-    if (!drawing) return Error(ErrorCode::kSvgTooLarge);
-    const Result<PlotMotion> arranged = ArrangeWithinBounds(*drawing, pens, options, MachineHome(*drawing, false),
+    std::optional<LineDocument> lines = MachineLines(layers, options.WidthMm(), options.ToleranceMm(false), false);
+    if (!lines) return Error(ErrorCode::kSvgTooLarge);
+    const Result<PlotMotion> arranged = ArrangeWithinBounds(*lines, options, MachineHome(*lines, false),
                                                             {"SVG", std::pow(10.0, -kPlotterDecimals)});
     if (!arranged) return arranged.GetError();
-    WriteLinesSvg(*drawing, options.penMm, out, prologue);
+    WriteLinesSvg(*lines, options.penMm, out, prologue);
     return {};
   }
   const int side = ExportImageSide(layers);
@@ -108,31 +106,59 @@ void Point(std::string& out, int code, double x, double y) {
 
 namespace {
 
-// AutoCAD's extents of the points, and how many there are.
+// The DXF's lines: each layer's curves in CAD's view, from the whole
+// document when it was simplified, else made a curve at a time as they are
+// read (twice: the header's extents, then the entities).
+class DxfLines {
+ public:
+  DxfLines(PlotLayers layers, double tolerance) : layers_(layers) {
+    build_.mirrorCopies = true;
+    build_.tolerance = tolerance;
+    if (tolerance > 0) whole_ = BuildLines(layers, build_);
+  }
+  // visit(layer index, const LineView&) until it returns false.
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    if (!whole_) return ForEachLine(layers_, build_, visit);
+    for (size_t l = 0; l < whole_->layers.size(); ++l) {
+      const LinePen& pen = whole_->layers[l].pens.front();
+      for (size_t i = 0; i < pen.lines.size(); ++i)
+        if (!visit(l, LineView(pen, i))) return;
+    }
+  }
+
+ private:
+  PlotLayers layers_;
+  LineBuild build_;
+  std::optional<LineDocument> whole_;
+};
+
+// AutoCAD's extents of the points, how many there are, and each layer's
+// first line's colour.
 struct DxfExtents {
   size_t points = 0;
   // Those of an empty drawing.
   double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;
+  std::vector<Color> firstColor;
 };
 
-DxfExtents ExtentsOf(PlotLayers layers) {
+DxfExtents ExtentsOf(const DxfLines& lines, size_t layerCount) {
   DxfExtents e;
-  for (const PlotModel& layer : layers) {
-    for (size_t c = 0; c < layer.curves.size(); ++c) {
-      const FilePoints points(layer, c);
-      e.points += points.size();
-      for (size_t i = 0; i < points.size(); ++i) {
-        const Pointf p = points[i];
-        e.minX = std::min(e.minX, p.x);
-        e.minY = std::min(e.minY, p.y);
-        e.maxX = std::max(e.maxX, p.x);
-        e.maxY = std::max(e.maxY, p.y);
-      }
+  e.firstColor.assign(layerCount, Color::Null());
+  std::vector<char> seen(layerCount, 0);
+  lines.ForEach([&](size_t l, const LineView& line) {
+    if (!seen[l]) e.firstColor[l] = line.color, seen[l] = 1;
+    e.points += line.points.size();
+    for (const Pointf& p : line.points) {
+      e.minX = std::min(e.minX, p.x);
+      e.minY = std::min(e.minY, p.y);
+      e.maxX = std::max(e.maxX, p.x);
+      e.maxY = std::max(e.maxY, p.y);
     }
-  }
+    return true;
+  });
   return e;
 }
-
 void DxfHeader(std::string& out, const DxfExtents& e, double scale, bool mm) {
   Group(out, 0, "SECTION");
   Group(out, 2, "HEADER");
@@ -155,7 +181,7 @@ void DxfHeader(std::string& out, const DxfExtents& e, double scale, bool mm) {
 
 // The tables readers expect even of a drawing that uses only layer 0, and
 // a layer of its own for each named layer, coloured as its line.
-void DxfTables(std::string& out, PlotLayers layers, const std::vector<std::string>& dxfNames) {
+void DxfTables(std::string& out, PlotLayers layers, const std::vector<std::string>& dxfNames, const DxfExtents& e) {
   Group(out, 0, "SECTION");
   Group(out, 2, "TABLES");
   Group(out, 0, "TABLE");
@@ -181,47 +207,46 @@ void DxfTables(std::string& out, PlotLayers layers, const std::vector<std::strin
   };
   layerEntry("0", 7);
   size_t named = 0;
-  for (const PlotModel& layer : layers) {
-    if (layer.name.empty()) continue;
-    const Color line = layer.curves.empty() ? Color::Null() : layer.curves.front().lineColor;
-    layerEntry(dxfNames[named++], NearestAci(line));
-  }
+  for (size_t l = 0; l < layers.size(); ++l)
+    if (!layers[l].name.empty()) layerEntry(dxfNames[named++], NearestAci(e.firstColor[l]));
   Group(out, 0, "ENDTAB");
   Group(out, 0, "ENDSEC");
 }
 
 // One closed polyline a curve, on its layer's DXF layer; false once the
 // sink has failed.
-bool DxfEntities(TextSink& sink, PlotLayers layers, const std::vector<std::string>& dxfNames, double scale) {
+bool DxfEntities(TextSink& sink, PlotLayers layers, const DxfLines& lines, const std::vector<std::string>& dxfNames,
+                 double scale) {
   std::string& out = sink.Text();
   Group(out, 0, "SECTION");
   Group(out, 2, "ENTITIES");
+  std::vector<std::string> on;
   size_t named = 0;
-  for (const PlotModel& layer : layers) {
-    const std::string on = layer.name.empty() ? std::string("0") : dxfNames[named++];
-    for (size_t c = 0; c < layer.curves.size(); ++c) {
-      const FilePoints points(layer, c);
-      if (points.size() == 0) continue;
-      size_t count = points.size();
-      const bool closed = count > 2 && points[0] == points[count - 1];
-      if (closed) --count;  // the closed flag draws the last side
-      Group(out, 0, "POLYLINE");
-      Group(out, 8, on);
-      Group(out, 66, "1");
-      Point(out, 10, 0.0, 0.0);
-      Group(out, 70, closed ? "1" : "0");
-      for (size_t i = 0; i < count; ++i) {
-        Group(out, 0, "VERTEX");
-        Group(out, 8, on);
-        const Pointf p = points[i];
-        Point(out, 10, p.x * scale, p.y * scale);
-        if (i % 4096 == 4095 && !sink.Pass()) return false;
-      }
-      Group(out, 0, "SEQEND");
-      Group(out, 8, on);
-      if (!sink.Pass()) return false;
+  for (const PlotModel& layer : layers) on.push_back(layer.name.empty() ? std::string("0") : dxfNames[named++]);
+  bool written = true;
+  lines.ForEach([&](size_t l, const LineView& line) {
+    const std::span<const Pointf> points = line.points;
+    if (points.empty()) return true;
+    size_t count = points.size();
+    const bool closed = line.Closed();
+    if (closed) --count;  // the closed flag draws the last side
+    Group(out, 0, "POLYLINE");
+    Group(out, 8, on[l]);
+    Group(out, 66, "1");
+    Point(out, 10, 0.0, 0.0);
+    Group(out, 70, closed ? "1" : "0");
+    for (size_t i = 0; i < count; ++i) {
+      Group(out, 0, "VERTEX");
+      Group(out, 8, on[l]);
+      const Pointf p = points[i];
+      Point(out, 10, p.x * scale, p.y * scale);
+      if (i % 4096 == 4095 && !sink.Pass()) return written = false;
     }
-  }
+    Group(out, 0, "SEQEND");
+    Group(out, 8, on[l]);
+    return written = sink.Pass();
+  });
+  if (!written) return false;
   Group(out, 0, "ENDSEC");
   return true;
 }
@@ -235,8 +260,8 @@ Error WriteDxf(PlotLayers source, const PlotterOptions& options, TextSink& sink)
   const bool mm = options.InMillimetres();
   if ((mm || options.ToleranceMm(false) > 0) && !side) return Error(ErrorCode::kNotFinite);
   const double tolerance = side ? ToleranceInPlotUnits(options, *side) : 0;
-  const DesignPlot simplified = tolerance > 0 ? Simplified(source, tolerance) : DesignPlot();
-  const PlotLayers layers = tolerance > 0 ? PlotLayers(simplified) : source;
+  const PlotLayers layers = source;
+  const DxfLines lines(layers, tolerance);
   const double scale = mm ? options.WidthMm() / *side : 1.0;
   // Each named layer on a DXF layer of its own.
   std::vector<std::string> names;
@@ -244,12 +269,12 @@ Error WriteDxf(PlotLayers source, const PlotterOptions& options, TextSink& sink)
     if (!layer.name.empty()) names.push_back(layer.name);
   const std::vector<std::string> dxfNames = DxfLayerNames(names);
 
-  const DxfExtents extents = ExtentsOf(layers);
+  const DxfExtents extents = ExtentsOf(lines, layers.size());
   std::string& out = sink.Text();
   if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)));
   DxfHeader(out, extents, scale, mm);
-  DxfTables(out, layers, dxfNames);
-  if (!DxfEntities(sink, layers, dxfNames, scale)) return {};
+  DxfTables(out, layers, dxfNames, extents);
+  if (!DxfEntities(sink, layers, lines, dxfNames, scale)) return {};
   Group(out, 0, "EOF");
   return {};
 }

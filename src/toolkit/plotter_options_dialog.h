@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "export/plot_paths.h"
+#include "lines/line_measures.h"
 #include "export/plotter_options.h"
 
 class QCheckBox;

@@ -425,8 +425,9 @@ class TestLayerExport : public QObject {
       QCOMPARE_NEAR(v[2].toDouble(), x * std::sin(a) + y * std::cos(a), 1e-6);
     }
     QCOMPARE(QString::fromStdString(*BuildScript(plot)).count("PLINE\n"), 6);
-    const std::vector<PlotterLayer> pens = {{"Rosette", &plot[0]}};
-    const auto drawing = MakePlotterDrawing(pens, 100, 0.01, true);
+    DesignPlot named = {plot[0]};
+    named[0].name = "Rosette";
+    const auto drawing = MachineLines(named, 100, 0.01, true);
     QVERIFY(drawing);
     QCOMPARE(QString::fromStdString(*BuildGcode(*drawing, PlotterOptions())).count("M3 S1000\n"), 6);
     QCOMPARE(QString::fromStdString(BuildHpgl(*drawing)).count("PU;\n"), 6);

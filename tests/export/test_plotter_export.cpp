@@ -18,7 +18,7 @@
 #include "export/output_formats.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
-#include "export/simplify.h"
+#include "lines/simplify.h"
 #include "export/vector_text.h"
 #include "plot/design.h"
 #include "plot/render_plot.h"
@@ -198,11 +198,11 @@ class TestPlotterExport : public QObject {
     QFETCH(double, toleranceMm);
     const PlotModel model = DenseModel(params, samples);
     const double width = 150;
-    const auto simplified = MakePlotterDrawing(model, width, toleranceMm, false);
-    const auto exact = MakePlotterDrawing(model, width, 0, false);
+    const auto simplified = MachineLines(model, width, toleranceMm, false, false);
+    const auto exact = MachineLines(model, width, 0, false, false);
     QVERIFY(simplified && exact);
-    const std::vector<Pointf>& line = simplified->pens[0].paths[0];
-    const std::vector<Pointf>& curve = exact->pens[0].paths[0];
+    const std::vector<Pointf>& line = simplified->layers[0].pens[0].lines[0].points;
+    const std::vector<Pointf>& curve = exact->layers[0].pens[0].lines[0].points;
     QCOMPARE(curve.size(), size_t(samples) + 1);
     QVERIFY2(line.size() * 4 < curve.size(), qPrintable(QString("%1 of %2 points").arg(line.size()).arg(curve.size())));
     QCOMPARE(simplified->pointsBefore, curve.size());
@@ -271,8 +271,8 @@ class TestPlotterExport : public QObject {
     QCOMPARE(model.curves[0].rolling.tracings, tracings);
     PlotModel allRounds = model;
     allRounds.curves[0].rolling.tracings = 1;
-    const std::vector<Pointf> once = MakePlotterDrawing(model, 150, 0, true)->pens[0].paths[0];
-    const std::vector<Pointf> all = MakePlotterDrawing(allRounds, 150, 0, true)->pens[0].paths[0];
+    const std::vector<Pointf> once = MachineLines(model, 150, 0, true, false)->layers[0].pens[0].lines[0].points;
+    const std::vector<Pointf> all = MachineLines(allRounds, 150, 0, true, false)->layers[0].pens[0].lines[0].points;
     QCOMPARE(all.size(), size_t(360 * p + 2));
     // The samples of one round: angles below 2 pi P / tracings.
     QCOMPARE(once.size(), size_t((360 * p + 1 + tracings - 1) / tracings + 1));
@@ -327,10 +327,15 @@ class TestPlotterExport : public QObject {
     hypo.valueP = 3;
     hypo.valueQ = 7;
     const PlotModel second = BuiltModel(hypo);
-    std::vector<PlotterLayer> list = {{layers ? "Rosette" : "", &first}};
-    if (layers) list.push_back({"Star\nline", &second});
+    DesignPlot list = {first};
+    list[0].name.clear();
+    if (layers) {
+      list[0].name = "Rosette";
+      list.push_back(second);
+      list.back().name = "Star\nline";
+    }
     const double width = 150;
-    const auto drawing = MakePlotterDrawing(list, width, kPlotterToleranceMm, true);
+    const auto drawing = MachineLines(list, width, kPlotterToleranceMm, true);
     QVERIFY(drawing);
     PlotterOptions options;
     options.origin = PlotOrigin(origin);
@@ -352,7 +357,7 @@ class TestPlotterExport : public QObject {
     const double low = origin == int(PlotOrigin::Centre) ? -width / 2 : 0;
     for (size_t s = 0; s < run.strokes.size(); ++s) {
       const std::vector<Pointf>& stroke = run.strokes[s];
-      const std::vector<Pointf>& path = drawing->pens[s].paths[0];
+      const std::vector<Pointf>& path = drawing->layers[s].pens[0].lines[0].points;
       QVERIFY(stroke.size() > 100);
       QCOMPARE_NEAR(stroke.front().x, stroke.back().x, 1e-9);
       QCOMPARE_NEAR(stroke.front().y, stroke.back().y, 1e-9);
@@ -371,7 +376,7 @@ class TestPlotterExport : public QObject {
     PlotModel triangle;
     triangle.extent = 100;
     triangle.curves.emplace_back().points = {{0, -100}, {50, 50}, {-50, 50}, {0, -100}};
-    const auto up = MakePlotterDrawing(triangle, 220, 0, true);
+    const auto up = MachineLines(triangle, 220, 0, true, false);
     const GcodeRun apex = RunGcode(QString::fromStdString(*BuildGcode(*up, options)), penUp, penDown, feed);
     QCOMPARE(apex.strokes.size(), size_t(1));
     QCOMPARE_NEAR(apex.strokes[0][0].x, 110 + (low ? -110 : 0), 1e-9);
@@ -403,7 +408,7 @@ class TestPlotterExport : public QObject {
     PlotterOptions options;
     options.penUp = penUp.toStdString();
     options.penDown = penDown.toStdString();
-    const auto drawing = MakePlotterDrawing(BuiltModel(), 100, 0.01, true);
+    const auto drawing = MachineLines(BuiltModel(), 100, 0.01, true, false);
     QCOMPARE(BuildGcode(*drawing, options).has_value(), accepted);
   }
 
@@ -476,9 +481,11 @@ class TestPlotterExport : public QObject {
     hypo.valueP = 3;
     hypo.valueQ = 7;
     const PlotModel first = BuiltModel(), second = BuiltModel(hypo);
-    const std::vector<PlotterLayer> list = {{"a", &first}, {"b", &second}};
+    const std::vector<std::string> names = {"a", "b"};
+    DesignPlot list = {first, second};
+    for (size_t i = 0; i < list.size(); ++i) list[i].name = names[i];
     const double width = 100;
-    const auto drawing = MakePlotterDrawing(list, width, kPlotterToleranceMm, true);
+    const auto drawing = MachineLines(list, width, kPlotterToleranceMm, true);
     QVERIFY(drawing);
     const std::string text = BuildHpgl(*drawing);
     QVERIFY(text.starts_with("IN;"));
@@ -491,7 +498,7 @@ class TestPlotterExport : public QObject {
     for (size_t s = 0; s < strokes.size(); ++s) {
       QCOMPARE(strokes[s].front().x, strokes[s].back().x);
       QCOMPARE(strokes[s].front().y, strokes[s].back().y);
-      const std::vector<Pointf>& path = drawing->pens[s].paths[0];
+      const std::vector<Pointf>& path = drawing->layers[s].pens[0].lines[0].points;
       for (const Pointf& p : path) {
         const double d = std::hypot(p.x * kHpglUnitsPerMm - std::round(p.x * kHpglUnitsPerMm),
                                     p.y * kHpglUnitsPerMm - std::round(p.y * kHpglUnitsPerMm));
@@ -532,15 +539,17 @@ class TestPlotterExport : public QObject {
       for (int x = 0; x < png.width; ++x) {
         if (!dark[size_t(y) * png.width + x]) continue;
         double nearest = 1e300;
-        for (const PlotterPen& pen : drawing->pens)
-          for (size_t i = 0; i + 1 < pen.paths[0].size() && nearest > 3.5; ++i)
-            nearest = std::min(nearest, SegmentDistance({x + 0.5, y + 0.5}, pixel(pen.paths[0][i]), pixel(pen.paths[0][i + 1])));
+        for (const LinePen* pen : drawing->Pens()) {
+          const std::vector<Pointf>& path = pen->lines[0].points;
+          for (size_t i = 0; i + 1 < path.size() && nearest > 3.5; ++i)
+            nearest = std::min(nearest, SegmentDistance({x + 0.5, y + 0.5}, pixel(path[i]), pixel(path[i + 1])));
+        }
         if (nearest > 3.5 && astray++ == 0) firstAstray = QString("(%1, %2) %3 px away").arg(x).arg(y).arg(nearest);
       }
     QVERIFY2(astray == 0, qPrintable(QString("%1 drawn pixels off the curves, first %2").arg(astray).arg(firstAstray)));
     // Every vertex of the curves has a drawn pixel near it.
-    for (const PlotterPen& pen : drawing->pens)
-      for (const Pointf& p : pen.paths[0]) {
+    for (const LinePen* pen : drawing->Pens())
+      for (const Pointf& p : pen->lines[0].points) {
         const Pointf c = pixel(p);
         bool found = false;
         for (int y = int(c.y) - 2; y <= int(c.y) + 2 && !found; ++y)
@@ -840,10 +849,11 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
 
     // The drawing as written before: its outline strokes, unordered.
-    const std::optional<PlotterDrawing> plain = MakePlotterDrawing(plot[0], 120, kPlotterToleranceMm, true);
+    const std::optional<LineDocument> plain = MachineLines(plot[0], 120, kPlotterToleranceMm, true, false);
     QVERIFY(plain);
     double nearest = std::numeric_limits<double>::infinity(), outline = 0;
-    for (const auto& path : plain->pens[0].paths) {
+    for (const Polyline& line : plain->layers[0].pens[0].lines) {
+      const std::vector<Pointf>& path = line.points;
       for (const Pointf& p : path) nearest = std::min(nearest, std::hypot(p.x, p.y));
       for (size_t i = 1; i < path.size(); ++i) outline += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
     }
@@ -868,22 +878,23 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
                                         "Layer: Back fill"}));
     // The pens as arranged, each line against the picture: a fill's lines
     // lie on its colour (or on the outline drawn over it), never on the other fill's.
-    std::optional<PlotterDrawing> drawing = MakePlotterDrawing(plot[0], 120, kPlotterToleranceMm, true);
-    const std::vector<PlotterLayer> layers = {{"", &plot[0]}};
-    ArrangeForMachine(*drawing, layers, options, {0, 0});
-    QCOMPARE(drawing->pens.size(), size_t(3));
-    QVERIFY(drawing->pens[1].color == Color(0, 255, 0));
-    QVERIFY(drawing->pens[2].color == Color(0, 0, 255));
-    QCOMPARE(drawing->pens[1].paths.size() + drawing->pens[2].paths.size() + size_t(copies), run.strokes.size());
+    std::optional<LineDocument> drawing = MachineLines(plot[0], 120, kPlotterToleranceMm, true, false);
+    ArrangeForMachine(*drawing, options, {0, 0});
+    const std::vector<const LinePen*> pens = drawing->Pens();
+    QCOMPARE(pens.size(), size_t(3));
+    QVERIFY(pens[1]->color == Color(0, 255, 0));
+    QVERIFY(pens[2]->color == Color(0, 0, 255));
+    QCOMPARE(pens[1]->lines.size() + pens[2]->lines.size() + size_t(copies), run.strokes.size());
     const std::optional<ImageBuffer> picture = RenderPlotImage(plot);
     QVERIFY(picture);
     const double unit = 120.0 / picture->Width();
     const double a = angle * std::numbers::pi / 180;
     for (const bool back : {false, true}) {
-      const PlotterPen& pen = drawing->pens[back ? 2 : 1];
-      QVERIFY(pen.paths.size() > 20);
+      const LinePen& pen = *pens[back ? 2 : 1];
+      QVERIFY(pen.lines.size() > 20);
       int wrong = 0;
-      for (const std::vector<Pointf>& line : pen.paths) {
+      for (const Polyline& hatchLine : pen.lines) {
+        const std::vector<Pointf>& line = hatchLine.points;
         QCOMPARE(line.size(), size_t(1 + passes));
         // Along the angle, counter-clockwise on the page.
         const double dx = line[1].x - line[0].x, dy = line[1].y - line[0].y;
@@ -896,7 +907,7 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
         wrong += p.r < 40 && (back ? p.g > 200 : p.b > 200);
       }
       QVERIFY2(wrong == 0,
-               qPrintable(QString("%1 of %2 lines on the other fill").arg(wrong).arg(pen.paths.size())));
+               qPrintable(QString("%1 of %2 lines on the other fill").arg(wrong).arg(pen.lines.size())));
     }
   }
 
@@ -926,18 +937,18 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     Design design;
     design.SetParams(0, params);
     const DesignPlot plot = BuildDesignPlot(design, 0, 0);
-    const std::vector<PlotterLayer> layers = {{"", &plot[0]}};
-    std::optional<PlotterDrawing> drawing = MakePlotterDrawing(layers, 150, kPlotterToleranceMm, true);
+    std::optional<LineDocument> drawing = MachineLines(plot, 150, kPlotterToleranceMm, true, false);
     QVERIFY(drawing);
     PlotterOptions options;
     options.hatchMm = 0.4;
     options.hatchAngle = angle;
-    const int64_t crossings = EstimateHatchCrossings(*drawing, layers, options);
-    const PlotterDrawing counted = *drawing;
-    ArrangeForMachine(*drawing, layers, options, {0, 0});
-    QCOMPARE(drawing->pens.size(), size_t(back ? 3 : 2));
+    const int64_t crossings = EstimateHatchCrossings(*drawing, options);
+    const LineDocument counted = *drawing;
+    ArrangeForMachine(*drawing, options, {0, 0});
+    const std::vector<const LinePen*> pens = drawing->Pens();
+    QCOMPARE(pens.size(), size_t(back ? 3 : 2));
     int64_t lines = 0;
-    for (size_t i = 1; i < drawing->pens.size(); ++i) lines += int64_t(drawing->pens[i].paths.size());
+    for (size_t i = 1; i < pens.size(); ++i) lines += int64_t(pens[i]->lines.size());
     QVERIFY(lines > 200);
     QVERIFY2(lines * 2 <= crossings, qPrintable(QString("%1 lines, %2 crossings").arg(lines).arg(crossings)));
     if (copies == 1)
@@ -945,11 +956,11 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     // The count goes as the size over the spacing, as the hints take it.
     PlotterOptions wider = options;
     wider.hatchMm = 0.8;
-    QCOMPARE_NEAR(double(EstimateHatchCrossings(counted, layers, wider)) / double(crossings), 0.5, 0.02);
+    QCOMPARE_NEAR(double(EstimateHatchCrossings(counted, wider)) / double(crossings), 0.5, 0.02);
     // No hatch, no cost.
     PlotterOptions none = options;
     none.hatchMm.reset();
-    QCOMPARE(EstimateHatchCrossings(counted, layers, none), int64_t(0));
+    QCOMPARE(EstimateHatchCrossings(counted, none), int64_t(0));
   }
 
   // A curve that goes round itself is hatched as the picture fills it:
@@ -962,27 +973,27 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
       params.valueP = p;
       params.valueQ = q;
       const PlotModel model = BuiltModel(params);
-      std::optional<PlotterDrawing> drawing = MakePlotterDrawing(model, 150, kPlotterToleranceMm, true);
+      std::optional<LineDocument> drawing = MachineLines(model, 150, kPlotterToleranceMm, true, false);
       PlotterOptions options;
       options.hatchMm = 0.5;
-      const std::vector<PlotterLayer> layers = {{"", &model}};
-      ArrangeForMachine(*drawing, layers, options, {0, 0});
-      return *drawing;
+      ArrangeForMachine(*drawing, options, {0, 0});
+      // The pens alone: the model they were made from goes here.
+      return drawing->layers[0].pens;
     };
-    const PlotterDrawing once = hatched(1, 3), thrice = hatched(3, 9), twice = hatched(2, 4);
-    QCOMPARE(thrice.pens.size(), once.pens.size());
-    for (size_t i = 1; i < once.pens.size(); ++i) {
+    const std::vector<LinePen> once = hatched(1, 3), thrice = hatched(3, 9), twice = hatched(2, 4);
+    QCOMPARE(thrice.size(), once.size());
+    for (size_t i = 1; i < once.size(); ++i) {
       double a = 0, b = 0;
-      for (const auto& l : once.pens[i].paths) a += std::hypot(l[1].x - l[0].x, l[1].y - l[0].y);
-      for (const auto& l : thrice.pens[i].paths) b += std::hypot(l[1].x - l[0].x, l[1].y - l[0].y);
+      for (const Polyline& l : once[i].lines) a += std::hypot(l.points[1].x - l.points[0].x, l.points[1].y - l.points[0].y);
+      for (const Polyline& l : thrice[i].lines) b += std::hypot(l.points[1].x - l.points[0].x, l.points[1].y - l.points[0].y);
       QCOMPARE_NEAR(b / a, 1.0, 0.01);
       // No slivers: as many lines, give or take a few where the samples differ.
-      QVERIFY2(std::abs(double(thrice.pens[i].paths.size()) - double(once.pens[i].paths.size())) <= 4,
-               qPrintable(QString("%1 and %2 lines").arg(thrice.pens[i].paths.size()).arg(once.pens[i].paths.size())));
+      QVERIFY2(std::abs(double(thrice[i].lines.size()) - double(once[i].lines.size())) <= 4,
+               qPrintable(QString("%1 and %2 lines").arg(thrice[i].lines.size()).arg(once[i].lines.size())));
     }
     // The outline, then only the back disc's lines.
-    QCOMPARE(twice.pens.size(), size_t(2));
-    QCOMPARE(twice.pens[1].name, std::string("Back fill"));
+    QCOMPARE(twice.size(), size_t(2));
+    QCOMPARE(twice[1].name, std::string("Back fill"));
   }
 
   // The lines-only SVG keeps a layer per pen, numbered and named as plotter

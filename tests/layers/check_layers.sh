@@ -12,16 +12,17 @@ declare -A allowed=(
   [base]="base"
   [paint]="base paint"
   [plot]="base paint plot"
-  [settings]="base paint plot settings"
-  [export]="base paint plot settings export"
-  [print]="base paint plot settings export print"
-  [toolkit]="base paint plot settings export print toolkit"
-  [print_ui]="base paint plot settings export print toolkit print_ui"
-  [app]="base paint plot settings export print toolkit print_ui app"
+  [lines]="base paint plot lines"
+  [settings]="base paint plot lines settings"
+  [export]="base paint plot lines settings export"
+  [print]="base paint plot lines settings export print"
+  [toolkit]="base paint plot lines settings export print toolkit"
+  [print_ui]="base paint plot lines settings export print toolkit print_ui"
+  [app]="base paint plot lines settings export print toolkit print_ui app"
 )
 # The preview and printing are their own layer above the toolkit.
 print_ui_files="print/report.h print/report.cpp print/print_ui.h print/print_ui.cpp print/print_plot.h print/print_plot.cpp"
-core="base paint plot settings export print"
+core="base paint plot lines settings export print"
 
 layer_of() {
   local file=$1
@@ -44,5 +45,5 @@ while IFS= read -r file; do
     echo "$file: the core includes no Qt"
     failed=1
   fi
-done < <(find base paint plot settings export print toolkit app -name '*.h' -o -name '*.cpp' | sort)
+done < <(find base paint plot lines settings export print toolkit app -name '*.h' -o -name '*.cpp' | sort)
 exit $failed

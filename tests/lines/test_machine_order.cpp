@@ -8,10 +8,41 @@
 #include <numbers>
 
 #include "close_enough.h"
-#include "export/plot_paths.h"
+#include "lines/hatch.h"
+#include "lines/line_measures.h"
+#include "lines/machine_order.h"
 #include "seeded_random.h"
 
 namespace {
+
+using Stroke = std::vector<Pointf>;
+
+// Polylines of these points, and back.
+std::vector<Polyline> Lines(const std::vector<Stroke>& strokes) {
+  std::vector<Polyline> lines;
+  for (const Stroke& s : strokes) lines.push_back({s});
+  return lines;
+}
+
+std::vector<Stroke> Points(const std::vector<Polyline>& lines) {
+  std::vector<Stroke> strokes;
+  for (const Polyline& l : lines) strokes.push_back(l.points);
+  return strokes;
+}
+
+// Orders as OrderLines does, on bare points.
+Pointf OrderStrokes(std::vector<Stroke>& strokes, Pointf pen) {
+  LinePen lines{"", Color(), Lines(strokes), {}};
+  const Pointf end = OrderLines(lines, pen);
+  strokes = Points(lines.lines);
+  return end;
+}
+
+void RepeatStrokes(std::vector<Stroke>& strokes, int passes) {
+  LinePen lines{"", Color(), Lines(strokes), {}};
+  RepeatLines(lines, passes);
+  strokes = Points(lines.lines);
+}
 
 double Length(const Stroke& s) {
   double l = 0;
@@ -86,7 +117,7 @@ HatchRegion Region(const std::vector<Stroke>& rings, bool cut = false) {
 
 }  // namespace
 
-class TestPlotPaths : public QObject {
+class TestMachineOrder : public QObject {
   Q_OBJECT
 
  private slots:
@@ -175,7 +206,7 @@ class TestPlotPaths : public QObject {
     const std::vector<Stroke> disc = {Circle(20, 20, 8, 360)};
     std::vector<HatchRegion> regions = {Region(rings)};
     if (cut) regions.push_back(Region(disc, true));
-    const std::vector<Stroke> lines = HatchLines(regions, spacing, angle);
+    const std::vector<Stroke> lines = Points(HatchLines(regions, spacing, angle));
     double area = 40 * 40 * std::sin(std::numbers::pi / 720) * std::cos(std::numbers::pi / 720) * 720;
     if (hole) area -= 400;
     if (cut) area -= 8 * 8 * std::sin(std::numbers::pi / 360) * std::cos(std::numbers::pi / 360) * 360;
@@ -256,15 +287,18 @@ class TestPlotPaths : public QObject {
   // Pen-up travel from home, between strokes and back; pen-down length;
   // one lift a stroke; the time at the two feeds.
   void Motion() {
-    const std::vector<std::vector<Stroke>> pens = {{{{3, 4}, {3, 10}}}, {{{3, 10}, {6, 14}}, {{0, 14}}}};
-    const PlotMotion m = MeasureStrokes(pens, {0, 0}, true);
+    LineDocument pens;
+    pens.layers.resize(2);
+    pens.layers[0].pens.push_back({"a", Color(), Lines({{{3, 4}, {3, 10}}}), {}});
+    pens.layers[1].pens.push_back({"b", Color(), Lines({{{3, 10}, {6, 14}}, {{0, 14}}}), {}});
+    const PlotMotion m = MeasureLines(pens, {0, 0}, true);
     QCOMPARE_NEAR(m.penDownMm, 11.0, 1e-12);
     QCOMPARE_NEAR(m.penUpMm, 5.0 + 0.0 + 6.0 + 14.0, 1e-12);
     QCOMPARE(m.penLifts, int64_t(3));
     QCOMPARE_NEAR(m.Seconds(600, 1500), 60.0 * (11.0 / 600 + 25.0 / 1500), 1e-12);
-    QCOMPARE_NEAR(MeasureStrokes(pens, {0, 0}, false).penUpMm, 11.0, 1e-12);
+    QCOMPARE_NEAR(MeasureLines(pens, {0, 0}, false).penUpMm, 11.0, 1e-12);
   }
 };
 
-QTEST_GUILESS_MAIN(TestPlotPaths)
-#include "test_plot_paths.moc"
+QTEST_GUILESS_MAIN(TestMachineOrder)
+#include "test_machine_order.moc"
