@@ -188,8 +188,26 @@ QString FormatFixed2(double v) {
 
 }  // namespace
 
-QString FactsReadout::RollingRadiusText(const CurveParams& params) {
-  return QCoreApplication::translate("Orbiloq", "Rolling Radius : ") + FormatFixed2(RollingRadius(params));
+namespace {
+
+// The plot of the design's selected layer, where it is drawn.
+const PlotModel* DrawnLayer(const Design& design, const DesignPlot& plot) {
+  const int drawnAt = design.DrawnIndex(design.Selected());
+  if (drawnAt < 0 || size_t(drawnAt) >= plot.size() || plot[size_t(drawnAt)].curves.empty()) return nullptr;
+  return &plot[size_t(drawnAt)];
+}
+
+QString RollingRadiusOf(double radius) {
+  return QCoreApplication::translate("Orbiloq", "Rolling Radius : ") + FormatFixed2(radius);
+}
+
+}  // namespace
+
+QString FactsReadout::RollingRadiusText(const CurveParams& params) { return RollingRadiusOf(RollingRadius(params)); }
+
+QString FactsReadout::RollingRadiusText(const Design& design, const DesignPlot& plot) {
+  const PlotModel* drawn = DrawnLayer(design, plot);
+  return drawn ? RollingRadiusOf(drawn->rollingRadius) : RollingRadiusText(design.SelectedLayer().params);
 }
 
 void FactsReadout::ShowLayer(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width,
@@ -198,11 +216,15 @@ void FactsReadout::ShowLayer(const Design& design, const std::shared_ptr<const D
     Clear();
     return;
   }
-  const std::optional<double> scale = DesignFitScale(design, width, height);
   const CurveParams params = design.SelectedLayer().params;
   const int drawnAt = design.DrawnIndex(design.Selected());
+  // A drawn layer's scale and tracks are the plot's: nothing is built again.
+  const PlotModel* drawn = DrawnLayer(design, *plot);
+  const std::optional<double> scale = drawn ? drawn->scale : DesignFitScale(design, width, height);
+  const CurveFacts facts =
+      ComputeCurveFacts(params, scale.value_or(1.0), drawn ? &drawn->curves.front().rolling : nullptr);
   // The painted area is worked out from the points when it is asked for.
-  SetFacts(ComputeCurveFacts(params, scale.value_or(1.0)), PrintedMillimetresPerUnit(*plot),
+  SetFacts(facts, PrintedMillimetresPerUnit(*plot),
            [drawnAt, params, scale, plot] {
              if (drawnAt >= 0 && size_t(drawnAt) < plot->size()) {
                const PlotModel& m = (*plot)[size_t(drawnAt)];

@@ -29,6 +29,8 @@ class FactsReadout : public QLabel {
   void ShowLayer(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width, int height);
   // "Rolling Radius : 60.42", of the layer's curve.
   static QString RollingRadiusText(const CurveParams& params);
+  // The same of the design's selected layer, from `plot` where it is drawn.
+  static QString RollingRadiusText(const Design& design, const DesignPlot& plot);
 
   // The two lines whole, as the label shows them when there is room.
   const QStringList& Lines() const { return lines_; }

@@ -187,7 +187,7 @@ void InputPanel::SetSettingsInputs(const SettingsRecord& record) {
 
 void InputPanel::ShowReadOuts(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width,
                               int height) {
-  RollingRad->setText(FactsReadout::RollingRadiusText(design.SelectedLayer().params));
+  RollingRad->setText(FactsReadout::RollingRadiusText(design, *plot));
   CurveInfo->ShowLayer(design, plot, width, height);
 }
 

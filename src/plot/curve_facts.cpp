@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <optional>
 
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
@@ -161,18 +162,16 @@ int32_t TrackSymmetry(int32_t m, int32_t p, int32_t q) {
 // length is w (n' + (d / r) a'), the primes a quarter turn on, with
 // w = (R + r) / R on the round parts and 1 on the straights: the length
 // and the area are integrated piece by piece from it.
-CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale) {
+CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale, const Mechanism& mechanism) {
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
   // The track as the curve is drawn at this scale, from its mechanism.
-  LayerMechanisms layer(params);
-  const Mechanism mechanism = layer.Make(params.drawRadius, scale, 0.0);
   const TrackPath& track = *mechanism.Path();
   f.symmetry = TrackSymmetry(track.Symmetry(), p, q);
 
   const bool trochoid = IsTrochoid(params.family);
   const double bigR = track.Radius();
-  const double r = layer.RollingRadius() * scale;
+  const double r = mechanism.rollingRadius;
   const double rho = std::abs(r);
   const double d = trochoid ? params.drawRadius * scale : rho;
   const bool cusp = !trochoid || Same(d, rho);
@@ -233,8 +232,30 @@ CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale) {
   return f;
 }
 
-CurveFacts FactsOfCurve(const CurveParams& params, double scale) {
-  if (IsTrackCurve(params)) return FactsOfTrackCurve(params, scale);
+// Where the facts of a layer's copies find their tracks: the mechanism of
+// copy 0 as drawn where the caller has it, or the layer's mechanisms, made
+// once and shared by the copies of one size.
+class CopyTracks {
+ public:
+  CopyTracks(const CurveParams& params, const Mechanism* drawn, double drawnScale)
+      : params_(params), drawn_(drawn), drawnScale_(drawnScale) {}
+  // A track does not change with the Draw Radius: a copy of the drawn
+  // size rolls on the drawn track.
+  Mechanism At(double drawRadius, double scale) {
+    if (drawn_ && drawn_->Path() && scale == drawnScale_) return *drawn_;
+    if (!layer_) layer_.emplace(params_);
+    return layer_->Make(drawRadius, scale, 0.0);
+  }
+
+ private:
+  const CurveParams& params_;
+  const Mechanism* drawn_;
+  double drawnScale_;
+  std::optional<LayerMechanisms> layer_;
+};
+
+CurveFacts FactsOfCurve(const CurveParams& params, double scale, CopyTracks& tracks) {
+  if (IsTrackCurve(params)) return FactsOfTrackCurve(params, scale, tracks.At(params.drawRadius, scale));
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
   f.symmetry = q;
@@ -348,12 +369,17 @@ RingSymmetry CopiesSymmetry(int32_t copies, double turnStep, int32_t symmetry) {
 }
 
 CurveFacts ComputeCurveFacts(const CurveParams& params, double scale) {
-  CurveFacts f = FactsOfCurve(params, scale);
+  return ComputeCurveFacts(params, scale, nullptr);
+}
+
+CurveFacts ComputeCurveFacts(const CurveParams& params, double scale, const Mechanism* drawn) {
+  CopyTracks tracks(params, drawn, scale);
+  CurveFacts f = FactsOfCurve(params, scale, tracks);
   f.totalLength = f.length;
   if (params.copies <= 1) return f;
   f.copies = params.copies;
   for (int32_t k = 1; k < params.copies; ++k)
-    f.totalLength += FactsOfCurve(CopyParams(params, k), scale * CopyScale(params, k)).length;
+    f.totalLength += FactsOfCurve(CopyParams(params, k), scale * CopyScale(params, k), tracks).length;
   f.turnOnly = params.drawRadiusStep == 0 && params.scaleStep == 0;
   if (f.turnOnly) {
     const RingSymmetry ring = CopiesSymmetry(params.copies, params.turnStep, f.symmetry);

@@ -48,6 +48,9 @@ struct CurveFacts {
 // Facts of normalised parameters, scaled by `scale` (the zoom-to-fit factor,
 // 1 without it).
 CurveFacts ComputeCurveFacts(const CurveParams& params, double scale = 1.0);
+// The same, the tracks taken from `drawn`, copy 0's mechanism as the plot
+// drew it at `scale`, where it has one: nothing is built again.
+CurveFacts ComputeCurveFacts(const CurveParams& params, double scale, const Mechanism* drawn);
 
 // The copies of a ring of `copies` curves of `symmetry`-fold symmetry (0:
 // round), copy k turned k * turnStep degrees: how many differ, and the

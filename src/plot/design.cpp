@@ -202,6 +202,7 @@ DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) 
     PlotModel& model = plot.emplace_back();
     BuildLayer(model, layer->params, mechanisms[i], scale);
     model.name = layer->name;
+    model.scale = scale;
   }
   return plot;
 }

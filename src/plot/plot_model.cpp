@@ -30,6 +30,7 @@ double PlotLayers::Extent() const {
 void PlotModel::Replace(const CurveParams& params, CurveGeometry geometry) {
   curves.clear();
   extent = geometry.extent;
+  rollingRadius = geometry.rollingRadius;
   gradientFill = params.gradientFill;
   fillBack1 = params.fillBack1;
   fillBack2 = params.fillBack2;

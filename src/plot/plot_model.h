@@ -46,6 +46,10 @@ struct PlotModel {
   // The least side of the picture (ExportImageSide), where a side asked
   // for falls between two a view can give; 0: none.
   int leastSide = 0;
+  // The wheel's radius before zoom, signed, and the factor Zoom to Fit drew
+  // it at (none: unzoomed): the read-outs take them from the plot drawn.
+  double rollingRadius = 0;
+  std::optional<double> scale;
 
   void Clear() { *this = PlotModel(); }
   // Whether the extent and every point of every curve are finite numbers;

@@ -50,6 +50,44 @@ class TestTrackWindow : public QObject {
     QVERIFY(!t.d.edSides->isEnabled());
   }
 
+  // One rebuild of a rosette on a track builds the track once a size it is
+  // drawn at, shared by its copies: Zoom to Fit's extent takes it at scale
+  // 1 and the picture at the fitted size; the read-outs take it from the
+  // plot drawn.
+  void ARebuildBuildsTheTrackOnceASize_data() {
+    QTest::addColumn<bool>("zoom");
+    QTest::addColumn<int>("builds");
+    QTest::newRow("unzoomed") << false << 1;
+    QTest::newRow("zoomed") << true << 2;
+  }
+  void ARebuildBuildsTheTrackOnceASize() {
+    QFETCH(bool, zoom);
+    QFETCH(int, builds);
+    Window t;
+    QVERIFY(t.Ready());
+    Layer layer;
+    layer.params.track = TrackPolygon;
+    layer.params.trackSides = 5;
+    layer.params.copies = 6;
+    layer.params.turnStep = 10;
+    t.w.Session().EditDesign().Assign({layer}, 0);
+    t.w.Session().EditDesign().zoomToFit = zoom;
+    t.w.ShowRestoredDesign(false);
+    const int64_t before = TrackPath::Builds();
+    t.w.InputChanged();
+    QCOMPARE(TrackPath::Builds() - before, int64_t(builds));
+    QCOMPARE(t.w.Plot().at(0).curves.size(), size_t(6));
+    // As the facts of the layer alone would say.
+    QCOMPARE(t.w.Panel().RollingRad->text(), FactsReadout::RollingRadiusText(t.Layer()));
+    const std::optional<double> scale = DesignFitScale(t.w.GetDesign(), t.w.Canvas().width(), t.w.Canvas().height());
+    const CurveFacts alone = ComputeCurveFacts(t.Layer(), scale.value_or(1.0));
+    const QStringList lines{FactsReadout::Headline(alone), FactsReadout::Counts(alone)};
+    QCOMPARE(t.w.Panel().CurveInfo->Lines(), lines);
+    const CurveFacts fromPlot = ComputeCurveFacts(t.Layer(), scale.value_or(1.0), &t.Drawn());
+    QCOMPARE(fromPlot.totalLength, alone.totalLength);
+    QCOMPARE(fromPlot.signedArea, alone.signedArea);
+  }
+
   // Each choice redraws at once and is one step; undo brings the circle back.
   void ShapeAndLengthsAreLive() {
     Window t;
