@@ -58,19 +58,37 @@ int64_t Squared(const StitchStep& a, const StitchStep& b) {
   return dx * dx + dy * dy;
 }
 
-// A point `mm` from `from` towards `to`, on the grid.
-StitchStep Toward(const StitchStep& from, const StitchStep& to, double mm, double unitMm) {
-  const double d = std::sqrt(double(Squared(from, to)));
-  const double t = d > 0 ? std::min(1.0, mm / unitMm / d) : 0;
-  return {StitchKind::kStitch, int32_t(std::lround(from.x + t * (to.x - from.x))),
-          int32_t(std::lround(from.y + t * (to.y - from.y)))};
+// The point `mm` along the line from its start (or its end), on the grid.
+StitchStep Along(const std::vector<Pointf>& line, double mm, bool fromEnd, double unitMm) {
+  Pointf at = fromEnd ? line.back() : line.front();
+  double left = mm;
+  for (size_t i = 1; i < line.size(); ++i) {
+    const Pointf a = fromEnd ? line[line.size() - i] : line[i - 1];
+    const Pointf b = fromEnd ? line[line.size() - i - 1] : line[i];
+    const double side = Distance(a, b);
+    if (side >= left) {
+      const double t = side > 0 ? left / side : 0;
+      at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+      break;
+    }
+    left -= side;
+    at = b;
+  }
+  return {StitchKind::kStitch, int32_t(std::lround(at.x / unitMm)), int32_t(std::lround(at.y / unitMm))};
+}
+
+// How far a tie reaches along a run: no further than half its first (or
+// last) stitch.
+double TieReach(const StitchStep& end, const StitchStep& next, const StitchRules& rules) {
+  return std::min(rules.tieMm, std::sqrt(double(Squared(end, next))) * rules.unitMm / 2);
 }
 
 class Planner {
  public:
   Planner(const StitchRules& rules) : rules_(rules) {}
 
-  void Run(const std::vector<StitchStep>& run, bool change) {
+  // `tieIn` and `tieOff`: where the ties reach, on the line.
+  void Run(const std::vector<StitchStep>& run, bool change, const StitchStep& tieIn, const StitchStep& tieOff) {
     if (run.empty()) return;
     if (change && any_) {
       EndThread();
@@ -89,11 +107,11 @@ class Planner {
       Add(StitchKind::kStitch, run[0].x, run[0].y);
       sewn_ = true;
       from = 1;
-      if (run.size() > 2) Tie(run[0], run[1]);
+      if (run.size() > 2) Tie(run[0], tieIn);
     }
     for (size_t i = from; i < run.size(); ++i) MoveTo(StitchKind::kStitch, run[i].x, run[i].y);
     // A run of one stitch takes no tie: it would be more tie than stitch.
-    tail_ = run.size() > 2 ? std::vector<StitchStep>(run.end() - 2, run.end()) : std::vector<StitchStep>();
+    tail_ = run.size() > 2 ? std::vector<StitchStep>{tieOff, run.back()} : std::vector<StitchStep>();
   }
 
   StitchPlan Finish() {
@@ -122,6 +140,7 @@ class Planner {
   // In records that each move no more than rules_.maxStep on either axis.
   void MoveTo(StitchKind kind, int32_t x, int32_t y) {
     const int64_t dx = int64_t(x) - x_, dy = int64_t(y) - y_;
+    if (dx == 0 && dy == 0) return;
     const int64_t n = std::max<int64_t>((std::max(std::llabs(dx), std::llabs(dy)) + rules_.maxStep - 1) / rules_.maxStep, 1);
     const int32_t x0 = x_, y0 = y_;
     for (int64_t k = 1; k <= n; ++k)
@@ -129,11 +148,9 @@ class Planner {
           int32_t(y0 + std::llround(double(dy) * double(k) / double(n))));
   }
 
-  // Short stitches out towards `toward` and back: they lock the thread.
-  void Tie(const StitchStep& at, const StitchStep& toward) {
-    const double reach = std::min(rules_.tieMm, std::sqrt(double(Squared(at, toward))) * rules_.unitMm / 2);
-    if (reach < rules_.gapMm) return;
-    const StitchStep out = Toward(at, toward, reach, rules_.unitMm);
+  // A short stitch out to `out` and back: they lock the thread.
+  void Tie(const StitchStep& at, const StitchStep& out) {
+    if (double(Squared(at, out)) < Gap2()) return;
     Add(StitchKind::kStitch, out.x, out.y);
     Add(StitchKind::kStitch, at.x, at.y);
   }
@@ -197,7 +214,10 @@ StitchPlan PlanStitches(const LineDocument& lines, const StitchRules& rules, Poi
       const std::vector<StitchStep> run = RunningStitches(shifted, rules);
       if (run.empty()) continue;
       const bool change = !first && (!penStarted || !(view.color == thread));
-      planner.Run(run, change);
+      const StitchStep tieIn = run.size() > 2 ? Along(shifted, TieReach(run[0], run[1], rules), false, rules.unitMm) : run[0];
+      const StitchStep tieOff =
+          run.size() > 2 ? Along(shifted, TieReach(run.back(), run[run.size() - 2], rules), true, rules.unitMm) : run.back();
+      planner.Run(run, change, tieIn, tieOff);
       first = false;
       penStarted = true;
       thread = view.color;
