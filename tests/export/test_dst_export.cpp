@@ -126,9 +126,10 @@ double DistanceToCurves(Pointf p, const std::vector<std::vector<Pointf>>& curves
   return nearest;
 }
 
-DesignPlot Rosette(int copies, int layers = 1) {
+DesignPlot Rosette(int copies, int layers = 1, bool cusps = false) {
   Design design;
   CurveParams params;
+  if (cusps) params.family = Epicycloid;
   params.copies = copies;
   params.turnStep = 360.0 / std::max(copies, 1);
   design.SetParams(0, params);
@@ -161,16 +162,19 @@ class TestDstExport : public QObject {
     QTest::addColumn<int>("layers");
     QTest::addColumn<double>("sizeMm");
     QTest::addColumn<double>("stitchMm");
-    QTest::newRow("one curve") << 1 << 1 << 100.0 << 2.5;
-    QTest::newRow("rosette of 6, short stitches") << 6 << 1 << 120.0 << 1.0;
-    QTest::newRow("two layers, long stitches") << 3 << 2 << 150.0 << 12.1;
+    QTest::addColumn<bool>("cusps");
+    QTest::newRow("one curve") << 1 << 1 << 100.0 << 2.5 << false;
+    QTest::newRow("rosette of 6, short stitches") << 6 << 1 << 120.0 << 1.0 << false;
+    QTest::newRow("two layers, long stitches") << 3 << 2 << 150.0 << 12.1 << false;
+    QTest::newRow("epicycloid's cusps") << 1 << 1 << 100.0 << 2.5 << true;
   }
   void ReadBack() {
     QFETCH(int, copies);
     QFETCH(int, layers);
     QFETCH(double, sizeMm);
     QFETCH(double, stitchMm);
-    const DesignPlot plot = Rosette(copies, layers);
+    QFETCH(bool, cusps);
+    const DesignPlot plot = Rosette(copies, layers, cusps);
     PlotterOptions options;
     options.sizeMm = sizeMm;
     options.stitchMm = stitchMm;
