@@ -512,7 +512,21 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
   // Given a size, what a G-code file of these options takes to plot.
   std::vector<std::pair<std::string, double>> motion;
   int code = 0;
-  if (plotterOptions_.sizeMm) {
+  const OutputFormat* format = file_.isEmpty() ? nullptr : FormatOfFile(file_.toStdString());
+  if (format && format->plotter && format->plotter->format == PlotterFormat::kDst) {
+    // What the embroidery file sews, at its size (the printed one unless given).
+    const Result<StitchPlan> m = MeasureStitches(plot, plotterOptions_);
+    if (m) {
+      motion = {{"sewnMm", m->sewnMm},
+                {"stitches", double(m->stitches)},
+                {"jumps", double(m->jumps)},
+                {"trims", double(m->trims)},
+                {"colorChanges", double(m->colorChanges)}};
+    } else {
+      Say(ErrorReason(m.GetError(), FitAdvice::kAddFit));
+      code = 1;
+    }
+  } else if (plotterOptions_.sizeMm) {
     const Result<PlotMotion> m = MeasureMachineMotion(plot, plotterOptions_);
     if (m) {
       motion = {{"penDownMm", m->penDownMm},

@@ -38,6 +38,8 @@ enum class ErrorCode : uint8_t {
   // the most; detail: the passes asked for, expected: the most that fit
   kMachinePoints,
   kFileTooLarge,        // number: the most bytes the file may have
+  kDstTooLarge,         // number: the design's width asked, in mm; limit: the widest a DST file holds
+  kDstTooManyStitches,  // number: the records the DST file would hold; limit: the most its header counts
   // A design document that was refused:
   kDesignNotJson,        // detail: the JSON parser's message
   kDesignWrongFormat,    // no "format" of ours

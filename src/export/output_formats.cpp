@@ -1,11 +1,13 @@
 #include "export/output_formats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <new>
 
 #include "base/atomic_file.h"
 #include "export/design_document.h"
+#include "export/dst_writer.h"
 #include "export/jpg_encoder.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
@@ -67,6 +69,50 @@ Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode,
   return {};
 }
 
+// The layers as an embroidery machine sews them, refused as the plotter
+// files are and where the DST file could not hold them.
+Result<StitchPlan> DstStitches(PlotLayers layers, const PlotterOptions& options) {
+  if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
+  std::optional<LineDocument> drawing =
+      MachineLines(layers, options.WidthMm(), options.ToleranceMm(true), true, layers.size() > 1);
+  if (!drawing) return Error(ErrorCode::kNoPlotSize);
+  // The needle starts and ends at the design's centre.
+  const double half = drawing->WidthMm() / 2;
+  const Pointf home{half, half};
+  const Result<PlotMotion> m = ArrangeWithinBounds(*drawing, options, home, FileUnit{"DST", kDstUnitMm, half});
+  if (!m) return m.GetError();
+  // Refused before any stitch is made: the farthest point from the centre,
+  // and the records the stitches would take at the least.
+  double farthest = 0, length = 0;
+  drawing->ForEachPen([&](const LinePen& pen) {
+    for (const Polyline& line : pen.lines)
+      for (size_t k = 0; k < line.points.size(); ++k) {
+        const Pointf p = line.points[k];
+        farthest = std::max({farthest, std::abs(p.x - half), std::abs(p.y - half)});
+        if (k > 0) length += std::hypot(p.x - line.points[k - 1].x, p.y - line.points[k - 1].y);
+      }
+  });
+  const double most = (kDstMaxExtent - kDstTrimStep) * kDstUnitMm;
+  if (farthest > most) {
+    const double fit = std::floor(drawing->WidthMm() * most / farthest);
+    return Error::WithNumber(ErrorCode::kDstTooLarge, std::llround(std::ceil(drawing->WidthMm())), int64_t(fit));
+  }
+  if (length / options.stitchMm > double(kDstMaxRecords))
+    return Error::WithNumber(ErrorCode::kDstTooManyStitches, int64_t(length / options.stitchMm), kDstMaxRecords);
+  StitchPlan plan = PlanStitches(*drawing, DstRules(options), home);
+  const DstExtent extent = DstExtentOf(plan);
+  if (extent.records > kDstMaxRecords)
+    return Error::WithNumber(ErrorCode::kDstTooManyStitches, extent.records, kDstMaxRecords);
+  return plan;
+}
+
+Error WriteDstFile(PlotLayers layers, const PlotterOptions& options, TextSink& out) {
+  const Result<StitchPlan> plan = DstStitches(layers, options);
+  if (!plan) return plan.GetError();
+  WriteDst(*plan, "Orbiloq", out);
+  return {};
+}
+
 const std::vector<OutputFormat>& Table() {
   static const std::vector<OutputFormat> table = {
       {{".png"}, QT_TRANSLATE_NOOP("Orbiloq", "PNG file"), QT_TRANSLATE_NOOP("Orbiloq", "PNG file"),
@@ -98,6 +144,10 @@ const std::vector<OutputFormat>& Table() {
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
        SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", "hpgl"},
        [](const OutputSource& in, TextSink& out) { return WritePlotter(in.model, in.options, false, out); }},
+      // Stitches for embroidery machines.
+      {{".dst"}, QT_TRANSLATE_NOOP("Orbiloq", "Tajima DST file"), QT_TRANSLATE_NOOP("Orbiloq", "DST file"),
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDst, "DST", "dst"},
+       [](const OutputSource& in, TextSink& out) { return WriteDstFile(in.model, in.options, out); }},
       // The design itself: the command line writes it by this row; the
       // window saves it with its own commands.
       {{std::string(kDesignExtension)}, QT_TRANSLATE_NOOP("Orbiloq", "Orbiloq design"),
@@ -195,6 +245,14 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
   file.Discard();
   if (file.Error() == kNotRegularFile) return Error::WithDetail(ErrorCode::kNotRegularFile, path);
   return Error::System(file.Error() != 0 ? file.Error() : EIO);
+}
+
+Result<StitchPlan> MeasureStitches(PlotLayers layers, const PlotterOptions& options) {
+  try {
+    return DstStitches(layers, options);
+  } catch (const std::bad_alloc&) {
+    return Error::OutOfMemory(QT_TRANSLATE_NOOP("Orbiloq", "stitches"));
+  }
 }
 
 Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options, PlotterFormat format) {

@@ -11,6 +11,7 @@
 #include "base/text_sink.h"
 #include "lines/line_measures.h"
 #include "export/plotter_options.h"
+#include "lines/stitches.h"
 #include "export/webp_animation.h"
 #include "paint/image_buffer.h"
 #include "plot/design.h"
@@ -120,3 +121,8 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
 // the hatch is made.
 Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options,
                                         PlotterFormat format = PlotterFormat::kGcode);
+
+// What a DST file of these options sews: its stitches, jumps, trims,
+// colour changes and thread; or why it would not be written (as the
+// plotter files, and kDstTooLarge, kDstTooManyStitches).
+Result<StitchPlan> MeasureStitches(PlotLayers layers, const PlotterOptions& options);

@@ -15,7 +15,8 @@ using Id = PlotterOptionId;
 using O = PlotterOptions;
 
 constexpr PlotterFormatSet kMachines = kGcodeBit | kHpglBit | kSvgBit;  // the files a machine draws
-constexpr PlotterFormatSet kAll = kMachines | kDxfBit;
+constexpr PlotterFormatSet kAll = kMachines | kDxfBit | kDstBit;
+constexpr PlotterFormatSet kHatched = kMachines | kDstBit;  // the files whose fills become lines
 
 constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kSize, .formats = kAll, .field = &O::sizeMm, .check = ValueCheck::kPositive, .hi = kMaxSizeMm,
@@ -82,19 +83,19 @@ constexpr PlotterOptionRow kRows[] = {
      .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
                               "Every stroke drawn this many times, for lasers that cut in passes."),
      .fieldLo = 1, .fieldHi = kMaxPasses, .movesMachine = true},
-    {.id = Id::kHatch, .formats = kMachines, .field = &O::hatchMm, .check = ValueCheck::kHatch, .key = "hatchMm",
+    {.id = Id::kHatch, .formats = kHatched, .field = &O::hatchMm, .check = ValueCheck::kHatch, .key = "hatchMm",
      .flag = "hatch-mm", .valueName = "H",
-     .help = "G-code, HPGL and --lines-only SVG: fill the painted fills with lines H mm apart, in pens of their "
+     .help = "G-code, HPGL, DST and --lines-only SVG: fill the painted fills with lines H mm apart, in pens of their "
              "own (0.05 or more).",
      .needs = OptionBit(Id::kLinesOnly), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Hatch fills:"),
      .unit = FieldUnit::kMm, .fieldLo = kMinHatchMm, .fieldHi = kMaxSizeMm, .decimals = 2, .step = 0.1,
-     .stretch = true, .movesMachine = true, .switchFormats = kMachines,
+     .stretch = true, .movesMachine = true, .switchFormats = kHatched,
      .switchText = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Lines apart:"),
      .switchTip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
                                     "The fills drawn as parallel lines, each fill in a pen of its own;\n"
                                     "off: the fills are left out."),
      .shown = [](const PlotterTakes&, const O& o) { return o.hatchMm.value_or(1.0); }},
-    {.id = Id::kHatchAngle, .formats = kMachines, .field = &O::hatchAngle, .check = ValueCheck::kRange,
+    {.id = Id::kHatchAngle, .formats = kHatched, .field = &O::hatchAngle, .check = ValueCheck::kRange,
      .lo = -360, .hi = 360, .key = "hatchAngle", .flag = "hatch-angle", .valueName = "A",
      .help = "The hatch lines' angle in degrees from the x axis (default 45).",
      .needs = OptionBit(Id::kLinesOnly) | OptionBit(Id::kHatch),
@@ -105,6 +106,14 @@ constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kTravelFeed, .formats = kGcodeBit, .field = &O::travelFeed, .check = ValueCheck::kPositive,
      .hi = kMaxFeed, .flag = "travel-feed", .valueName = "F",
      .help = "Pen-up speed in mm/min for the plotting time --info gives (default 6000)."},
+    {.id = Id::kStitch, .formats = kDstBit, .field = &O::stitchMm, .check = ValueCheck::kRange, .lo = kMinStitchMm,
+     .hi = kMaxStitchMm, .key = "stitchMm", .flag = "stitch-mm", .valueName = "MM",
+     .help = "DST: the running stitch's length in millimetres (1 to 12.1, default 2.5).",
+     .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Stitch:"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "The longest running stitch; a long move between lines is a jump, over 5 mm a trim."),
+     .unit = FieldUnit::kMm, .fieldLo = kMinStitchMm, .fieldHi = kMaxStitchMm, .decimals = 1, .step = 0.1,
+     .movesMachine = true},
 };
 
 static_assert(std::size(kRows) == size_t(PlotterOptionId::kCount));

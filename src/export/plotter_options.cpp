@@ -78,6 +78,7 @@ bool PlotterOptionsValid(const PlotterOptions& o) {
   if (o.hatchMm && !HatchProblem(*o.hatchMm).empty()) return false;
   if (!PositiveValueProblem(o.travelFeed, kMaxFeed).empty()) return false;
   if (o.toleranceMm && !Within(*o.toleranceMm, 0, kMaxToleranceMm, true)) return false;
+  if (!(o.stitchMm >= kMinStitchMm && o.stitchMm <= kMaxStitchMm)) return false;
   return PositiveValueProblem(o.penMm, kMaxPenMm).empty() && PositiveValueProblem(o.feed, kMaxFeed).empty() &&
          IsOneLineCommand(o.penUp) && IsOneLineCommand(o.penDown);
 }

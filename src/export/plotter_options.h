@@ -26,6 +26,10 @@ inline constexpr int kMaxPasses = 20;
 inline constexpr double kMinHatchMm = 0.05;
 inline constexpr double kDefaultHatchAngle = 45;
 inline constexpr double kDefaultTravelFeed = 6000;
+// Embroidery (DST): the running stitch's length; a DST record moves 12.1 mm at most.
+inline constexpr double kDefaultStitchMm = 2.5;
+inline constexpr double kMinStitchMm = 1;
+inline constexpr double kMaxStitchMm = 12.1;
 // The plotter files write millimetres and feeds in fixed point with this
 // many decimals; the options are judged as written.
 inline constexpr int kPlotterDecimals = 3;
@@ -33,7 +37,7 @@ inline constexpr int kPlotterDecimals = 3;
 enum class PlotOrigin { LowerLeft, Centre };
 
 // The formats that take PlotterOptions, each its own share of them.
-enum class PlotterFormat { kSvg, kDxf, kGcode, kHpgl };
+enum class PlotterFormat { kSvg, kDxf, kGcode, kHpgl, kDst };
 
 // How a plot becomes a drawing for a pen plotter or a laser cutter.
 // Default-constructed, SVG and DXF come out as they always did: in plot
@@ -56,6 +60,7 @@ struct PlotterOptions {
   std::optional<double> hatchMm;
   double hatchAngle = kDefaultHatchAngle;
   double travelFeed = kDefaultTravelFeed;  // mm per minute with the pen up, for the plotting time
+  double stitchMm = kDefaultStitchMm;      // DST only
 
   // SVG and DXF switch to millimetres once a size or lines only is asked for.
   bool InMillimetres() const { return sizeMm.has_value() || linesOnly; }
@@ -99,12 +104,15 @@ inline constexpr PlotterFormatSet kSvgBit = FormatBit(PlotterFormat::kSvg);
 inline constexpr PlotterFormatSet kDxfBit = FormatBit(PlotterFormat::kDxf);
 inline constexpr PlotterFormatSet kGcodeBit = FormatBit(PlotterFormat::kGcode);
 inline constexpr PlotterFormatSet kHpglBit = FormatBit(PlotterFormat::kHpgl);
+inline constexpr PlotterFormatSet kDstBit = FormatBit(PlotterFormat::kDst);
 
 // The plotter options, each a row of the option table
 // (export/plotter_option_table.h), in its order.
 enum class PlotterOptionId {
   kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause,
-  kPasses, kHatch, kHatchAngle, kTravelFeed, kCount
+  kPasses, kHatch, kHatchAngle, kTravelFeed,
+  kStitch,
+  kCount
 };
 using PlotterOptionIds = unsigned;
 constexpr PlotterOptionIds OptionBit(PlotterOptionId id) { return 1u << unsigned(id); }

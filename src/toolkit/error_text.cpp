@@ -195,6 +195,24 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
     case ErrorCode::kHatchTooLarge:
     case ErrorCode::kPlotTooSmall:
     case ErrorCode::kMachinePoints: return MachineReason(error, advice);
+    case ErrorCode::kDstTooLarge:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The embroidery would be %1 mm wide, more than a DST file can hold; "
+                                             "the widest it takes is %2 mm."))
+                 .arg(error.Number())
+                 .arg(error.Limit()) +
+             QLatin1Char('\n') +
+             (advice == FitAdvice::kZoomToFit ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Make the design %1 mm wide or less."))
+                                              : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use --size-mm %1 or less.")))
+                 .arg(error.Limit());
+    case ErrorCode::kDstTooManyStitches:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The embroidery would take %1 stitches, more than the %2 a DST file "
+                                             "can count."))
+                 .arg(error.Number())
+                 .arg(error.Limit()) +
+             QLatin1Char('\n') +
+             (advice == FitAdvice::kZoomToFit
+                  ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "Make the stitches longer or the design smaller."))
+                  : Tr(QT_TRANSLATE_NOOP("Orbiloq", "Use a larger --stitch-mm or a smaller --size-mm.")));
     case ErrorCode::kStopped: return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Cancelled before the end."));
     case ErrorCode::kFileTooLarge:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "The file is larger than %1 MiB.")).arg(error.Number() >> 20);

@@ -191,6 +191,7 @@ void PlotterOptionsDialog::NameFields() {
   hatchOn = FieldOf(Id::kHatch) ? FieldOf(Id::kHatch)->toggle : nullptr;
   hatch = WidgetOf<QDoubleSpinBox>(Id::kHatch);
   hatchAngle = WidgetOf<QDoubleSpinBox>(Id::kHatchAngle);
+  stitch = WidgetOf<QDoubleSpinBox>(Id::kStitch);
 }
 
 // The field's changes reach the state, and the time where they change what the machine does.

@@ -54,6 +54,7 @@ class PlotterOptionsDialog : public QDialog {
   QCheckBox* hatchOn = nullptr;
   QDoubleSpinBox* hatch = nullptr;
   QDoubleSpinBox* hatchAngle = nullptr;
+  QDoubleSpinBox* stitch = nullptr;  // DST only
   QLabel* plotTime = nullptr;  // what the machine's drawing comes to
   QDialogButtonBox* buttons = nullptr;
 

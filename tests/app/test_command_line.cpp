@@ -24,6 +24,7 @@
 #include "export/external_tool.h"
 #include "export/image_decode.h"
 #include "export/design_document.h"
+#include "export/plotter_options.h"
 #include "plot/animation.h"
 #include "plot/design.h"
 #include "plot/curve_facts.h"
@@ -605,15 +606,15 @@ class TestCommandLine : public QObject {
                                       << "orbiloq: --settings: \"none.cfg\" is no readable file";
     QTest::newRow("unknown extension") << QStringList{"--export", "x.bmp"} << 2
                                        << "orbiloq: --export: file format \".bmp\" not found; the formats are "
-                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
+                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst or .orbiloq";
     QTest::newRow("no extension") << QStringList{"--export", "x"} << 2
                                   << "orbiloq: --export: \"x\" has no extension to choose the format by; use "
-                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
+                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst or .orbiloq";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
                                   << "orbiloq: Plot has not been saved: \"gone/x.png\" could not be written: No such "
                                      "file or directory.";
     QTest::newRow("size for a PNG") << QStringList{"--export", "x.png", "--size-mm", "150"} << 2
-                                    << "orbiloq: --size-mm applies only to .svg, .dxf, .gcode, .nc, .hpgl and .plt files";
+                                    << "orbiloq: --size-mm applies only to .svg, .dxf, .gcode, .nc, .hpgl, .plt and .dst files";
     QTest::newRow("lines only for G-code") << QStringList{"--export", "x.gcode", "--lines-only"} << 2
                                            << "orbiloq: --lines-only does not apply to G-code files";
     QTest::newRow("pen command for SVG") << QStringList{"--export", "x.svg", "--pen-up", "M5"} << 2
@@ -851,6 +852,40 @@ class TestCommandLine : public QObject {
     QCOMPARE_NEAR(o["plotSeconds"].toDouble(), 60 * (down / 1500 + up / 3000), 0.1);
     // Without a size, no plotting time.
     QVERIFY(!QJsonDocument::fromJson(program.Run({"--info"}).out.toUtf8()).object().contains("penLifts"));
+  }
+
+  // --info with a DST file: what the embroidery sews, as the file's header
+  // and records say; a DST past its format's extent refused with the limit.
+  void InfoStitches() {
+    Program program;
+    const QStringList options = {"--size-mm", "90", "--copies", "3", "--turn-step", "40", "--stitch-mm", "3"};
+    const auto info = program.Run(QStringList{"--info", "--export", "x.dst"} + options);
+    QCOMPARE(info.err, QString());
+    QCOMPARE(info.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    QFile file(program.Path("x.dst"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray dst = file.readAll();
+    // The header's stitch count holds every record before the end: the
+    // stitches, the jumps (a trim is three) and the colour changes.
+    const int records = dst.mid(23, 7).trimmed().toInt();
+    QCOMPARE(records, int(dst.size() - 512 - 3) / 3);
+    QCOMPARE(o["stitches"].toInt() + o["jumps"].toInt() + 3 * o["trims"].toInt() + o["colorChanges"].toInt(),
+             records);
+    QCOMPARE(o["colorChanges"].toInt(), dst.mid(34, 3).trimmed().toInt());
+    QVERIFY(o["trims"].toInt() >= 1);
+    // The thread laid is about the curves' length at this size.
+    QCOMPARE_NEAR(o["sewnMm"].toDouble() / (o["totalLengthMm"].toDouble() * 90 / kPrintedWidthMm), 1.0, 0.05);
+    QVERIFY(o["stitches"].toDouble() > o["sewnMm"].toDouble() / 3);
+
+    const auto big = program.Run({"--info", "--export", "y.dst", "--size-mm", "30000"});
+    QCOMPARE(big.code, 1);
+    QVERIFY2(big.err.contains("more than a DST file can hold; the widest it takes is 20603 mm"), qPrintable(big.err));
+    QVERIFY(!QFile::exists(program.Path("y.dst")));
+    QCOMPARE(program.Run({"--export", "z.dst", "--stitch-mm", "0.5"}).err,
+             QString("orbiloq: --stitch-mm: give 1 or more\n"));
+    QCOMPARE(program.Run({"--export", "z.gcode", "--stitch-mm", "2"}).err,
+             QString("orbiloq: --stitch-mm does not apply to G-code files\n"));
   }
 
   // --surprise --seed N: the same curve every time, and the one Surprise Me
@@ -1236,7 +1271,7 @@ class TestCommandLine : public QObject {
     for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>", "--info",
                                "--surprise", "--seed <N>", "--size-mm <W>",
                                "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
-                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl or .plt",
+                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl, .plt or .dst", "--stitch-mm <MM>",
                                "--track <SHAPE>", "circle, oval or polygon", "--track-length <L>", "--track-sides <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.

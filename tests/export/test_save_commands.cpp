@@ -205,12 +205,12 @@ class TestSaveCommands : public QObject {
     QTest::addColumn<QStringList>("types");
     QTest::newRow("script") << Command::Script << "Saving plot to Polyline -- AutoCAD Script "
                             << QStringList{"SCR file .scr", "DXF file .dxf", "G-code file .gcode .nc",
-                                           "HPGL file .hpgl .plt"};
+                                           "HPGL file .hpgl .plt", "Tajima DST file .dst"};
     QTest::newRow("image") << Command::Image << "Saving plot to PNG or JPEG file"
                            << QStringList{"PNG file .png", "JPEG file .jpg", "SVG file .svg", "Animated WebP .webp"};
     QTest::newRow("plotter") << Command::Plotter << "Export for Plotter or Laser"
                              << QStringList{"SVG file .svg", "DXF file .dxf", "G-code file .gcode .nc",
-                                            "HPGL file .hpgl .plt"};
+                                            "HPGL file .hpgl .plt", "Tajima DST file .dst"};
   }
   void Selectors() {
     QFETCH(Command, command);
@@ -234,6 +234,7 @@ class TestSaveCommands : public QObject {
     QTest::newRow("dxf") << "plot.dxf" << int(PlotterFormat::kDxf);
     QTest::newRow("gcode") << "plot.gcode" << int(PlotterFormat::kGcode);
     QTest::newRow("hpgl") << "plot.hpgl" << int(PlotterFormat::kHpgl);
+    QTest::newRow("dst") << "plot.dst" << int(PlotterFormat::kDst);
   }
   void PlotterOptionsShapeTheFile() {
     QFETCH(QString, typed);
@@ -252,7 +253,7 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ui.plotterRuns, 1);
     QCOMPARE(int(*ui.plotterFormat), format);
     // A machine's file is timed in the dialog: the plot's one stroke.
-    QCOMPARE(ui.plotterMotion.has_value(), format != int(PlotterFormat::kDxf));
+    QCOMPARE(ui.plotterMotion.has_value(), format != int(PlotterFormat::kDxf) && format != int(PlotterFormat::kDst));
     if (ui.plotterMotion) {
       QCOMPARE(ui.plotterMotion->penLifts, int64_t(1));
       QVERIFY(ui.plotterMotion->penDownMm > 100 * 3);  // the curve goes round more than the square's side
@@ -261,6 +262,8 @@ class TestSaveCommands : public QObject {
     if (typed.endsWith(".svg")) QVERIFY(bytes.contains("width=\"100mm\"") && bytes.contains("fill=\"none\""));
     if (typed.endsWith(".dxf")) QVERIFY(bytes.contains("$INSUNITS\n 70\n4\n"));
     if (typed.endsWith(".gcode")) QVERIFY(bytes.startsWith("; Orbiloq plot, 100 x 100 mm") && bytes.contains("\nG0 Z3\n"));
+    // The header's extents: the curve's half width each side of the centre, in 0.1 mm.
+    if (typed.endsWith(".dst")) QVERIFY(bytes.startsWith("LA:Orbiloq") && bytes.contains("\r+X:  48"));
     if (typed.endsWith(".hpgl")) {
       // 100 mm at 40 units a millimetre: the curve spans nearly all of 4000 units.
       int most = 0;
@@ -719,7 +722,7 @@ class TestSaveCommands : public QObject {
     w.BuildPlot();
     entry->trigger();
     QCOMPARE(ui.title, QString("Export for Plotter or Laser"));
-    QCOMPARE(ui.types.size(), 4);
+    QCOMPARE(ui.types.size(), 5);
     QCOMPARE(ui.messages, QStringList());
     QCOMPARE(ui.plotterRuns, 1);
     QVERIFY(ui.plotterFormat == PlotterFormat::kSvg);

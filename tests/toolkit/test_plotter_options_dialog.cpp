@@ -42,7 +42,8 @@ QString Describe(const PlotterOptions& o) {
                      QString::number(o.penMm), o.toleranceMm ? QString::number(*o.toleranceMm) : "-",
                      QString::fromStdString(o.penUp), QString::fromStdString(o.penDown), QString::number(o.feed),
                      QString::number(int(o.origin)), QString::number(o.pauseForPens), QString::number(o.passes),
-                     o.hatchMm ? QString::number(*o.hatchMm) : "-", QString::number(o.hatchAngle)}
+                     o.hatchMm ? QString::number(*o.hatchMm) : "-", QString::number(o.hatchAngle),
+                     QString::number(o.stitchMm)}
       .join('|');
 }
 
@@ -72,6 +73,7 @@ class TestPlotterOptionsDialog : public QObject {
     QTest::newRow("dxf") << PlotterFormat::kDxf << false << 0.0;
     QTest::newRow("gcode") << PlotterFormat::kGcode << true << kPlotterToleranceMm;
     QTest::newRow("hpgl") << PlotterFormat::kHpgl << true << kPlotterToleranceMm;
+    QTest::newRow("dst") << PlotterFormat::kDst << true << kPlotterToleranceMm;
   }
   void UntouchedGivesTheDefaults() {
     QFETCH(PlotterFormat, format);
@@ -97,6 +99,7 @@ class TestPlotterOptionsDialog : public QObject {
     QTest::newRow("dxf") << PlotterFormat::kDxf << true << false << false;
     QTest::newRow("gcode") << PlotterFormat::kGcode << false << false << true;
     QTest::newRow("hpgl") << PlotterFormat::kHpgl << false << false << false;
+    QTest::newRow("dst") << PlotterFormat::kDst << false << false << false;
   }
   void FieldsOfEachFormat() {
     QFETCH(PlotterFormat, format);
@@ -134,6 +137,9 @@ class TestPlotterOptionsDialog : public QObject {
     QTest::newRow("hpgl") << PlotterFormat::kHpgl
                           << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
                           << QStringList{"size", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle"};
+    // Embroidery: no passes and no plotting time, the stitch's length last.
+    QTest::newRow("dst") << PlotterFormat::kDst << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Stitch:", ""}
+                         << QStringList{"size", "tolerance", "hatchOn", "hatch", "hatchAngle", "stitch"};
   }
   void FormOfEachFormat() {
     QFETCH(PlotterFormat, format);
@@ -157,7 +163,7 @@ class TestPlotterOptionsDialog : public QObject {
         {"pen", dialog.pen},         {"tolerance", dialog.tolerance}, {"penUp", dialog.penUp},
         {"penDown", dialog.penDown}, {"feed", dialog.feed},       {"origin", dialog.origin},
         {"pause", dialog.pause},     {"passes", dialog.passes},   {"hatchOn", dialog.hatchOn},
-        {"hatch", dialog.hatch},     {"hatchAngle", dialog.hatchAngle}};
+        {"hatch", dialog.hatch},     {"hatchAngle", dialog.hatchAngle}, {"stitch", dialog.stitch}};
     QStringList walked;
     for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain())
       for (const auto& [name, field] : named)
@@ -364,7 +370,7 @@ class TestPlotterOptionsDialog : public QObject {
     const std::string recent = dir.filePath("orbiloq.recent").toStdString();
     std::vector<std::pair<PlotterFormat, PlotterOptions>> answers;
     for (const PlotterFormat format : {PlotterFormat::kSvg, PlotterFormat::kDxf, PlotterFormat::kGcode,
-                                       PlotterFormat::kHpgl}) {
+                                       PlotterFormat::kHpgl, PlotterFormat::kDst}) {
       // Each format's values its own, so that none is read as another's.
       const int n = int(format) + 1;
       PlotterOptions o;
@@ -380,6 +386,7 @@ class TestPlotterOptionsDialog : public QObject {
       o.passes = n;
       if (format != PlotterFormat::kSvg) o.hatchMm = 0.75 * n;
       o.hatchAngle = -15.5 * n;
+      o.stitchMm = 1.5 * n;
       QVERIFY(!WritePlotterChoice(recent, format, o).IsError());
       answers.emplace_back(format, o);
     }
@@ -398,7 +405,8 @@ class TestPlotterOptionsDialog : public QObject {
       "pauseForPens": false,
       "passes": 1,
       "hatchMm": null,
-      "hatchAngle": -15.5
+      "hatchAngle": -15.5,
+      "stitchMm": 1.5
     },
     "dxf": {
       "sizeMm": null,
@@ -412,7 +420,8 @@ class TestPlotterOptionsDialog : public QObject {
       "pauseForPens": true,
       "passes": 2,
       "hatchMm": 1.5,
-      "hatchAngle": -31.0
+      "hatchAngle": -31.0,
+      "stitchMm": 3.0
     },
     "gcode": {
       "sizeMm": 103.0,
@@ -426,7 +435,8 @@ class TestPlotterOptionsDialog : public QObject {
       "pauseForPens": false,
       "passes": 3,
       "hatchMm": 2.25,
-      "hatchAngle": -46.5
+      "hatchAngle": -46.5,
+      "stitchMm": 4.5
     },
     "hpgl": {
       "sizeMm": 104.0,
@@ -440,7 +450,23 @@ class TestPlotterOptionsDialog : public QObject {
       "pauseForPens": true,
       "passes": 4,
       "hatchMm": 3.0,
-      "hatchAngle": -62.0
+      "hatchAngle": -62.0,
+      "stitchMm": 6.0
+    },
+    "dst": {
+      "sizeMm": 105.0,
+      "linesOnly": false,
+      "penMm": 1.25,
+      "toleranceMm": 0.025,
+      "penUp": "G0 Z5",
+      "penDown": "M3 S500",
+      "feed": 5002.5,
+      "origin": "centre",
+      "pauseForPens": false,
+      "passes": 5,
+      "hatchMm": 3.75,
+      "hatchAngle": -77.5,
+      "stitchMm": 7.5
     }
   }
 }
