@@ -52,6 +52,13 @@ PlotOrigin Origin(const QString& text) {
   throw UsageError{QStringLiteral("--origin: \"%1\" is none of lower-left|centre").arg(text)};
 }
 
+SandStart Start(const QString& text) {
+  const QString where = text.trimmed().toLower();
+  if (where == QLatin1String("center")) return SandStart::kCentre;
+  if (const auto start = SandStartOfKey(where.toStdString())) return *start;
+  throw UsageError{QStringLiteral("--thr-start: \"%1\" is none of centre|rim").arg(text)};
+}
+
 void ReadPenHeights(const QString& text, PlotterOptions& out) {
   const QStringList parts = text.split(QLatin1Char(','));
   const double up = ReadNumber(parts.value(0)).value_or(std::nan(""));
@@ -71,6 +78,7 @@ void ReadValue(const PlotterOptionRow& row, const QString& text, PlotterOptions&
         else if constexpr (std::is_same_v<F, bool PlotterOptions::*>) out.*member = true;
         else if constexpr (std::is_same_v<F, std::string PlotterOptions::*>) out.*member = Command(row, text);
         else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) out.*member = Origin(text);
+        else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) out.*member = Start(text);
         else if constexpr (std::is_same_v<F, int PlotterOptions::*>) out.*member = int(Number(row, text));
         else if constexpr (std::is_same_v<F, double PlotterOptions::*>) out.*member = Number(row, text);
         else if constexpr (std::is_same_v<F, std::optional<double> PlotterOptions::*>) out.*member = Number(row, text);

@@ -11,6 +11,7 @@
 #include "export/plotter_text.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
+#include "export/theta_rho_text.h"
 #include "export/vector_text.h"
 #include "plot/render_plot.h"
 
@@ -55,7 +56,17 @@ Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcod
   return {};
 }
 
+// A sand table's files: theta-rho, or G-code with --sand-table.
+Error WriteSand(PlotLayers layers, const PlotterOptions& options, bool gcode, TextSink& out) {
+  const Result<SandPath> path = SandPathOf(layers, options);
+  if (!path) return path.GetError();
+  if (gcode) WriteSandGcode(*path, options, out);
+  else WriteThetaRho(*path, layers, out);
+  return {};
+}
+
 Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, TextSink& out) {
+  if (gcode && options.sandTable) return WriteSand(layers, options, true, out);
   LineDocument drawing;
   const Error error = MachineDrawing(layers, options, gcode, drawing);
   if (error.IsError()) return error;
@@ -98,6 +109,10 @@ const std::vector<OutputFormat>& Table() {
       {{".hpgl", ".plt"}, QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"), QT_TRANSLATE_NOOP("Orbiloq", "HPGL file"),
        SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kHpgl, "HPGL", "hpgl"},
        [](const OutputSource& in, TextSink& out) { return WritePlotter(in.model, in.options, false, out); }},
+      // One path a sand table's ball draws without lifting.
+      {{".thr"}, QT_TRANSLATE_NOOP("Orbiloq", "Theta-rho file"), QT_TRANSLATE_NOOP("Orbiloq", "theta-rho file"),
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kThetaRho, "theta-rho", "thr"},
+       [](const OutputSource& in, TextSink& out) { return WriteSand(in.model, in.options, false, out); }},
       // The design itself: the command line writes it by this row; the
       // window saves it with its own commands.
       {{std::string(kDesignExtension)}, QT_TRANSLATE_NOOP("Orbiloq", "Orbiloq design"),

@@ -16,11 +16,17 @@ using O = PlotterOptions;
 
 constexpr PlotterFormatSet kMachines = kGcodeBit | kHpglBit | kSvgBit;  // the files a machine draws
 constexpr PlotterFormatSet kAll = kMachines | kDxfBit;
+constexpr PlotterFormatSet kSand = kGcodeBit | kThetaRhoBit;  // the files a sand table draws
+// Everything a pen plotter's G-code asks that a sand table's ball does not do.
+constexpr PlotterOptionIds kPenOptions = OptionBit(Id::kPenUp) | OptionBit(Id::kPenDown) | OptionBit(Id::kPenZ) |
+                                         OptionBit(Id::kOrigin) | OptionBit(Id::kPause) | OptionBit(Id::kPasses) |
+                                         OptionBit(Id::kTolerance);
 
 constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kSize, .formats = kAll, .field = &O::sizeMm, .check = ValueCheck::kPositive, .hi = kMaxSizeMm,
      .key = "sizeMm", .flag = "size-mm", .valueName = "W",
-     .help = "Plot width in millimetres (%1; default for the plotter formats: the printed 177.8).",
+     .help = "Plot width in millimetres (%1; default for the plotter formats: the printed 177.8); with "
+             "--sand-table the table's diameter.",
      .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Size:"),
      .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
                               "The width of the plot's square; 177.8 mm (7 inches) is the printed size."),
@@ -82,19 +88,19 @@ constexpr PlotterOptionRow kRows[] = {
      .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
                               "Every stroke drawn this many times, for lasers that cut in passes."),
      .fieldLo = 1, .fieldHi = kMaxPasses, .movesMachine = true},
-    {.id = Id::kHatch, .formats = kMachines, .field = &O::hatchMm, .check = ValueCheck::kHatch, .key = "hatchMm",
+    {.id = Id::kHatch, .formats = kMachines | kThetaRhoBit, .field = &O::hatchMm, .check = ValueCheck::kHatch, .key = "hatchMm",
      .flag = "hatch-mm", .valueName = "H",
      .help = "G-code, HPGL and --lines-only SVG: fill the painted fills with lines H mm apart, in pens of their "
              "own (0.05 or more).",
      .needs = OptionBit(Id::kLinesOnly), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Hatch fills:"),
      .unit = FieldUnit::kMm, .fieldLo = kMinHatchMm, .fieldHi = kMaxSizeMm, .decimals = 2, .step = 0.1,
-     .stretch = true, .movesMachine = true, .switchFormats = kMachines,
+     .stretch = true, .movesMachine = true, .switchFormats = kMachines | kThetaRhoBit,
      .switchText = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Lines apart:"),
      .switchTip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
                                     "The fills drawn as parallel lines, each fill in a pen of its own;\n"
                                     "off: the fills are left out."),
      .shown = [](const PlotterTakes&, const O& o) { return o.hatchMm.value_or(1.0); }},
-    {.id = Id::kHatchAngle, .formats = kMachines, .field = &O::hatchAngle, .check = ValueCheck::kRange,
+    {.id = Id::kHatchAngle, .formats = kMachines | kThetaRhoBit, .field = &O::hatchAngle, .check = ValueCheck::kRange,
      .lo = -360, .hi = 360, .key = "hatchAngle", .flag = "hatch-angle", .valueName = "A",
      .help = "The hatch lines' angle in degrees from the x axis (default 45).",
      .needs = OptionBit(Id::kLinesOnly) | OptionBit(Id::kHatch),
@@ -105,6 +111,36 @@ constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kTravelFeed, .formats = kGcodeBit, .field = &O::travelFeed, .check = ValueCheck::kPositive,
      .hi = kMaxFeed, .flag = "travel-feed", .valueName = "F",
      .help = "Pen-up speed in mm/min for the plotting time --info gives (default 6000)."},
+    {.id = Id::kSandTable, .formats = kGcodeBit, .field = &O::sandTable, .key = "sandTable", .flag = "sand-table",
+     .help = "G-code for a sand table: the theta-rho path in millimetres around the table's centre, never lifting; "
+             "--size-mm is the table's diameter.",
+     .needs = OptionBit(Id::kSize), .replaces = kPenOptions, .label = "",
+     .text = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "For a sand table: one path that never lifts"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "The ball draws every line in one path around the table's centre;\n"
+                              "the size is the table's diameter."),
+     .movesMachine = true},
+    {.id = Id::kSandMargin, .formats = kSand, .field = &O::sandMarginPercent, .check = ValueCheck::kRange,
+     .lo = 0, .hi = kMaxSandMarginPercent, .key = "sandMarginPercent", .flag = "margin", .valueName = "P",
+     .help = "Theta-rho and --sand-table: room inside the rim in percent of the radius (default 2).",
+     .needs = OptionBit(Id::kSandTable), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Margin:"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "The design's farthest point stays this far inside the rim."),
+     .unit = FieldUnit::kPercent, .fieldLo = 0, .fieldHi = kMaxSandMarginPercent, .decimals = 1,
+     .movesMachine = true},
+    {.id = Id::kSandStart, .formats = kSand, .field = &O::sandStart, .key = "sandStart", .flag = "thr-start",
+     .valueName = "WHERE", .help = "Theta-rho and --sand-table: the ball starts at the centre (default) or the rim.",
+     .needs = OptionBit(Id::kSandTable), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Start at:"),
+     .movesMachine = true},
+    {.id = Id::kSandTolerance, .formats = kSand, .field = &O::sandTolerancePercent, .check = ValueCheck::kRange,
+     .lo = kMinSandTolerancePercent, .hi = kMaxSandTolerancePercent, .key = "sandTolerancePercent",
+     .flag = "thr-tolerance", .valueName = "P",
+     .help = "Theta-rho and --sand-table: how far the ball may leave the curve, in percent of the radius "
+             "(default 0.1).",
+     .needs = OptionBit(Id::kSandTable), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Path tolerance:"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "Points are added wherever the ball's turning move would leave the curve by more."),
+     .unit = FieldUnit::kPercent, .fieldLo = kMinSandTolerancePercent, .fieldHi = kMaxSandTolerancePercent,
+     .decimals = 3, .step = 0.01, .movesMachine = true},
 };
 
 static_assert(std::size(kRows) == size_t(PlotterOptionId::kCount));
@@ -144,6 +180,14 @@ std::string ValueProblem(const PlotterOptionRow& row, double v) {
 }
 
 const char* OriginKey(PlotOrigin origin) { return origin == PlotOrigin::Centre ? "centre" : "lower-left"; }
+
+const char* SandStartKey(SandStart start) { return start == SandStart::kRim ? "rim" : "centre"; }
+
+std::optional<SandStart> SandStartOfKey(std::string_view key) {
+  if (key == SandStartKey(SandStart::kCentre)) return SandStart::kCentre;
+  if (key == SandStartKey(SandStart::kRim)) return SandStart::kRim;
+  return std::nullopt;
+}
 
 std::optional<PlotOrigin> OriginOfKey(std::string_view key) {
   if (key == OriginKey(PlotOrigin::Centre)) return PlotOrigin::Centre;

@@ -40,6 +40,7 @@ QDoubleSpinBox* NumberField(QWidget* parent, const PlotterOptionRow& row, double
     case FieldUnit::kMm: box->setSuffix(QStringLiteral(" mm")); break;
     case FieldUnit::kMmPerMin: box->setSuffix(PlotterOptionsDialog::tr(" mm/min")); break;
     case FieldUnit::kDegrees: box->setSuffix(QStringLiteral("°")); break;
+    case FieldUnit::kPercent: box->setSuffix(QStringLiteral(" %")); break;
   }
   box->setValue(value);
   // Millimetres span from hundredths to metres: held arrows speed up.
@@ -153,6 +154,12 @@ PlotterOptionsDialog::Field PlotterOptionsDialog::MakeField(const PlotterOptionR
           auto* box = new QComboBox(this);
           box->addItem(tr("Lower-left corner"));  // in the order of PlotOrigin
           box->addItem(tr("Centre"));
+          box->setCurrentIndex(int(initial.*member));
+          field.widget = box;
+        } else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) {
+          auto* box = new QComboBox(this);
+          box->addItem(tr("Centre"));  // in the order of SandStart
+          box->addItem(tr("Rim"));
           box->setCurrentIndex(int(initial.*member));
           field.widget = box;
         } else if constexpr (!std::is_same_v<F, PenHeights>) {
@@ -279,6 +286,8 @@ PlotterOptions PlotterOptionsDialog::Options() const {
             o.*member = static_cast<QLineEdit*>(field.widget)->text().toStdString();
           } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
             o.*member = PlotOrigin(static_cast<QComboBox*>(field.widget)->currentIndex());
+          } else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) {
+            o.*member = SandStart(static_cast<QComboBox*>(field.widget)->currentIndex());
           } else if constexpr (!std::is_same_v<F, PenHeights>) {
             static_assert(kUnhandledField<F>);
           }
