@@ -1,6 +1,7 @@
 #include "export/theta_rho_text.h"
 
 #include <cmath>
+#include <new>
 
 #include "export/plotter_drawing.h"
 
@@ -89,7 +90,12 @@ void WriteSandGcode(const SandPath& path, const PlotterOptions& options, TextSin
 }
 
 Result<SandMotion> MeasureSandTravel(PlotLayers layers, const PlotterOptions& options) {
-  const Result<SandPath> path = SandPathOf(layers, options);
+  Result<SandPath> path = Error(ErrorCode::kNoPlotSize);
+  try {
+    path = SandPathOf(layers, options);
+  } catch (const std::bad_alloc&) {
+    return Error::OutOfMemory("ball's travel");
+  }
   if (!path) return path.GetError();
   SandMotion motion;
   motion.travelRadii = SandTravel(path->points);
