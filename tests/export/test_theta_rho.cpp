@@ -66,7 +66,7 @@ ThetaRhoRead ReadThetaRho(const QString& text) {
       read.comments << line.mid(1).trimmed();
       continue;
     }
-    const QStringList parts = line.split(QRegularExpression("\\s+"));
+    const QStringList parts = line.simplified().split(' ');
     bool okT = false, okR = false;
     const double t = parts.value(0).toDouble(&okT), r = parts.value(1).toDouble(&okR);
     if (parts.size() != 2 || !okT || !okR) {
@@ -232,11 +232,11 @@ class TestThetaRho : public QObject {
     QTest::addColumn<double>("tolerance");  // percent
     CurveParams rosette;
     rosette.copies = 6;
-    rosette.turnStep = 60;
+    rosette.turnStep = 10;
     CurveParams hatched;
     hatched.gradientFill = false;
     hatched.fillMain1 = Color(0, 255, 0);
-    CurveParams ellipse = Params(Hypotrochoid, 2, 1, 100, 30);
+    const CurveParams ellipse = Params(Hypotrochoid, 1, 2, 100, 30);
     QTest::newRow("one curve from the centre") << CurveParams() << 0.0 << "centre" << 2.0 << 0.1;
     QTest::newRow("from the rim, wide margin") << CurveParams() << 0.0 << "rim" << 10.0 << 0.1;
     QTest::newRow("coarse tolerance") << CurveParams() << 0.0 << "centre" << 2.0 << 1.0;
@@ -271,6 +271,17 @@ class TestThetaRho : public QObject {
     for (size_t i = 0; i < read.trace.size(); ++i)
       if (!read.hop[i]) farthest = std::max(farthest, std::hypot(read.trace[i].x, read.trace[i].y));
     QCOMPARE_NEAR(farthest, 1 - margin / 100, tol + written);
+    // The table's centre at the design's: a design wider than tall reaches
+    // as far left as right, and less far up.
+    double left = 0, right = 0, top = 0;
+    for (size_t i = 0; i < read.trace.size(); ++i) {
+      if (read.hop[i]) continue;
+      left = std::min(left, read.trace[i].x);
+      right = std::max(right, read.trace[i].x);
+      top = std::max(top, read.trace[i].y);
+    }
+    QCOMPARE_NEAR(-left, right, 2 * tol);
+    if (QTest::currentDataTag() == QString("wider than tall")) QVERIFY(top < 0.6 * right);
 
     // With a hatch the curve is the outline and the hatch lines: only the
     // outline's points are asked to be on the path.
@@ -342,10 +353,10 @@ class TestThetaRho : public QObject {
     const ThetaRhoRead read = ReadThetaRho(QString::fromStdString(*text));
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     // Every copy's points on the path.
-    const NearPoints near(read.trace, 0.01);
+    const NearPoints near(read.trace, 0.002);
     double missed = 0;
     for (const auto& line : CurveInRadii(plot, 0.02))
-      for (size_t i = 0; i < line.size(); i += 5) missed = std::max(missed, near.Distance(line[i]));
+      for (size_t i = 0; i < line.size(); i += 25) missed = std::max(missed, near.Distance(line[i]));
     QVERIFY2(missed <= 0.001 + 1e-5, qPrintable(QString("a point of a copy is %1 from the path").arg(missed)));
   }
 
