@@ -16,9 +16,11 @@ using Id = PlotterOptionId;
 QString OptionName(const PlotterOptionRow& row) { return Dashed(QLatin1String(row.flag)); }
 
 // The extensions of the formats that take plotter options.
-QString PlotterExtensions(std::string_view separator, std::string_view last) {
-  return QString::fromStdString(
-      ExtensionList([](const OutputFormat& format) { return format.plotter.has_value(); }, separator, last));
+// The extensions of the formats that take the row's option.
+QString PlotterExtensions(const PlotterOptionRow& row, std::string_view separator, std::string_view last) {
+  return QString::fromStdString(ExtensionList(
+      [&row](const OutputFormat& format) { return format.plotter && format.plotter->Takes(row.id); }, separator,
+      last));
 }
 
 // "--pen-z replaces --pen-up and --pen-down; give one or the other".
@@ -93,7 +95,7 @@ PlotterArgs::PlotterArgs() {
   for (const PlotterOptionRow& row : PlotterOptionRows()) {
     if (!row.flag) continue;
     QString help = QLatin1String(row.help);
-    if (help.contains(QLatin1String("%1"))) help = help.arg(PlotterExtensions(" ", " "));
+    if (help.contains(QLatin1String("%1"))) help = help.arg(PlotterExtensions(row, " ", " "));
     options_.append(QCommandLineOption(QLatin1String(row.flag), help, QLatin1String(row.valueName)));
     rows_.push_back(&row);
   }
@@ -110,7 +112,7 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
     if (!parser.isSet(options_[qsizetype(i)]) || (format && format->Takes(rows_[i]->id))) continue;
     const QString name = OptionName(*rows_[i]);
     throw UsageError{format ? QStringLiteral("%1 does not apply to %2 files").arg(name, QLatin1String(format->name))
-                            : QStringLiteral("%1 applies only to %2 files").arg(name, PlotterExtensions(", ", " and "))};
+                            : QStringLiteral("%1 applies only to %2 files").arg(name, PlotterExtensions(*rows_[i], ", ", " and "))};
   }
   PlotterOptions out;
   for (size_t i = 0; i < rows_.size(); ++i) {

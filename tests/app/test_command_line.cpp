@@ -605,10 +605,10 @@ class TestCommandLine : public QObject {
                                       << "orbiloq: --settings: \"none.cfg\" is no readable file";
     QTest::newRow("unknown extension") << QStringList{"--export", "x.bmp"} << 2
                                        << "orbiloq: --export: file format \".bmp\" not found; the formats are "
-                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
+                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .thr or .orbiloq";
     QTest::newRow("no extension") << QStringList{"--export", "x"} << 2
                                   << "orbiloq: --export: \"x\" has no extension to choose the format by; use "
-                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .orbiloq";
+                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .thr or .orbiloq";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
                                   << "orbiloq: Plot has not been saved: \"gone/x.png\" could not be written: No such "
                                      "file or directory.";
@@ -1236,7 +1236,7 @@ class TestCommandLine : public QObject {
     for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>", "--info",
                                "--surprise", "--seed <N>", "--size-mm <W>",
                                "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
-                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl or .plt",
+                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl, .plt or .thr",
                                "--track <SHAPE>", "circle, oval or polygon", "--track-length <L>", "--track-sides <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.
