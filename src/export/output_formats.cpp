@@ -213,6 +213,12 @@ Error WriteOutput(PlotLayers model, const std::string& path, const PlotterOption
 }
 
 Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options, PlotterFormat format) {
+  if (format == PlotterFormat::kGcode && options.sandTable) {
+    // The ball draws all the way: its travel is all drawing.
+    const Result<SandMotion> ball = MeasureSandTravel(layers, options);
+    if (!ball) return ball.GetError();
+    return PlotMotion{ball->travelMm, 0, 0};
+  }
   LineDocument drawing;
   PlotMotion motion;
   try {

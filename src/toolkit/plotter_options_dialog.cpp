@@ -248,8 +248,13 @@ void PlotterOptionsDialog::UpdateState() {
   // a machine only as lines; the hatch's angle needs the hatch) and its box is ticked.
   for (const Field& field : fields_) {
     bool open = true;
-    for (const Field& needed : fields_)
+    for (const Field& needed : fields_) {
       if (field.row->needs & OptionBit(needed.row->id)) open = open && IsOn(needed.widget, needed.toggle);
+      // Nor while a ticked box stands for it: a sand table's ball lifts no pen.
+      if ((needed.row->replaces & OptionBit(field.row->id)) && qobject_cast<QCheckBox*>(needed.widget) &&
+          IsOn(needed.widget, needed.toggle))
+        open = false;
+    }
     if (field.toggle) field.toggle->setEnabled(open);
     field.widget->setEnabled(open && (!field.toggle || field.toggle->isChecked()));
   }
