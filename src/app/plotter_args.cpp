@@ -28,8 +28,9 @@ QString ReplacesText(const PlotterOptionRow& row) {
   QStringList replaced;
   for (const PlotterOptionRow& other : PlotterOptionRows())
     if (row.replaces & OptionBit(other.id)) replaced << OptionName(other);
-  return QStringLiteral("%1 replaces %2; give one or the other")
-      .arg(OptionName(row), replaced.join(QStringLiteral(" and ")));
+  const QString last = replaced.takeLast();
+  const QString list = replaced.isEmpty() ? last : replaced.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  return QStringLiteral("%1 replaces %2; give one or the other").arg(OptionName(row), list);
 }
 
 double Number(const PlotterOptionRow& row, const QString& text) {
