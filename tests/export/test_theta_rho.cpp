@@ -371,6 +371,10 @@ class TestThetaRho : public QObject {
     options.sandTable = true;
     options.sizeMm = 500;
     options.feed = 2000;
+    // Hatched, for hops along the rim, which G-code draws in short straight pieces.
+    options.hatchMm = 10;
+    const Result<SandMotion> motion = MeasureSandTravel(plot, options);
+    QVERIFY(motion && motion->rimHops > 0);
     const Result<std::string> text = EncodeOutput(*FormatOfFile("x.gcode"), plot, options);
     QVERIFY(text);
     const Result<std::string> thr = EncodeOutput(*FormatOfFile("x.thr"), plot, options);
