@@ -65,4 +65,14 @@ BENCHMARK(BM_WriteOutput)
     ->Args({720, 0})
     ->Unit(benchmark::kMillisecond);
 
+// A sand table's one path of a rosette, hops and all, written as theta-rho
+// (argument: the copies).
+void BM_WriteThetaRho(benchmark::State& state) {
+  const DesignPlot plot = BuildDesignPlot(RosetteDesign(int(state.range(0)), 145), 0, 0);
+  const std::string path = "/tmp/orbiloq-bench-" + std::to_string(::getpid()) + ".thr";
+  for (auto _ : state) benchmark::DoNotOptimize(WriteOutput(plot, path, PlotterOptions()).IsError());
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_WriteThetaRho)->ArgName("copies")->Arg(72)->Arg(720)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "settings/settings_params.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
+#include "export/theta_rho_text.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "plot/design.h"
@@ -509,10 +510,13 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
   const CurveParams& params = design.SelectedLayer().params;
   const CurveGeometry geometry = GenerateScaledCurve(params, scale);
   const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
-  // Given a size, what a G-code file of these options takes to plot.
+  // Given a size, what a G-code file of these options takes to plot; for a
+  // sand table, the ball's travel.
   std::vector<std::pair<std::string, double>> motion;
   int code = 0;
   const OutputFormat* format = file_.isEmpty() ? nullptr : FormatOfFile(file_.toStdString());
+  const bool sand = plotterOptions_.sandTable ||
+                    (format && format->plotter && format->plotter->format == PlotterFormat::kThetaRho);
   if (format && format->plotter && format->plotter->format == PlotterFormat::kDst) {
     // What the embroidery file sews, at its size (the printed one unless given).
     const Result<StitchPlan> m = MeasureStitches(plot, plotterOptions_);
@@ -524,6 +528,22 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
                 {"colorChanges", double(m->colorChanges)}};
     } else {
       Say(ErrorReason(m.GetError(), FitAdvice::kAddFit));
+      code = 1;
+    }
+  } else if (sand) {
+    // The ball's way, in radii for a theta-rho file and in millimetres for a table of a size.
+    const Result<SandMotion> m = MeasureSandTravel(plot, plotterOptions_);
+    if (m) {
+      motion = {{"ballTravelRadii", m->travelRadii},
+                {"rimHops", double(m->rimHops)},
+                {"centreHops", double(m->centreHops)},
+                {"pathPoints", double(m->points)}};
+      if (plotterOptions_.sandTable) {
+        motion.push_back({"ballTravelMm", m->travelMm});
+        motion.push_back({"plotSeconds", 60.0 * m->travelMm / plotterOptions_.feed});
+      }
+    } else if (const Error error = m.GetError(); error.Code() == ErrorCode::kHatchTooLarge) {
+      Say(ErrorReason(error, FitAdvice::kAddFit));
       code = 1;
     }
   } else if (plotterOptions_.sizeMm) {

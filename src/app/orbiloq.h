@@ -107,7 +107,7 @@ class Orbiloq : public PosPanel {
   // The commands of the three buttons; an empty name asks the user.
   void SaveAsScript(const QString& fileName);
   void SaveAsImage(const QString& fileName);
-  // File > Export for Plotter or Laser: SVG, DXF, G-code or HP-GL.
+  // File > Export for Plotter or Laser: SVG, DXF, G-code, HP-GL or theta-rho.
   void ExportForPlotter(const QString& fileName);
   // Edit > Copy: the picture on the clipboard, as an image and as SVG, once
   // it is encoded; the window goes on meanwhile.

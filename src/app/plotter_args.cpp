@@ -16,9 +16,11 @@ using Id = PlotterOptionId;
 QString OptionName(const PlotterOptionRow& row) { return Dashed(QLatin1String(row.flag)); }
 
 // The extensions of the formats that take plotter options.
-QString PlotterExtensions(std::string_view separator, std::string_view last) {
-  return QString::fromStdString(
-      ExtensionList([](const OutputFormat& format) { return format.plotter.has_value(); }, separator, last));
+// The extensions of the formats that take the row's option.
+QString PlotterExtensions(const PlotterOptionRow& row, std::string_view separator, std::string_view last) {
+  return QString::fromStdString(ExtensionList(
+      [&row](const OutputFormat& format) { return format.plotter && format.plotter->Takes(row.id); }, separator,
+      last));
 }
 
 // "--pen-z replaces --pen-up and --pen-down; give one or the other".
@@ -26,8 +28,9 @@ QString ReplacesText(const PlotterOptionRow& row) {
   QStringList replaced;
   for (const PlotterOptionRow& other : PlotterOptionRows())
     if (row.replaces & OptionBit(other.id)) replaced << OptionName(other);
-  return QStringLiteral("%1 replaces %2; give one or the other")
-      .arg(OptionName(row), replaced.join(QStringLiteral(" and ")));
+  const QString last = replaced.takeLast();
+  const QString list = replaced.isEmpty() ? last : replaced.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  return QStringLiteral("%1 replaces %2; give one or the other").arg(OptionName(row), list);
 }
 
 double Number(const PlotterOptionRow& row, const QString& text) {
@@ -52,6 +55,13 @@ PlotOrigin Origin(const QString& text) {
   throw UsageError{QStringLiteral("--origin: \"%1\" is none of lower-left|centre").arg(text)};
 }
 
+SandStart Start(const QString& text) {
+  const QString where = text.trimmed().toLower();
+  if (where == QLatin1String("center")) return SandStart::kCentre;
+  if (const auto start = SandStartOfKey(where.toStdString())) return *start;
+  throw UsageError{QStringLiteral("--thr-start: \"%1\" is none of centre|rim").arg(text)};
+}
+
 void ReadPenHeights(const QString& text, PlotterOptions& out) {
   const QStringList parts = text.split(QLatin1Char(','));
   const double up = ReadNumber(parts.value(0)).value_or(std::nan(""));
@@ -71,6 +81,7 @@ void ReadValue(const PlotterOptionRow& row, const QString& text, PlotterOptions&
         else if constexpr (std::is_same_v<F, bool PlotterOptions::*>) out.*member = true;
         else if constexpr (std::is_same_v<F, std::string PlotterOptions::*>) out.*member = Command(row, text);
         else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) out.*member = Origin(text);
+        else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) out.*member = Start(text);
         else if constexpr (std::is_same_v<F, int PlotterOptions::*>) out.*member = int(Number(row, text));
         else if constexpr (std::is_same_v<F, double PlotterOptions::*>) out.*member = Number(row, text);
         else if constexpr (std::is_same_v<F, std::optional<double> PlotterOptions::*>) out.*member = Number(row, text);
@@ -85,7 +96,7 @@ PlotterArgs::PlotterArgs() {
   for (const PlotterOptionRow& row : PlotterOptionRows()) {
     if (!row.flag) continue;
     QString help = QLatin1String(row.help);
-    if (help.contains(QLatin1String("%1"))) help = help.arg(PlotterExtensions(" ", " "));
+    if (help.contains(QLatin1String("%1"))) help = help.arg(PlotterExtensions(row, " ", " "));
     options_.append(QCommandLineOption(QLatin1String(row.flag), help, QLatin1String(row.valueName)));
     rows_.push_back(&row);
   }
@@ -102,7 +113,7 @@ PlotterOptions PlotterArgs::Read(const QCommandLineParser& parser, const std::op
     if (!parser.isSet(options_[qsizetype(i)]) || (format && format->Takes(rows_[i]->id))) continue;
     const QString name = OptionName(*rows_[i]);
     throw UsageError{format ? QStringLiteral("%1 does not apply to %2 files").arg(name, QLatin1String(format->name))
-                            : QStringLiteral("%1 applies only to %2 files").arg(name, PlotterExtensions(", ", " and "))};
+                            : QStringLiteral("%1 applies only to %2 files").arg(name, PlotterExtensions(*rows_[i], ", ", " and "))};
   }
   PlotterOptions out;
   for (size_t i = 0; i < rows_.size(); ++i) {

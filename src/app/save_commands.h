@@ -35,7 +35,7 @@ QString SaveAsImage(QWidget* parent, CommandUi& ui, PlotLayers layers, QString f
                     const AnimationRequest& animation = {}, const Design* design = nullptr);
 
 // "Export for Plotter or Laser": the formats that take a size and a pen
-// (SVG, DXF, G-code and HP-GL, as the table's rows say), each followed by
+// (SVG, DXF, G-code, HP-GL and theta-rho, as the table's rows say), each followed by
 // the size and pen dialog when its name was chosen in the selector.
 QString ExportForPlotter(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName,
                          const Design* design = nullptr);

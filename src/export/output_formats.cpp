@@ -13,6 +13,7 @@
 #include "export/plotter_text.h"
 #include "export/png_encoder.h"
 #include "export/script_text.h"
+#include "export/theta_rho_text.h"
 #include "export/vector_text.h"
 #include "plot/render_plot.h"
 
@@ -57,7 +58,17 @@ Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcod
   return {};
 }
 
+// A sand table's files: theta-rho, or G-code with --sand-table.
+Error WriteSand(PlotLayers layers, const PlotterOptions& options, bool gcode, TextSink& out) {
+  const Result<SandPath> path = SandPathOf(layers, options);
+  if (!path) return path.GetError();
+  if (gcode) WriteSandGcode(*path, options, out);
+  else WriteThetaRho(*path, layers, out);
+  return {};
+}
+
 Error WritePlotter(PlotLayers layers, const PlotterOptions& options, bool gcode, TextSink& out) {
+  if (gcode && options.sandTable) return WriteSand(layers, options, true, out);
   LineDocument drawing;
   const Error error = MachineDrawing(layers, options, gcode, drawing);
   if (error.IsError()) return error;
@@ -148,6 +159,10 @@ const std::vector<OutputFormat>& Table() {
       {{".dst"}, QT_TRANSLATE_NOOP("Orbiloq", "Tajima DST file"), QT_TRANSLATE_NOOP("Orbiloq", "DST file"),
        SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kDst, "DST", "dst"},
        [](const OutputSource& in, TextSink& out) { return WriteDstFile(in.model, in.options, out); }},
+      // One path a sand table's ball draws without lifting.
+      {{".thr"}, QT_TRANSLATE_NOOP("Orbiloq", "Theta-rho file"), QT_TRANSLATE_NOOP("Orbiloq", "theta-rho file"),
+       SaveCommand::kScript, false, PlotterTakes{PlotterFormat::kThetaRho, "theta-rho", "thr"},
+       [](const OutputSource& in, TextSink& out) { return WriteSand(in.model, in.options, false, out); }},
       // The design itself: the command line writes it by this row; the
       // window saves it with its own commands.
       {{std::string(kDesignExtension)}, QT_TRANSLATE_NOOP("Orbiloq", "Orbiloq design"),
@@ -256,6 +271,12 @@ Result<StitchPlan> MeasureStitches(PlotLayers layers, const PlotterOptions& opti
 }
 
 Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions& options, PlotterFormat format) {
+  if (format == PlotterFormat::kGcode && options.sandTable) {
+    // The ball draws all the way: its travel is all drawing.
+    const Result<SandMotion> ball = MeasureSandTravel(layers, options);
+    if (!ball) return ball.GetError();
+    return PlotMotion{ball->travelMm, 0, 0};
+  }
   LineDocument drawing;
   PlotMotion motion;
   try {

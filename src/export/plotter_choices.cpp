@@ -30,6 +30,8 @@ Json Kept(const PlotterOptions& o, const PlotterField& field) {
           return o.*member ? Json(*(o.*member)) : Json(nullptr);
         } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
           return OriginKey(o.*member);
+        } else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) {
+          return SandStartKey(o.*member);
         } else if constexpr (std::is_same_v<F, double PlotterOptions::*> || std::is_same_v<F, int PlotterOptions::*> ||
                              std::is_same_v<F, bool PlotterOptions::*> ||
                              std::is_same_v<F, std::string PlotterOptions::*>) {
@@ -65,6 +67,8 @@ void ReadKept(const Json& entry, const PlotterOptionRow& row, PlotterOptions& o)
           if (v.is_string() && IsOneLineCommand(v.get<std::string>())) o.*member = v.get<std::string>();
         } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
           if (v.is_string()) o.*member = OriginOfKey(v.get<std::string>()).value_or(o.*member);
+        } else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) {
+          if (v.is_string()) o.*member = SandStartOfKey(v.get<std::string>()).value_or(o.*member);
         } else if constexpr (!std::is_same_v<F, PenHeights>) {
           static_assert(kUnhandledField<F>);
         }

@@ -16,12 +16,18 @@ using O = PlotterOptions;
 
 constexpr PlotterFormatSet kMachines = kGcodeBit | kHpglBit | kSvgBit;  // the files a machine draws
 constexpr PlotterFormatSet kAll = kMachines | kDxfBit | kDstBit;
-constexpr PlotterFormatSet kHatched = kMachines | kDstBit;  // the files whose fills become lines
+constexpr PlotterFormatSet kHatched = kMachines | kDstBit | kThetaRhoBit;  // the files whose fills become lines
+constexpr PlotterFormatSet kSand = kGcodeBit | kThetaRhoBit;  // the files a sand table draws
+// Everything a pen plotter's G-code asks that a sand table's ball does not do.
+constexpr PlotterOptionIds kPenOptions = OptionBit(Id::kPenUp) | OptionBit(Id::kPenDown) | OptionBit(Id::kPenZ) |
+                                         OptionBit(Id::kOrigin) | OptionBit(Id::kPause) | OptionBit(Id::kPasses) |
+                                         OptionBit(Id::kTolerance);
 
 constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kSize, .formats = kAll, .field = &O::sizeMm, .check = ValueCheck::kPositive, .hi = kMaxSizeMm,
      .key = "sizeMm", .flag = "size-mm", .valueName = "W",
-     .help = "Plot width in millimetres (%1; default for the plotter formats: the printed 177.8).",
+     .help = "Plot width in millimetres (%1; default for the plotter formats: the printed 177.8); with "
+             "--sand-table the table's diameter.",
      .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Size:"),
      .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
                               "The width of the plot's square; 177.8 mm (7 inches) is the printed size."),
@@ -114,6 +120,36 @@ constexpr PlotterOptionRow kRows[] = {
                               "The longest running stitch; a long move between lines is a jump, over 5 mm a trim."),
      .unit = FieldUnit::kMm, .fieldLo = kMinStitchMm, .fieldHi = kMaxStitchMm, .decimals = 1, .step = 0.1,
      .movesMachine = true},
+    {.id = Id::kSandTable, .formats = kGcodeBit, .field = &O::sandTable, .key = "sandTable", .flag = "sand-table",
+     .help = "G-code for a sand table: the theta-rho path in millimetres around the table's centre, never lifting; "
+             "--size-mm is the table's diameter.",
+     .needs = OptionBit(Id::kSize), .replaces = kPenOptions, .label = "",
+     .text = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "For a sand table: one path that never lifts"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "The ball draws every line in one path around the table's centre;\n"
+                              "the size is the table's diameter."),
+     .movesMachine = true},
+    {.id = Id::kSandMargin, .formats = kSand, .field = &O::sandMarginPercent, .check = ValueCheck::kRange,
+     .lo = 0, .hi = kMaxSandMarginPercent, .key = "sandMarginPercent", .flag = "margin", .valueName = "P",
+     .help = "Theta-rho and --sand-table: room inside the rim in percent of the radius (default 2).",
+     .needs = OptionBit(Id::kSandTable), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Margin:"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "The design's farthest point stays this far inside the rim."),
+     .unit = FieldUnit::kPercent, .fieldLo = 0, .fieldHi = kMaxSandMarginPercent, .decimals = 1,
+     .movesMachine = true},
+    {.id = Id::kSandStart, .formats = kSand, .field = &O::sandStart, .key = "sandStart", .flag = "thr-start",
+     .valueName = "WHERE", .help = "Theta-rho and --sand-table: the ball starts at the centre (default) or the rim.",
+     .needs = OptionBit(Id::kSandTable), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Start at:"),
+     .movesMachine = true},
+    {.id = Id::kSandTolerance, .formats = kSand, .field = &O::sandTolerancePercent, .check = ValueCheck::kRange,
+     .lo = kMinSandTolerancePercent, .hi = kMaxSandTolerancePercent, .key = "sandTolerancePercent",
+     .flag = "thr-tolerance", .valueName = "P",
+     .help = "Theta-rho and --sand-table: how far the ball may leave the curve, in percent of the radius "
+             "(default 0.1).",
+     .needs = OptionBit(Id::kSandTable), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Path tolerance:"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "Points are added wherever the ball's turning move would leave the curve by more."),
+     .unit = FieldUnit::kPercent, .fieldLo = kMinSandTolerancePercent, .fieldHi = kMaxSandTolerancePercent,
+     .decimals = 3, .step = 0.01, .movesMachine = true},
 };
 
 static_assert(std::size(kRows) == size_t(PlotterOptionId::kCount));
@@ -153,6 +189,14 @@ std::string ValueProblem(const PlotterOptionRow& row, double v) {
 }
 
 const char* OriginKey(PlotOrigin origin) { return origin == PlotOrigin::Centre ? "centre" : "lower-left"; }
+
+const char* SandStartKey(SandStart start) { return start == SandStart::kRim ? "rim" : "centre"; }
+
+std::optional<SandStart> SandStartOfKey(std::string_view key) {
+  if (key == SandStartKey(SandStart::kCentre)) return SandStart::kCentre;
+  if (key == SandStartKey(SandStart::kRim)) return SandStart::kRim;
+  return std::nullopt;
+}
 
 std::optional<PlotOrigin> OriginOfKey(std::string_view key) {
   if (key == OriginKey(PlotOrigin::Centre)) return PlotOrigin::Centre;

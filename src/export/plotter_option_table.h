@@ -23,7 +23,8 @@ struct PenHeights {};
 // Where an option's value is held, which is also what kind of value it is.
 using PlotterField =
     std::variant<std::optional<double> PlotterOptions::*, double PlotterOptions::*, int PlotterOptions::*,
-                 bool PlotterOptions::*, std::string PlotterOptions::*, PlotOrigin PlotterOptions::*, PenHeights>;
+                 bool PlotterOptions::*, std::string PlotterOptions::*, PlotOrigin PlotterOptions::*,
+                 SandStart PlotterOptions::*, PenHeights>;
 
 // The last branch of a visit over PlotterField: a kind of value that is
 // not handled there fails to compile.
@@ -40,7 +41,7 @@ enum class ValueCheck {
 };
 
 // What the dialog's number field shows after it.
-enum class FieldUnit { kNone, kMm, kMmPerMin, kDegrees };
+enum class FieldUnit { kNone, kMm, kMmPerMin, kDegrees, kPercent };
 
 struct PlotterOptionRow {
   PlotterOptionId id;
@@ -95,3 +96,7 @@ std::string ValueProblem(const PlotterOptionRow& row, double v);
 // "lower-left" and "centre": the origins as kept and as typed.
 const char* OriginKey(PlotOrigin origin);
 std::optional<PlotOrigin> OriginOfKey(std::string_view key);
+
+// "centre" and "rim": where a sand table's ball starts, as kept and as typed.
+const char* SandStartKey(SandStart start);
+std::optional<SandStart> SandStartOfKey(std::string_view key);

@@ -79,6 +79,9 @@ bool PlotterOptionsValid(const PlotterOptions& o) {
   if (!PositiveValueProblem(o.travelFeed, kMaxFeed).empty()) return false;
   if (o.toleranceMm && !Within(*o.toleranceMm, 0, kMaxToleranceMm, true)) return false;
   if (!(o.stitchMm >= kMinStitchMm && o.stitchMm <= kMaxStitchMm)) return false;
+  if (!Within(o.sandMarginPercent, 0, kMaxSandMarginPercent, true) ||
+      !Within(o.sandTolerancePercent, kMinSandTolerancePercent, kMaxSandTolerancePercent, true))
+    return false;
   return PositiveValueProblem(o.penMm, kMaxPenMm).empty() && PositiveValueProblem(o.feed, kMaxFeed).empty() &&
          IsOneLineCommand(o.penUp) && IsOneLineCommand(o.penDown);
 }

@@ -33,11 +33,20 @@ inline constexpr double kMaxStitchMm = 12.1;
 // The plotter files write millimetres and feeds in fixed point with this
 // many decimals; the options are judged as written.
 inline constexpr int kPlotterDecimals = 3;
+// Sand tables: the room inside the rim and how far the ball's polar moves
+// may leave the curve, both in percent of the table's radius.
+inline constexpr double kDefaultSandMarginPercent = 2;
+inline constexpr double kMaxSandMarginPercent = 50;
+inline constexpr double kDefaultSandTolerancePercent = 0.1;
+inline constexpr double kMinSandTolerancePercent = 0.001;
+inline constexpr double kMaxSandTolerancePercent = 10;
 
 enum class PlotOrigin { LowerLeft, Centre };
+// Where a sand table's ball starts.
+enum class SandStart { kCentre, kRim };
 
 // The formats that take PlotterOptions, each its own share of them.
-enum class PlotterFormat { kSvg, kDxf, kGcode, kHpgl, kDst };
+enum class PlotterFormat { kSvg, kDxf, kGcode, kHpgl, kDst, kThetaRho };
 
 // How a plot becomes a drawing for a pen plotter or a laser cutter.
 // Default-constructed, SVG and DXF come out as they always did: in plot
@@ -61,6 +70,12 @@ struct PlotterOptions {
   double hatchAngle = kDefaultHatchAngle;
   double travelFeed = kDefaultTravelFeed;  // mm per minute with the pen up, for the plotting time
   double stitchMm = kDefaultStitchMm;      // DST only
+  // Theta-rho, and G-code for a sand table (sandTable: one path that never
+  // lifts, sizeMm the table's diameter).
+  bool sandTable = false;
+  double sandMarginPercent = kDefaultSandMarginPercent;
+  SandStart sandStart = SandStart::kCentre;
+  double sandTolerancePercent = kDefaultSandTolerancePercent;
 
   // SVG and DXF switch to millimetres once a size or lines only is asked for.
   bool InMillimetres() const { return sizeMm.has_value() || linesOnly; }
@@ -105,6 +120,7 @@ inline constexpr PlotterFormatSet kDxfBit = FormatBit(PlotterFormat::kDxf);
 inline constexpr PlotterFormatSet kGcodeBit = FormatBit(PlotterFormat::kGcode);
 inline constexpr PlotterFormatSet kHpglBit = FormatBit(PlotterFormat::kHpgl);
 inline constexpr PlotterFormatSet kDstBit = FormatBit(PlotterFormat::kDst);
+inline constexpr PlotterFormatSet kThetaRhoBit = FormatBit(PlotterFormat::kThetaRho);
 
 // The plotter options, each a row of the option table
 // (export/plotter_option_table.h), in its order.
@@ -112,6 +128,7 @@ enum class PlotterOptionId {
   kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause,
   kPasses, kHatch, kHatchAngle, kTravelFeed,
   kStitch,
+  kSandTable, kSandMargin, kSandStart, kSandTolerance,
   kCount
 };
 using PlotterOptionIds = unsigned;

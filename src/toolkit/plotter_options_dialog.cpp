@@ -40,6 +40,7 @@ QDoubleSpinBox* NumberField(QWidget* parent, const PlotterOptionRow& row, double
     case FieldUnit::kMm: box->setSuffix(QStringLiteral(" mm")); break;
     case FieldUnit::kMmPerMin: box->setSuffix(PlotterOptionsDialog::tr(" mm/min")); break;
     case FieldUnit::kDegrees: box->setSuffix(QStringLiteral("°")); break;
+    case FieldUnit::kPercent: box->setSuffix(QStringLiteral(" %")); break;
   }
   box->setValue(value);
   // Millimetres span from hundredths to metres: held arrows speed up.
@@ -155,6 +156,12 @@ PlotterOptionsDialog::Field PlotterOptionsDialog::MakeField(const PlotterOptionR
           box->addItem(tr("Centre"));
           box->setCurrentIndex(int(initial.*member));
           field.widget = box;
+        } else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) {
+          auto* box = new QComboBox(this);
+          box->addItem(tr("Centre"));  // in the order of SandStart
+          box->addItem(tr("Rim"));
+          box->setCurrentIndex(int(initial.*member));
+          field.widget = box;
         } else if constexpr (!std::is_same_v<F, PenHeights>) {
           static_assert(kUnhandledField<F>);
         }
@@ -242,8 +249,13 @@ void PlotterOptionsDialog::UpdateState() {
   // a machine only as lines; the hatch's angle needs the hatch) and its box is ticked.
   for (const Field& field : fields_) {
     bool open = true;
-    for (const Field& needed : fields_)
+    for (const Field& needed : fields_) {
       if (field.row->needs & OptionBit(needed.row->id)) open = open && IsOn(needed.widget, needed.toggle);
+      // Nor while a ticked box stands for it: a sand table's ball lifts no pen.
+      if ((needed.row->replaces & OptionBit(field.row->id)) && qobject_cast<QCheckBox*>(needed.widget) &&
+          IsOn(needed.widget, needed.toggle))
+        open = false;
+    }
     if (field.toggle) field.toggle->setEnabled(open);
     field.widget->setEnabled(open && (!field.toggle || field.toggle->isChecked()));
   }
@@ -280,6 +292,8 @@ PlotterOptions PlotterOptionsDialog::Options() const {
             o.*member = static_cast<QLineEdit*>(field.widget)->text().toStdString();
           } else if constexpr (std::is_same_v<F, PlotOrigin PlotterOptions::*>) {
             o.*member = PlotOrigin(static_cast<QComboBox*>(field.widget)->currentIndex());
+          } else if constexpr (std::is_same_v<F, SandStart PlotterOptions::*>) {
+            o.*member = SandStart(static_cast<QComboBox*>(field.widget)->currentIndex());
           } else if constexpr (!std::is_same_v<F, PenHeights>) {
             static_assert(kUnhandledField<F>);
           }

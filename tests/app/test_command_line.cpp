@@ -606,15 +606,34 @@ class TestCommandLine : public QObject {
                                       << "orbiloq: --settings: \"none.cfg\" is no readable file";
     QTest::newRow("unknown extension") << QStringList{"--export", "x.bmp"} << 2
                                        << "orbiloq: --export: file format \".bmp\" not found; the formats are "
-                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst or .orbiloq";
+                                          ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst, .thr or .orbiloq";
     QTest::newRow("no extension") << QStringList{"--export", "x"} << 2
                                   << "orbiloq: --export: \"x\" has no extension to choose the format by; use "
-                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst or .orbiloq";
+                                     ".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst, .thr or .orbiloq";
     QTest::newRow("failed write") << QStringList{"--export", "gone/x.png"} << 1
                                   << "orbiloq: Plot has not been saved: \"gone/x.png\" could not be written: No such "
                                      "file or directory.";
     QTest::newRow("size for a PNG") << QStringList{"--export", "x.png", "--size-mm", "150"} << 2
                                     << "orbiloq: --size-mm applies only to .svg, .dxf, .gcode, .nc, .hpgl, .plt and .dst files";
+    QTest::newRow("sand table without its size") << QStringList{"--export", "x.gcode", "--sand-table"} << 2
+                                                 << "orbiloq: --sand-table needs --size-mm";
+    QTest::newRow("sand table with a pen") << QStringList{"--export", "x.gcode", "--sand-table", "--size-mm", "400",
+                                                          "--pen-up", "M5"}
+                                           << 2
+                                           << "orbiloq: --sand-table replaces --tolerance-mm, --pen-up, --pen-down, "
+                                              "--pen-z, --origin, --pause-for-pens and --passes; give one or the other";
+    QTest::newRow("margin for a pen plotter") << QStringList{"--export", "x.gcode", "--margin", "5"} << 2
+                                              << "orbiloq: --margin needs --sand-table";
+    QTest::newRow("pen for a theta-rho file") << QStringList{"--export", "x.thr", "--pen-up", "M5"} << 2
+                                              << "orbiloq: --pen-up does not apply to theta-rho files";
+    QTest::newRow("size for a theta-rho file") << QStringList{"--export", "x.thr", "--size-mm", "300"} << 2
+                                               << "orbiloq: --size-mm does not apply to theta-rho files";
+    QTest::newRow("unknown start") << QStringList{"--export", "x.thr", "--thr-start", "edge"} << 2
+                                   << "orbiloq: --thr-start: \"edge\" is none of centre|rim";
+    QTest::newRow("margin past half") << QStringList{"--export", "x.thr", "--margin", "60"} << 2
+                                      << "orbiloq: --margin: give at most 50";
+    QTest::newRow("no tolerance") << QStringList{"--export", "x.thr", "--thr-tolerance", "0"} << 2
+                                  << "orbiloq: --thr-tolerance: give 0.001 or more";
     QTest::newRow("lines only for G-code") << QStringList{"--export", "x.gcode", "--lines-only"} << 2
                                            << "orbiloq: --lines-only does not apply to G-code files";
     QTest::newRow("pen command for SVG") << QStringList{"--export", "x.svg", "--pen-up", "M5"} << 2
@@ -886,6 +905,46 @@ class TestCommandLine : public QObject {
              QString("orbiloq: --stitch-mm: give 1 or more\n"));
     QCOMPARE(program.Run({"--export", "z.gcode", "--stitch-mm", "2"}).err,
              QString("orbiloq: --stitch-mm does not apply to G-code files\n"));
+  }
+
+  // --info with a sand table's file: the ball's travel as the file draws
+  // it, and for a table of a size its millimetres and time at the feed.
+  void InfoBallTravel() {
+    Program program;
+    const QStringList rosette = {"--copies", "3", "--turn-step", "40"};
+    const auto thr = program.Run(QStringList{"--info", "--export", "x.thr"} + rosette);
+    QCOMPARE(thr.err, QString());
+    const QJsonObject t = QJsonDocument::fromJson(thr.out.toUtf8()).object();
+    QVERIFY(!t.contains("penLifts") && !t.contains("ballTravelMm"));
+    QFile file(program.Path("x.thr"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The ball's way along the file's polar moves, each in short chords.
+    double travel = 0, theta = 0, rho = 0;
+    int points = 0;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+      const QStringList parts = QString::fromLatin1(raw).split(' ');
+      if (raw.isEmpty() || raw.startsWith('#') || parts.size() != 2) continue;
+      const double nt = parts[0].toDouble(), nr = parts[1].toDouble();
+      if (points++ > 0)
+        for (int k = 0; k < 16; ++k) {
+          const double a = theta + (nt - theta) * k / 16, b = theta + (nt - theta) * (k + 1) / 16;
+          const double ra = rho + (nr - rho) * k / 16, rb = rho + (nr - rho) * (k + 1) / 16;
+          travel += std::hypot(rb * std::cos(b) - ra * std::cos(a), rb * std::sin(b) - ra * std::sin(a));
+        }
+      theta = nt, rho = nr;
+    }
+    QCOMPARE_NEAR(t["ballTravelRadii"].toDouble() / travel, 1.0, 1e-3);
+    QVERIFY(std::abs(t["pathPoints"].toInt() - points) <= 2);
+    QVERIFY(t["rimHops"].toInt() + t["centreHops"].toInt() <= 2);
+
+    const auto gcode = program.Run(QStringList{"--info", "--export", "x.gcode", "--sand-table", "--size-mm", "400",
+                                               "--feed", "1000"} + rosette);
+    QCOMPARE(gcode.err, QString());
+    const QJsonObject g = QJsonDocument::fromJson(gcode.out.toUtf8()).object();
+    // Drawn at the table's size, the curve is simplified a little differently.
+    QCOMPARE_NEAR(g["ballTravelMm"].toDouble() / (t["ballTravelRadii"].toDouble() * 200), 1.0, 1e-3);
+    QCOMPARE_NEAR(g["plotSeconds"].toDouble(), g["ballTravelMm"].toDouble() * 60 / 1000, 1e-6);
+    QVERIFY(!g.contains("penLifts"));
   }
 
   // --surprise --seed N: the same curve every time, and the one Surprise Me
@@ -1271,7 +1330,7 @@ class TestCommandLine : public QObject {
     for (const char* option : {"--export", "--settings", "--family", "--fit", "--no-gradient", "-p <P>", "--info",
                                "--surprise", "--seed <N>", "--size-mm <W>",
                                "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
-                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl, .plt or .dst", "--stitch-mm <MM>",
+                               "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl, .plt, .dst or .thr", "--stitch-mm <MM>",
                                "--track <SHAPE>", "circle, oval or polygon", "--track-length <L>", "--track-sides <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.

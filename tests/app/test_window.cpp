@@ -383,8 +383,8 @@ class TestWindow : public QObject {
     QVERIFY(p.findChild<QLabel*>("dv___16")->font().bold());
     QCOMPARE(p.btnAScript->text(), QString("Save as AutoCAD Script"));
     // The tooltips name every format the command writes.
-    QCOMPARE(p.btnAScript->toolTip(), QString("Save to autocad script: SCR file (.scr), DXF file (.dxf), G-code file (.gcode), HPGL file (.hpgl) or "
-                     "Tajima DST file (.dst)"));
+    QCOMPARE(p.btnAScript->toolTip(), QString("Save to autocad script: SCR file (.scr), DXF file (.dxf), G-code file (.gcode), HPGL file (.hpgl), "
+                     "Tajima DST file (.dst) or Theta-rho file (.thr)"));
     QCOMPARE(p.btnImg->toolTip(), QString("Save as PNG file (.png), JPEG file (.jpg), SVG file (.svg) or Animated WebP (.webp)"));
     QCOMPARE(p.btnImg->text(), QString("Save as Image"));
     QCOMPARE(p.btnPrint->text(), QString("Print"));

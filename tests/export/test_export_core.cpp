@@ -243,9 +243,9 @@ class TestExportCore : public QObject {
   void FormatTable() {
     QTemporaryDir dir;
     const PlotModel model = BuiltModel();
-    QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt or .dst"));
+    QCOMPARE(KnownExtensions(), std::string(".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst or .thr"));
     QCOMPARE(ExtensionList([](const OutputFormat&) { return true; }),
-             std::string(".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst or .orbiloq"));
+             std::string(".png, .jpg, .svg, .webp, .scr, .dxf, .gcode, .nc, .hpgl, .plt, .dst, .thr or .orbiloq"));
     const AnimationRequest animation{3, 10};  // an animation of a few frames
     const Design design;  // what the design document writes
     for (const OutputFormat& format : OutputFormats()) {

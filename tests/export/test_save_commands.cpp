@@ -205,12 +205,14 @@ class TestSaveCommands : public QObject {
     QTest::addColumn<QStringList>("types");
     QTest::newRow("script") << Command::Script << "Saving plot to Polyline -- AutoCAD Script "
                             << QStringList{"SCR file .scr", "DXF file .dxf", "G-code file .gcode .nc",
-                                           "HPGL file .hpgl .plt", "Tajima DST file .dst"};
+                                           "HPGL file .hpgl .plt", "Tajima DST file .dst",
+                                           "Theta-rho file .thr"};
     QTest::newRow("image") << Command::Image << "Saving plot to PNG or JPEG file"
                            << QStringList{"PNG file .png", "JPEG file .jpg", "SVG file .svg", "Animated WebP .webp"};
     QTest::newRow("plotter") << Command::Plotter << "Export for Plotter or Laser"
                              << QStringList{"SVG file .svg", "DXF file .dxf", "G-code file .gcode .nc",
-                                            "HPGL file .hpgl .plt", "Tajima DST file .dst"};
+                                            "HPGL file .hpgl .plt", "Tajima DST file .dst",
+                                           "Theta-rho file .thr"};
   }
   void Selectors() {
     QFETCH(Command, command);
@@ -722,7 +724,7 @@ class TestSaveCommands : public QObject {
     w.BuildPlot();
     entry->trigger();
     QCOMPARE(ui.title, QString("Export for Plotter or Laser"));
-    QCOMPARE(ui.types.size(), 5);
+    QCOMPARE(ui.types.size(), 6);
     QCOMPARE(ui.messages, QStringList());
     QCOMPARE(ui.plotterRuns, 1);
     QVERIFY(ui.plotterFormat == PlotterFormat::kSvg);

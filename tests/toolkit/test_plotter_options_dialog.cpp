@@ -43,8 +43,23 @@ QString Describe(const PlotterOptions& o) {
                      QString::fromStdString(o.penUp), QString::fromStdString(o.penDown), QString::number(o.feed),
                      QString::number(int(o.origin)), QString::number(o.pauseForPens), QString::number(o.passes),
                      o.hatchMm ? QString::number(*o.hatchMm) : "-", QString::number(o.hatchAngle),
-                     QString::number(o.stitchMm)}
+                     QString::number(o.stitchMm),
+                     QString::number(o.sandTable), QString::number(o.sandMarginPercent),
+                     QString::number(int(o.sandStart)), QString::number(o.sandTolerancePercent)}
       .join('|');
+}
+
+// The field of the form's row labelled `label`, where it is the row's only one.
+template <typename W>
+W* FieldOf(QDialog& dialog, const QString& label) {
+  auto* form = qobject_cast<QFormLayout*>(dialog.layout());
+  for (int row = 0; form && row < form->rowCount(); ++row) {
+    QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+    auto* shown = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+    if (shown && shown->text() == label && field) return qobject_cast<W*>(field->widget());
+  }
+  return nullptr;
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -131,7 +146,8 @@ class TestPlotterOptionsDialog : public QObject {
                          << QStringList{"size", "sizeOn", "tolerance"};
     QTest::newRow("gcode") << PlotterFormat::kGcode
                            << QStringList{"Size:", "Tolerance:", "Pen up:", "Pen down:", "Feed:", "Origin:", "",
-                                          "Passes:", "Hatch fills:", "Plotting:", ""}
+                                          "Passes:", "Hatch fills:", "", "Margin:", "Start at:",
+                                          "Path tolerance:", "Plotting:", ""}
                            << QStringList{"size", "tolerance", "penUp", "penDown", "feed", "origin", "pause",
                                           "passes", "hatchOn", "hatch", "hatchAngle"};
     QTest::newRow("hpgl") << PlotterFormat::kHpgl
@@ -140,6 +156,9 @@ class TestPlotterOptionsDialog : public QObject {
     // Embroidery: no passes and no plotting time, the stitch's length last.
     QTest::newRow("dst") << PlotterFormat::kDst << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Stitch:", ""}
                          << QStringList{"size", "tolerance", "hatchOn", "hatch", "hatchAngle", "stitch"};
+    QTest::newRow("thr") << PlotterFormat::kThetaRho
+                         << QStringList{"Hatch fills:", "Margin:", "Start at:", "Path tolerance:", ""}
+                         << QStringList{"hatchOn", "hatch", "hatchAngle"};
   }
   void FormOfEachFormat() {
     QFETCH(PlotterFormat, format);
@@ -169,6 +188,45 @@ class TestPlotterOptionsDialog : public QObject {
       for (const auto& [name, field] : named)
         if (field && w == field) walked << name;
     QCOMPARE(walked, tabOrder);
+  }
+
+  // A sand table's answers: its margin, start and tolerance for a
+  // theta-rho file; for G-code once its box is ticked, which closes the
+  // pen's fields.
+  void SandTableFields() {
+    PlotterOptionsDialog thr(nullptr, Takes(PlotterFormat::kThetaRho), PlotterOptions());
+    auto* margin = FieldOf<QDoubleSpinBox>(thr, "Margin:");
+    auto* start = FieldOf<QComboBox>(thr, "Start at:");
+    auto* tolerance = FieldOf<QDoubleSpinBox>(thr, "Path tolerance:");
+    QVERIFY(margin && start && tolerance);
+    QVERIFY(margin->isEnabled() && start->isEnabled() && tolerance->isEnabled());
+    QCOMPARE(margin->value(), kDefaultSandMarginPercent);
+    QCOMPARE(margin->suffix(), QString(" %"));
+    QCOMPARE(start->currentText(), QString("Centre"));
+    margin->setValue(5);
+    start->setCurrentIndex(1);
+    tolerance->setValue(0.5);
+    PlotterOptions o = thr.Options();
+    QCOMPARE_NEAR(o.sandMarginPercent, 5, 1e-9);
+    QVERIFY(o.sandStart == SandStart::kRim);
+    QCOMPARE_NEAR(o.sandTolerancePercent, 0.5, 1e-9);
+    QVERIFY(!o.sandTable);
+    QVERIFY(PlotterOptionsValid(o));
+
+    PlotterOptionsDialog gcode(nullptr, Takes(PlotterFormat::kGcode), PlotterOptions());
+    QCheckBox* sand = nullptr;
+    for (QCheckBox* box : gcode.findChildren<QCheckBox*>())
+      if (box->text() == "For a sand table: one path that never lifts") sand = box;
+    QVERIFY(sand);
+    margin = FieldOf<QDoubleSpinBox>(gcode, "Margin:");
+    QVERIFY(margin && !margin->isEnabled() && gcode.penUp->isEnabled() && gcode.origin->isEnabled());
+    sand->click();
+    QVERIFY(margin->isEnabled());
+    for (QWidget* pen : std::initializer_list<QWidget*>{gcode.penUp, gcode.penDown, gcode.origin, gcode.pause,
+                                                         gcode.passes, gcode.tolerance})
+      QVERIFY(!pen->isEnabled());
+    QVERIFY(gcode.size->isEnabled() && gcode.feed->isEnabled());
+    QVERIFY(gcode.Options().sandTable);
   }
 
   // What the user sets is what the file gets.
@@ -370,7 +428,7 @@ class TestPlotterOptionsDialog : public QObject {
     const std::string recent = dir.filePath("orbiloq.recent").toStdString();
     std::vector<std::pair<PlotterFormat, PlotterOptions>> answers;
     for (const PlotterFormat format : {PlotterFormat::kSvg, PlotterFormat::kDxf, PlotterFormat::kGcode,
-                                       PlotterFormat::kHpgl, PlotterFormat::kDst}) {
+                                       PlotterFormat::kHpgl, PlotterFormat::kDst, PlotterFormat::kThetaRho}) {
       // Each format's values its own, so that none is read as another's.
       const int n = int(format) + 1;
       PlotterOptions o;
@@ -387,6 +445,10 @@ class TestPlotterOptionsDialog : public QObject {
       if (format != PlotterFormat::kSvg) o.hatchMm = 0.75 * n;
       o.hatchAngle = -15.5 * n;
       o.stitchMm = 1.5 * n;
+      o.sandTable = format == PlotterFormat::kGcode;
+      o.sandMarginPercent = 1.5 * n;
+      o.sandStart = n % 2 ? SandStart::kRim : SandStart::kCentre;
+      o.sandTolerancePercent = 0.25 * n;
       QVERIFY(!WritePlotterChoice(recent, format, o).IsError());
       answers.emplace_back(format, o);
     }
@@ -406,7 +468,11 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 1,
       "hatchMm": null,
       "hatchAngle": -15.5,
-      "stitchMm": 1.5
+      "stitchMm": 1.5,
+      "sandTable": false,
+      "sandMarginPercent": 1.5,
+      "sandStart": "rim",
+      "sandTolerancePercent": 0.25
     },
     "dxf": {
       "sizeMm": null,
@@ -421,7 +487,11 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 2,
       "hatchMm": 1.5,
       "hatchAngle": -31.0,
-      "stitchMm": 3.0
+      "stitchMm": 3.0,
+      "sandTable": false,
+      "sandMarginPercent": 3.0,
+      "sandStart": "centre",
+      "sandTolerancePercent": 0.5
     },
     "gcode": {
       "sizeMm": 103.0,
@@ -436,7 +506,11 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 3,
       "hatchMm": 2.25,
       "hatchAngle": -46.5,
-      "stitchMm": 4.5
+      "stitchMm": 4.5,
+      "sandTable": true,
+      "sandMarginPercent": 4.5,
+      "sandStart": "rim",
+      "sandTolerancePercent": 0.75
     },
     "hpgl": {
       "sizeMm": 104.0,
@@ -451,7 +525,11 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 4,
       "hatchMm": 3.0,
       "hatchAngle": -62.0,
-      "stitchMm": 6.0
+      "stitchMm": 6.0,
+      "sandTable": false,
+      "sandMarginPercent": 6.0,
+      "sandStart": "centre",
+      "sandTolerancePercent": 1.0
     },
     "dst": {
       "sizeMm": 105.0,
@@ -466,7 +544,30 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 5,
       "hatchMm": 3.75,
       "hatchAngle": -77.5,
-      "stitchMm": 7.5
+      "stitchMm": 7.5,
+      "sandTable": false,
+      "sandMarginPercent": 7.5,
+      "sandStart": "rim",
+      "sandTolerancePercent": 1.25
+    },
+    "thr": {
+      "sizeMm": 106.0,
+      "linesOnly": false,
+      "penMm": 1.5,
+      "toleranceMm": 0.03,
+      "penUp": "G0 Z6",
+      "penDown": "M3 S600",
+      "feed": 6003.0,
+      "origin": "lower-left",
+      "pauseForPens": true,
+      "passes": 6,
+      "hatchMm": 4.5,
+      "hatchAngle": -93.0,
+      "stitchMm": 9.0,
+      "sandTable": false,
+      "sandMarginPercent": 9.0,
+      "sandStart": "centre",
+      "sandTolerancePercent": 1.5
     }
   }
 }
