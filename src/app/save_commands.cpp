@@ -1,5 +1,6 @@
 #include "app/save_commands.h"
 
+#include <QDir>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMimeData>
@@ -137,7 +138,8 @@ QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName
   if (error.Code() == ErrorCode::kStopped) {
     ui.Exclaim(parent, NotSavedText());
   } else if (error.IsError()) {
-    ui.Exclaim(parent, SaveFailureText(error));
+    // The system's reason names no file: the message does.
+    ui.Exclaim(parent, SaveFailureText(error, FitAdvice::kZoomToFit, QDir::toNativeSeparators(fileName)));
   }
   return savedIn;
 }

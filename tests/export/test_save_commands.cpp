@@ -407,7 +407,7 @@ class TestSaveCommands : public QObject {
       Run(command, ui, BuiltModel(), path);
     }
     chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    QCOMPARE(ui.messages, QStringList{"Plot has not been saved\n" + reason});
+    QCOMPARE(ui.messages, QStringList{"Plot has not been saved\n\"" + path + "\" could not be written: " + reason + "."});
     if (fault != "missing") {
       QCOMPARE(ReadAll(path), old);
       QCOMPARE(Entries(dir.path()), QStringList{name});
