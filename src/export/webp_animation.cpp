@@ -188,9 +188,13 @@ class FramePipeline {
   void Draw(int frame) {
     FrameSlot& slot = Slot(frame);
     const double position = frames_ == 1 ? 1.0 : double(frame) / double(frames_ - 1);
-    BufferPainter painter(slot.image, 1.0, &slot.workspace);
-    painter.SetCancel([this] { return stop_.load(); });
-    RenderPlot(painter, AnimationFrameDesign(layers_, rolling_, position), slot.image.Width(), slot.image.Height());
+    {
+      // Gone before the frame is handed on: the painter gives the slot's
+      // workspace back as it ends, and the slot's next frame may start at once.
+      BufferPainter painter(slot.image, 1.0, &slot.workspace);
+      painter.SetCancel([this] { return stop_.load(); });
+      RenderPlot(painter, AnimationFrameDesign(layers_, rolling_, position), slot.image.Width(), slot.image.Height());
+    }
     std::lock_guard lock(mutex_);
     slot.frame = frame;
     changed_.notify_all();
