@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "program_copy.h"
 #include "test_files.h"
 
 // What the command line refuses to make for a machine, and the hatch it
@@ -19,41 +20,6 @@
 
 namespace {
 
-// The program in a folder of its own, so that no stored settings reach it.
-struct Program {
-  QTemporaryDir dir;
-  QString exe = dir.filePath("bin/orbiloq");
-
-  Program() {
-    if (!dir.isValid() || !QDir(dir.path()).mkdir("bin") || !QFile::copy(ORBILOQ_EXECUTABLE, exe) ||
-        !QFile(exe).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-      QTest::qFail("the program could not be copied to a folder of its own", __FILE__, __LINE__);
-  }
-  QString Path(const QString& name) const { return dir.filePath(name); }
-  QStringList Written() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
-
-  struct Result {
-    int code = -1;
-    QString out, err;
-  };
-  Result Run(const QStringList& args) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("xdg"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(exe, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-      p.kill();
-      p.waitForFinished();
-      return {};
-    }
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-  }
-};
 
 // The value a hint gives after `option`: "Use --size-mm 0.027 or more."
 QString Hinted(const QString& message, const QString& option) {
