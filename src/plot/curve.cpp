@@ -47,19 +47,6 @@ CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<doubl
   return TraceCurve(mechanisms.Make(params.drawRadius, scale.value_or(1.0), turnDegrees), mechanisms.RollingRadius());
 }
 
-double TurnedCurveExtent(const CurveParams& params, std::optional<double> scale, double turnDegrees) {
-  LayerMechanisms mechanisms(params);
-  const Mechanism mechanism = mechanisms.Make(params.drawRadius, scale.value_or(1.0), turnDegrees);
-  if (const std::optional<double> closed = mechanism.ClosedExtent()) return *closed;
-  // The same samples TraceCurve makes, none kept: its extent to the bit.
-  double extent = 0;
-  for (int32_t i = 0; i < mechanism.samples; ++i) {
-    const Pointf p = mechanism.SamplePen(i);
-    extent = std::max(extent, std::hypot(p.x, p.y));
-  }
-  return extent;
-}
-
 CurveGeometry TraceCurve(const Mechanism& mechanism, double rollingRadius) {
   CurveGeometry g;
   g.rollingRadius = rollingRadius;

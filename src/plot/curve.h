@@ -40,9 +40,6 @@ CurveGeometry GenerateScaledCurve(const CurveParams& params, std::optional<doubl
 // The same turned `turnDegrees` counter-clockwise on screen about the base
 // centre (y grows downwards).
 CurveGeometry GenerateTurnedCurve(const CurveParams& params, std::optional<double> scale, double turnDegrees);
-// Its extent, to the last bit, without keeping its points (a circle's
-// needs none).
-double TurnedCurveExtent(const CurveParams& params, std::optional<double> scale, double turnDegrees);
 
 // The points a built mechanism draws, with the wheel's radius before zoom
 // for the read-out: the points of the whole line in their order, each on

@@ -229,10 +229,12 @@ int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optio
   const auto extentAt = [&](int fit) {
     const std::optional<double> scale = DesignFitScale(fitted, fit, fit);
     double extent = 0;
-    for (const Layer& layer : fitted.Layers())
-      if (layer.visible)
-        for (int32_t k = 0; k < std::max(1, layer.params.copies); ++k)
-          extent = std::max(extent, CopyExtent(layer.params, scale, k));
+    for (const Layer& layer : fitted.Layers()) {
+      if (!layer.visible) continue;
+      LayerMechanisms mechanisms(layer.params);
+      for (int32_t k = 0; k < std::max(1, layer.params.copies); ++k)
+        extent = std::max(extent, mechanisms.Copy(k, scale).TracedExtent());
+    }
     return extent;
   };
   const auto sideAt = [&](int fit) { return sides.At(ratio(fit), extentAt(fit)); };

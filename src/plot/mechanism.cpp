@@ -222,6 +222,16 @@ double Mechanism::Extent() const {
   return extent;
 }
 
+double Mechanism::TracedExtent() const {
+  if (const std::optional<double> closed = ClosedExtent()) return *closed;
+  double extent = 0;
+  for (int32_t i = 0; i < samples; ++i) {
+    const Pointf p = SamplePen(i);
+    extent = std::max(extent, std::hypot(p.x, p.y));
+  }
+  return extent;
+}
+
 std::vector<Pointf> Mechanism::Outline() const {
   return base ? base->Outline(turnCos, turnSin) : CirclePoints({0, 0}, std::abs(baseRadius));
 }

@@ -114,6 +114,9 @@ struct Mechanism {
   // The radius of the disc holding the line: the closed form, or the
   // farthest sample of one tracing.
   double Extent() const;
+  // The extent TraceCurve gives the traced line, to the bit: the closed
+  // form, or the farthest of all its samples; none is kept.
+  double TracedExtent() const;
   // The base as a closed polyline, turned as the curve is.
   std::vector<Pointf> Outline() const;
   int32_t Symmetry() const { return base ? base->Symmetry() : 0; }

@@ -73,12 +73,6 @@ CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scal
   return TraceCurve(mechanisms.Copy(copy, scale), mechanisms.RollingRadius());
 }
 
-double CopyExtent(const CurveParams& params, std::optional<double> scale, int32_t copy) {
-  if (copy == 0) return TurnedCurveExtent(params, scale, 0.0);
-  return TurnedCurveExtent(CopyParams(params, copy), scale.value_or(1.0) * CopyScale(params, copy),
-                           CopyTurn(params, copy));
-}
-
 double LayerExtent(const CurveParams& params) { return LayerMechanisms(params).LayerExtent(); }
 
 int64_t LayerPoints(const CurveParams& params) { return LayerMechanisms(params).LayerPoints(); }

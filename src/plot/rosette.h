@@ -24,8 +24,6 @@ Color CopyLineColor(const CurveParams& params, int32_t copy);
 // exactly as the layer alone. A layer's rebuild makes its copies from one
 // LayerMechanisms instead, which builds each base once.
 CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scale, int32_t copy);
-// Its extent, as GenerateCopy gives it, without keeping its points.
-double CopyExtent(const CurveParams& params, std::optional<double> scale, int32_t copy);
 
 // The radius of the disc holding every copy, at scale 1.
 double LayerExtent(const CurveParams& params);
