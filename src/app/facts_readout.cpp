@@ -1,6 +1,5 @@
 #include "app/facts_readout.h"
 
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
@@ -185,10 +184,6 @@ QString FormatFixed2(double v) {
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
   return QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
 }
-
-}  // namespace
-
-namespace {
 
 // The plot of the design's selected layer, where it is drawn.
 const PlotModel* DrawnLayer(const Design& design, const DesignPlot& plot) {
