@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "plot/curve_facts.h"
+#include "plot/line_colors.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
 
@@ -150,6 +152,16 @@ namespace {
 void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& mechanisms,
                 std::optional<double> scale) {
   model.Replace(params, TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius()));
+  const LinePalette palette = EffectivePalette(params);
+  int32_t loops = 0;
+  double loopOffset = 0.5;
+  if (palette.Along() && palette.mode == LineColorMode::Loop) {
+    const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+    loops = facts.features;
+    loopOffset = LoopOffsetOf(params.family, int(facts.featureKind));
+  }
+  model.curves.front().lineColor = CopyLineColor(params, 0);
+  model.curves.front().shade = MakeLineShade(palette, model.curves.front(), loops, loopOffset);
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
   for (int32_t k = 1; k < params.copies; ++k) {
     CurveGeometry g = TraceCurve(mechanisms.Copy(k, scale), mechanisms.RollingRadius());
@@ -160,6 +172,7 @@ void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& me
     curve.lineColor = CopyLineColor(params, k);
     curve.copy = k;
     if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
+    curve.shade = MakeLineShade(palette, curve, loops, loopOffset);
   }
 }
 
