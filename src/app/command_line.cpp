@@ -250,10 +250,10 @@ class CommandLine {
                                     "N"};
   const QCommandLineOption lineColorsOpt_{
       "line-colors",
-      "The line's colours: MODE:#c1,#c2,...[:R][:steps], MODE one, length (the palette R times along the line), "
+      "The line's colours, SPEC as MODE:#c1,#c2,...[:R][:steps]: MODE one, length (the palette R times along the line), "
       "loop (a colour a loop) or copy (a colour a copy of the repeat); up to 8 colours, or a palette's name "
       "(rainbow, fire, ocean, ink).",
-      "MODE:COLORS"};
+      "SPEC"};
   const QCommandLineOption layerOpt_{
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
   const QCommandLineOption listOpt_{
