@@ -45,6 +45,9 @@ std::vector<std::string_view> Split(std::string_view s, char by) {
 
 double Fraction(double v) { return v - std::floor(v); }
 
+// The longest piece of a smooth ramp in one colour, in the line's units.
+constexpr double kSmoothPiece = 2.0;
+
 }  // namespace
 
 std::string_view LineColorModeKey(LineColorMode mode) {
@@ -260,11 +263,17 @@ std::shared_ptr<const LineShade> MakeLineShade(const LinePalette& palette, const
       for (double j = std::ceil(a - loopOffset); j + loopOffset <= b; ++j) {
         const double at = j + loopOffset;
         if (!(at > a)) continue;
-        shade->loopStarts.push_back(double(i) + (b > a ? (at - lo) / (hi - lo) : 1.0));
+        const double f = b > a ? (at - lo) / (hi - lo) : 1.0;
+        shade->loopStarts.push_back(double(i) + f);
+        // The tip itself, which lies between two samples, not on their chord.
+        const Pointf& p = curve.points[i];
+        const Pointf& q = curve.points[i + 1];
+        shade->loopPoints.push_back(sampled && closes != 0.0 && f > 0 && f < 1
+                                        ? m.Pen(at / double(loops) * closes)
+                                        : Pointf{p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f});
       }
       lo = hi;
     }
-    std::sort(shade->loopStarts.begin(), shade->loopStarts.end());
   }
   return shade;
 }
@@ -318,14 +327,22 @@ void ShadeLine(const LineShade& shade, std::span<const Pointf> points, ShadedLin
         cuts.push_back(shade.loopStarts[k] - double(i));
     } else if (every > 0 && length > 0) {
       for (double c = std::floor(s / every) + 1; c * every < s + length; ++c) cuts.push_back((c * every - s) / length);
+      // A smooth ramp changes along a long segment too: pieces of a unit or two.
+      if (!shade.palette.steps && length > kSmoothPiece) {
+        const double pieces = std::ceil(length / kSmoothPiece);
+        for (double k = 1; k < pieces; ++k) cuts.push_back(k / pieces);
+        std::sort(cuts.begin(), cuts.end());
+      }
     }
     double from = 0;
     cuts.push_back(1.0);
-    for (const double to : cuts) {
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      const double to = cuts[k];
       if (!(to > from)) continue;
       const double mid = (from + to) / 2;
       const Color c = byLoop ? LoopColor(shade, double(i) + mid) : LengthColor(shade, s + length * mid);
-      const Pointf p = to >= 1.0 ? b : Pointf{a.x + (b.x - a.x) * to, a.y + (b.y - a.y) * to};
+      Pointf p = to >= 1.0 ? b : Pointf{a.x + (b.x - a.x) * to, a.y + (b.y - a.y) * to};
+      if (byLoop && to < 1.0 && nextLoop + k < shade.loopPoints.size()) p = shade.loopPoints[nextLoop + k];
       add(p, c);
       from = to;
     }

@@ -88,7 +88,8 @@ struct LineShade {
   LinePalette palette;
   double length = 0;
   std::vector<double> loopStarts;
-  int32_t loops = 0;  // a round's loops
+  std::vector<Pointf> loopPoints;  // the line's point at each loop start, exactly (a cusp's tip)
+  int32_t loops = 0;               // a round's loops
 };
 
 // The shade of one copy's line, made from its points as they are drawn;
