@@ -125,7 +125,7 @@ std::vector<Color> PenColors(const LinePalette& palette, int32_t pens) {
     out.push_back(palette.stops.front());
   } else {
     for (size_t i = 0; i < k; ++i)
-      out.push_back(hard ? palette.stops[std::min(n - 1, size_t((double(i) + 0.5) / double(k) * double(n)))]
+      out.push_back(hard ? palette.stops[size_t(std::lround(double(i) * double(n - 1) / double(k - 1)))]
                          : PaletteAt(palette, double(i) / double(k - 1)));
   }
   // A colour twice is one pen.

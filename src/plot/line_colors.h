@@ -66,7 +66,8 @@ Color PaletteCopyColor(const LinePalette& palette, Color lineColor, int32_t copy
 
 // `pens` colours (1 to kMaxLinePens; 0: one a stop) a machine draws the
 // palette with, in drawing order: the stops themselves where there are as
-// many, else evenly along the palette.
+// many, else evenly along the palette from its first colour to its last
+// (hard colours, in steps or by loop: as many of the stops).
 std::vector<Color> PenColors(const LinePalette& palette, int32_t pens);
 // The index of the colour among `pens` nearest `c` in OKLab (the first of equals).
 size_t NearestPen(std::span<const Color> pens, Color c);
