@@ -91,7 +91,17 @@ struct LineShade {
   std::vector<double> loopStarts;
   std::vector<Pointf> loopPoints;  // the line's point at each loop start, exactly (a cusp's tip)
   int32_t loops = 0;               // a round's loops
+  // Along the length, the bands of one colour of one round of the
+  // palette: where each starts (from 0, in shares of the round) and its
+  // colour. A smooth ramp is its shades kShadeStep apart.
+  std::vector<double> bandStarts;
+  std::vector<Color> bandColors;
 };
+
+// How far apart in OKLab a smooth ramp's shades along a line lie: under
+// what the eye tells apart on a line, and few enough that a long line is
+// drawn in few runs.
+inline constexpr double kShadeStep = 0.02;
 
 // The shade of one copy's line, made from its points as they are drawn;
 // null for a line of one colour. `facts` give the loops: their count and

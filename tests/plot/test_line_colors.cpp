@@ -81,9 +81,6 @@ Color PixelAt(const ImageBuffer& image, int x, int y) {
   return Color(p[0], p[1], p[2]);
 }
 
-int Spread(Color a, Color b) {
-  return std::max({std::abs(a.Red() - b.Red()), std::abs(a.Green() - b.Green()), std::abs(a.Blue() - b.Blue())});
-}
 
 const Color kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 160, 0);
 
@@ -242,9 +239,14 @@ class TestLineColors : public QObject {
       if (t < 0.01 || t > 0.99) continue;
       const Color got = PixelAt(*image, int(std::floor(centre + pts[i].x)), int(std::floor(centre + pts[i].y)));
       const Color want = Expected(stops, t);
-      QVERIFY2(Spread(got, want) <= 6, qPrintable(QString("at %1 of the line: %2, expected %3")
-                                                       .arg(s[i] / length)
-                                                       .arg(Hex(got), Hex(want))));
+      // The ramp is drawn in shades kShadeStep apart: each pixel within
+      // half a shade of the palette, and a pixel's worth along the line.
+      const Lab g = LabOf(got), w = LabOf(want);
+      const double apart = std::hypot(g.l - w.l, g.a - w.a, g.b - w.b);
+      QVERIFY2(apart <= kShadeStep / 2 + 0.006, qPrintable(QString("at %1 of the line: %2, expected %3, %4 apart")
+                                                               .arg(s[i] / length)
+                                                               .arg(Hex(got), Hex(want))
+                                                               .arg(apart)));
       ++checked;
     }
     QVERIFY(checked > 100);
