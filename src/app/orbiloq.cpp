@@ -8,6 +8,7 @@
 
 #include "app/save_commands.h"
 #include "plot/curve_presets.h"
+#include "plot/rosette.h"
 #include "print/print_ui.h"
 #include "toolkit/command_ui.h"
 
@@ -184,7 +185,7 @@ void Orbiloq::BuildPlot() {
     playback_->SetLayer(design_.AnimatedLayer());
     playback_->PlotRebuilt();
   }
-  layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
+  layers_->ShowSwatch(design_.Selected(), CopyLineColor(design_.SelectedLayer().params, 0));
 }
 
 void Orbiloq::ShowSelectedLayer() {

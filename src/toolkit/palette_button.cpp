@@ -1,5 +1,7 @@
 #include "toolkit/palette_button.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QToolButton>
@@ -70,7 +73,15 @@ void PaletteButton::paintEvent(QPaintEvent* event) {
 void PaletteButton::ShowEditor() {
   if (!editor_) MakeEditor();
   ShowInEditor();
-  editor_->move(mapToGlobal(QPoint(0, height())));
+  editor_->adjustSize();
+  // Below the button, kept on its screen.
+  QPoint at = mapToGlobal(QPoint(0, height()));
+  if (const QScreen* s = screen()) {
+    const QRect room = s->availableGeometry();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - editor_->width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - editor_->height())));
+  }
+  editor_->move(at);
   editor_->show();
   editor_->raise();
   editor_->activateWindow();

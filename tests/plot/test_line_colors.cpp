@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/animation.h"
 #include "plot/design.h"
 #include "plot/line_colors.h"
 #include "plot/render_plot.h"
@@ -297,6 +298,26 @@ class TestLineColors : public QObject {
     QVERIFY2(gaps <= (mode == int(LineColorMode::Loop) ? 2 * 4 : 0), qPrintable(QString("%1 pixels, the first %2").arg(gaps).arg(first)));
     QVERIFY(covered > 1000);
     QVERIFY(blue > covered / 4);
+  }
+
+  // The animation's traced part keeps the whole line's colours: its runs
+  // are those of the line up to where the pen is.
+  void AnimationTracesTheLinesColours() {
+    const DesignPlot plot = Drawn(Params(Epitrochoid, 2, 5, 150, 60),
+                                  Palette(LineColorMode::Length, {kRed, kGreen, kBlue}));
+    const DesignPlot frame = AnimationFrameDesign(plot, 0, 0.4);
+    const PlotCurve& traced = frame[0].curves.back();
+    QVERIFY(traced.shade == plot[0].curves[0].shade);
+    QVERIFY(traced.points.size() < plot[0].curves[0].points.size());
+    ShadedLine part, whole;
+    ShadeLine(*traced.shade, traced.points, part);
+    ShadeLine(*traced.shade, plot[0].curves[0].points, whole);
+    QVERIFY(part.runs.size() > 10);
+    QVERIFY(part.runs.size() < whole.runs.size());
+    for (size_t r = 0; r + 1 < part.runs.size(); ++r) {
+      QCOMPARE(part.runs[r].begin, whole.runs[r].begin);
+      QCOMPARE(Hex(part.runs[r].color), Hex(whole.runs[r].color));
+    }
   }
 
   // A palette of one stop is one colour: the picture is the plain one's.
