@@ -143,6 +143,7 @@ PlotterOptionsDialog::Field PlotterOptionsDialog::MakeField(const PlotterOptionR
           auto* box = new QSpinBox(this);
           box->setRange(int(row.fieldLo), int(row.fieldHi));
           box->setValue(initial.*member);
+          if (row.text) box->setSpecialValueText(tr(row.text));
           field.widget = box;
         } else if constexpr (std::is_same_v<F, bool PlotterOptions::*>) {
           auto* box = new QCheckBox(tr(row.text), this);
