@@ -157,6 +157,41 @@ void BM_RosetteOneCore(benchmark::State& state) {
   }
 }
 
+// The same painted in bands of `rows` rows one after another on the calling
+// thread, as the band renderer's threads would paint them: what the bands
+// cost beyond the whole picture.
+void BM_RosetteBands(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  CurveParams raw = FirstStartPQ(state);
+  raw.copies = int(state.range(2));
+  raw.turnStep = 10;
+  const int rows = int(state.range(3));
+  Design design;
+  design.SetParams(0, raw);
+  ImageBuffer buffer(kWidth, kHeight);
+  PaintWorkspace workspace;
+  SharedShapes shared;
+  const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+  for (auto _ : state) {
+    shared.Clear();
+    for (int top = 0; top < kHeight; top += rows) {
+      BufferPainter painter(buffer, 1.0, &workspace);
+      painter.SetRows(top, top + rows);
+      painter.ShareShapes(&shared);
+      RenderPlot(painter, plot, kWidth, kHeight);
+    }
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RosetteBands)
+    ->ArgNames({"P", "Q", "copies", "rows"})
+    ->Args({200, 201, 72, 800})
+    ->Args({200, 201, 72, 54})
+    ->Args({200, 201, 72, 14})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RosetteOneCore)
     ->ArgNames({"P", "Q", "copies"})
     ->Args({200, 201, 1})
