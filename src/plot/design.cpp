@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
 
@@ -151,8 +152,17 @@ void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& me
                 std::optional<double> scale) {
   model.Replace(params, TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius()));
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
+  // Each copy's points depend on its mechanism alone: the copies are traced
+  // on the pool's threads (a heavy rosette is most of a keystroke's wait),
+  // their mechanisms made here first, as LayerMechanisms shares bases.
+  std::vector<Mechanism> copies;
+  for (int32_t k = 1; k < params.copies; ++k) copies.push_back(mechanisms.Copy(k, scale));
+  std::vector<CurveGeometry> traced(copies.size());
+  ThreadPool::Process().Run(int(copies.size()), [&](int i) {
+    traced[size_t(i)] = TraceCurve(copies[size_t(i)], mechanisms.RollingRadius());
+  });
   for (int32_t k = 1; k < params.copies; ++k) {
-    CurveGeometry g = TraceCurve(mechanisms.Copy(k, scale), mechanisms.RollingRadius());
+    CurveGeometry& g = traced[size_t(k - 1)];
     model.extent = std::max(model.extent, g.extent);
     PlotCurve& curve = model.curves.emplace_back(model.curves.front().CopyWithout());
     curve.points = std::move(g.points);
