@@ -175,6 +175,38 @@ class Reader {
     });
   }
 
+  // "lineColors": {"mode": ..., "stops": [...], "repeat": R, "steps": b};
+  // a bad value refuses the file, as a palette cannot be guessed.
+  static LinePalette ReadLineColors(const Json& j, const std::string& at) {
+    if (!j.is_object()) throw WrongType{at, "an object"};
+    LinePalette palette;
+    const Json* mode = Member(j, "mode");
+    const char* modes = "\"length\", \"loop\" or \"copy\"";
+    if (!mode || !mode->is_string()) throw WrongType{at + ".mode", modes};
+    const std::optional<LineColorMode> m = LineColorModeOfKey(mode->get<std::string>());
+    if (!m || *m == LineColorMode::One) throw WrongType{at + ".mode", modes};
+    palette.mode = *m;
+    const Json* stops = Member(j, "stops");
+    const std::string many = "a list of 1 to " + std::to_string(kMaxLineStops) + " colours \"#rrggbb\"";
+    if (!stops || !stops->is_array() || stops->empty() || stops->size() > size_t(kMaxLineStops))
+      throw WrongType{at + ".stops", many};
+    for (size_t i = 0; i < stops->size(); ++i) {
+      const Json& s = (*stops)[i];
+      const std::optional<Color> c = s.is_string() ? ParseColorHex(s.get<std::string>()) : std::nullopt;
+      if (!c) throw WrongType{at + ".stops[" + std::to_string(i) + "]", "a colour \"#rrggbb\""};
+      palette.stops.push_back(*c);
+    }
+    if (const Json* repeat = Member(j, "repeat")) {
+      const std::string whole = "a whole number from 1 to " + std::to_string(kMaxLineRepeat);
+      if (!repeat->is_number()) throw WrongType{at + ".repeat", whole};
+      const std::optional<int32_t> r = Whole(*repeat, at + ".repeat");
+      if (!r || *r < 1 || *r > kMaxLineRepeat) throw WrongType{at + ".repeat", whole};
+      palette.repeat = *r;
+    }
+    palette.steps = Bool(j, "steps", at + ".", false);
+    return palette;
+  }
+
   Layer ReadLayer(const Json& j, int index) {
     const std::string at = "layers[" + std::to_string(index) + "].";
     if (!j.is_object()) throw WrongType{"layers[" + std::to_string(index) + "]", "an object"};
@@ -205,6 +237,7 @@ class Reader {
       if (!group->is_object()) throw WrongType{at + input.group, "an object"};
       ReadInput(*group, at + input.group + ".", input, p);
     }
+    if (const Json* colors = Member(j, "lineColors")) p.lineColors = ReadLineColors(*colors, at + "lineColors");
 
     // The panel's corrections, said as the command line says them; the
     // draw radius is judged whatever the family.
@@ -250,6 +283,17 @@ std::string DesignDocumentText(const Design& design) {
       // The circle is the track of a layer without one.
       if (std::string_view(name) == "track" ? p.track == TrackCircle : group == GroupDefaults(name)) continue;
       j[name] = std::move(group);
+    }
+    // Absent: one colour, as before palettes.
+    if (!p.lineColors.IsOne()) {
+      OrderedJson colors;
+      colors["mode"] = LineColorModeKey(p.lineColors.mode);
+      OrderedJson stops = OrderedJson::array();
+      for (const Color c : p.lineColors.stops) stops.push_back(ColorHex(c));
+      colors["stops"] = std::move(stops);
+      colors["repeat"] = p.lineColors.repeat;
+      colors["steps"] = p.lineColors.steps;
+      j["lineColors"] = std::move(colors);
     }
     layers.push_back(std::move(j));
   }

@@ -91,6 +91,7 @@ PlotModel TracedPart(const PlotModel& model, const RosettePosition& rolling, Rol
     PlotCurve& traced = part.curves.emplace_back();
     traced.points = std::move(frame.traced);
     traced.lineColor = curve.lineColor;
+    traced.shade = curve.shade;
     traced.penWidth = curve.penWidth;
   }
   return part;

@@ -4,6 +4,7 @@
 
 #include "base/color.h"
 #include "plot/curve_family.h"
+#include "plot/line_colors.h"
 #include "plot/track.h"
 
 // Largest values the inputs are clamped to: past them a redraw takes seconds
@@ -62,6 +63,10 @@ struct CurveParams {
   double drawRadiusStep = 0;
   double scaleStep = 0;
   Color lastLineColor = Color::Null();
+
+  // How the line's colour runs along it (line_colors.h); one colour: as
+  // above.
+  LinePalette lineColors;
 
   friend bool operator==(const CurveParams&, const CurveParams&) = default;
 };

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/thread_pool.h"
+#include "plot/curve_facts.h"
+#include "plot/line_colors.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
 
@@ -151,6 +153,16 @@ namespace {
 void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& mechanisms,
                 std::optional<double> scale) {
   model.Replace(params, TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius()));
+  const LinePalette palette = EffectivePalette(params);
+  int32_t loops = 0;
+  double loopOffset = 0.5;
+  if (palette.Along() && palette.mode == LineColorMode::Loop) {
+    const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+    loops = facts.features;
+    loopOffset = LoopOffsetOf(params.family, int(facts.featureKind));
+  }
+  model.curves.front().lineColor = CopyLineColor(params, 0);
+  model.curves.front().shade = MakeLineShade(palette, model.curves.front(), loops, loopOffset);
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
   // Each copy's points depend on its mechanism alone: the copies are traced
   // on the pool's threads (a heavy rosette is most of a keystroke's wait),
@@ -170,6 +182,7 @@ void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& me
     curve.lineColor = CopyLineColor(params, k);
     curve.copy = k;
     if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
+    curve.shade = MakeLineShade(palette, curve, loops, loopOffset);
   }
 }
 
