@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/color.h"
+#include "plot/arms.h"
 #include "plot/curve_family.h"
 #include "plot/track.h"
 
@@ -62,6 +64,12 @@ struct CurveParams {
   double drawRadiusStep = 0;
   double scaleStep = 0;
   Color lastLineColor = Color::Null();
+
+  // More arms turning on the curve's pen (Arm), in their order along the
+  // chain; with armsAlone the curve is theirs alone and the roulette gives
+  // way (an outline drawn by wheels).
+  std::vector<Arm> arms;
+  bool armsAlone = false;
 
   friend bool operator==(const CurveParams&, const CurveParams&) = default;
 };
