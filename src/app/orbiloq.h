@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <random>
 
+#include "app/arms_dialog.h"
 #include "app/design_commands.h"
 #include "app/design_session.h"
 #include "app/draw_canvas.h"
@@ -50,9 +51,12 @@ class Orbiloq : public PosPanel {
   // or not.
   RepeatDialog& Repeat() { return *repeat_; }
   TrackDialog& Track() { return *track_; }
+  // Layer > Arms: the selected layer's more arms.
+  ArmsDialog& Arms() { return *arms_; }
   // Shows it beside the window and brings it to the front.
   void ShowRepeat() { repeat_->ShowBeside(); }
   void ShowTrack() { track_->ShowBeside(); }
+  void ShowArms() { arms_->ShowBeside(); }
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
   // The picture of the last rebuild: the design's visible layers, replaced
@@ -182,6 +186,7 @@ class Orbiloq : public PosPanel {
   void ConnectPanel();
   void ConnectLayerList();
   void ConnectSession();
+  void ConnectArms();
   // Rebuilds and records the change as a step `step`; `field` is the number
   // field typed into, if any.
   void Rebuild(const QObject* field, const QString& step);
@@ -242,6 +247,7 @@ class Orbiloq : public PosPanel {
   LayerPanel* layers_;
   RepeatDialog* repeat_;
   TrackDialog* track_;
+  ArmsDialog* arms_;
   PictureCopier* copier_;
   DesignSession session_;
   // The session's design, which the panel and the layer list edit in place.

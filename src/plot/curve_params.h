@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/color.h"
+#include "plot/arms.h"
 #include "plot/curve_family.h"
 #include "plot/line_colors.h"
 #include "plot/track.h"
@@ -67,6 +69,11 @@ struct CurveParams {
   // How the line's colour runs along it (line_colors.h); one colour: as
   // above.
   LinePalette lineColors;
+  // More arms turning on the curve's pen (Arm), in their order along the
+  // chain; with armsAlone the curve is theirs alone and the roulette gives
+  // way (an outline drawn by wheels).
+  std::vector<Arm> arms;
+  bool armsAlone = false;
 
   friend bool operator==(const CurveParams&, const CurveParams&) = default;
 };
