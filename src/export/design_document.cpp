@@ -205,6 +205,8 @@ class Reader {
     }
     palette.steps = Bool(j, "steps", at + ".", false);
     return palette;
+  }
+
   // A number of the range, or the file is refused: an arm's values are
   // not the panel's, which the file may hold out of range.
   static double RangedNumber(const Json& object, const char* key, const std::string& at, double low, double high,
