@@ -136,6 +136,12 @@ void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
         [&](const ColorInput& c) { raw.*c.member = ParseColor(name, value); },
         [&](const ColorPairInput& c) { std::tie(raw.*c.first, raw.*c.second) = ParseColorPair(name, value); },
         [&](const FlagInput& f) { raw.*f.member = f.option; },
+        [&](const PaletteInput& c) {
+          std::string why;
+          const std::optional<LinePalette> palette = ParseLineColors(value.toStdString(), &why);
+          if (!palette) throw UsageError{QStringLiteral("--%1: %2").arg(name, QString::fromStdString(why))};
+          raw.*c.member = *palette;
+        },
     });
   }
 }
@@ -250,12 +256,6 @@ class CommandLine {
       "Start from a random curve worth looking at instead of the stored one; the options above still change it."};
   const QCommandLineOption seedOpt_{"seed", "The random curve of --surprise for this seed, the same every time.",
                                     "N"};
-  const QCommandLineOption lineColorsOpt_{
-      "line-colors",
-      "The line's colours, SPEC as MODE:#c1,#c2,...[:R][:steps]: MODE one, length (the palette R times along the line), "
-      "loop (a colour a loop) or copy (a colour a copy of the repeat); up to 8 colours, or a palette's name "
-      "(rainbow, fire, ocean, ink).",
-      "SPEC"};
   const QCommandLineOption layerOpt_{
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
   const QCommandLineOption listOpt_{
@@ -291,7 +291,6 @@ CommandLine::CommandLine() {
   parser_.addVersionOption();
   parser_.addOptions({exportOpt_, settingsOpt_});
   parser_.addOptions(LayerOptions());
-  parser_.addOption(lineColorsOpt_);
   parser_.addOptions({armOpt_, armsAloneOpt_});
   parser_.addOptions({fitOpt_, framesOpt_, fpsOpt_, infoOpt_, surpriseOpt_, seedOpt_, layerOpt_, listOpt_, designOpt_});
   parser_.addOptions(plotterArgs_.Options());
@@ -400,12 +399,6 @@ void CommandLine::Apply(Design& design) {
     raw_ = SurpriseCurve(seed_ ? *seed_ : std::random_device{}());
   }
   ApplyLayerOptions(parser_, raw_);
-  if (parser_.isSet(lineColorsOpt_)) {
-    std::string why;
-    const std::optional<LinePalette> palette = ParseLineColors(parser_.value(lineColorsOpt_).toStdString(), &why);
-    if (!palette) throw UsageError{QStringLiteral("--line-colors: %1").arg(QString::fromStdString(why))};
-    raw_.lineColors = *palette;
-  }
   ApplyArms();
   ReadFitAndAnimation();
   // The window's correction, said instead of shown; zoom only by --fit, as

@@ -39,6 +39,17 @@ OrderedJson InputJson(const LayerInput& input, const CurveParams& p) {
       [&](const ColorInput& c) { return ColorJson(p.*c.member); },
       [&](const ColorPairInput& c) { return OrderedJson::array({ColorJson(p.*c.first), ColorJson(p.*c.second)}); },
       [&](const FlagInput& f) { return OrderedJson(p.*f.member); },
+      [&](const PaletteInput& c) {
+        const LinePalette& palette = p.*c.member;
+        OrderedJson colors;
+        colors["mode"] = LineColorModeKey(palette.mode);
+        OrderedJson stops = OrderedJson::array();
+        for (const Color s : palette.stops) stops.push_back(ColorHex(s));
+        colors["stops"] = std::move(stops);
+        colors["repeat"] = palette.repeat;
+        colors["steps"] = palette.steps;
+        return colors;
+      },
   });
 }
 
@@ -172,6 +183,9 @@ class Reader {
         [&](const ColorInput& c) { p.*c.member = ColorMember(j, key, at, p.*c.member); },
         [&](const ColorPairInput& c) { ColorPair(j, key, at, p.*c.first, p.*c.second); },
         [&](const FlagInput& f) { p.*f.member = Bool(j, key, at, p.*f.member); },
+        [&](const PaletteInput& c) {
+          if (const Json* colors = Member(j, key)) p.*c.member = ReadLineColors(*colors, at + key);
+        },
     });
   }
 
@@ -275,7 +289,6 @@ class Reader {
       if (!group->is_object()) throw WrongType{at + input.group, "an object"};
       ReadInput(*group, at + input.group + ".", input, p);
     }
-    if (const Json* colors = Member(j, "lineColors")) p.lineColors = ReadLineColors(*colors, at + "lineColors");
     p.arms = ReadArms(j, at);
     p.armsAlone = Bool(j, "armsAlone", at, false);
     if (p.armsAlone && p.arms.empty()) throw WrongType{at + "armsAlone", "false where the layer has no arms"};
@@ -313,6 +326,9 @@ std::string DesignDocumentText(const Design& design) {
     std::vector<std::pair<const char*, OrderedJson>> groups;
     for (const LayerInput& input : kLayerInputs) {
       if (!input.group) {
+        // One colour is written as before palettes: not at all.
+        if (const auto* palette = std::get_if<PaletteInput>(&input.value); palette && (p.*palette->member).IsOne())
+          continue;
         j[std::string(input.key)] = InputJson(input, p);
         continue;
       }
@@ -324,17 +340,6 @@ std::string DesignDocumentText(const Design& design) {
       // The circle is the track of a layer without one.
       if (std::string_view(name) == "track" ? p.track == TrackCircle : group == GroupDefaults(name)) continue;
       j[name] = std::move(group);
-    }
-    // Absent: one colour, as before palettes.
-    if (!p.lineColors.IsOne()) {
-      OrderedJson colors;
-      colors["mode"] = LineColorModeKey(p.lineColors.mode);
-      OrderedJson stops = OrderedJson::array();
-      for (const Color c : p.lineColors.stops) stops.push_back(ColorHex(c));
-      colors["stops"] = std::move(stops);
-      colors["repeat"] = p.lineColors.repeat;
-      colors["steps"] = p.lineColors.steps;
-      j["lineColors"] = std::move(colors);
     }
     // A layer without arms is written as before they existed.
     if (!p.arms.empty()) {

@@ -161,6 +161,7 @@ void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& me
     loops = facts.features;
     loopOffset = LoopOffsetOf(params.family, int(facts.featureKind));
   }
+  model.palette = params.lineColors;
   model.curves.front().lineColor = CopyLineColor(params, 0);
   model.curves.front().shade = MakeLineShade(palette, model.curves.front(), loops, loopOffset);
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;

@@ -56,6 +56,9 @@ struct PlotModel {
   // it at (none: unzoomed): the read-outs take them from the plot drawn.
   double rollingRadius = 0;
   std::optional<double> scale;
+  // The layer's own palette (CurveParams::lineColors): a machine's file
+  // splits its line into pens by it.
+  LinePalette palette;
 
   void Clear() { *this = PlotModel(); }
   // Whether the extent and every point of every curve are finite numbers;
