@@ -47,6 +47,7 @@ enum class ErrorCode : uint8_t {
   kDesignWrongType,      // detail: the value's path ("layers[2].p"); expected: what it must be
   kDesignTooManyLayers,  // number: the layers found; limit: the most a design may have
   kDesignForeignSvg,     // an SVG (or other XML) that carries no design of ours
+  kDesignBlend,          // detail: which blend refers to what it may not ("layer 3 blends itself: ...")
 };
 
 // A code, the errno when the system gave one, and what the text needs.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "plot/blend_layer.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
 
@@ -14,9 +15,19 @@ std::string CurveName(int n) { return "Curve " + std::to_string(n); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Every blend's guides renumbered by `renumber`.
+template <typename F>
+void RenumberGuides(std::vector<Layer>& layers, F renumber) {
+  for (Layer& layer : layers)
+    if (layer.blend) {
+      layer.blend->from = renumber(layer.blend->from);
+      layer.blend->to = renumber(layer.blend->to);
+    }
+}
+
 }  // namespace
 
-Design::Design() { layers_.push_back(Layer{CurveName(1), true, CurveParams()}); }
+Design::Design() { layers_.push_back(Layer{CurveName(1), true, CurveParams(), std::nullopt}); }
 
 bool Design::Select(int index) {
   if (index < 0 || index >= Count()) return false;
@@ -39,14 +50,18 @@ bool Design::Add() {
   copy.visible = true;
   copy.params.fillBack1 = Color::Null();
   copy.params.fillBack2 = Color::Null();
-  layers_.insert(layers_.begin() + selected_ + 1, std::move(copy));
+  const int at = selected_ + 1;
+  layers_.insert(layers_.begin() + at, std::move(copy));
+  RenumberGuides(layers_, [at](int i) { return i >= at ? i + 1 : i; });
   ++selected_;
   return true;
 }
 
 bool Design::Remove(int index) {
   if (Count() <= 1 || index < 0 || index >= Count()) return false;
+  if (!BlendsUsing(layers_, index).empty()) return false;
   layers_.erase(layers_.begin() + index);
+  RenumberGuides(layers_, [index](int i) { return i > index ? i - 1 : i; });
   if (selected_ > index || selected_ >= Count()) --selected_;
   return true;
 }
@@ -54,6 +69,7 @@ bool Design::Remove(int index) {
 bool Design::MoveUp(int index) {
   if (index < 0 || index + 1 >= Count()) return false;
   std::swap(layers_[size_t(index)], layers_[size_t(index) + 1]);
+  RenumberGuides(layers_, [index](int i) { return i == index ? index + 1 : i == index + 1 ? index : i; });
   if (selected_ == index) ++selected_;
   else if (selected_ == index + 1) --selected_;
   return true;
@@ -90,7 +106,12 @@ ParamCorrections Design::SetParams(int index, const CurveParams& raw) {
 
 void Design::Assign(std::vector<Layer> layers, int selected) {
   if (layers.empty()) return;
-  for (Layer& l : layers) l.params = NormaliseParams(l.params).params;
+  for (Layer& l : layers) {
+    l.params = NormaliseParams(l.params).params;
+    if (l.blend) l.blend = NormalisedBlend(*l.blend);
+  }
+  // Never a blend that dangles: the document's reader refuses one first.
+  while (const std::optional<BlendFault> fault = BlendReferenceFault(layers)) layers[size_t(fault->layer)].blend.reset();
   layers_ = std::move(layers);
   selected_ = std::clamp(selected, 0, Count() - 1);
 }
@@ -126,9 +147,11 @@ std::optional<double> FitScaleOf(const Design& design, std::vector<LayerMechanis
   double extent = 0;
   int32_t pen = 1;
   size_t i = 0;
-  for (const Layer& layer : design.Layers()) {
+  for (int l = 0; l < design.Count(); ++l) {
+    const Layer& layer = design.At(l);
     if (!layer.visible) continue;
-    extent = std::max(extent, drawn[i++].LayerExtent());
+    extent = std::max(extent, layer.blend ? BlendLayerExtent(design, l, std::nullopt) : drawn[i].LayerExtent());
+    ++i;
     pen = std::max(pen, layer.params.penWidth);
   }
   return FitScale(extent, pen, viewWidth, viewHeight);
@@ -171,7 +194,7 @@ PlotPoints CountPlotPoints(const Design& design) {
   for (int i = 0; i < design.Count(); ++i) {
     const Layer& layer = design.At(i);
     if (!layer.visible) continue;
-    const int64_t points = LayerPoints(layer.params);
+    const int64_t points = layer.blend ? BlendLayerPoints(design, i) : LayerPoints(layer.params);
     count.total += points;
     if (points > most) {
       most = points;
@@ -182,13 +205,14 @@ PlotPoints CountPlotPoints(const Design& design) {
 }
 
 DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
-  std::vector<const Layer*> shown;
+  std::vector<int> shown;
   std::vector<LayerMechanisms> mechanisms = DrawnMechanisms(design);
   int64_t points = 0;
-  for (const Layer& layer : design.Layers()) {
+  for (int l = 0; l < design.Count(); ++l) {
+    const Layer& layer = design.At(l);
     if (!layer.visible) continue;
-    points += mechanisms[shown.size()].LayerPoints();
-    shown.push_back(&layer);
+    points += layer.blend ? BlendLayerPoints(design, l) : mechanisms[shown.size()].LayerPoints();
+    shown.push_back(l);
   }
   // Refused before anything is made: past this the plot would not fit in
   // memory, or take minutes to draw.
@@ -198,9 +222,12 @@ DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) 
   DesignPlot plot;
   plot.reserve(shown.size());
   for (size_t i = 0; i < shown.size(); ++i) {
-    const Layer* layer = shown[i];
+    const Layer* layer = &design.At(shown[i]);
     PlotModel& model = plot.emplace_back();
-    BuildLayer(model, layer->params, mechanisms[i], scale);
+    if (layer->blend)
+      BuildBlendLayer(model, design, shown[i], scale);
+    else
+      BuildLayer(model, layer->params, mechanisms[i], scale);
     model.name = layer->name;
     model.scale = scale;
   }
@@ -229,8 +256,13 @@ int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optio
   const auto extentAt = [&](int fit) {
     const std::optional<double> scale = DesignFitScale(fitted, fit, fit);
     double extent = 0;
-    for (const Layer& layer : fitted.Layers()) {
+    for (int l = 0; l < fitted.Count(); ++l) {
+      const Layer& layer = fitted.At(l);
       if (!layer.visible) continue;
+      if (layer.blend) {
+        extent = std::max(extent, BlendLayerExtent(fitted, l, scale));
+        continue;
+      }
       LayerMechanisms mechanisms(layer.params);
       for (int32_t k = 0; k < std::max(1, layer.params.copies); ++k)
         extent = std::max(extent, mechanisms.Copy(k, scale).TracedExtent());
