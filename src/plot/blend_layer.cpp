@@ -1,6 +1,7 @@
 #include "plot/blend_layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "plot/rosette.h"
 
@@ -157,4 +158,19 @@ void BuildBlendLayer(PlotModel& model, const Design& design, int index, std::opt
 bool BlendGuidesCoincide(const Design& design, int index) {
   const Blend& b = *design.At(index).blend;
   return b.from == b.to || GuideLine(design, b.from, std::nullopt) == GuideLine(design, b.to, std::nullopt);
+}
+
+BlendFacts ComputeBlendFacts(const Design& design, int index, std::optional<double> scale, const PlotModel* built) {
+  PlotModel own;
+  if (!built) {
+    BuildBlendLayer(own, design, index, scale);
+    built = &own;
+  }
+  BlendFacts facts;
+  facts.lines = int32_t(built->curves.size());
+  for (const PlotCurve& curve : built->curves)
+    for (size_t i = 1; i < curve.points.size(); ++i)
+      facts.length += std::hypot(curve.points[i].x - curve.points[i - 1].x, curve.points[i].y - curve.points[i - 1].y);
+  facts.coincide = BlendGuidesCoincide(design, index);
+  return facts;
 }

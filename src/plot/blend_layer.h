@@ -38,3 +38,14 @@ double BlendLayerExtent(const Design& design, int index, std::optional<double> s
 void BuildBlendLayer(PlotModel& model, const Design& design, int index, std::optional<double> scale);
 // Whether the two guides draw the same line, so that every line lies on it.
 bool BlendGuidesCoincide(const Design& design, int index);
+
+// What the facts say of a blend layer: its lines, their length together
+// in plot units, and whether they all lie on one line.
+struct BlendFacts {
+  int32_t lines = 0;
+  double length = 0;
+  bool coincide = false;
+};
+// From the layer's plot as drawn (`built`), or built anew at `scale`.
+BlendFacts ComputeBlendFacts(const Design& design, int index, std::optional<double> scale,
+                             const PlotModel* built = nullptr);
