@@ -308,6 +308,11 @@ std::optional<QString> DesignSession::Apply(LayerCommand command) {
   return std::nullopt;
 }
 
+std::optional<QString> DesignSession::AddBlend(int from, int to) {
+  if (!design_.AddBlend(from, to)) return std::nullopt;
+  return Tr("Add Blend");
+}
+
 std::optional<QString> DesignSession::SetLayerVisible(int index, bool visible) {
   if (!design_.SetVisible(index, visible)) return std::nullopt;
   return visible ? Tr("Show Layer") : Tr("Hide Layer");

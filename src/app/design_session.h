@@ -118,6 +118,9 @@ class DesignSession : public QObject {
   // shows the layers and records the step.
   enum class LayerCommand { kAdd, kRemove, kMoveUp, kMoveDown };
   std::optional<QString> Apply(LayerCommand command);
+  // Layer > Blend: a blend of `from` and `to` above the selected layer
+  // (Design::AddBlend), "Add Blend"; none when the design refused it.
+  std::optional<QString> AddBlend(int from, int to);
   // "Show Layer" or "Hide Layer"; none when the layer is already so.
   std::optional<QString> SetLayerVisible(int index, bool visible);
   // A blank name is refused and the old one kept; the step is "Rename Layer"

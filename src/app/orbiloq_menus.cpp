@@ -83,6 +83,8 @@ void Orbiloq::AddEditMenu() {
     // A number field takes Ctrl+C only for text selected in it.
     for (QAbstractSpinBox* field : e->Host()->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
   }
+  blend_->addActions({undo, redo, copy});
+  for (QAbstractSpinBox* field : blend_->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
 }
 
 void Orbiloq::AddCurvesMenu() {
@@ -124,6 +126,8 @@ void Orbiloq::AddLayerAndHelpMenus() {
   layer->addSeparator();
   QAction* repeat = layer->addAction(tr("R&epeat..."), this, [this] { ShowRepeat(); });
   repeat->setObjectName(QStringLiteral("Repeat"));
+  QAction* blend = layer->addAction(tr("&Blend..."), this, [this] { ShowBlend(); });
+  blend->setObjectName(QStringLiteral("Blend"));
   QMenu* help = menuBar_->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("HelpMenu"));
   help->addAction(tr("&About Orbiloq"), this, [this] {

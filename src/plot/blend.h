@@ -1,13 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/color.h"
 #include "base/pointf.h"
+#include "plot/curve_family.h"  // QT_TRANSLATE_NOOP
 
 // A layer drawn as a band of lines between two other layers of the design,
 // its guides: each line runs from the "from" guide's first line towards the
@@ -86,3 +89,79 @@ const char* BlendByKey(BlendBy by);
 const char* BlendShapeKey(BlendShape shape);
 std::optional<BlendBy> BlendByOfKey(const std::string& key);
 std::optional<BlendShape> BlendShapeOfKey(const std::string& key);
+
+// The blend's inputs, one row each, in the order an editor shows them: its
+// kind, its member in the design document, its label (translated in the
+// context "Curves"), its range or choices, and how it is read and set.
+enum class BlendInputKind { kLayer, kChoice, kWhole, kReal, kFlag, kColor };
+enum BlendInputId : int {
+  kBlendFrom,
+  kBlendTo,
+  kBlendBy,
+  kBlendKind,
+  kBlendSteps,
+  kBlendEnds,
+  kBlendWaves,
+  kBlendLines,
+  kBlendShape,
+  kBlendLoop,
+  kBlendTurnStep,
+  kBlendLastLineColor,
+  kBlendInputCount
+};
+struct BlendInput {
+  BlendInputId id;
+  BlendInputKind kind;
+  std::string_view key;
+  const char* label;
+  double low = 0, high = 0;
+  std::array<const char*, 2> choices{};  // a choice's two rows, labels
+  // Steps or waves: the rows only one of them uses; neither: both.
+  enum class UsedBy { kBoth, kSteps, kWaves } usedBy = UsedBy::kBoth;
+  double (*get)(const Blend&) = nullptr;  // every kind but the colour
+  void (*set)(Blend&, double) = nullptr;
+  Color Blend::*color = nullptr;
+
+  bool UsedFor(const Blend& b) const {
+    return usedBy == UsedBy::kBoth || (usedBy == UsedBy::kWaves) == b.wave;
+  }
+};
+
+inline constexpr std::array<BlendInput, kBlendInputCount> kBlendInputs{{
+    {.id = kBlendFrom, .kind = BlendInputKind::kLayer, .key = "from", .label = QT_TRANSLATE_NOOP("Curves", "From"),
+     .get = [](const Blend& b) { return double(b.from); }, .set = [](Blend& b, double v) { b.from = int32_t(v); }},
+    {.id = kBlendTo, .kind = BlendInputKind::kLayer, .key = "to", .label = QT_TRANSLATE_NOOP("Curves", "To"),
+     .get = [](const Blend& b) { return double(b.to); }, .set = [](Blend& b, double v) { b.to = int32_t(v); }},
+    {.id = kBlendBy, .kind = BlendInputKind::kChoice, .key = "by", .label = QT_TRANSLATE_NOOP("Curves", "Along"),
+     .choices = {QT_TRANSLATE_NOOP("Curves", "Their samples"), QT_TRANSLATE_NOOP("Curves", "Their length")},
+     .get = [](const Blend& b) { return double(b.by); },
+     .set = [](Blend& b, double v) { b.by = v == 1 ? BlendBy::kLength : BlendBy::kT; }},
+    {.id = kBlendKind, .kind = BlendInputKind::kChoice, .key = "kind", .label = QT_TRANSLATE_NOOP("Curves", "Lines"),
+     .choices = {QT_TRANSLATE_NOOP("Curves", "Steps"), QT_TRANSLATE_NOOP("Curves", "Waves")},
+     .get = [](const Blend& b) { return b.wave ? 1.0 : 0.0; }, .set = [](Blend& b, double v) { b.wave = v == 1; }},
+    {.id = kBlendSteps, .kind = BlendInputKind::kWhole, .key = "steps", .label = QT_TRANSLATE_NOOP("Curves", "Steps"),
+     .low = kMinBlendSteps, .high = kMaxBlendSteps, .usedBy = BlendInput::UsedBy::kSteps,
+     .get = [](const Blend& b) { return double(b.steps); }, .set = [](Blend& b, double v) { b.steps = int32_t(v); }},
+    {.id = kBlendEnds, .kind = BlendInputKind::kFlag, .key = "ends",
+     .label = QT_TRANSLATE_NOOP("Curves", "Guides' Own Lines"), .usedBy = BlendInput::UsedBy::kSteps,
+     .get = [](const Blend& b) { return b.ends ? 1.0 : 0.0; }, .set = [](Blend& b, double v) { b.ends = v != 0; }},
+    {.id = kBlendWaves, .kind = BlendInputKind::kWhole, .key = "waves", .label = QT_TRANSLATE_NOOP("Curves", "Waves"),
+     .low = kMinBlendWaves, .high = kMaxBlendWaves, .usedBy = BlendInput::UsedBy::kWaves,
+     .get = [](const Blend& b) { return double(b.waves); }, .set = [](Blend& b, double v) { b.waves = int32_t(v); }},
+    {.id = kBlendLines, .kind = BlendInputKind::kWhole, .key = "lines",
+     .label = QT_TRANSLATE_NOOP("Curves", "Wave Lines"), .low = kMinBlendLines, .high = kMaxBlendLines,
+     .usedBy = BlendInput::UsedBy::kWaves, .get = [](const Blend& b) { return double(b.lines); },
+     .set = [](Blend& b, double v) { b.lines = int32_t(v); }},
+    {.id = kBlendShape, .kind = BlendInputKind::kChoice, .key = "shape", .label = QT_TRANSLATE_NOOP("Curves", "Shape"),
+     .choices = {QT_TRANSLATE_NOOP("Curves", "Sine"), QT_TRANSLATE_NOOP("Curves", "Triangle")},
+     .usedBy = BlendInput::UsedBy::kWaves, .get = [](const Blend& b) { return double(b.shape); },
+     .set = [](Blend& b, double v) { b.shape = v == 1 ? BlendShape::kTriangle : BlendShape::kSine; }},
+    {.id = kBlendLoop, .kind = BlendInputKind::kReal, .key = "loop", .label = QT_TRANSLATE_NOOP("Curves", "Loop"),
+     .low = kMinBlendLoop, .high = kMaxBlendLoop, .usedBy = BlendInput::UsedBy::kWaves,
+     .get = [](const Blend& b) { return b.loop; }, .set = [](Blend& b, double v) { b.loop = v; }},
+    {.id = kBlendTurnStep, .kind = BlendInputKind::kReal, .key = "turnStep",
+     .label = QT_TRANSLATE_NOOP("Curves", "Turn Step"), .low = -kMaxBlendTurnStep, .high = kMaxBlendTurnStep,
+     .get = [](const Blend& b) { return b.turnStep; }, .set = [](Blend& b, double v) { b.turnStep = v; }},
+    {.id = kBlendLastLineColor, .kind = BlendInputKind::kColor, .key = "lastLineColor",
+     .label = QT_TRANSLATE_NOOP("Curves", "Last Line Color"), .color = &Blend::lastLineColor},
+}};

@@ -57,6 +57,37 @@ bool Design::Add() {
   return true;
 }
 
+bool Design::AddBlend(int from, int to) {
+  if (Count() >= kMaxLayers || from < 0 || to < 0 || from >= Count() || to >= Count() || from == to) return false;
+  Layer blend = SelectedLayer();
+  for (int n = 1;; ++n) {
+    blend.name = "Blend " + std::to_string(n);
+    if (std::none_of(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.name == blend.name; })) break;
+  }
+  blend.visible = true;
+  blend.params.fillBack1 = Color::Null();
+  blend.params.fillBack2 = Color::Null();
+  blend.params.copies = 1;
+  const int at = selected_ + 1;
+  const auto renumber = [at](int i) { return i >= at ? i + 1 : i; };
+  blend.blend = Blend();
+  layers_.insert(layers_.begin() + at, std::move(blend));
+  RenumberGuides(layers_, renumber);
+  layers_[size_t(at)].blend->from = renumber(from);
+  layers_[size_t(at)].blend->to = renumber(to);
+  selected_ = at;
+  return true;
+}
+
+bool Design::SetBlend(int index, const Blend& blend) {
+  if (index < 0 || index >= Count()) return false;
+  std::vector<Layer> changed = layers_;
+  changed[size_t(index)].blend = NormalisedBlend(blend);
+  if (BlendReferenceFault(changed)) return false;
+  layers_ = std::move(changed);
+  return true;
+}
+
 bool Design::Remove(int index) {
   if (Count() <= 1 || index < 0 || index >= Count()) return false;
   if (!BlendsUsing(layers_, index).empty()) return false;

@@ -58,6 +58,14 @@ class Design {
   bool SetVisible(int index, bool visible);
   // Blank names are refused; the name is trimmed of surrounding blanks.
   bool Rename(int index, const std::string& name);
+  // A blend of layers `from` and `to` (plot/blend_layer.h), with the
+  // selected layer's pen and colours and no back fill, put just above the
+  // selected layer and selected, named "Blend N". False at kMaxLayers, or
+  // for guides that are not two layers of the design.
+  bool AddBlend(int from, int to);
+  // The layer's blend, normalised; one whose guides do not check is
+  // refused, and nothing changes. False then, or for a layer out of range.
+  bool SetBlend(int index, const Blend& blend);
   // Normalises `raw` into the layer and returns what was corrected.
   ParamCorrections SetParams(int index, const CurveParams& raw);
 
