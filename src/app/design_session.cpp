@@ -163,6 +163,10 @@ void DesignSession::Belongs(const QString& file, const QString& name) {
 
 void DesignSession::New() { ReplaceWhole(Design(), QString(), QString(), Tr("New Design")); }
 
+void DesignSession::UsePreset(const Design& design, const QString& text) {
+  ReplaceWhole(design, QString(), QString(), text);
+}
+
 bool DesignSession::Open(const QString& path) {
   const DesignReadResult read = ReadDesignFile(path.toStdString());
   if (!read.Ok()) {

@@ -106,6 +106,9 @@ class DesignSession : public QObject {
   // when it fails; each is one step that undo takes back, file and all.
   // New: the default design, belonging to no file.
   void New();
+  // A ready-made design (plot/design_presets.h) in place of the open one,
+  // belonging to no file, as New; the step is named `text`.
+  void UsePreset(const Design& design, const QString& text);
   // A .orbiloq document or an SVG Orbiloq wrote; the design then belongs to
   // that file (an SVG: to none, its name shown), and the file goes first in
   // the recent designs.
