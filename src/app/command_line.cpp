@@ -20,6 +20,7 @@
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "export/theta_rho_text.h"
+#include "plot/blend_layer.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "plot/design.h"
@@ -182,6 +183,16 @@ std::string TrackAndCopies(const CurveParams& p) {
                 .arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
   if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
   return text.toStdString();
+}
+
+// What --list-layers adds for a blend: the layers it joins, by their
+// numbers in the list, and its lines.
+std::string BlendOf(const Layer& layer) {
+  if (!layer.blend) return {};
+  const Blend& b = *layer.blend;
+  const QString kind = b.wave ? QStringLiteral("%1 waves, %2 lines").arg(b.waves).arg(b.lines)
+                              : QStringLiteral("%1 steps").arg(b.steps);
+  return QStringLiteral("\tblend of %1 and %2, %3").arg(b.from + 1).arg(b.to + 1).arg(kind).toStdString();
 }
 
 void SayCorrections(const ParamCorrections& c) {
@@ -538,7 +549,8 @@ void CommandLine::ListLayers(const Design& design) const {
     const QByteArray name = TerminalText(QString::fromStdString(layer.name)).toUtf8();
     std::printf("%d\t%s\t%s\t%d\t%d\t%s%s\n", i + 1, name.constData(),
                 FamilyName(layer.params.family), int(layer.params.valueP),
-                int(layer.params.valueQ), layer.visible ? "visible" : "hidden", TrackAndCopies(layer.params).c_str());
+                int(layer.params.valueQ), layer.visible ? "visible" : "hidden",
+                (TrackAndCopies(layer.params) + BlendOf(layer)).c_str());
   }
 }
 
@@ -612,6 +624,15 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
       Say(ErrorReason(error, FitAdvice::kAddFit));
       code = 1;
     }
+  }
+  if (design.SelectedLayer().blend) {
+    // A blend's own facts beside those of its layer's curve inputs.
+    const BlendFacts blend = ComputeBlendFacts(design, design.Selected(), scale);
+    const double mm = PrintedMillimetresPerUnit(plot);
+    motion.insert(motion.begin(), {{"blendLines", double(blend.lines)},
+                                   {"blendLength", blend.length},
+                                   {"blendLengthMm", blend.length * mm},
+                                   {"blendLinesCoincide", blend.coincide ? 1.0 : 0.0}});
   }
   const std::string json =
       CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot), motion);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <vector>
 
+#include "plot/blend_layer.h"
 #include "plot/curve.h"
 
 namespace {
@@ -211,6 +212,10 @@ void FactsReadout::ShowLayer(const Design& design, const std::shared_ptr<const D
     Clear();
     return;
   }
+  if (design.SelectedLayer().blend) {
+    ShowBlend(design, *plot, width, height);
+    return;
+  }
   const CurveParams params = design.SelectedLayer().params;
   const int drawnAt = design.DrawnIndex(design.Selected());
   // A drawn layer's scale and tracks are the plot's: nothing is built again.
@@ -227,4 +232,29 @@ void FactsReadout::ShowLayer(const Design& design, const std::shared_ptr<const D
              }
              return EvenOddArea(GenerateScaledCurve(params, scale).points);
            });
+}
+
+void FactsReadout::ShowBlend(const Design& design, const DesignPlot& plot, int width, int height) {
+  const int index = design.Selected();
+  const Blend& b = *design.At(index).blend;
+  const PlotModel* drawn = DrawnLayer(design, plot);
+  const std::optional<double> scale = drawn ? drawn->scale : DesignFitScale(design, width, height);
+  const BlendFacts f = ComputeBlendFacts(design, index, scale, drawn);
+  const double mm = PrintedMillimetresPerUnit(plot);
+  const QString from = QString::fromStdString(design.At(b.from).name), to = QString::fromStdString(design.At(b.to).name);
+  facts_ = CurveFacts();
+  mmPerUnit_ = mm;
+  painted_ = nullptr;
+  const QString lines = f.lines == 1 ? tr("1 line") : tr("%1 lines").arg(f.lines);
+  QString kind = b.wave ? (b.waves == 1 ? tr("1 wave") : tr("%1 waves").arg(b.waves)) + QStringLiteral(", ") +
+                              (b.shape == BlendShape::kTriangle ? tr("triangle") : tr("sine"))
+                        : (b.ends ? tr("steps with ends") : tr("steps between"));
+  lines_ = {tr("Blend of %1 and %2").arg(from, to), lines + QStringLiteral(", ") + kind};
+  if (f.coincide) lines_ << tr("From and to are the same curve: the lines coincide");
+  QStringList d = lines_;
+  d << tr("Length of the lines: %1 pixels = %2 mm printed").arg(Units(f.length), Units(f.length * mm));
+  if (f.coincide && b.turnStep != 0) d << tr("Each line is the first turned %1° further").arg(b.turnStep);
+  d << tr("Printed 7 inches wide: a pixel of the plot is %1 mm").arg(QString::number(mm, 'f', 4));
+  details_ = d.join(QLatin1Char('\n'));
+  ShowLines();
 }

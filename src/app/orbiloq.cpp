@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/save_commands.h"
+#include "plot/blend_layer.h"
 #include "plot/curve_presets.h"
 #include "print/print_ui.h"
 #include "toolkit/command_ui.h"
@@ -21,6 +22,9 @@ Orbiloq::Orbiloq()
   repeat_ = new RepeatDialog(this);
   track_ = new TrackDialog(this);
   arms_ = new ArmsDialog(this);
+  blend_ = new BlendDialog(this);
+  connect(blend_, &BlendDialog::UserChanged, this, &Orbiloq::BlendChanged);
+  connect(blend_, &BlendDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
   copier_ = new PictureCopier(this);
   connect(copier_, &PictureCopier::Failed, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
   Q_INIT_RESOURCE(orbiloq);
@@ -209,6 +213,7 @@ void Orbiloq::BuildPlot() {
 
 void Orbiloq::ShowSelectedLayer() {
   ShowInEditors(design_.SelectedLayer().params);
+  blend_->Show(design_);
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
   ShowLayerCommands();
@@ -231,6 +236,50 @@ void Orbiloq::LayerCommand(std::optional<QString> step) {
   if (!step) return;
   ShowSelectedLayer();
   Rebuild(nullptr, *step);
+}
+
+void Orbiloq::RemoveLayer() {
+  const int selected = design_.Selected();
+  const std::vector<int> users = BlendsUsing(design_.Layers(), selected);
+  if (!users.empty() && design_.Count() > 1) {
+    commandUi_->Exclaim(this, tr("\"%1\" is a guide of the blend \"%2\": it stays while the blend uses it. Remove "
+                                 "the blend, or give it other guides in Layer > Blend..., first.")
+                                  .arg(SelectedName(), QString::fromStdString(design_.At(users.front()).name)));
+    return;
+  }
+  LayerCommand(session_.Apply(DesignSession::LayerCommand::kRemove));
+}
+
+void Orbiloq::ShowBlend() {
+  if (!design_.SelectedLayer().blend) {
+    if (design_.Count() < 2) {
+      commandUi_->Exclaim(this, tr("A blend joins two layers: add another layer first."));
+      return;
+    }
+    // The selected layer and the one below it; the bottom one and the one above.
+    const int selected = design_.Selected();
+    LayerCommand(session_.AddBlend(selected > 0 ? selected - 1 : 0, selected > 0 ? selected : 1));
+  }
+  blend_->ShowBeside();
+}
+
+void Orbiloq::BlendChanged(const QObject* control) {
+  const int selected = design_.Selected();
+  if (!design_.SelectedLayer().blend) return;
+  const Blend wanted = blend_->Read(*design_.SelectedLayer().blend);
+  if (!design_.SetBlend(selected, wanted)) {
+    std::vector<Layer> layers = design_.Layers();
+    layers[size_t(selected)].blend = wanted;
+    const std::optional<BlendFault> fault = BlendReferenceFault(layers);
+    blend_->Show(design_);
+    commandUi_->Exclaim(this, tr("The blend cannot be so: %1.")
+                                  .arg(QString::fromStdString(fault ? fault->text : std::string())));
+    return;
+  }
+  // A typed number is corrected when the typing ends, as the panel's are.
+  const bool typed = qobject_cast<const SpinField*>(control) != nullptr;
+  if (!typed) blend_->Show(design_);
+  Rebuild(typed ? control : nullptr, tr("Change %1").arg(blend_->InputLabel(control)));
 }
 
 void Orbiloq::SelectLayer(int index) {

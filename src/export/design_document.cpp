@@ -1,5 +1,6 @@
 #include "export/design_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "base/xml_text.h"
 #include "export/xml_element.h"
 #include "paint/svg_painter.h"
+#include "plot/blend_layer.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -59,6 +61,27 @@ OrderedJson GroupDefaults(std::string_view group) {
   OrderedJson j = OrderedJson::object();
   for (const LayerInput& input : kLayerInputs)
     if (input.group && input.group == group) j[std::string(input.key)] = InputJson(input, defaults);
+  return j;
+}
+
+// The blend as the document holds it: its guides, then the steps' or the
+// waves' members, the turn and the last colour only where set.
+OrderedJson BlendJson(const Blend& b) {
+  OrderedJson j;
+  j["from"] = b.from;
+  j["to"] = b.to;
+  j["by"] = BlendByKey(b.by);
+  if (b.wave) {
+    j["waves"] = b.waves;
+    j["lines"] = b.lines;
+    j["shape"] = BlendShapeKey(b.shape);
+    j["loop"] = NumberJson(b.loop);
+  } else {
+    j["steps"] = b.steps;
+    j["ends"] = b.ends;
+  }
+  if (b.turnStep != 0) j["turnStep"] = NumberJson(b.turnStep);
+  if (!b.lastLineColor.IsNull()) j["lastLineColor"] = ColorJson(b.lastLineColor);
   return j;
 }
 
@@ -303,7 +326,66 @@ class Reader {
                           LayerInput::NumberText(*fixed));
     }
     p = n.params;
+    if (const Json* blend = Member(j, "blend")) layer.blend = ReadBlend(*blend, at + "blend.");
     return layer;
+  }
+
+  // A whole number of the blend, corrected into [low, high] and said.
+  int32_t BlendWhole(const Json& j, const char* key, const std::string& at, int32_t fallback, int32_t low,
+                     int32_t high) {
+    const Json* v = Member(j, key);
+    if (!v) return fallback;
+    const std::optional<int32_t> whole = Whole(*v, at + key);
+    const double given = whole ? double(*whole) : v->get<double>();
+    const double fixed = std::clamp(given, double(low), double(high));
+    if (fixed != given)
+      Correct(said_, std::string("blend ") + key + " " + LayerInput::NumberText(given) + " corrected to " +
+                         LayerInput::NumberText(fixed));
+    return int32_t(fixed);
+  }
+
+  double BlendReal(const Json& j, const char* key, const std::string& at, double fallback, double low, double high) {
+    const double given = Number(j, key, at, fallback);
+    const double fixed = std::clamp(given, low, high);
+    if (fixed != given)
+      Correct(said_, std::string("blend ") + key + " " + LayerInput::NumberText(given) + " corrected to " +
+                         LayerInput::NumberText(fixed));
+    return fixed;
+  }
+
+  Blend ReadBlend(const Json& j, const std::string& at) {
+    if (!j.is_object()) throw WrongType{at.substr(0, at.size() - 1), "an object"};
+    Blend b;
+    for (const char* key : {"from", "to"}) {
+      const Json* v = Member(j, key);
+      if (!v) throw WrongType{at + key, "a layer's index"};
+      const std::optional<int32_t> index = v->is_number() ? Whole(*v, at + key) : std::nullopt;
+      if (!index) throw WrongType{at + key, "a layer's index"};
+      (std::string_view(key) == "from" ? b.from : b.to) = *index;
+    }
+    if (const Json* by = Member(j, "by")) {
+      const std::optional<BlendBy> found = by->is_string() ? BlendByOfKey(by->get<std::string>()) : std::nullopt;
+      if (!found) throw WrongType{at + "by", "\"t\" or \"length\""};
+      b.by = *found;
+    }
+    b.wave = Member(j, "waves") != nullptr;
+    if (b.wave) {
+      b.waves = BlendWhole(j, "waves", at, b.waves, kMinBlendWaves, kMaxBlendWaves);
+      b.lines = BlendWhole(j, "lines", at, b.lines, kMinBlendLines, kMaxBlendLines);
+      if (const Json* shape = Member(j, "shape")) {
+        const std::optional<BlendShape> found =
+            shape->is_string() ? BlendShapeOfKey(shape->get<std::string>()) : std::nullopt;
+        if (!found) throw WrongType{at + "shape", "\"sine\" or \"triangle\""};
+        b.shape = *found;
+      }
+      b.loop = BlendReal(j, "loop", at, b.loop, kMinBlendLoop, kMaxBlendLoop);
+    } else {
+      b.steps = BlendWhole(j, "steps", at, b.steps, kMinBlendSteps, kMaxBlendSteps);
+      b.ends = Bool(j, "ends", at, b.ends);
+    }
+    b.turnStep = BlendReal(j, "turnStep", at, b.turnStep, -kMaxBlendTurnStep, kMaxBlendTurnStep);
+    b.lastLineColor = ColorMember(j, "lastLineColor", at, b.lastLineColor);
+    return b;
   }
 };
 
@@ -349,6 +431,7 @@ std::string DesignDocumentText(const Design& design) {
       j["arms"] = std::move(arms);
       if (p.armsAlone) j["armsAlone"] = true;
     }
+    if (layer.blend) j["blend"] = BlendJson(*layer.blend);
     layers.push_back(std::move(j));
   }
   doc["layers"] = std::move(layers);
@@ -488,6 +571,8 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
       if (chosen != *selected)
         reader.Correct("selected", std::to_string(*selected) + " corrected to " + std::to_string(chosen));
     }
+    if (const std::optional<BlendFault> fault = BlendReferenceFault(layers))
+      return fail(Error::WithDetail(ErrorCode::kDesignBlend, fault->text));
     design.Assign(std::move(layers), int(chosen));
     result.design = std::move(design);
   } catch (const WrongType& e) {

@@ -1032,6 +1032,31 @@ class TestCommandLine : public QObject {
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
   }
 
+  // A blend through the design file: --list-layers says what it joins,
+  // every line reaches the file, the document keeps it and --info counts it.
+  void Blends() {
+    Program program;
+    QVERIFY(WriteAll(program.Path("band.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 2, \"layers\": ["
+                     "{\"name\": \"In\", \"visible\": false, \"p\": 1, \"q\": 20, \"baseRadius\": 80, \"drawRadius\": 2},"
+                     "{\"name\": \"Out\", \"visible\": false, \"p\": 1, \"q\": 30, \"baseRadius\": 120, \"drawRadius\": 2},"
+                     "{\"name\": \"Band\", \"blend\": {\"from\": 0, \"to\": 1, \"waves\": 30, \"lines\": 7}}]}"));
+    auto r = program.Run({"--list-layers", "--design", "band.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out.split('\n')[2], QString("3\tBand\tepitrochoid\t5\t12\tvisible\tblend of 1 and 2, 30 waves, 7 lines"));
+    r = program.Run({"--export", "x.scr", "--design", "band.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(QString::fromLatin1(ReadAll(program.Path("x.scr"))).count("PLINE\n"), 7);
+    r = program.Run({"--export", "copy.orbiloq", "--design", "band.orbiloq"});
+    QCOMPARE(r.code, 0);
+    const DesignReadResult copy = ReadDesignFile(program.Path("copy.orbiloq").toStdString());
+    QVERIFY(copy.Ok());
+    QCOMPARE(copy.design.At(2).blend->lines, 7);
+    r = program.Run({"--info", "--design", "band.orbiloq"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("\"blendLines\": 7") && r.out.contains("\"blendLinesCoincide\": 0"), qPrintable(r.out));
+  }
+
   // --list-layers adds a layer's track and copies where they are not the
   // circle and one copy, after the fields it always had.
   void ListLayersShowsTrackAndCopies_data() {
@@ -1192,6 +1217,13 @@ class TestCommandLine : public QObject {
     QTest::newRow("copies as text") << head + "{}, {\"repeat\": {\"copies\": \"x\"}}]}" << 2
         << "orbiloq: The design file \"d.orbiloq\" was not read. \"layers[1].repeat.copies\" must be a whole "
            "number. Nothing was written.\n";
+    QTest::newRow("blend in a circle")
+        << head + "{}, {\"blend\": {\"from\": 0, \"to\": 2}}, {\"blend\": {\"from\": 1, \"to\": 0}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. Its layer 2's blend comes back to itself through "
+           "its guides: blends may not go round in a circle. Nothing was written.\n";
+    QTest::newRow("blend of a missing layer") << head + "{}, {\"blend\": {\"from\": 0, \"to\": 5}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. Its layer 2 blends the layer of index 5, which the "
+           "design does not have (its indices run from 0 to 1). Nothing was written.\n";
     QTest::newRow("corrections") << head + "{\"name\": \" Sun \\n\", \"p\": 0, \"width\": 5000}]}" << 0
         << "orbiloq: The design file \"d.orbiloq\" held values out of range; they were corrected:\n"
            "orbiloq: layer 1: the blanks around the name taken off; \"Sun\" is used\n"

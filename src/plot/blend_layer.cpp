@@ -1,0 +1,176 @@
+#include "plot/blend_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plot/rosette.h"
+
+namespace {
+
+std::string LayerNumber(int index) { return "layer " + std::to_string(index + 1); }
+
+bool Refers(const std::vector<Layer>& layers, int index, int guide) {
+  return guide >= 0 && guide < int(layers.size()) && index >= 0 && index < int(layers.size());
+}
+
+// The segments of copy 0's line once round: OnceRound's count, from the
+// mechanism alone.
+int64_t OnceRoundSegments(const Mechanism& m) {
+  if (m.tracings <= 1 || m.samples <= 1) return m.samples;
+  const double closes = m.sweep / double(m.tracings);
+  int32_t count = m.samples / m.tracings + 1;
+  while (count > 1 && m.SampleAngle(count - 1) >= closes) --count;
+  return count;
+}
+
+// The segments of the guide's first line. References checked: `depth`
+// only guards against a design that was not.
+int64_t GuideSegments(const Design& design, int index, int depth) {
+  const Layer& layer = design.At(index);
+  if (!layer.blend || depth > design.Count()) {
+    LayerMechanisms mechanisms(layer.params);
+    return OnceRoundSegments(mechanisms.Copy(0, std::nullopt));
+  }
+  const Blend& b = *layer.blend;
+  return BlendSamples(b, GuideSegments(design, b.from, depth + 1), GuideSegments(design, b.to, depth + 1));
+}
+
+std::vector<Pointf> GuideLineAt(const Design& design, int index, std::optional<double> scale, int depth);
+
+std::vector<Pointf> BlendLineOf(const Design& design, int index, std::optional<double> scale, int depth,
+                                int32_t line) {
+  const Blend& b = *design.At(index).blend;
+  const std::vector<Pointf> from = GuideLineAt(design, b.from, scale, depth + 1);
+  const std::vector<Pointf> to = b.to == b.from ? from : GuideLineAt(design, b.to, scale, depth + 1);
+  const int32_t samples = BlendSamples(b, int64_t(from.size()) - 1, int64_t(to.size()) - 1);
+  return BlendLine(b, GuideSampler(from, b.by), GuideSampler(to, b.by), samples, line);
+}
+
+std::vector<Pointf> GuideLineAt(const Design& design, int index, std::optional<double> scale, int depth) {
+  const Layer& layer = design.At(index);
+  if (layer.blend && depth <= design.Count()) return BlendLineOf(design, index, scale, depth, 0);
+  LayerMechanisms mechanisms(layer.params);
+  CurveGeometry g = TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius());
+  PlotCurve curve;
+  curve.points = std::move(g.points);
+  curve.rolling = g.rolling;
+  std::vector<Pointf> closed;
+  const std::span<const Pointf> once = OnceRound(curve, closed);
+  if (once.size() == curve.points.size()) return std::move(curve.points);
+  return std::vector<Pointf>(once.begin(), once.end());
+}
+
+double ExtentAt(const Design& design, int index, std::optional<double> scale, int depth) {
+  const Layer& layer = design.At(index);
+  if (!layer.blend || depth > design.Count()) {
+    LayerMechanisms mechanisms(layer.params);
+    return mechanisms.Copy(0, scale).TracedExtent();
+  }
+  const Blend& b = *layer.blend;
+  return std::max(ExtentAt(design, b.from, scale, depth + 1), ExtentAt(design, b.to, scale, depth + 1));
+}
+
+}  // namespace
+
+std::optional<BlendFault> BlendReferenceFault(const std::vector<Layer>& layers) {
+  const int count = int(layers.size());
+  for (int i = 0; i < count; ++i) {
+    const std::optional<Blend>& b = layers[size_t(i)].blend;
+    if (!b) continue;
+    for (const int guide : {b->from, b->to}) {
+      if (guide == i) return BlendFault{i, LayerNumber(i) + " blends itself: a blend's guides are other layers"};
+      if (!Refers(layers, i, guide))
+        return BlendFault{i, LayerNumber(i) + " blends the layer of index " + std::to_string(guide) +
+                                 ", which the design does not have (its indices run from 0 to " +
+                                 std::to_string(count - 1) + ")"};
+    }
+  }
+  // A circle: following the guides from a blend comes back to it. Each
+  // layer is walked once: 0 unseen, 1 on the way, 2 done.
+  std::vector<int> state(size_t(count), 0);
+  const auto walk = [&](auto& self, int i) -> bool {
+    if (state[size_t(i)] == 2) return false;
+    if (state[size_t(i)] == 1) return true;
+    state[size_t(i)] = 1;
+    if (const std::optional<Blend>& b = layers[size_t(i)].blend)
+      for (const int guide : {b->from, b->to})
+        if (self(self, guide)) return true;
+    state[size_t(i)] = 2;
+    return false;
+  };
+  for (int i = 0; i < count; ++i)
+    if (layers[size_t(i)].blend && walk(walk, i))
+      return BlendFault{i, LayerNumber(i) +
+                               "'s blend comes back to itself through its guides: blends may not go round in a circle"};
+  return std::nullopt;
+}
+
+std::vector<int> BlendsUsing(const std::vector<Layer>& layers, int index) {
+  std::vector<int> using_;
+  for (int i = 0; i < int(layers.size()); ++i)
+    if (const std::optional<Blend>& b = layers[size_t(i)].blend)
+      if (b->from == index || b->to == index) using_.push_back(i);
+  return using_;
+}
+
+std::vector<Pointf> GuideLine(const Design& design, int index, std::optional<double> scale) {
+  return GuideLineAt(design, index, scale, 0);
+}
+
+int64_t BlendLayerPoints(const Design& design, int index) {
+  const Blend& b = *design.At(index).blend;
+  const int64_t samples =
+      BlendSamples(b, GuideSegments(design, b.from, 1), GuideSegments(design, b.to, 1));
+  return int64_t(BlendLineCount(b)) * (samples + 1);
+}
+
+double BlendLayerExtent(const Design& design, int index, std::optional<double> scale) {
+  return ExtentAt(design, index, scale, 0);
+}
+
+void BuildBlendLayer(PlotModel& model, const Design& design, int index, std::optional<double> scale) {
+  const Layer& layer = design.At(index);
+  const Blend& b = *layer.blend;
+  const CurveParams& params = layer.params;
+  model.curves.clear();
+  model.extent = BlendLayerExtent(design, index, scale);
+  model.rollingRadius = 0;
+  model.gradientFill = params.gradientFill;
+  model.fillBack1 = params.fillBack1;
+  model.fillBack2 = params.fillBack2;
+  const std::vector<Pointf> from = GuideLineAt(design, b.from, scale, 1);
+  const std::vector<Pointf> to = b.to == b.from ? from : GuideLineAt(design, b.to, scale, 1);
+  const GuideSampler fromSampler(from, b.by), toSampler(to, b.by);
+  const int32_t samples = BlendSamples(b, int64_t(from.size()) - 1, int64_t(to.size()) - 1);
+  const int32_t lines = BlendLineCount(b);
+  model.curves.reserve(size_t(lines));
+  for (int32_t k = 0; k < lines; ++k) {
+    PlotCurve& curve = model.curves.emplace_back();
+    curve.points = BlendLine(b, fromSampler, toSampler, samples, k);
+    curve.lineColor = BlendLineColor(b, params.lineColor, k);
+    curve.fillMain1 = params.fillMain1;
+    curve.fillMain2 = params.fillMain2;
+    curve.penWidth = params.penWidth;
+    curve.copy = k;
+  }
+}
+
+bool BlendGuidesCoincide(const Design& design, int index) {
+  const Blend& b = *design.At(index).blend;
+  return b.from == b.to || GuideLine(design, b.from, std::nullopt) == GuideLine(design, b.to, std::nullopt);
+}
+
+BlendFacts ComputeBlendFacts(const Design& design, int index, std::optional<double> scale, const PlotModel* built) {
+  PlotModel own;
+  if (!built) {
+    BuildBlendLayer(own, design, index, scale);
+    built = &own;
+  }
+  BlendFacts facts;
+  facts.lines = int32_t(built->curves.size());
+  for (const PlotCurve& curve : built->curves)
+    for (size_t i = 1; i < curve.points.size(); ++i)
+      facts.length += std::hypot(curve.points[i].x - curve.points[i - 1].x, curve.points[i].y - curve.points[i - 1].y);
+  facts.coincide = BlendGuidesCoincide(design, index);
+  return facts;
+}
