@@ -5,6 +5,7 @@
 #include "base/color.h"
 #include "plot/curve_family.h"
 #include "plot/track.h"
+#include "plot/track_outline.h"
 
 // Largest values the inputs are clamped to: past them a redraw takes seconds
 // or the geometry stops being finite.
@@ -44,6 +45,8 @@ struct CurveParams {
   int32_t track = TrackCircle;
   double trackStraight = 100;
   int32_t trackSides = 3;
+  // The path's outlines (the track "path"); none: the path is the circle.
+  TrackOutline trackOutline;
 
   bool gradientFill = true;
   Color lineColor{0, 0, 128};

@@ -151,15 +151,18 @@ void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& me
                 std::optional<double> scale) {
   model.Replace(params, TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius()));
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
-  for (int32_t k = 1; k < params.copies; ++k) {
-    CurveGeometry g = TraceCurve(mechanisms.Copy(k, scale), mechanisms.RollingRadius());
+  // A path's other contours follow, each with its copies, drawn as copies
+  // are; only the first contour's copies are copy 0 turned.
+  for (int32_t j = 1; j < mechanisms.Curves(); ++j) {
+    const int32_t k = mechanisms.CopyOf(j);
+    CurveGeometry g = TraceCurve(mechanisms.Curve(j, scale), mechanisms.RollingRadius(mechanisms.ContourOf(j)));
     model.extent = std::max(model.extent, g.extent);
     PlotCurve& curve = model.curves.emplace_back(model.curves.front().CopyWithout());
     curve.points = std::move(g.points);
     curve.rolling = g.rolling;
     curve.lineColor = CopyLineColor(params, k);
-    curve.copy = k;
-    if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
+    curve.copy = j;
+    if (onlyTurned && j < params.copies) curve.turnOfFirst = CopyTurn(params, k);
   }
 }
 
@@ -232,8 +235,8 @@ int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optio
     for (const Layer& layer : fitted.Layers()) {
       if (!layer.visible) continue;
       LayerMechanisms mechanisms(layer.params);
-      for (int32_t k = 0; k < std::max(1, layer.params.copies); ++k)
-        extent = std::max(extent, mechanisms.Copy(k, scale).TracedExtent());
+      for (int32_t j = 0; j < mechanisms.Curves(); ++j)
+        extent = std::max(extent, mechanisms.Curve(j, scale).TracedExtent());
     }
     return extent;
   };

@@ -165,7 +165,7 @@ class TestTrackWindow : public QObject {
     enabled(straight, sides);
     t.w.SelectLayer(1);
     QCOMPARE(t.d.Shape->Index(), other);
-    enabled(other != TrackCircle, other == TrackPolygon);
+    enabled(other == TrackOval || other == TrackPolygon, other == TrackPolygon);
     t.w.UndoStack().undo();
     QCOMPARE(t.d.Shape->Index(), shape);
     enabled(straight, sides);
