@@ -385,7 +385,7 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
   f.tracings = m.tracings;
   f.turns = 1;
   if (!params.armsAlone && IsTrackCurve(params)) {
-    f.symmetry = TrackSymmetryWithArms(m.Path()->Symmetry(), params.valueP, params.valueQ, params.arms);
+    f.symmetry = TrackSymmetryWithArms(m.Symmetry(), params.valueP, params.valueQ, params.arms);
     LineMeasures(m, f);
     return f;
   }
