@@ -426,10 +426,10 @@ void CommandLine::ApplyArms() {
         throw UsageError{QStringLiteral("--arm: \"%1\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE").arg(text)};
       Arm arm;
       arm.length = ParseDouble("arm", parts[0], {"An arm's length", 0, kMaxArmLength});
-      arm.turns = ParseInt("arm", parts[1], {"An arm's turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
+      arm.turns = ParseInt("arm", parts[1], {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
       if (parts.size() == 3) arm.angle = ParseDouble("arm", parts[2], {"An arm's angle", -kMaxArmAngle, kMaxArmAngle});
       const Range ranges[] = {{"An arm's length", 0, kMaxArmLength},
-                              {"An arm's turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
+                              {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
                               {"An arm's angle", -kMaxArmAngle, kMaxArmAngle}};
       const double values[] = {arm.length, double(arm.turns), arm.angle};
       for (int i = 0; i < int(parts.size()); ++i)

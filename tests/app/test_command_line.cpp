@@ -508,6 +508,42 @@ class TestCommandLine : public QObject {
     QCOMPARE(read.design.SelectedLayer().params.drawRadius, kept);
   }
 
+  // --arm, repeated, gives the layer its arms in order and --arms-alone
+  // lets the roulette give way; the design keeps them, the facts name the
+  // fold, and every format draws them.
+  void ArmOptions() {
+    Program program;
+    const QStringList arms{"--arm", "60:1", "--arm", "40:6", "--arm", "30:-14:90", "--arms-alone"};
+    auto r = program.Run(QStringList{"--export", "d.orbiloq"} + arms);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    const CurveParams& p = read.design.SelectedLayer().params;
+    QVERIFY((p.arms == std::vector<Arm>{{60, 1, 0}, {40, 6, 0}, {30, -14, 90}}));
+    QVERIFY(p.armsAlone);
+    r = program.Run(QStringList{"--info"} + arms);
+    QCOMPARE(r.code, 0);
+    const QJsonObject info = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(info["symmetry"].toInt(), 5);
+    QCOMPARE(info["name"].toString(), QString("curve of 3 arms"));
+    QCOMPARE(info["arms"].toInt(), 3);
+    // Every format, against the plain curve's.
+    for (const char* file : {"a.png", "a.svg", "a.dxf", "a.scr", "a.gcode", "a.hpgl", "a.thr"}) {
+      QCOMPARE(program.Run({"--export", QString("plain-") + file}).code, 0);
+      QCOMPARE(program.Run(QStringList{"--export", file} + arms).code, 0);
+      const QByteArray with = ReadAll(program.Path(file)), without = ReadAll(program.Path(QString("plain-") + file));
+      QVERIFY2(!with.isEmpty() && with != without, file);
+    }
+    // Arms on the roulette, and again from the design: the same picture.
+    const QStringList lace{"--arm", "25:11", "--family", "hypotrochoid", "-p", "3", "-q", "8"};
+    QCOMPARE(program.Run(QStringList{"--export", "b.svg"} + lace).code, 0);
+    QCOMPARE(program.Run(QStringList{"--export", "c.orbiloq"} + lace).code, 0);
+    QCOMPARE(program.Run({"--export", "c.svg", "--design", program.Path("c.orbiloq")}).code, 0);
+    QVERIFY(ReadAll(program.Path("b.svg")).contains("</svg>"));
+    QCOMPARE(ReadAll(program.Path("c.svg")), ReadAll(program.Path("b.svg")));
+  }
+
   void Errors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -527,6 +563,18 @@ class TestCommandLine : public QObject {
     QTest::newRow("unknown family") << QStringList{"--export", "x.png", "--family", "rose"} << 2
                                     << "orbiloq: --family: \"rose\" is none of "
                                        "epicycloid|hypocycloid|epitrochoid|hypotrochoid";
+    QTest::newRow("an arm without turns") << QStringList{"--export", "x.png", "--arm", "5"} << 2
+                                          << "orbiloq: --arm: \"5\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE";
+    QTest::newRow("an arm of part turns") << QStringList{"--export", "x.png", "--arm", "5:1.5"} << 2
+                                          << "orbiloq: --arm: \"1.5\" is not a whole number";
+    QTest::newRow("an arm of no length") << QStringList{"--export", "x.png", "--arm", "-1:2"} << 2
+        << "orbiloq: --arm: \"-1:2\" is out of range; An arm's length takes numbers from 0 to 1000000";
+    QTest::newRow("an arm too fast") << QStringList{"--export", "x.png", "--arm", "1:2000"} << 2
+        << "orbiloq: --arm: \"1:2000\" is out of range; An arm's number of turns takes whole numbers from -1000 to 1000";
+    QTest::newRow("an arm past a turn") << QStringList{"--export", "x.png", "--arm", "1:2:400"} << 2
+        << "orbiloq: --arm: \"1:2:400\" is out of range; An arm's angle takes numbers from -360 to 360";
+    QTest::newRow("arms alone without arms") << QStringList{"--export", "x.png", "--arms-alone"} << 2
+        << "orbiloq: --arms-alone: the layer has no arms; give them with --arm";
     QTest::newRow("colour name") << QStringList{"--export", "x.png", "--line-color", "red"} << 2
                                  << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
