@@ -17,6 +17,7 @@
 #include "app/option_values.h"
 #include "app/plotter_args.h"
 #include "settings/settings_params.h"
+#include "export/arms_from_svg.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "export/theta_rho_text.h"
@@ -212,7 +213,7 @@ class CommandLine {
   void ReadSeed();
   void ChooseLayer(Design& design);
   void ReadFitAndAnimation();
-  // --arm into raw_.
+  // --arm, --arms-from-svg and --arm-count into raw_.
   void ApplyArms();
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
@@ -263,6 +264,13 @@ class CommandLine {
                      "give it again for each arm (at most %1). The layer's arms are then these.")
           .arg(kMaxArms),
       "L:n[:a]"};
+  const QCommandLineOption armsFromSvgOpt_{
+      "arms-from-svg",
+      "The layer's curve drawn by the Fourier arms of a closed path in an SVG file (FILE#id: the shape of that id), "
+      "largest first; the roulette gives way to them.",
+      "FILE"};
+  const QCommandLineOption armCountOpt_{
+      "arm-count", QStringLiteral("How many arms --arms-from-svg takes, 1 to %1 (default 100).").arg(kMaxArms), "N"};
   const QCommandLineOption armsAloneOpt_{
       "arms-alone", "The layer's curve is its arms alone: the roulette gives way to them."};
   const PlotterArgs plotterArgs_;
@@ -285,7 +293,7 @@ CommandLine::CommandLine() {
   parser_.addVersionOption();
   parser_.addOptions({exportOpt_, settingsOpt_});
   parser_.addOptions(LayerOptions());
-  parser_.addOptions({armOpt_, armsAloneOpt_});
+  parser_.addOptions({armOpt_, armsAloneOpt_, armsFromSvgOpt_, armCountOpt_});
   parser_.addOptions({fitOpt_, framesOpt_, fpsOpt_, infoOpt_, surpriseOpt_, seedOpt_, layerOpt_, listOpt_, designOpt_});
   parser_.addOptions(plotterArgs_.Options());
 }
@@ -416,6 +424,10 @@ void CommandLine::ChooseLayer(Design& design) {
 
 void CommandLine::ApplyArms() {
   const QStringList given = parser_.values(armOpt_);
+  if (!given.isEmpty() && parser_.isSet(armsFromSvgOpt_))
+    throw UsageError{QStringLiteral("--arm and --arms-from-svg both give the layer's arms; give one of them")};
+  if (parser_.isSet(armCountOpt_) && !parser_.isSet(armsFromSvgOpt_))
+    throw UsageError{QStringLiteral("--arm-count: only --arms-from-svg takes a count of arms")};
   if (given.size() > kMaxArms)
     throw UsageError{QStringLiteral("--arm: %1 arms given; a layer has at most %2").arg(given.size()).arg(kMaxArms)};
   if (!given.isEmpty()) {
@@ -439,6 +451,23 @@ void CommandLine::ApplyArms() {
     }
     raw_.arms = std::move(arms);
     raw_.armsAlone = false;
+  }
+  if (parser_.isSet(armsFromSvgOpt_)) {
+    int count = kDefaultFourierArms;
+    if (parser_.isSet(armCountOpt_)) {
+      const Range range{"The arm count", 1, double(kMaxArms)};
+      count = ParseInt("arm-count", parser_.value(armCountOpt_), range);
+      if (count < 1 || count > kMaxArms)
+        throw UsageError{QStringLiteral("--arm-count: %1 is out of range; %2").arg(count).arg(RangeText(range, true))};
+    }
+    const QString given = parser_.value(armsFromSvgOpt_);
+    const SvgSource source = ParseSvgSource(given.toStdString());
+    const Result<std::vector<Arm>> found = FourierArmsOfSvg(source, count);
+    if (!found)
+      throw UsageError{QStringLiteral("--arms-from-svg: \"%1\": %2 Nothing was written.")
+                           .arg(TerminalText(given), Sentence(ErrorReason(found.GetError())))};
+    raw_.arms = *found;
+    raw_.armsAlone = true;
   }
   if (parser_.isSet(armsAloneOpt_)) {
     if (raw_.arms.empty())

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "app/save_commands.h"
+#include "export/arms_from_svg.h"
+#include "toolkit/error_text.h"
 #include "plot/curve_presets.h"
 #include "print/print_ui.h"
 #include "toolkit/command_ui.h"
@@ -100,6 +102,18 @@ void Orbiloq::ConnectArms() {
   });
   connect(arms_, &ArmsDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
   connect(arms_, &ArmsDialog::Message, this, [this](const QString& text) { commandUi_->Exclaim(arms_, text); });
+  arms_->SetSvgAsker([this] {
+    return commandUi_->ChooseOpenFile(arms_, tr("Arms from SVG File"), tr("SVG files (*.svg);;All files (*)"))
+        .value_or(QString());
+  });
+  arms_->SetSvgReader([](const QString& path, QString& error) {
+    const Result<std::vector<Pointf>> outline = ReadSvgSourceOutline({path.toStdString(), {}});
+    if (!outline) {
+      error = tr("No arms were taken from \"%1\": %2").arg(path, ErrorReason(outline.GetError()));
+      return std::vector<Pointf>{};
+    }
+    return *outline;
+  });
 }
 
 // The list's children go after the design: a name being edited, committed

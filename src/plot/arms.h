@@ -25,6 +25,8 @@ struct Arm {
 inline constexpr int32_t kMaxArms = 500;
 inline constexpr int32_t kMaxArmTurns = 1000;
 inline constexpr double kMaxArmLength = 1.0e6;
+// Fourier arms taken from an outline unless told otherwise.
+inline constexpr int32_t kDefaultFourierArms = 100;
 inline constexpr double kMaxArmAngle = 360.0;
 // Samples per turn of the fastest arm, as the circle's centre has per round.
 inline constexpr int32_t kArmSamplesPerTurn = 360;
