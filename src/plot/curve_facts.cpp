@@ -308,6 +308,8 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
   f.name = params.armsAlone ? "curve of " + Plural(turning, "arm", "arms")
                             : std::string(FamilyName(params.family)) + " with " +
                                   Plural(turning, "more arm", "more arms");
+  f.arms = turning;
+  f.armsAlone = params.armsAlone;
   Mechanism m = tracks.At(params.drawRadius, scale);
   // A track's mechanism may be the drawn copy's, of another Draw Radius.
   if (m.roulette && IsTrochoid(params.family)) m.armLength = params.drawRadius * scale;
