@@ -8,6 +8,7 @@
 #include "app/orbiloq.h"
 #include "app/shown_window.h"
 #include "plot/animation.h"
+#include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 
 namespace {
@@ -130,8 +131,12 @@ class TestArmsWindow : public QObject {
     const std::vector<Pointf> before = t.w.Plot().at(0).curves.at(0).points;
     t.d.edCount->SetData(Value::FromInt(200));
     t.d.btnFromCurve->click();
-    QCOMPARE(t.Layer().arms.size(), size_t(200));
+    // Of the 12-fold curve only the turns of one remainder modulo 12 have
+    // any length: the arms keep its symmetry.
+    const size_t arms = t.Layer().arms.size();
+    QVERIFY2(arms > 20 && arms <= 200, qPrintable(QString::number(arms)));
     QVERIFY(t.Layer().armsAlone);
+    QCOMPARE(ComputeCurveFacts(t.Layer()).symmetry, 12);
     QCOMPARE(t.w.UndoStack().undoText(), QString("Arms from Curve"));
     QVERIFY(!t.Drawn().roulette);
     // The same line, about the centre its arc has.
@@ -142,7 +147,7 @@ class TestArmsWindow : public QObject {
     const DesignPlot frame = AnimationFrameDesign(t.w.Plot(), 0, 0.3);
     const PlotModel& construction = frame.back();
     // A circle and a radius an arm, and the pen's dot.
-    QCOMPARE(construction.curves.size(), size_t(2 * 200 + 1));
+    QCOMPARE(construction.curves.size(), 2 * arms + 1);
     const RollingFrame f = FrameOf(t.w.Plot().at(0).curves.at(0), 0.3);
     const std::vector<Pointf> joints = t.Drawn().Joints(f.theta);
     QVERIFY(std::hypot(joints.back().x - f.pen.x, joints.back().y - f.pen.y) < 1e-9);

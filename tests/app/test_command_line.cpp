@@ -544,6 +544,37 @@ class TestCommandLine : public QObject {
     QCOMPARE(ReadAll(program.Path("c.svg")), ReadAll(program.Path("b.svg")));
   }
 
+  // --arms-from-svg: the first closed shape, or the one of an id, drawn by
+  // its Fourier arms alone, kept in the design as arms; the way up the
+  // file shows it (the heart's tip at the bottom).
+  void ArmsFromSvg() {
+    Program program;
+    QFile file(program.Path("heart.svg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect id=\"r\" width=\"10\" height=\"10\"/>"
+               "<g transform=\"translate(10,0)\"><path id=\"h\" d=\"M100 180 L20 90 C-10 40 60 0 100 50 "
+               "C140 0 210 40 180 90 Z\"/></g></svg>");
+    file.close();
+    auto r = program.Run({"--export", "d.orbiloq", "--arms-from-svg", program.Path("heart.svg") + "#h", "--arm-count", "50"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    const CurveParams& p = read.design.SelectedLayer().params;
+    QCOMPARE(p.arms.size(), size_t(50));
+    QVERIFY(p.armsAlone);
+    for (size_t k = 1; k < p.arms.size(); ++k) QVERIFY(p.arms[k].length <= p.arms[k - 1].length);
+    const std::vector<Pointf> points = GenerateCurve(p, 0, 0).points;
+    const auto tip = std::max_element(points.begin(), points.end(), [](Pointf a, Pointf b) { return a.y < b.y; });
+    const auto top = std::min_element(points.begin(), points.end(), [](Pointf a, Pointf b) { return a.y < b.y; });
+    QVERIFY(std::abs(tip->x) < 10);
+    QVERIFY(std::abs(top->x) > 30);
+    // Without an id, the first closed shape: the square, four-fold.
+    r = program.Run({"--info", "--arms-from-svg", program.Path("heart.svg"), "--arm-count", "4"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object()["symmetry"].toInt(), 4);
+  }
+
   void Errors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -575,6 +606,14 @@ class TestCommandLine : public QObject {
         << "orbiloq: --arm: \"1:2:400\" is out of range; An arm's angle takes numbers from -360 to 360";
     QTest::newRow("arms alone without arms") << QStringList{"--export", "x.png", "--arms-alone"} << 2
         << "orbiloq: --arms-alone: the layer has no arms; give them with --arm";
+    QTest::newRow("arms from no file") << QStringList{"--export", "x.png", "--arms-from-svg", "nope.svg"} << 2
+        << "orbiloq: --arms-from-svg: \"nope.svg\": No such file or directory. Nothing was written.";
+    QTest::newRow("an arm count alone") << QStringList{"--export", "x.png", "--arm-count", "5"} << 2
+        << "orbiloq: --arm-count: only --arms-from-svg takes a count of arms";
+    QTest::newRow("arms from a file and given") << QStringList{"--export", "x.png", "--arms-from-svg", "a.svg", "--arm", "1:1"} << 2
+        << "orbiloq: --arm and --arms-from-svg both give the layer's arms; give one of them";
+    QTest::newRow("no arms to count") << QStringList{"--export", "x.png", "--arms-from-svg", "a.svg", "--arm-count", "0"} << 2
+        << "orbiloq: --arm-count: 0 is out of range; The arm count takes whole numbers from 1 to 500";
     QTest::newRow("colour name") << QStringList{"--export", "x.png", "--line-color", "red"} << 2
                                  << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
