@@ -193,9 +193,8 @@ void ArmsDialog::ShowList() {
   while (list->count() < int(arms_.size())) list->addItem(QString());
   for (size_t i = 0; i < arms_.size(); ++i) {
     const Arm& a = arms_[i];
-    list->item(int(i))->setText(tr("%1.  %2 px,  %3 turns,  %4°")
-                                    .arg(i + 1)
-                                    .arg(Number(a.length), Number(double(a.turns)), Number(a.angle)));
+    const QString text = std::abs(a.turns) == 1 ? tr("%1.  %2 px,  %3 turn,  %4°") : tr("%1.  %2 px,  %3 turns,  %4°");
+    list->item(int(i))->setText(text.arg(i + 1).arg(Number(a.length), Number(double(a.turns)), Number(a.angle)));
   }
   list->setCurrentRow(std::min(at, int(arms_.size()) - 1));
   btnRemove->setEnabled(!arms_.empty());

@@ -63,7 +63,6 @@ void Orbiloq::ConnectPanel() {
         [this](const QObject* field) { session_.EndTyping(field); });
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
   connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
-  connect(p.btnArms, &QPushButton::clicked, this, &Orbiloq::ShowArms);
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
@@ -77,6 +76,7 @@ void Orbiloq::ConnectLayerList() {
   connect(l.btnUp, &QPushButton::clicked, this, &Orbiloq::MoveLayerUp);
   connect(l.btnDown, &QPushButton::clicked, this, &Orbiloq::MoveLayerDown);
   connect(l.btnRepeat, &QPushButton::clicked, this, &Orbiloq::ShowRepeat);
+  connect(l.btnArms, &QPushButton::clicked, this, &Orbiloq::ShowArms);
   connect(&l, &LayerPanel::SelectedByUser, this, &Orbiloq::SelectLayer);
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);

@@ -1,4 +1,4 @@
-// The arms in the window: opened from beside the track or the Layer menu,
+// The arms in the window: opened from the layer list or the Layer menu,
 // added, edited and removed live, one step a change, following the selected
 // layer; Fourier arms from the layer's curve and from an SVG file.
 #include <QFile>
@@ -41,7 +41,7 @@ class TestArmsWindow : public QObject {
     Window t;
     QVERIFY(t.Ready());
     t.d.close();
-    t.w.Panel().btnArms->click();
+    t.w.Layers().btnArms->click();
     QTRY_VERIFY(t.d.isVisible());
     QVERIFY(!t.d.isModal());
     t.d.close();
