@@ -13,6 +13,7 @@
 #include "plot/curve.h"
 #include "plot/curve_facts.h"
 #include "plot/layer_inputs.h"
+#include "plot/mechanism.h"
 #include "plot_models.h"
 #include "seeded_random.h"
 
@@ -146,6 +147,25 @@ class TestArms : public QObject {
       QCOMPARE_NEAR(with.points[i * refine].y - arm.imag(), without.points[i].y, 1e-9);
     }
     QVERIFY(with.points.back() == with.points.front());
+  }
+
+  // A rosette's copy with arms is the layer's curve turned, arms and all,
+  // and a scaled copy's arms are scaled with it.
+  void RosetteCopiesTurnAndScaleTheArms() {
+    CurveParams c = WithArms(Params(Hypotrochoid, 3, 8, 120, 70), {{25, 11, 20}, {5, 0, 0}});
+    c.copies = 3;
+    c.turnStep = 30;
+    c.scaleStep = -20;
+    LayerMechanisms layer(c);
+    const Mechanism first = layer.Copy(0, std::nullopt), third = layer.Copy(2, std::nullopt);
+    const CurveGeometry a = TraceCurve(first, 0), b = TraceCurve(third, 0);
+    QCOMPARE(b.points.size(), a.points.size());
+    const double angle = 60 * kPi / 180, scale = 0.6;
+    for (size_t i = 0; i < a.points.size(); i += 11) {
+      const Pointf p{a.points[i].x * scale, a.points[i].y * scale};
+      QCOMPARE_NEAR(b.points[i].x, p.x * std::cos(angle) + p.y * std::sin(angle), 1e-9);
+      QCOMPARE_NEAR(b.points[i].y, p.y * std::cos(angle) - p.x * std::sin(angle), 1e-9);
+    }
   }
 
   // Arms of no length change no point.
