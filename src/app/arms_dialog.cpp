@@ -78,7 +78,7 @@ ArmsDialog::ArmsDialog(QWidget* parent) : QDialog(parent), title_(tr("Arms")) {
 
   edCount = Named(new IntSpinField, "edFourierArms");
   edCount->setFixedWidth(kFieldWidth / 2 + 10);
-  edCount->SetData(Value::FromInt(100));
+  edCount->SetData(Value::FromInt(kDefaultFourierArms));
   edCount->setToolTip(tr("How many Fourier arms to take, largest first: 1 to %1").arg(kMaxArms));
   btnFromCurve = Named(new QPushButton(tr("From Curve")), "btnArmsFromCurve");
   btnFromCurve->setToolTip(tr("The arms that draw the layer's own curve, largest first; they take the list's place"));
@@ -155,7 +155,7 @@ void ArmsDialog::SetSvgReader(SvgReader read) {
 
 void ArmsDialog::TakeFourier(const std::vector<Pointf>& path, const QString& step) {
   const Value count = edCount->GetData();
-  int n = count.IsNull() || count.IsError() ? 100 : count.ToInt();
+  int n = count.IsNull() || count.IsError() ? kDefaultFourierArms : count.ToInt();
   n = std::clamp(n, 1, kMaxArms);
   edCount->SetData(Value::FromInt(n));
   const std::optional<std::vector<Arm>> arms = FourierArms(path, n);
@@ -193,9 +193,8 @@ void ArmsDialog::ShowList() {
   while (list->count() < int(arms_.size())) list->addItem(QString());
   for (size_t i = 0; i < arms_.size(); ++i) {
     const Arm& a = arms_[i];
-    list->item(int(i))->setText(tr("%1.  %2 px,  %3 turns,  %4°")
-                                    .arg(i + 1)
-                                    .arg(Number(a.length), Number(double(a.turns)), Number(a.angle)));
+    const QString text = std::abs(a.turns) == 1 ? tr("%1.  %2 px,  %3 turn,  %4°") : tr("%1.  %2 px,  %3 turns,  %4°");
+    list->item(int(i))->setText(text.arg(i + 1).arg(Number(a.length), Number(double(a.turns)), Number(a.angle)));
   }
   list->setCurrentRow(std::min(at, int(arms_.size()) - 1));
   btnRemove->setEnabled(!arms_.empty());

@@ -21,6 +21,7 @@
 #include "app/plotter_args.h"
 #include "app/track_sources.h"
 #include "settings/settings_params.h"
+#include "export/arms_from_svg.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "export/theta_rho_text.h"
@@ -238,7 +239,7 @@ class CommandLine {
   // --track-svg or --track-text: the path and its outline.
   void ApplyTrackPath();
   void ReadFitAndAnimation();
-  // --arm into raw_.
+  // --arm, --arms-from-svg and --arm-count into raw_.
   void ApplyArms();
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
@@ -297,6 +298,13 @@ class CommandLine {
                      "give it again for each arm (at most %1). The layer's arms are then these.")
           .arg(kMaxArms),
       "L:n[:a]"};
+  const QCommandLineOption armsFromSvgOpt_{
+      "arms-from-svg",
+      "The layer's curve drawn by the Fourier arms of a closed path in an SVG file (FILE#id: the shape of that id), "
+      "largest first; the roulette gives way to them.",
+      "FILE"};
+  const QCommandLineOption armCountOpt_{
+      "arm-count", QStringLiteral("How many arms --arms-from-svg takes, 1 to %1 (default 100).").arg(kMaxArms), "N"};
   const QCommandLineOption armsAloneOpt_{
       "arms-alone", "The layer's curve is its arms alone: the roulette gives way to them."};
   const PlotterArgs plotterArgs_;
@@ -319,7 +327,7 @@ CommandLine::CommandLine() {
   parser_.addVersionOption();
   parser_.addOptions({exportOpt_, settingsOpt_});
   parser_.addOptions(LayerOptions());
-  parser_.addOptions({armOpt_, armsAloneOpt_});
+  parser_.addOptions({armOpt_, armsAloneOpt_, armsFromSvgOpt_, armCountOpt_});
   parser_.addOptions({trackSvgOpt_, trackTextOpt_, trackFontOpt_});
   parser_.addOptions({fitOpt_, framesOpt_, fpsOpt_, infoOpt_, surpriseOpt_, seedOpt_, layerOpt_, listOpt_, designOpt_});
   parser_.addOptions(plotterArgs_.Options());
@@ -446,9 +454,9 @@ void CommandLine::ApplyTrackPath() {
   double radius = raw_.baseRadius;
   InputRow(kInputBaseRadius).Clamp(radius);
   if (svg) {
-    const SvgSource source = SplitSvgSource(parser_.value(trackSvgOpt_));
+    const SvgSource source = ParseSvgSource(parser_.value(trackSvgOpt_).toStdString());
     const Result<TrackOutline> read = OutlineFromSvg(source, radius);
-    if (!read) throw UsageError{QStringLiteral("--track-svg: ") + SvgOutlineErrorText(source.file, read.GetError())};
+    if (!read) throw UsageError{QStringLiteral("--track-svg: ") + SvgOutlineErrorText(QString::fromStdString(source.path), read.GetError())};
     raw_.trackOutline = *read;
   } else {
     const QString words = parser_.value(trackTextOpt_);
@@ -475,6 +483,10 @@ void CommandLine::ChooseLayer(Design& design) {
 
 void CommandLine::ApplyArms() {
   const QStringList given = parser_.values(armOpt_);
+  if (!given.isEmpty() && parser_.isSet(armsFromSvgOpt_))
+    throw UsageError{QStringLiteral("--arm and --arms-from-svg both give the layer's arms; give one of them")};
+  if (parser_.isSet(armCountOpt_) && !parser_.isSet(armsFromSvgOpt_))
+    throw UsageError{QStringLiteral("--arm-count: only --arms-from-svg takes a count of arms")};
   if (given.size() > kMaxArms)
     throw UsageError{QStringLiteral("--arm: %1 arms given; a layer has at most %2").arg(given.size()).arg(kMaxArms)};
   if (!given.isEmpty()) {
@@ -485,10 +497,10 @@ void CommandLine::ApplyArms() {
         throw UsageError{QStringLiteral("--arm: \"%1\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE").arg(text)};
       Arm arm;
       arm.length = ParseDouble("arm", parts[0], {"An arm's length", 0, kMaxArmLength});
-      arm.turns = ParseInt("arm", parts[1], {"An arm's turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
+      arm.turns = ParseInt("arm", parts[1], {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
       if (parts.size() == 3) arm.angle = ParseDouble("arm", parts[2], {"An arm's angle", -kMaxArmAngle, kMaxArmAngle});
       const Range ranges[] = {{"An arm's length", 0, kMaxArmLength},
-                              {"An arm's turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
+                              {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
                               {"An arm's angle", -kMaxArmAngle, kMaxArmAngle}};
       const double values[] = {arm.length, double(arm.turns), arm.angle};
       for (int i = 0; i < int(parts.size()); ++i)
@@ -498,6 +510,23 @@ void CommandLine::ApplyArms() {
     }
     raw_.arms = std::move(arms);
     raw_.armsAlone = false;
+  }
+  if (parser_.isSet(armsFromSvgOpt_)) {
+    int count = kDefaultFourierArms;
+    if (parser_.isSet(armCountOpt_)) {
+      const Range range{"The arm count", 1, double(kMaxArms)};
+      count = ParseInt("arm-count", parser_.value(armCountOpt_), range);
+      if (count < 1 || count > kMaxArms)
+        throw UsageError{QStringLiteral("--arm-count: %1 is out of range; %2").arg(count).arg(RangeText(range, true))};
+    }
+    const QString given = parser_.value(armsFromSvgOpt_);
+    const SvgSource source = ParseSvgSource(given.toStdString());
+    const Result<std::vector<Arm>> found = FourierArmsOfSvg(source, count);
+    if (!found)
+      throw UsageError{QStringLiteral("--arms-from-svg: \"%1\": %2 Nothing was written.")
+                           .arg(TerminalText(given), Sentence(ErrorReason(found.GetError())))};
+    raw_.arms = *found;
+    raw_.armsAlone = true;
   }
   if (parser_.isSet(armsAloneOpt_)) {
     if (raw_.arms.empty())

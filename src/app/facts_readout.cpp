@@ -43,8 +43,14 @@ QString FactsReadout::Headline(const CurveFacts& f) {
 
 QString FactsReadout::Counts(const CurveFacts& f) {
   QStringList parts;
-  parts << tr("%1:%2").arg(f.ratioP).arg(f.ratioQ);
-  parts << (f.turns == 1 ? tr("1 turn") : tr("%1 turns").arg(f.turns));
+  // Arms alone have no ratio of wheels: their count says what draws them.
+  if (f.armsAlone) {
+    parts << (f.arms == 1 ? tr("1 arm") : tr("%1 arms").arg(f.arms));
+  } else {
+    parts << tr("%1:%2").arg(f.ratioP).arg(f.ratioQ);
+    parts << (f.turns == 1 ? tr("1 turn") : tr("%1 turns").arg(f.turns));
+    if (f.arms > 0) parts << (f.arms == 1 ? tr("1 more arm") : tr("%1 more arms").arg(f.arms));
+  }
   parts << (f.symmetry == 0 ? tr("round") : tr("%1-fold").arg(f.symmetry));
   if (f.tracings > 1) parts << tr("drawn %1 times").arg(f.tracings);
   if (f.onPath && f.pathContours > 1) parts << tr("%1 outlines").arg(f.pathContours);

@@ -168,14 +168,7 @@ void InputPanel::AddAnimation() {
   LeaveUndoKeysToTheWindow(edSpeed);
   AddPos(SpeedUnit = MakeLabel(tr("turns/s"), "SpeedUnit", Qt::AlignHCenter), column,
          VPos::Top(309, 16));
-  // The track and the arms side by side: what the wheel rolls around and
-  // what turns on its pen.
-  constexpr int kHalf = (144 - kTextColumn - 1) / 2;
-  AddPos(btnTrack = Named(new QPushButton(tr("Track")), "btnTrack"), HPos::Left(kTextColumn + 1, kHalf - 1),
-         VPos::Top(326, 20));
-  AddPos(btnArms = Named(new QPushButton(tr("Arms")), "btnArms"), HPos::Left(kTextColumn + 1 + kHalf, 144 - kTextColumn - 1 - kHalf),
-         VPos::Top(326, 20));
-  btnArms->setToolTip(tr("More arms turning on the pen: wheels on wheels"));
+  AddPos(btnTrack = Named(new QPushButton(tr("Track")), "btnTrack"), column, VPos::Top(326, 20));
   btnTrack->setToolTip(tr("The track the wheel rolls around: a circle, an oval or a rounded polygon"));
 }
 

@@ -81,7 +81,6 @@ class InputPanel : public PosPanel {
   QLabel* SpeedUnit;
   // Beside the curve types: opens the track the wheel rolls around.
   QPushButton* btnTrack;
-  QPushButton* btnArms;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -9,6 +9,8 @@
 #include "app/save_commands.h"
 #include "plot/blend_layer.h"
 #include "app/track_sources.h"
+#include "export/arms_from_svg.h"
+#include "toolkit/error_text.h"
 #include "plot/curve_presets.h"
 #include "print/print_ui.h"
 #include "toolkit/command_ui.h"
@@ -69,7 +71,6 @@ void Orbiloq::ConnectPanel() {
   connect(track_, &TrackDialog::TextAsked, this, &Orbiloq::TrackFromText);
   connect(track_->edText, &QLineEdit::editingFinished, this, [this] { session_.EndTyping(track_->edText); });
   connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
-  connect(p.btnArms, &QPushButton::clicked, this, &Orbiloq::ShowArms);
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
@@ -83,6 +84,7 @@ void Orbiloq::ConnectLayerList() {
   connect(l.btnUp, &QPushButton::clicked, this, &Orbiloq::MoveLayerUp);
   connect(l.btnDown, &QPushButton::clicked, this, &Orbiloq::MoveLayerDown);
   connect(l.btnRepeat, &QPushButton::clicked, this, &Orbiloq::ShowRepeat);
+  connect(l.btnArms, &QPushButton::clicked, this, &Orbiloq::ShowArms);
   connect(&l, &LayerPanel::SelectedByUser, this, &Orbiloq::SelectLayer);
   connect(&l, &LayerPanel::VisibilityByUser, this, &Orbiloq::SetLayerVisible);
   connect(&l, &LayerPanel::RenamedByUser, this, &Orbiloq::RenameLayer);
@@ -108,6 +110,18 @@ void Orbiloq::ConnectArms() {
   });
   connect(arms_, &ArmsDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
   connect(arms_, &ArmsDialog::Message, this, [this](const QString& text) { commandUi_->Exclaim(arms_, text); });
+  arms_->SetSvgAsker([this] {
+    return commandUi_->ChooseOpenFile(arms_, tr("Arms from SVG File"), tr("SVG files (*.svg);;All files (*)"))
+        .value_or(QString());
+  });
+  arms_->SetSvgReader([](const QString& path, QString& error) {
+    const Result<std::vector<Pointf>> outline = ReadSvgSourceOutline({path.toStdString(), {}});
+    if (!outline) {
+      error = tr("No arms were taken from \"%1\": %2").arg(path, ErrorReason(outline.GetError()));
+      return std::vector<Pointf>{};
+    }
+    return *outline;
+  });
 }
 
 // The list's children go after the design: a name being edited, committed
@@ -172,10 +186,10 @@ void Orbiloq::TrackFromSvg(const QString& asked) {
       asked.isEmpty() ? commandUi_->ChooseOpenFile(track_, tr("Track From SVG File"), tr("SVG files (*.svg);;All files (*)"))
                       : std::optional<QString>(asked);
   if (!path) return;
-  const SvgSource source = SplitSvgSource(*path);
+  const SvgSource source = ParseSvgSource(path->toStdString());
   const Result<TrackOutline> read = OutlineFromSvg(source, design_.SelectedLayer().params.baseRadius);
   if (!read) {
-    commandUi_->Exclaim(track_, SvgOutlineErrorText(source.file, read.GetError()));
+    commandUi_->Exclaim(track_, SvgOutlineErrorText(QString::fromStdString(source.path), read.GetError()));
     return;
   }
   SetTrackOutline(*read, tr("Track From SVG File"));

@@ -1,6 +1,5 @@
 #include "app/track_sources.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -11,18 +10,12 @@
 #include "export/svg_outline.h"
 #include "toolkit/error_text.h"
 
-SvgSource SplitSvgSource(const QString& fileAndId) {
-  const qsizetype hash = fileAndId.lastIndexOf(QLatin1Char('#'));
-  if (hash < 0 || QFileInfo::exists(fileAndId)) return {fileAndId, QString()};
-  return {fileAndId.left(hash), fileAndId.mid(hash + 1)};
-}
-
 Result<TrackOutline> OutlineFromSvg(const SvgSource& source, double baseRadius) {
   SvgOutlineRequest request;
-  request.id = source.id.toStdString();
+  request.id = source.id;
   // 0.01 of a plot unit once the farthest point is at the Base Radius.
   request.toleranceOfRadius = 0.01 / std::max(std::abs(baseRadius), 1.0);
-  const Result<std::vector<SvgContour>> read = ReadSvgOutlineFile(source.file.toStdString(), request);
+  const Result<std::vector<SvgContour>> read = ReadSvgOutlineFile(source.path, request);
   if (!read) return read.GetError();
   // A self-crossing path, or one with holes or islands: its outer outline.
   TrackOutline::Contour outer = OuterOutline(*read);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "export/arms_from_svg.h"
 #include "plot/track_outline.h"
 
 // Where a path track's outline comes from: an SVG file's shape, or the
@@ -12,16 +13,8 @@
 // centre at the origin, its farthest point at `baseRadius`), so that the
 // design document keeps it in plot units.
 
-// "FILE" or "FILE#id": the file, and the id of the element in it. A path
-// that exists as it is, '#' and all, is the file.
-struct SvgSource {
-  QString file;
-  QString id;
-};
-SvgSource SplitSvgSource(const QString& fileAndId);
-
-// The outer outline of the shape (the first closed one, or the one with
-// the id), its curves flattened to within 0.01 plot units at the Base
+// The outer outline of the shape of an SvgSource (the first closed one, or
+// the one with the id), its curves flattened to within 0.01 plot units at the Base
 // Radius; or why not.
 Result<TrackOutline> OutlineFromSvg(const SvgSource& source, double baseRadius);
 

@@ -106,8 +106,12 @@ std::optional<std::vector<Arm>> FourierArms(const std::vector<Pointf>& closed, i
     return a.turns > b.turns;
   });
   std::vector<Arm> arms;
+  // A term that is nothing but rounding (a symmetric outline's missing
+  // frequencies) is no arm: it would only break the symmetry.
+  const double noise = terms.empty() ? 0.0 : terms.front().length * 1e-9;
   for (int32_t i = 0; i < count && size_t(i) < terms.size(); ++i) {
     const Term& t = terms[size_t(i)];
+    if (!(t.length > noise)) break;
     arms.push_back({t.length, t.turns, t.length > 0 ? std::arg(t.c) * (180.0 / std::numbers::pi) : 0.0});
   }
   return arms;

@@ -25,6 +25,8 @@ struct Arm {
 inline constexpr int32_t kMaxArms = 500;
 inline constexpr int32_t kMaxArmTurns = 1000;
 inline constexpr double kMaxArmLength = 1.0e6;
+// Fourier arms taken from an outline unless told otherwise.
+inline constexpr int32_t kDefaultFourierArms = 100;
 inline constexpr double kMaxArmAngle = 360.0;
 // Samples per turn of the fastest arm, as the circle's centre has per round.
 inline constexpr int32_t kArmSamplesPerTurn = 360;
@@ -58,5 +60,6 @@ int32_t ArmsTracings(const std::vector<ArmTerm>& terms);
 // A closed polyline's first `count` Fourier arms, largest first, its centre
 // (the fixed term) left out so that the outline is drawn about the base
 // centre, each term the polyline's own as a curve of uniform speed along it.
+// Terms of no size but rounding's are left out, so there may be fewer.
 // None when the polyline has no length.
 std::optional<std::vector<Arm>> FourierArms(const std::vector<Pointf>& closed, int32_t count);

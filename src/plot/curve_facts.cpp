@@ -184,12 +184,14 @@ bool HasArms(const CurveParams& params) {
                                          [](const Arm& arm) { return arm.length != 0; });
 }
 
-// The length and signed area of one tracing of a drawn line.
+// The length and signed area of one tracing, from the line sampled at
+// least four times as finely as it is drawn.
 void LineMeasures(const Mechanism& m, CurveFacts& f) {
-  const int32_t once = std::max(1, m.samples / std::max(1, f.tracings));
-  std::vector<Pointf> points(size_t(once) + 1);
-  m.SamplePens(0, once, points.data());
-  points[size_t(once)] = m.SamplePen(once % std::max(1, m.samples));
+  const double once = m.sweep / double(std::max(1, f.tracings));
+  const int32_t n = std::clamp(m.samples * 4 / std::max(1, f.tracings), 200000, 4000000);
+  std::vector<Pointf> points(size_t(n) + 1);
+  for (int32_t i = 0; i < n; ++i) points[size_t(i)] = m.Pen(once * (double(i) / double(n)));
+  points[size_t(n)] = points[0];
   f.length = PolylineLength(points);
   points.pop_back();
   f.signedArea = ShoelaceArea(points);
@@ -379,6 +381,8 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
   f.name = params.armsAlone ? "curve of " + Plural(turning, "arm", "arms")
                             : std::string(FamilyName(params.family)) + " with " +
                                   Plural(turning, "more arm", "more arms");
+  f.arms = turning;
+  f.armsAlone = params.armsAlone;
   Mechanism m = tracks.At(params.drawRadius, scale);
   // A track's mechanism may be the drawn copy's, of another Draw Radius.
   if (m.roulette && IsTrochoid(params.family)) m.armLength = params.drawRadius * scale;
@@ -754,7 +758,7 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   o["symmetry"] = f.symmetry;
   o["length"] = f.length;
   o["lengthMethod"] = f.lengthClosedForm   ? "closed form"
-                      : f.lengthFromPoints ? "the drawn polyline's segments summed"
+                      : f.lengthFromPoints ? "a polyline four times as fine as the drawn line, its segments summed"
                                            : "adaptive Gauss-Kronrod 7-15";
   o["signedArea"] = f.signedArea;
   o["evenOddArea"] = evenOdd;

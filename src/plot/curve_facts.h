@@ -31,7 +31,11 @@ struct CurveFacts {
   bool degenerate = false;  // a point or a straight line: nothing to fill
   double length = 0;
   bool lengthClosedForm = true;  // false: adaptive Gauss-Kronrod quadrature
-  bool lengthFromPoints = false;  // summed over the drawn line (a track with more arms)
+  bool lengthFromPoints = false;
+  // The more arms that turn (of some length), and whether they alone draw
+  // the curve.
+  int32_t arms = 0;
+  bool armsAlone = false;  // summed over the drawn line (a track with more arms)
   double signedArea = 0;         // winding-weighted, positive counter-clockwise (y up)
 
   // A closed path's track (its first contour): the outline's area, that of

@@ -44,10 +44,58 @@ Pointf ArmEnd(const Mechanism& m, const WheelPose& at, double theta) {
   return m.turnSin == 0.0 && m.turnCos == 1.0 ? p : Turned(p, m.turnCos, m.turnSin);
 }
 
+// Samples in blocks of this many, from multiples of it: within a block of
+// evenly spaced samples each more arm is turned on by its one step, so
+// that a point is the same whichever range asked for it.
+constexpr int32_t kArmBlock = 256;
+
+// The pens of samples evenly spaced in theta, with the more arms: each
+// arm's place worked out at the block's first sample and turned on from
+// there, a multiply where a sine and cosine would be.
+template <typename KindOfBase>
+void EvenPens(const KindOfBase& base, const Mechanism& m, int32_t from, int32_t to, Pointf* out) {
+  const std::vector<ArmTerm>& arms = *m.arms;
+  const double dt = m.sweep / (double(m.samples) * m.armRounds);
+  std::vector<Pointf> steps(arms.size());
+  for (size_t k = 0; k < arms.size(); ++k)
+    steps[k] = {std::cos(double(arms[k].turns) * dt), std::sin(double(arms[k].turns) * dt)};
+  double sx[kArmBlock], sy[kArmBlock];
+  for (int32_t block = from / kArmBlock * kArmBlock; block < to; block += kArmBlock) {
+    const int32_t end = std::min(to, block + kArmBlock), count = end - block;
+    std::fill(sx, sx + count, 0.0);
+    std::fill(sy, sy + count, 0.0);
+    const double t = base.KindOfBase::SampleAngle(block) / m.armRounds;
+    for (size_t k = 0; k < arms.size(); ++k) {
+      const double a = double(arms[k].turns) * t + arms[k].angle;
+      double zx = arms[k].length * std::cos(a), zy = arms[k].length * std::sin(a);
+      const double wx = steps[k].x, wy = steps[k].y;
+      for (int32_t j = 0; j < count; ++j) {
+        sx[j] += zx;
+        sy[j] += zy;
+        const double nx = zx * wx - zy * wy;
+        zy = zx * wy + zy * wx;
+        zx = nx;
+      }
+    }
+    for (int32_t i = std::max(from, block); i < end; ++i) {
+      const WheelPose at = base.KindOfBase::SamplePose(i);
+      Pointf p{0, 0};
+      if (m.roulette)
+        p = {at.centre.x + m.armLength * std::cos(at.angle), at.centre.y + m.armLength * std::sin(at.angle)};
+      p = {p.x + sx[i - block], p.y + sy[i - block]};
+      out[i] = m.turnSin == 0.0 && m.turnCos == 1.0 ? p : Turned(p, m.turnCos, m.turnSin);
+    }
+  }
+}
+
 // The samples' pens on a base of its own kind, so that its poses are called
 // directly.
 template <typename KindOfBase>
 void PensOn(const KindOfBase& base, const Mechanism& m, int32_t from, int32_t to, Pointf* out) {
+  if (m.arms && KindOfBase::kEvenSamples) {
+    EvenPens(base, m, from, to, out);
+    return;
+  }
   if (m.arms) {
     for (int32_t i = from; i < to; ++i)
       out[i] = ArmEnd(m, base.KindOfBase::SamplePose(i), base.KindOfBase::SampleAngle(i));
@@ -60,6 +108,7 @@ void PensOn(const KindOfBase& base, const Mechanism& m, int32_t from, int32_t to
 // the base centre and its arm at k theta, k = B / r.
 class CircleBase final : public Base {
  public:
+  static constexpr bool kEvenSamples = true;
   CircleBase(double baseRadius, double wheelRadius, int32_t rounds, double sweep, int32_t leastSamples)
       : baseRadius_(baseRadius),
         centreDistance_(wheelRadius + baseRadius),
@@ -98,6 +147,7 @@ class CircleBase final : public Base {
 // wheel's own turn s / r. Theta is the share of the rounds gone.
 class TrackBase final : public Base {
  public:
+  static constexpr bool kEvenSamples = false;
   TrackBase(std::shared_ptr<const TrackPath> path, double baseRadius, double wheelRadius, int32_t rounds,
             double sweep, int32_t leastSamples)
       : path_(std::move(path)),
@@ -174,6 +224,7 @@ class TrackBase final : public Base {
 // round of theta.
 class ArmsAloneBase final : public Base {
  public:
+  static constexpr bool kEvenSamples = true;
   explicit ArmsAloneBase(int32_t samples) : samples_(std::max(samples, kArmSamplesPerTurn)) {}
 
   int32_t Samples() const override { return samples_; }
@@ -244,6 +295,8 @@ class PiecesShape final : public BaseShape {
 // gone, measured in the path's u.
 class PathBase final : public Base {
  public:
+  // Its samples are not even in theta (the path's pieces set them).
+  static constexpr bool kEvenSamples = false;
   PathBase(std::shared_ptr<const PathTrack> path, std::shared_ptr<const std::vector<Pointf>> outline, double scale,
            PathRounding rounding, int32_t rounds, double sweep, int32_t leastSamples)
       : path_(std::move(path)),
@@ -432,7 +485,27 @@ Pointf Mechanism::Centre(double theta) const {
 Pointf Mechanism::Pen(double theta) const { return base ? ArmEnd(*this, base->PoseAt(theta), theta) : Pointf{0, 0}; }
 
 Pointf Mechanism::SamplePen(int32_t i) const {
-  return ArmEnd(*this, base->SamplePose(i), arms ? base->SampleAngle(i) : 0.0);
+  if (!arms) return ArmEnd(*this, base->SamplePose(i), 0.0);
+  // As the line's own samples are worked out (the base writes sample i at
+  // out[i]).
+  std::vector<Pointf> out(size_t(i) + 1);
+  base->SamplePens(*this, i, i + 1, out.data());
+  return out[size_t(i)];
+}
+
+double Mechanism::FarthestSample(int32_t count) const {
+  double extent = 0;
+  if (!arms) {
+    for (int32_t i = 0; i < count; ++i) {
+      const Pointf p = SamplePen(i);
+      extent = std::max(extent, std::hypot(p.x, p.y));
+    }
+    return extent;
+  }
+  std::vector<Pointf> points(size_t(std::max(count, 0)));
+  SamplePens(0, count, points.data());
+  for (const Pointf& p : points) extent = std::max(extent, std::hypot(p.x, p.y));
+  return extent;
 }
 
 std::vector<Pointf> Mechanism::Joints(double theta) const {
@@ -494,23 +567,12 @@ std::optional<double> Mechanism::ClosedExtent() const {
 double Mechanism::Extent() const {
   if (const std::optional<double> closed = ClosedExtent()) return *closed;
   // The farthest sample of one tracing: the others go over it again.
-  const int32_t once = samples / tracings;
-  double extent = 0;
-  for (int32_t i = 0; i < once; ++i) {
-    const Pointf p = SamplePen(i);
-    extent = std::max(extent, std::hypot(p.x, p.y));
-  }
-  return extent;
+  return FarthestSample(samples / tracings);
 }
 
 double Mechanism::TracedExtent() const {
   if (const std::optional<double> closed = ClosedExtent()) return *closed;
-  double extent = 0;
-  for (int32_t i = 0; i < samples; ++i) {
-    const Pointf p = SamplePen(i);
-    extent = std::max(extent, std::hypot(p.x, p.y));
-  }
-  return extent;
+  return FarthestSample(samples);
 }
 
 std::vector<Pointf> Mechanism::Outline() const {

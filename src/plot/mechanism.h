@@ -146,6 +146,8 @@ struct Mechanism {
   double TracedExtent() const;
   // The base as a closed polyline, turned as the curve is.
   std::vector<Pointf> Outline() const;
+  // The farthest of samples [0, count) from the base centre.
+  double FarthestSample(int32_t count) const;
   // The chain that holds the pen at theta, turned as the curve is: the
   // wheel's centre and the pen's arm's end (with the roulette), then the
   // end of each more arm; the last is Pen(theta).

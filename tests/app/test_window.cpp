@@ -417,7 +417,7 @@ class TestWindow : public QObject {
                                      p.edPenWidth, p.LineColor, p.LineColors, p.FillColorM1, p.FillColorM2,
                                      p.FillColorB1, p.FillColorB2, p.optGradient, p.optZoom,
                                      p.CurveType, p.btnPlay, p.slPosition, p.edSpeed,
-                                     p.btnTrack, p.btnArms, p.btnImg, p.btnAScript, p.btnPrint}));
+                                     p.btnTrack, p.btnImg, p.btnAScript, p.btnPrint}));
     // Each below the one before, or beside it to the right in its row; the
     // animation's column starts again at the top of its own.
     for (int i = 1; i < items.size(); ++i) {

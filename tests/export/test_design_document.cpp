@@ -105,7 +105,7 @@ class TestDesignDocument : public QObject {
     QCOMPARE(DesignDocumentText(r.design).substr(0, text.find("Curve 3")), text.substr(0, text.find("Curve 3")));
   }
 
-  // A blend is written as the issue of steps or of waves it is, read back
+  // A blend is written as the steps or the waves it is, read back
   // the same, and its guides' indices are the layers'.
   void BlendRoundTrip() {
     Design d;
@@ -152,6 +152,35 @@ class TestDesignDocument : public QObject {
     QCOMPARE(moved.design.At(2).blend->from, 1);
     QCOMPARE(moved.design.At(2).blend->to, 0);
     QCOMPARE(moved.design.At(3).blend->to, 1);
+  }
+
+  // A layer's arms are written only where it has some, every digit kept,
+  // and read back as they were; the roulette giving way with them.
+  void ArmsRoundTrip() {
+    Design d;
+    CurveParams p;
+    p.arms = {{30, 1, 0}, {0.1 + 0.2, -14, 89.999999999999}, {1000000, 0, -360}};
+    d.SetParams(0, p);
+    d.Add();
+    p.arms = {{12.5, 1000, 45}};
+    p.armsAlone = true;
+    d.SetParams(1, p);
+    d.Add();
+    d.SetParams(2, CurveParams());
+    const std::string text = DesignDocumentText(d);
+    QVERIFY2(text.find("\"arms\": [\n        {\n          \"length\": 30,\n          \"turns\": 1,\n          \"angle\": 0\n") !=
+                 std::string::npos,
+             text.c_str());
+    QCOMPARE(QString::fromStdString(text).count("\"arms\""), 2);
+    QCOMPARE(QString::fromStdString(text).count("\"armsAlone\": true"), 1);
+    const DesignReadResult r = ParseDesignDocument(text);
+    QVERIFY(r.Ok());
+    QVERIFY(r.corrections.empty());
+    QVERIFY(r.design == d);
+    QCOMPARE(DesignDocumentText(r.design), text);
+    // The layer without arms is written as before them.
+    const std::string plain = DesignDocumentText(Design());
+    QVERIFY(plain.find("arms") == std::string::npos);
   }
 
   // Refused with the reason and where; the design given back is a default.
@@ -221,6 +250,29 @@ class TestDesignDocument : public QObject {
         Doc("{}, {\"blend\": {\"from\": 0, \"to\": 2}}, {\"blend\": {\"from\": 1, \"to\": 0}}"),
         ErrorCode::kDesignBlend,
         "layer 2's blend comes back to itself through its guides: blends may not go round in a circle");
+    row("arms not a list", Doc("{\"arms\": {\"length\": 5}}"), ErrorCode::kDesignWrongType, "layers[0].arms");
+    row("an arm not an object", Doc("{\"arms\": [5]}"), ErrorCode::kDesignWrongType, "layers[0].arms[0]");
+    row("an arm without a length", Doc("{\"arms\": [{\"turns\": 2}]}"), ErrorCode::kDesignWrongType,
+        "layers[0].arms[0].length");
+    row("an arm without turns", Doc("{\"arms\": [{\"length\": 2}]}"), ErrorCode::kDesignWrongType,
+        "layers[0].arms[0].turns");
+    row("a negative length", Doc("{}, {\"arms\": [{\"length\": 1, \"turns\": 1}, {\"length\": -1, \"turns\": 1}]}"),
+        ErrorCode::kDesignWrongType, "layers[1].arms[1].length");
+    row("turns not whole", Doc("{\"arms\": [{\"length\": 1, \"turns\": 1.5}]}"), ErrorCode::kDesignWrongType,
+        "layers[0].arms[0].turns");
+    row("turns too many", Doc("{\"arms\": [{\"length\": 1, \"turns\": -1001}]}"), ErrorCode::kDesignWrongType,
+        "layers[0].arms[0].turns");
+    row("angle as text", Doc("{\"arms\": [{\"length\": 1, \"turns\": 1, \"angle\": \"0\"}]}"),
+        ErrorCode::kDesignWrongType, "layers[0].arms[0].angle");
+    row("angle past a turn", Doc("{\"arms\": [{\"length\": 1, \"turns\": 1, \"angle\": 361}]}"),
+        ErrorCode::kDesignWrongType, "layers[0].arms[0].angle");
+    std::string arms = "{\"length\": 1, \"turns\": 1}";
+    for (int i = 0; i < kMaxArms; ++i) arms += ", {\"length\": 1, \"turns\": 1}";
+    row("501 arms", Doc("{\"arms\": [" + arms + "]}"), ErrorCode::kDesignWrongType, "layers[0].arms");
+    row("arms alone without arms", Doc("{\"armsAlone\": true}"), ErrorCode::kDesignWrongType,
+        "layers[0].armsAlone");
+    row("arms alone as text", Doc("{\"arms\": [{\"length\": 1, \"turns\": 1}], \"armsAlone\": \"yes\"}"),
+        ErrorCode::kDesignWrongType, "layers[0].armsAlone");
     row("selected as text", Doc("{}", "\"selected\": \"0\", "), ErrorCode::kDesignWrongType, "selected");
     row("zoom as text", Doc("{}", "\"zoomToFit\": \"yes\", "), ErrorCode::kDesignWrongType, "zoomToFit");
     std::string many = "{}";
