@@ -280,6 +280,40 @@ void RedrawTrackCases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Redraw)->Apply(RedrawTrackCases);
 
+// BM_Redraw of the design's layer (the window's rebuild, BuildDesignPlot)
+// with its line in one colour (colours 0) beside the same line along the
+// length through three stops (1), or a colour a loop (2): the cost of the
+// runs of one colour each stroked on its own.
+void BM_RedrawLineColors(benchmark::State& state) {
+  CurveParams raw = FirstStartPQ(state);
+  const int width = int(state.range(2)), height = int(state.range(3));
+  const int colors = int(state.range(4));
+  if (colors > 0) {
+    raw.lineColors.mode = colors == 1 ? LineColorMode::Length : LineColorMode::Loop;
+    raw.lineColors.stops = {Color(228, 26, 28), Color(77, 175, 74), Color(55, 126, 184)};
+  }
+  Design design;
+  design.SetParams(0, raw);
+  ImageBuffer buffer(width, height);
+  PaintWorkspace workspace;
+  for (auto _ : state) {
+    const DesignPlot plot = BuildDesignPlot(design, width, height);
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, plot, width, height);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RedrawLineColors)
+    ->ArgNames({"P", "Q", "w", "h", "colors"})
+    ->Args({5, 12, 1000, 800, 0})
+    ->Args({5, 12, 1000, 800, 1})
+    ->Args({1000, 1007, 1000, 800, 0})
+    ->Args({1000, 1007, 1000, 800, 1})
+    ->Args({1000, 1007, 1000, 800, 2})
+    ->Unit(benchmark::kMillisecond);
+
 // The rebuild of BM_Redraw alone, without the painting: the mechanism built
 // (a track once) and the points sampled.
 void BM_RebuildOnTrack(benchmark::State& state) {

@@ -43,7 +43,7 @@ std::vector<std::string_view> Split(std::string_view s, char by) {
   }
 }
 
-double Fraction(double v) { return v - std::floor(v); }
+
 
 }  // namespace
 
@@ -122,7 +122,7 @@ std::vector<Color> PenColors(const LinePalette& palette, int32_t pens) {
     out.push_back(palette.stops.front());
   } else {
     for (size_t i = 0; i < k; ++i)
-      out.push_back(hard ? palette.stops[std::min(n - 1, size_t((double(i) + 0.5) / double(k) * double(n)))]
+      out.push_back(hard ? palette.stops[size_t(std::lround(double(i) * double(n - 1) / double(k - 1)))]
                          : PaletteAt(palette, double(i) / double(k - 1)));
   }
   // A colour twice is one pen.
@@ -237,6 +237,29 @@ std::shared_ptr<const LineShade> MakeLineShade(const LinePalette& palette, const
   if (!palette.Along()) return nullptr;
   auto shade = std::make_shared<LineShade>();
   shade->palette = palette;
+  if (palette.mode == LineColorMode::Length) {
+    const std::vector<Color>& stops = palette.stops;
+    const size_t n = stops.size();
+    if (palette.steps) {
+      for (size_t k = 0; k < n; ++k) {
+        shade->bandStarts.push_back(double(k) / double(n));
+        shade->bandColors.push_back(stops[k]);
+      }
+    } else {
+      // Each shade from the middle between its place and the one before.
+      double before = 0;
+      for (size_t i = 0; i + 1 < n; ++i) {
+        const int32_t m =
+            std::max(1, int32_t(std::ceil(OklabDistance(stops[i], stops[i + 1]) / kShadeStep)));
+        for (int32_t j = i == 0 ? 0 : 1; j <= m; ++j) {
+          const double at = (double(i) + double(j) / double(m)) / double(n - 1);
+          shade->bandStarts.push_back(shade->bandColors.empty() ? 0.0 : (before + at) / 2);
+          shade->bandColors.push_back(MixOklab(stops[i], stops[i + 1], double(j) / double(m)));
+          before = at;
+        }
+      }
+    }
+  }
   std::vector<Pointf> once;
   const std::span<const Pointf> round = OnceRound(curve, once);
   for (size_t i = 1; i < round.size(); ++i)
@@ -260,24 +283,24 @@ std::shared_ptr<const LineShade> MakeLineShade(const LinePalette& palette, const
       for (double j = std::ceil(a - loopOffset); j + loopOffset <= b; ++j) {
         const double at = j + loopOffset;
         if (!(at > a)) continue;
-        shade->loopStarts.push_back(double(i) + (b > a ? (at - lo) / (hi - lo) : 1.0));
+        const double f = b > a ? (at - lo) / (hi - lo) : 1.0;
+        shade->loopStarts.push_back(double(i) + f);
+        // The tip itself, which lies between two samples, not on their chord.
+        const Pointf& p = curve.points[i];
+        const Pointf& q = curve.points[i + 1];
+        shade->loopPoints.push_back(sampled && closes != 0.0 && f > 0 && f < 1
+                                        ? m.Pen(at / double(loops) * closes)
+                                        : Pointf{p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f});
       }
       lo = hi;
     }
-    std::sort(shade->loopStarts.begin(), shade->loopStarts.end());
   }
   return shade;
 }
 
 namespace {
 
-// The colour of the line at arc length s (along the length) or point
-// place x (by loop).
-Color LengthColor(const LineShade& shade, double s) {
-  const double t = shade.length > 0 ? Fraction(s / shade.length * double(shade.palette.repeat)) : 0.0;
-  return PaletteAt(shade.palette, t);
-}
-
+// The colour of the line by loop at point place x.
 Color LoopColor(const LineShade& shade, double x) {
   const size_t k = size_t(std::upper_bound(shade.loopStarts.begin(), shade.loopStarts.end(), x) -
                           shade.loopStarts.begin());
@@ -300,38 +323,52 @@ void ShadeLine(const LineShade& shade, std::span<const Pointf> points, ShadedLin
     out.points.push_back(p);
   };
   const bool byLoop = shade.palette.mode == LineColorMode::Loop;
-  const double n = double(shade.palette.stops.size());
-  // Along the length the colour jumps where the palette starts again, and
-  // in steps where each band starts: the cuts lie `every` apart.
-  const double every = shade.length > 0 ? shade.length / double(shade.palette.repeat) / (shade.palette.steps ? n : 1.0)
-                                        : 0.0;
-  double s = 0;
+  // Along the length: the place in rounds of the palette (u), and the band
+  // it is in, round `round`, band `band`; the next band starts at `next`.
+  const std::vector<double>& starts = shade.bandStarts;
+  const double perUnit = shade.length > 0 ? double(shade.palette.repeat) / shade.length : 0.0;
+  const size_t bands = starts.size();
+  double round = 0;
+  size_t band = 0;
+  const auto nextStart = [&] { return band + 1 < bands ? round + starts[band + 1] : round + 1.0; };
+  const auto bandColor = [&] { return bands > 0 ? shade.bandColors[band] : shade.palette.stops.front(); };
+  double u = 0;
   size_t nextLoop = 0;
-  std::vector<double> cuts;
+  std::vector<std::pair<double, Color>> cuts;  // where on the segment a colour starts, and it
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const Pointf a = points[i], b = points[i + 1];
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
     cuts.clear();
+    Color first;
     if (byLoop) {
       while (nextLoop < shade.loopStarts.size() && shade.loopStarts[nextLoop] <= double(i)) ++nextLoop;
       for (size_t k = nextLoop; k < shade.loopStarts.size() && shade.loopStarts[k] < double(i + 1); ++k)
-        cuts.push_back(shade.loopStarts[k] - double(i));
-    } else if (every > 0 && length > 0) {
-      for (double c = std::floor(s / every) + 1; c * every < s + length; ++c) cuts.push_back((c * every - s) / length);
+        cuts.push_back({shade.loopStarts[k] - double(i), LoopColor(shade, shade.loopStarts[k])});
+      first = LoopColor(shade, cuts.empty() ? double(i) + 0.5 : double(i) + cuts.front().first / 2);
+    } else {
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      const double end = u + length * perUnit;
+      first = bandColor();
+      if (bands > 0 && end > u) {
+        for (double at = nextStart(); at < end; at = nextStart()) {
+          if (++band == bands) band = 0, round += 1.0;
+          cuts.push_back({(at - u) / (end - u), bandColor()});
+        }
+      }
+      u = end;
     }
-    double from = 0;
-    cuts.push_back(1.0);
-    for (const double to : cuts) {
-      if (!(to > from)) continue;
-      const double mid = (from + to) / 2;
-      const Color c = byLoop ? LoopColor(shade, double(i) + mid) : LengthColor(shade, s + length * mid);
-      const Pointf p = to >= 1.0 ? b : Pointf{a.x + (b.x - a.x) * to, a.y + (b.y - a.y) * to};
-      add(p, c);
-      from = to;
+    Color c = first;
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      const double to = cuts[k].first;
+      if (to > 0) {
+        Pointf p{a.x + (b.x - a.x) * to, a.y + (b.y - a.y) * to};
+        if (byLoop && nextLoop + k < shade.loopPoints.size()) p = shade.loopPoints[nextLoop + k];
+        add(p, c);
+      }
+      c = cuts[k].second;
     }
-    s += length;
+    add(b, c);
   }
-  if (out.runs.empty()) out.runs.push_back({0, byLoop ? LoopColor(shade, 0) : LengthColor(shade, 0)});
+  if (out.runs.empty()) out.runs.push_back({0, byLoop ? LoopColor(shade, 0) : bandColor()});
 }
 
 std::vector<Color> PointColors(const ShadedLine& line) {

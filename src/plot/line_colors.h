@@ -66,7 +66,8 @@ Color PaletteCopyColor(const LinePalette& palette, Color lineColor, int32_t copy
 
 // `pens` colours (1 to kMaxLinePens; 0: one a stop) a machine draws the
 // palette with, in drawing order: the stops themselves where there are as
-// many, else evenly along the palette.
+// many, else evenly along the palette from its first colour to its last
+// (hard colours, in steps or by loop: as many of the stops).
 std::vector<Color> PenColors(const LinePalette& palette, int32_t pens);
 // The index of the colour among `pens` nearest `c` in OKLab (the first of equals).
 size_t NearestPen(std::span<const Color> pens, Color c);
@@ -88,8 +89,19 @@ struct LineShade {
   LinePalette palette;
   double length = 0;
   std::vector<double> loopStarts;
-  int32_t loops = 0;  // a round's loops
+  std::vector<Pointf> loopPoints;  // the line's point at each loop start, exactly (a cusp's tip)
+  int32_t loops = 0;               // a round's loops
+  // Along the length, the bands of one colour of one round of the
+  // palette: where each starts (from 0, in shares of the round) and its
+  // colour. A smooth ramp is its shades kShadeStep apart.
+  std::vector<double> bandStarts;
+  std::vector<Color> bandColors;
 };
+
+// How far apart in OKLab a smooth ramp's shades along a line lie: under
+// what the eye tells apart on a line, and few enough that a long line is
+// drawn in few runs.
+inline constexpr double kShadeStep = 0.02;
 
 // The shade of one copy's line, made from its points as they are drawn;
 // null for a line of one colour. `facts` give the loops: their count and

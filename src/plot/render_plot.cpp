@@ -154,9 +154,11 @@ int ScaledExportSide::At(double scale, double extent) const {
 
 namespace {
 
-// How far each run of one colour reaches on into the next: past the
-// anti-aliased edge of the next run's butt end, which then covers it, and
-// with the join into the next segment drawn as the one line would draw it.
+// How far each run of one colour reaches on into the next, beyond half its
+// pen: past the anti-aliased edge of the next run's butt end, which then
+// covers it, on the inside of a bend too (where the ends of a wide pen lie
+// closer together), and with the join into the next segment drawn as the
+// one line would draw it.
 constexpr double kRunOverlap = 1.5;
 
 // A line whose colour runs along it: each run of one colour stroked on its
@@ -178,7 +180,7 @@ void StrokeShaded(Painter& painter, const PlotCurve& curve, std::span<const Poin
     const size_t end = r + 1 < shaded.runs.size() ? shaded.runs[r + 1].begin : p.size() - 1;
     run.assign(p.begin() + std::ptrdiff_t(begin), p.begin() + std::ptrdiff_t(end) + 1);
     // On into the next run (round the start on a closed line).
-    double left = kRunOverlap;
+    double left = kRunOverlap + width / 2;
     size_t i = end;
     for (size_t steps = 0; left > 0 && steps < p.size(); ++steps) {
       size_t next = i + 1;

@@ -483,6 +483,50 @@ class TestCommandLine : public QObject {
     QVERIFY(ReadAll(program.Path("track.svg")) != ReadAll(program.Path("circle.svg")));
   }
 
+  // --line-colors sets the layer's palette as the design keeps it, and
+  // --pens the machine's pens; a bad one is refused with what is wrong.
+  void LineColorsOption_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("kept");  // the palette's text; empty: refused
+    QTest::addColumn<QString>("said");
+    QTest::newRow("along the length")
+        << QStringList{"--line-colors", "length:#ff0000,#0000FF:3"} << "length:#ff0000,#0000ff:3" << "";
+    QTest::newRow("by loop, named") << QStringList{"--line-colors", "loop:fire"}
+                                    << "loop:#3c0000,#be1400,#ff8200,#ffdc3c" << "";
+    QTest::newRow("no mode") << QStringList{"--line-colors", "speed:#ff0000"} << ""
+                             << "orbiloq: --line-colors: no line colour mode \"speed\" (one, length, loop or copy)\n";
+    QTest::newRow("repeat out of range") << QStringList{"--line-colors", "length:#ff0000:500"} << ""
+                                         << "orbiloq: --line-colors: the repeat must be a whole number from 1 to "
+                                            "100, not 500\n";
+  }
+  void LineColorsOption() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, kept);
+    QFETCH(QString, said);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", "d.orbiloq"} + options);
+    QCOMPARE(r.err, said);
+    QCOMPARE(r.code == 0, !kept.isEmpty());
+    if (kept.isEmpty()) {
+      QVERIFY(!QFile::exists(program.Path("d.orbiloq")));
+      return;
+    }
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    QCOMPARE(QString::fromStdString(LineColorsText(read.design.SelectedLayer().params.lineColors)), kept);
+  }
+
+  void PensOption() {
+    Program program;
+    auto r = program.Run({"--export", "p.gcode", "--line-colors", "length:rainbow", "--pens", "3", "--pause-for-pens"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(ReadAll(program.Path("p.gcode")).count("M0 ; change the pen"), 2);
+    r = program.Run({"--export", "q.gcode", "--pens", "9"});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.err.contains("--pens"), qPrintable(r.err));
+  }
+
   // A number the family uses is corrected and said; one it does not use
   // keeps the layer's value, ready for when the family changes back.
   void DrawRadiusCorrectedWhereUsed_data() {
