@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "close_enough.h"
+#include "plot/animation.h"
 #include "plot/blend_layer.h"
 #include "plot/design.h"
 #include "plot/render_plot.h"
@@ -282,6 +283,30 @@ class TestBlend : public QObject {
     const int fit = LargestFitWithin(design, 333);
     QVERIFY(fit > 0);
     QVERIFY(ExportImageSide(BuildDesignPlot(design, fit, fit)) <= 333);
+  }
+
+  // The animation draws the lines one after another, each along its
+  // points, its pen at the end of what is drawn and no wheel to show.
+  void AnimationDrawsLineAfterLine() {
+    const Design design =
+        BlendDesign(Params(Hypotrochoid, 3, 7, 110, 35), Params(Epitrochoid, 1, 12, 150, 20), Steps(4, true));
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE_NEAR(RollingTurns(plot.front()), 4.0, 1e-12);
+    const std::vector<Pointf>& third = plot.front().curves[2].points;
+    const DesignPlot frame = AnimationFrameDesign(plot, 0, 0.5 + 0.25 * 0.5);
+    QCOMPARE(frame.size(), size_t(2));
+    const PlotModel& drawn = frame[0];
+    QCOMPARE(drawn.curves.size(), size_t(3));  // two lines whole, the third half
+    QCOMPARE(drawn.curves[0].points, plot.front().curves[0].points);
+    QCOMPARE(drawn.curves[1].points, plot.front().curves[1].points);
+    const std::vector<Pointf>& half = drawn.curves[2].points;
+    QVERIFY(half.size() >= third.size() / 2 && half.size() <= third.size() / 2 + 2);
+    QCOMPARE(half[5], third[5]);
+    // Only the pen's dot, where the drawn part ends.
+    QCOMPARE(frame[1].curves.size(), size_t(1));
+    const Pointf dot = frame[1].curves[0].points.front(), end = half.back();
+    QVERIFY(std::hypot(dot.x - end.x, dot.y - end.y) < 10);
+    QCOMPARE(AnimationFrameDesign(plot, 0, 1.0)[0].curves.size(), size_t(4));
   }
 
   void SameGuideCoincides() {
