@@ -12,8 +12,8 @@ namespace {
 constexpr int kWidth = 1000, kHeight = 800;
 
 // Two hidden guides of P = `p` (a wheel with a short arm: gently waving
-// rings) and a blend of them above; `lines` 0 draws the inner guide alone
-// in the blend's place, the measure the band is held to.
+// rings) and a blend of them above; `alone`, the inner guide alone, the
+// one curve the band is measured beside.
 Design Band(int p, const Blend& blend, bool alone) {
   Design d;
   CurveParams inner;
@@ -33,12 +33,12 @@ Design Band(int p, const Blend& blend, bool alone) {
   d.Add();
   std::vector<Layer> layers = d.Layers();
   if (alone) {
-    layers[2] = layers[0];
+    layers.resize(1);
   } else {
     layers[0].visible = layers[1].visible = false;
     layers[2].blend = blend;
   }
-  d.Assign(layers, 2);
+  d.Assign(layers, int(layers.size()) - 1);
   return d;
 }
 
@@ -60,7 +60,7 @@ void Redraws(benchmark::State& state, const Design& design) {
 }
 
 // BM_Redraw of a wave band of `lines` lines (100 waves a round, sine), and
-// of one curve in its place (lines 0), in one run.
+// of one of its guides alone (lines 0), in one run.
 void BM_RedrawBlend(benchmark::State& state) {
   const int lines = int(state.range(0));
   Blend b;

@@ -129,6 +129,8 @@ BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
   note->setWordWrap(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   btnClose = buttons->button(QDialogButtonBox::Close);
+  btnHideGuides = buttons->addButton(tr("Hide Guides"), QDialogButtonBox::ActionRole);
+  btnHideGuides->setObjectName(QStringLiteral("HideGuides"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(note);
@@ -145,6 +147,7 @@ void BlendDialog::Show(const Design& design) {
   note->setText(isBlend_ ? tr("A band of lines between two layers, its guides; hide them to show the band alone.")
                          : tr("The selected layer is no blend: Layer > Blend... makes one of it and the layer "
                               "below."));
+  btnHideGuides->setEnabled(isBlend_ && (design.At(shown_.from).visible || design.At(shown_.to).visible));
   for (const BlendInput& row : kBlendInputs) {
     QWidget* control = Control(row.id);
     if (row.kind == BlendInputKind::kLayer) {

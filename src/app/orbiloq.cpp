@@ -24,6 +24,16 @@ Orbiloq::Orbiloq()
   blend_ = new BlendDialog(this);
   connect(blend_, &BlendDialog::UserChanged, this, &Orbiloq::BlendChanged);
   connect(blend_, &BlendDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
+  connect(blend_->btnHideGuides, &QPushButton::clicked, this, [this] {
+    const std::optional<Blend>& b = design_.SelectedLayer().blend;
+    if (!b) return;
+    const int from = b->from, to = b->to;
+    design_.SetVisible(from, false);
+    design_.SetVisible(to, false);
+    layers_->ShowLayers(design_);
+    blend_->Show(design_);
+    Rebuild(nullptr, tr("Hide Guides"));
+  });
   copier_ = new PictureCopier(this);
   connect(copier_, &PictureCopier::Failed, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
   Q_INIT_RESOURCE(orbiloq);

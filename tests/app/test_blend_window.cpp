@@ -65,6 +65,14 @@ class TestBlendWindow : public QObject {
     QCOMPARE(t.b.windowTitle(), QString("Blend: Blend 1"));
     QCOMPARE(t.Lines(2), size_t(10));
     QCOMPARE(t.w.UndoStack().count(), steps + 1);
+    // Its guides hidden in one step, the band alone is drawn.
+    t.b.btnHideGuides->click();
+    QVERIFY(!d.At(0).visible && !d.At(1).visible);
+    QCOMPARE(t.w.Plot().size(), size_t(1));
+    QVERIFY(!t.b.btnHideGuides->isEnabled());
+    QCOMPARE(t.w.UndoStack().count(), steps + 2);
+    t.w.UndoStack().undo();
+    QVERIFY(d.At(0).visible && d.At(1).visible);
     QVERIFY(t.p.CurveInfo->Lines().at(0).startsWith("Blend of Curve 1 and Curve 2"));
     // The same layers twice: the facts say the lines coincide.
     QVERIFY(t.p.CurveInfo->Lines().contains("From and to are the same curve: the lines coincide"));
