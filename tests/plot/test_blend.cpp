@@ -179,6 +179,12 @@ class TestBlend : public QObject {
     const std::vector<Pointf> all = Drawn(twice);
     QVERIFY(line.size() < all.size() / 2 + 2);
     QVERIFY(line.front() == line.back());
+    // The count before the build is the built one's.
+    const Design design = BlendDesign(twice, Params(Hypotrochoid, 6, 9, 100, 20), Steps(3, true));
+    int64_t points = 0;
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    for (const PlotCurve& c : plot.front().curves) points += int64_t(c.points.size());
+    QCOMPARE(CountPlotPoints(design).total, points);
   }
 
   // A blend of a blend starts from the inner blend's first line.
@@ -201,6 +207,8 @@ class TestBlend : public QObject {
     QCOMPARE(inner, BuildDesignPlot(innerOnly, 0, 0).front().curves.front().points);
     QCOMPARE(plot.front().curves.front().points.size(), inner.size());
     QCOMPARE(plot.front().curves.front().points[5], inner[5]);
+    // Counted as built, the inner blend's samples carried through.
+    QCOMPARE(CountPlotPoints(design).total, int64_t(3 * inner.size()));
   }
 
   void ReferencesRefused_data() {
