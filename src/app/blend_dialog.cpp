@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "plot/blend.h"
@@ -120,8 +121,18 @@ BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
     labels_[size_t(row.id)] = label;
     const Qt::Alignment top = row.kind == BlendInputKind::kChoice ? Qt::AlignTop : Qt::AlignVCenter;
     grid->addWidget(label, line, 0, Qt::AlignRight | top);
-    grid->addWidget(control, line, 1, Qt::AlignLeft | top);
-    if (row.id == kBlendTurnStep) grid->addWidget(new QLabel(tr("°")), line, 2, Qt::AlignLeft | top);
+    if (row.id == kBlendTurnStep) {
+      // Its unit right after it.
+      auto* holder = new QWidget;
+      auto* beside = new QHBoxLayout(holder);
+      beside->setContentsMargins(0, 0, 0, 0);
+      beside->addWidget(control);
+      beside->addWidget(new QLabel(tr("°")));
+      beside->addStretch();
+      grid->addWidget(holder, line, 1, Qt::AlignLeft | top);
+    } else {
+      grid->addWidget(control, line, 1, Qt::AlignLeft | top);
+    }
     ++line;
   }
   note = new QLabel;

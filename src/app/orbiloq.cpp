@@ -204,6 +204,13 @@ void Orbiloq::BuildPlot() {
 void Orbiloq::ShowSelectedLayer() {
   ShowInEditors(design_.SelectedLayer().params);
   blend_->Show(design_);
+  // A blend draws its guides' lines, not a curve of its own: its pen and
+  // colours stay to edit, its curve's shape and repeat do not.
+  const bool ownCurve = !design_.SelectedLayer().blend;
+  for (LayerInputId id : {kInputFamily, kInputBaseRadius, kInputDrawRadius, kInputValueP, kInputValueQ})
+    if (QWidget* control = panel_->Editor().Control(id)) control->setEnabled(ownCurve);
+  panel_->btnTrack->setEnabled(ownCurve);
+  for (LayerInputId id : RepeatDialog::kInputs) repeat_->Control(id)->setEnabled(ownCurve);
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
   ShowLayerCommands();

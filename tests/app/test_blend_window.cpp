@@ -63,6 +63,10 @@ class TestBlendWindow : public QObject {
     QCOMPARE(d.At(2).name, std::string("Blend 1"));
     QTRY_VERIFY(t.b.isVisible());
     QCOMPARE(t.b.windowTitle(), QString("Blend: Blend 1"));
+    // Its own curve's shape means nothing: only its pen and colours are edited.
+    QVERIFY(!t.p.Editor().Control(kInputValueP)->isEnabled());
+    QVERIFY(t.p.Editor().Control(kInputLineColor)->isEnabled());
+    QVERIFY(!t.w.Repeat().Control(kInputCopies)->isEnabled());
     QCOMPARE(t.Lines(2), size_t(10));
     QCOMPARE(t.w.UndoStack().count(), steps + 1);
     // Its guides hidden in one step, the band alone is drawn.
@@ -82,6 +86,7 @@ class TestBlendWindow : public QObject {
     t.w.UndoStack().undo();
     QCOMPARE(t.w.GetDesign().Count(), 2);
     QVERIFY(t.b.note->text().contains("no blend"));
+    QVERIFY(t.p.Editor().Control(kInputValueP)->isEnabled());
     QVERIFY(!t.b.Control(kBlendSteps)->isEnabled());
   }
 
