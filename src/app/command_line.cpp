@@ -137,6 +137,12 @@ void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
         [&](const ColorInput& c) { raw.*c.member = ParseColor(name, value); },
         [&](const ColorPairInput& c) { std::tie(raw.*c.first, raw.*c.second) = ParseColorPair(name, value); },
         [&](const FlagInput& f) { raw.*f.member = f.option; },
+        [&](const PaletteInput& c) {
+          std::string why;
+          const std::optional<LinePalette> palette = ParseLineColors(value.toStdString(), &why);
+          if (!palette) throw UsageError{QStringLiteral("--%1: %2").arg(name, QString::fromStdString(why))};
+          raw.*c.member = *palette;
+        },
     });
   }
 }
@@ -223,6 +229,8 @@ class CommandLine {
   void ReadSeed();
   void ChooseLayer(Design& design);
   void ReadFitAndAnimation();
+  // --arm into raw_.
+  void ApplyArms();
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
   int ExportDesign(const Design& design) const;
@@ -265,6 +273,15 @@ class CommandLine {
       "list-layers",
       "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
       "circle and its copies when more than one); with --export, the file is written too."};
+  const QCommandLineOption armOpt_{
+      "arm",
+      QStringLiteral("One more arm on the layer's curve, LENGTH:TURNS[:ANGLE]: LENGTH plot units long, turning TURNS "
+                     "whole times (negative: the other way) while the curve is drawn once, from ANGLE degrees; "
+                     "give it again for each arm (at most %1). The layer's arms are then these.")
+          .arg(kMaxArms),
+      "L:n[:a]"};
+  const QCommandLineOption armsAloneOpt_{
+      "arms-alone", "The layer's curve is its arms alone: the roulette gives way to them."};
   const PlotterArgs plotterArgs_;
 
   // What Parse found.
@@ -285,6 +302,7 @@ CommandLine::CommandLine() {
   parser_.addVersionOption();
   parser_.addOptions({exportOpt_, settingsOpt_});
   parser_.addOptions(LayerOptions());
+  parser_.addOptions({armOpt_, armsAloneOpt_});
   parser_.addOptions({fitOpt_, framesOpt_, fpsOpt_, infoOpt_, surpriseOpt_, seedOpt_, layerOpt_, listOpt_, designOpt_});
   parser_.addOptions(plotterArgs_.Options());
 }
@@ -392,6 +410,7 @@ void CommandLine::Apply(Design& design) {
     raw_ = SurpriseCurve(seed_ ? *seed_ : std::random_device{}());
   }
   ApplyLayerOptions(parser_, raw_);
+  ApplyArms();
   ReadFitAndAnimation();
   // The window's correction, said instead of shown; zoom only by --fit, as
   // there is no plot view to fit.
@@ -409,6 +428,39 @@ void CommandLine::ChooseLayer(Design& design) {
   if (n - 1 != design.Selected()) {
     design.Select(n - 1);
     raw_ = design.SelectedLayer().params;
+  }
+}
+
+void CommandLine::ApplyArms() {
+  const QStringList given = parser_.values(armOpt_);
+  if (given.size() > kMaxArms)
+    throw UsageError{QStringLiteral("--arm: %1 arms given; a layer has at most %2").arg(given.size()).arg(kMaxArms)};
+  if (!given.isEmpty()) {
+    std::vector<Arm> arms;
+    for (const QString& text : given) {
+      const QStringList parts = text.split(QLatin1Char(':'));
+      if (parts.size() < 2 || parts.size() > 3)
+        throw UsageError{QStringLiteral("--arm: \"%1\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE").arg(text)};
+      Arm arm;
+      arm.length = ParseDouble("arm", parts[0], {"An arm's length", 0, kMaxArmLength});
+      arm.turns = ParseInt("arm", parts[1], {"An arm's turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
+      if (parts.size() == 3) arm.angle = ParseDouble("arm", parts[2], {"An arm's angle", -kMaxArmAngle, kMaxArmAngle});
+      const Range ranges[] = {{"An arm's length", 0, kMaxArmLength},
+                              {"An arm's turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
+                              {"An arm's angle", -kMaxArmAngle, kMaxArmAngle}};
+      const double values[] = {arm.length, double(arm.turns), arm.angle};
+      for (int i = 0; i < int(parts.size()); ++i)
+        if (!(values[i] >= ranges[i].low && values[i] <= ranges[i].high))
+          throw UsageError{QStringLiteral("--arm: \"%1\" is out of range; %2").arg(text, RangeText(ranges[i], i == 1))};
+      arms.push_back(arm);
+    }
+    raw_.arms = std::move(arms);
+    raw_.armsAlone = false;
+  }
+  if (parser_.isSet(armsAloneOpt_)) {
+    if (raw_.arms.empty())
+      throw UsageError{QStringLiteral("--arms-alone: the layer has no arms; give them with --arm")};
+    raw_.armsAlone = true;
   }
 }
 

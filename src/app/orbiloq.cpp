@@ -21,6 +21,7 @@ Orbiloq::Orbiloq()
   layers_ = new LayerPanel;
   repeat_ = new RepeatDialog(this);
   track_ = new TrackDialog(this);
+  arms_ = new ArmsDialog(this);
   blend_ = new BlendDialog(this);
   connect(blend_, &BlendDialog::UserChanged, this, &Orbiloq::BlendChanged);
   connect(blend_, &BlendDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
@@ -50,6 +51,7 @@ Orbiloq::Orbiloq()
   ConnectPanel();
   ConnectLayerList();
   ConnectSession();
+  ConnectArms();
 
   QTimer::singleShot(kStartupDelayMs, this, [this] {
     InputChanged();
@@ -73,6 +75,7 @@ void Orbiloq::ConnectPanel() {
         [this](const QObject* field) { session_.EndTyping(field); });
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
   connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
+  connect(p.btnArms, &QPushButton::clicked, this, &Orbiloq::ShowArms);
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
   connect(p.btnPrint, &QPushButton::clicked, this, &Orbiloq::PrintPlot);
@@ -99,6 +102,18 @@ void Orbiloq::ConnectSession() {
   connect(&session_, &DesignSession::RecentChanged, this, &Orbiloq::ShowRecentMenu);
   connect(&session_, &DesignSession::TitleChanged, this, &Orbiloq::UpdateTitle);
   connect(&session_, &DesignSession::Message, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
+}
+
+void Orbiloq::ConnectArms() {
+  connect(arms_, &ArmsDialog::ArmsChanged, this, [this](const QObject* field, const QString& step) {
+    CurveParams layer = design_.SelectedLayer().params;
+    layer.arms = arms_->Arms();
+    layer.armsAlone = arms_->ArmsAlone();
+    design_.SetParams(design_.Selected(), layer);
+    Rebuild(field, step);
+  });
+  connect(arms_, &ArmsDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
+  connect(arms_, &ArmsDialog::Message, this, [this](const QString& text) { commandUi_->Exclaim(arms_, text); });
 }
 
 // The list's children go after the design: a name being edited, committed
@@ -137,7 +152,12 @@ void Orbiloq::dropEvent(QDropEvent* event) {
 }
 
 void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
-  // The repeat and the track too: a preset's, or one copy on the circle.
+  // The repeat, the track and the arms too: a preset's, or one copy on the
+  // circle without arms.
+  CurveParams layer = design_.SelectedLayer().params;
+  layer.arms = c.arms;
+  layer.armsAlone = c.armsAlone;
+  design_.SetParams(design_.Selected(), layer);
   ShowInEditors(c);
   Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
@@ -226,6 +246,7 @@ void Orbiloq::ShowRestoredDesign(bool keepPanel) {
 
 void Orbiloq::ShowInEditors(const CurveParams& params) {
   for (InputEditor* e : Editors()) e->Show(params, SelectedName());
+  arms_->Show(params, SelectedName());
 }
 
 void Orbiloq::LayerCommand(std::optional<QString> step) {

@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <random>
 
+#include "app/arms_dialog.h"
 #include "app/design_commands.h"
 #include "app/design_session.h"
 #include "app/draw_canvas.h"
@@ -51,9 +52,12 @@ class Orbiloq : public PosPanel {
   // or not.
   RepeatDialog& Repeat() { return *repeat_; }
   TrackDialog& Track() { return *track_; }
+  // Layer > Arms: the selected layer's more arms.
+  ArmsDialog& Arms() { return *arms_; }
   // Shows it beside the window and brings it to the front.
   void ShowRepeat() { repeat_->ShowBeside(); }
   void ShowTrack() { track_->ShowBeside(); }
+  void ShowArms() { arms_->ShowBeside(); }
   // Layer > Blend: the selected blend's dialog; for a layer that is no
   // blend, a new blend of it and the layer below first.
   BlendDialog& BlendEditor() { return *blend_; }
@@ -188,6 +192,7 @@ class Orbiloq : public PosPanel {
   void ConnectPanel();
   void ConnectLayerList();
   void ConnectSession();
+  void ConnectArms();
   // Rebuilds and records the change as a step `step`; `field` is the number
   // field typed into, if any.
   void Rebuild(const QObject* field, const QString& step);
@@ -250,6 +255,7 @@ class Orbiloq : public PosPanel {
   LayerPanel* layers_;
   RepeatDialog* repeat_;
   TrackDialog* track_;
+  ArmsDialog* arms_;
   BlendDialog* blend_;
   PictureCopier* copier_;
   DesignSession session_;

@@ -85,6 +85,8 @@ void Orbiloq::AddEditMenu() {
     // A number field takes Ctrl+C only for text selected in it.
     for (QAbstractSpinBox* field : e->Host()->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
   }
+  arms_->addActions({undo, redo, copy});
+  for (QAbstractSpinBox* field : arms_->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
   blend_->addActions({undo, redo, copy});
   for (QAbstractSpinBox* field : blend_->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
 }
@@ -137,6 +139,8 @@ void Orbiloq::AddLayerAndHelpMenus() {
   layer->addSeparator();
   QAction* repeat = layer->addAction(tr("R&epeat..."), this, [this] { ShowRepeat(); });
   repeat->setObjectName(QStringLiteral("Repeat"));
+  QAction* arms = layer->addAction(tr("Ar&ms..."), this, [this] { ShowArms(); });
+  arms->setObjectName(QStringLiteral("Arms"));
   QAction* blend = layer->addAction(tr("&Blend..."), this, [this] { ShowBlend(); });
   blend->setObjectName(QStringLiteral("Blend"));
   QMenu* help = menuBar_->addMenu(tr("&Help"));

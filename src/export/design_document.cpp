@@ -41,6 +41,17 @@ OrderedJson InputJson(const LayerInput& input, const CurveParams& p) {
       [&](const ColorInput& c) { return ColorJson(p.*c.member); },
       [&](const ColorPairInput& c) { return OrderedJson::array({ColorJson(p.*c.first), ColorJson(p.*c.second)}); },
       [&](const FlagInput& f) { return OrderedJson(p.*f.member); },
+      [&](const PaletteInput& c) {
+        const LinePalette& palette = p.*c.member;
+        OrderedJson colors;
+        colors["mode"] = LineColorModeKey(palette.mode);
+        OrderedJson stops = OrderedJson::array();
+        for (const Color s : palette.stops) stops.push_back(ColorHex(s));
+        colors["stops"] = std::move(stops);
+        colors["repeat"] = palette.repeat;
+        colors["steps"] = palette.steps;
+        return colors;
+      },
   });
 }
 
@@ -195,7 +206,80 @@ class Reader {
         [&](const ColorInput& c) { p.*c.member = ColorMember(j, key, at, p.*c.member); },
         [&](const ColorPairInput& c) { ColorPair(j, key, at, p.*c.first, p.*c.second); },
         [&](const FlagInput& f) { p.*f.member = Bool(j, key, at, p.*f.member); },
+        [&](const PaletteInput& c) {
+          if (const Json* colors = Member(j, key)) p.*c.member = ReadLineColors(*colors, at + key);
+        },
     });
+  }
+
+  // "lineColors": {"mode": ..., "stops": [...], "repeat": R, "steps": b};
+  // a bad value refuses the file, as a palette cannot be guessed.
+  static LinePalette ReadLineColors(const Json& j, const std::string& at) {
+    if (!j.is_object()) throw WrongType{at, "an object"};
+    LinePalette palette;
+    const Json* mode = Member(j, "mode");
+    const char* modes = "\"length\", \"loop\" or \"copy\"";
+    if (!mode || !mode->is_string()) throw WrongType{at + ".mode", modes};
+    const std::optional<LineColorMode> m = LineColorModeOfKey(mode->get<std::string>());
+    if (!m || *m == LineColorMode::One) throw WrongType{at + ".mode", modes};
+    palette.mode = *m;
+    const Json* stops = Member(j, "stops");
+    const std::string many = "a list of 1 to " + std::to_string(kMaxLineStops) + " colours \"#rrggbb\"";
+    if (!stops || !stops->is_array() || stops->empty() || stops->size() > size_t(kMaxLineStops))
+      throw WrongType{at + ".stops", many};
+    for (size_t i = 0; i < stops->size(); ++i) {
+      const Json& s = (*stops)[i];
+      const std::optional<Color> c = s.is_string() ? ParseColorHex(s.get<std::string>()) : std::nullopt;
+      if (!c) throw WrongType{at + ".stops[" + std::to_string(i) + "]", "a colour \"#rrggbb\""};
+      palette.stops.push_back(*c);
+    }
+    if (const Json* repeat = Member(j, "repeat")) {
+      const std::string whole = "a whole number from 1 to " + std::to_string(kMaxLineRepeat);
+      if (!repeat->is_number()) throw WrongType{at + ".repeat", whole};
+      const std::optional<int32_t> r = Whole(*repeat, at + ".repeat");
+      if (!r || *r < 1 || *r > kMaxLineRepeat) throw WrongType{at + ".repeat", whole};
+      palette.repeat = *r;
+    }
+    palette.steps = Bool(j, "steps", at + ".", false);
+    return palette;
+  }
+
+  // A number of the range, or the file is refused: an arm's values are
+  // not the panel's, which the file may hold out of range.
+  static double RangedNumber(const Json& object, const char* key, const std::string& at, double low, double high,
+                             const char* expected, std::optional<double> fallback) {
+    const Json* v = Member(object, key);
+    if (!v) {
+      if (fallback) return *fallback;
+      throw WrongType{at + key, expected};
+    }
+    if (!v->is_number()) throw WrongType{at + key, expected};
+    const double d = v->get<double>();
+    if (!(d >= low && d <= high)) throw WrongType{at + key, expected};
+    return d;
+  }
+
+  static std::vector<Arm> ReadArms(const Json& layer, const std::string& at) {
+    std::vector<Arm> arms;
+    const Json* list = Member(layer, "arms");
+    if (!list) return arms;
+    const std::string most = "a list of at most " + std::to_string(kMaxArms) + " arms";
+    if (!list->is_array() || list->size() > size_t(kMaxArms)) throw WrongType{at + "arms", most};
+    const std::string turnsText = "a whole number from " + std::to_string(-kMaxArmTurns) + " to " +
+                                  std::to_string(kMaxArmTurns);
+    for (size_t k = 0; k < list->size(); ++k) {
+      const std::string arm = at + "arms[" + std::to_string(k) + "].";
+      const Json& j = (*list)[k];
+      if (!j.is_object()) throw WrongType{arm.substr(0, arm.size() - 1), "an object"};
+      Arm a;
+      a.length = RangedNumber(j, "length", arm, 0, kMaxArmLength, "a length from 0 to 1000000", std::nullopt);
+      const double turns = RangedNumber(j, "turns", arm, -kMaxArmTurns, kMaxArmTurns, turnsText.c_str(), std::nullopt);
+      if (turns != std::trunc(turns)) throw WrongType{arm + "turns", turnsText};
+      a.turns = int32_t(turns);
+      a.angle = RangedNumber(j, "angle", arm, -kMaxArmAngle, kMaxArmAngle, "an angle from -360 to 360 degrees", 0.0);
+      arms.push_back(a);
+    }
+    return arms;
   }
 
   Layer ReadLayer(const Json& j, int index) {
@@ -228,6 +312,9 @@ class Reader {
       if (!group->is_object()) throw WrongType{at + input.group, "an object"};
       ReadInput(*group, at + input.group + ".", input, p);
     }
+    p.arms = ReadArms(j, at);
+    p.armsAlone = Bool(j, "armsAlone", at, false);
+    if (p.armsAlone && p.arms.empty()) throw WrongType{at + "armsAlone", "false where the layer has no arms"};
 
     // The panel's corrections, said as the command line says them; the
     // draw radius is judged whatever the family.
@@ -321,6 +408,9 @@ std::string DesignDocumentText(const Design& design) {
     std::vector<std::pair<const char*, OrderedJson>> groups;
     for (const LayerInput& input : kLayerInputs) {
       if (!input.group) {
+        // One colour is written as before palettes: not at all.
+        if (const auto* palette = std::get_if<PaletteInput>(&input.value); palette && (p.*palette->member).IsOne())
+          continue;
         j[std::string(input.key)] = InputJson(input, p);
         continue;
       }
@@ -332,6 +422,14 @@ std::string DesignDocumentText(const Design& design) {
       // The circle is the track of a layer without one.
       if (std::string_view(name) == "track" ? p.track == TrackCircle : group == GroupDefaults(name)) continue;
       j[name] = std::move(group);
+    }
+    // A layer without arms is written as before they existed.
+    if (!p.arms.empty()) {
+      OrderedJson arms = OrderedJson::array();
+      for (const Arm& arm : p.arms)
+        arms.push_back({{"length", NumberJson(arm.length)}, {"turns", arm.turns}, {"angle", NumberJson(arm.angle)}});
+      j["arms"] = std::move(arms);
+      if (p.armsAlone) j["armsAlone"] = true;
     }
     if (layer.blend) j["blend"] = BlendJson(*layer.blend);
     layers.push_back(std::move(j));

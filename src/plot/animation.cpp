@@ -105,22 +105,37 @@ PlotModel TracedPart(const PlotModel& model, const RosettePosition& rolling, Rol
     PlotCurve& traced = part.curves.emplace_back();
     traced.points = std::move(frame.traced);
     traced.lineColor = curve.lineColor;
+    traced.shade = curve.shade;
     traced.penWidth = curve.penWidth;
   }
   return part;
 }
 
-// The rolling copy's circles, arm and dots.
+// The rolling copy's circles, arm and dots; each more arm a circle round
+// its joint and its radius, chained, the pen at the end.
 void AddConstruction(const PlotCurve& curve, const RollingFrame& f, PlotModel& to) {
   if (!curve.rolling.base) {  // a line no wheel draws: only its pen
     to.curves.push_back(Dot(f.pen, std::max(3.5, curve.penWidth * 0.5 + 2.0), kPenDotColor));
     return;
   }
-  // The base the wheel rolls around.
-  to.curves.push_back(Line(curve.rolling.Outline()));
-  to.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
-  to.curves.push_back(Line({f.centre, f.pen}));
-  to.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));
+  const RollingCircle& rc = curve.rolling;
+  const std::vector<Pointf> joints = rc.arms ? rc.Joints(f.theta) : std::vector<Pointf>{};
+  if (rc.roulette) {
+    // The base the wheel rolls around.
+    to.curves.push_back(Line(rc.Outline()));
+    to.curves.push_back(Line(CirclePoints(f.centre, f.rollingRadius)));
+    to.curves.push_back(Line({f.centre, joints.size() > 1 ? joints[1] : f.pen}));
+    to.curves.push_back(Dot(f.centre, kCentreDotRadius, kConstructionColor));
+  }
+  if (rc.arms && !joints.empty()) {
+    const size_t first = rc.roulette ? 1 : 0;
+    for (size_t k = 0; k < rc.arms->size() && first + k + 1 < joints.size(); ++k) {
+      const double length = (*rc.arms)[k].length;
+      if (length == 0) continue;
+      to.curves.push_back(Line(CirclePoints(joints[first + k], length)));
+      to.curves.push_back(Line({joints[first + k], joints[first + k + 1]}));
+    }
+  }
   // The dot shows past a wide line.
   to.curves.push_back(Dot(f.pen, std::max(3.5, curve.penWidth * 0.5 + 2.0), kPenDotColor));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <complex>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -157,6 +158,46 @@ int32_t TrackSymmetry(int32_t m, int32_t p, int32_t q) {
   return fold;
 }
 
+// The same with more arms turning n times in the whole drawing of P rounds:
+// the shift of (j + i m) / m rounds must turn each of them by j / m of a
+// turn too, n (j + i m) = j P modulo m P.
+int32_t TrackSymmetryWithArms(int32_t m, int32_t bigP, int32_t bigQ, const std::vector<Arm>& arms) {
+  int32_t fold = 0;
+  const int64_t mp = int64_t(m) * bigP;
+  for (int32_t j = 0; j < m; ++j)
+    for (int32_t i = 0; i < bigP; ++i) {
+      const int64_t shift = int64_t(j) + int64_t(i) * m;
+      if (shift * bigQ % mp != 0) continue;
+      const bool armsToo = std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
+        return arm.length == 0 || ((int64_t(arm.turns) * shift - int64_t(j) * bigP) % mp + mp) % mp == 0;
+      });
+      if (armsToo) {
+        ++fold;
+        break;
+      }
+    }
+  return fold;
+}
+
+bool HasArms(const CurveParams& params) {
+  return params.armsAlone || std::any_of(params.arms.begin(), params.arms.end(),
+                                         [](const Arm& arm) { return arm.length != 0; });
+}
+
+// The length and signed area of one tracing of a drawn line.
+void LineMeasures(const Mechanism& m, CurveFacts& f) {
+  const int32_t once = std::max(1, m.samples / std::max(1, f.tracings));
+  std::vector<Pointf> points(size_t(once) + 1);
+  m.SamplePens(0, once, points.data());
+  points[size_t(once)] = m.SamplePen(once % std::max(1, m.samples));
+  f.length = PolylineLength(points);
+  points.pop_back();
+  f.signedArea = ShoelaceArea(points);
+  f.lengthClosedForm = false;
+  f.lengthFromPoints = true;
+}
+
+
 // On a track the pen is c + (R + r) n + d a, with the normal n at angle
 // theta_n and the arm a at theta_n + s / r. Its derivative along the arc
 // length is w (n' + (d / r) a'), the primes a quarter turn on, with
@@ -254,7 +295,74 @@ class CopyTracks {
   std::optional<LayerMechanisms> layer_;
 };
 
+// A curve with more arms, z(t) = the sum of its terms: the symmetry from
+// the turns (Farris), the length integrated from |z'| and the area
+// pi sum n |c_n|^2 over the frequencies once round; on a track the length
+// and area from the drawn line.
+CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& tracks) {
+  CurveFacts f = params.armsAlone ? CurveFacts{} : RatioFacts(params);
+  int32_t turning = 0;
+  for (const Arm& arm : params.arms) turning += arm.length != 0 ? 1 : 0;
+  f.name = params.armsAlone ? "curve of " + Plural(turning, "arm", "arms")
+                            : std::string(FamilyName(params.family)) + " with " +
+                                  Plural(turning, "more arm", "more arms");
+  Mechanism m = tracks.At(params.drawRadius, scale);
+  // A track's mechanism may be the drawn copy's, of another Draw Radius.
+  if (m.roulette && IsTrochoid(params.family)) m.armLength = params.drawRadius * scale;
+  f.tracings = m.tracings;
+  f.turns = 1;
+  if (!params.armsAlone && IsTrackCurve(params)) {
+    f.symmetry = TrackSymmetryWithArms(m.Path()->Symmetry(), params.valueP, params.valueQ, params.arms);
+    LineMeasures(m, f);
+    return f;
+  }
+  std::vector<ArmTerm> terms = m.arms ? *m.arms : std::vector<ArmTerm>{};
+  if (m.roulette) {
+    const int64_t p = params.valueP;
+    terms.push_back({std::abs(m.baseRadius + m.rollingRadius), p, m.baseRadius + m.rollingRadius < 0 ? kPi : 0.0});
+    terms.push_back({m.armLength, IsInner(params.family) ? p - params.valueQ : p + params.valueQ, 0.0});
+  }
+  f.symmetry = ArmsSymmetry(terms);
+  // The same frequencies summed into one coefficient each.
+  std::vector<std::pair<int64_t, std::complex<double>>> sums;
+  for (const ArmTerm& t : terms) {
+    if (t.length == 0) continue;
+    const std::complex<double> c = std::polar(t.length, t.angle);
+    auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& e) { return e.first == t.turns; });
+    if (it == sums.end()) sums.push_back({t.turns, c});
+    else it->second += c;
+  }
+  const double g = double(f.tracings);
+  double area = 0, reach = 0;
+  for (const auto& [n, c] : sums) {
+    area += kPi * (double(n) / g) * std::norm(c);
+    reach += std::abs(double(n)) * std::abs(c);
+  }
+  f.signedArea = area;
+  f.degenerate = reach == 0;
+  if (f.degenerate) f.symmetry = 0;
+  auto speed = [&](double t) {
+    std::complex<double> v = 0;
+    for (const auto& [n, c] : sums) v += double(n) * c * std::polar(1.0, double(n) * t);
+    return std::abs(v);
+  };
+  // Cut into pieces no longer than a turn of the fastest arm, so that the
+  // rule sees every loop.
+  int64_t fastest = 1;
+  for (const auto& [n, c] : sums) fastest = std::max(fastest, std::abs(n));
+  const double once = 2 * kPi / g;
+  const int64_t pieces = std::max<int64_t>(1, std::min<int64_t>(fastest, 2000));
+  f.length = 0;
+  if (!f.degenerate)
+    for (int64_t k = 0; k < pieces; ++k)
+      f.length += IntegrateGaussKronrod(speed, once * double(k) / double(pieces), once * double(k + 1) / double(pieces),
+                                        1e-10);
+  f.lengthClosedForm = false;
+  return f;
+}
+
 CurveFacts FactsOfCurve(const CurveParams& params, double scale, CopyTracks& tracks) {
+  if (HasArms(params)) return FactsOfArms(params, scale, tracks);
   if (IsTrackCurve(params)) return FactsOfTrackCurve(params, scale, tracks.At(params.drawRadius, scale));
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
@@ -548,13 +656,19 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
     if (params.track == TrackPolygon) o["trackSides"] = params.trackSides;
   }
   o["reducedRatio"] = std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ);
+  if (!params.arms.empty()) {
+    o["arms"] = int32_t(params.arms.size());
+    o["armsAlone"] = params.armsAlone;
+  }
   o["tracings"] = f.tracings;
   o["featureKind"] = FeatureKindName(f.featureKind);
   o["features"] = f.features;
   o["turns"] = f.turns;
   o["symmetry"] = f.symmetry;
   o["length"] = f.length;
-  o["lengthMethod"] = f.lengthClosedForm ? "closed form" : "adaptive Gauss-Kronrod 7-15";
+  o["lengthMethod"] = f.lengthClosedForm   ? "closed form"
+                      : f.lengthFromPoints ? "the drawn polyline's segments summed"
+                                           : "adaptive Gauss-Kronrod 7-15";
   o["signedArea"] = f.signedArea;
   o["evenOddArea"] = evenOdd;
   o["evenOddAreaMethod"] = painted.exact ? "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)"

@@ -31,6 +31,7 @@ struct CurveFacts {
   bool degenerate = false;  // a point or a straight line: nothing to fill
   double length = 0;
   bool lengthClosedForm = true;  // false: adaptive Gauss-Kronrod quadrature
+  bool lengthFromPoints = false;  // summed over the drawn line (a track with more arms)
   double signedArea = 0;         // winding-weighted, positive counter-clockwise (y up)
 
   // A rosette (copies > 1); the fields above are copy 0's.

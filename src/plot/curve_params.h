@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/color.h"
+#include "plot/arms.h"
 #include "plot/curve_family.h"
+#include "plot/line_colors.h"
 #include "plot/track.h"
 
 // Largest values the inputs are clamped to: past them a redraw takes seconds
@@ -62,6 +65,15 @@ struct CurveParams {
   double drawRadiusStep = 0;
   double scaleStep = 0;
   Color lastLineColor = Color::Null();
+
+  // How the line's colour runs along it (line_colors.h); one colour: as
+  // above.
+  LinePalette lineColors;
+  // More arms turning on the curve's pen (Arm), in their order along the
+  // chain; with armsAlone the curve is theirs alone and the roulette gives
+  // way (an outline drawn by wheels).
+  std::vector<Arm> arms;
+  bool armsAlone = false;
 
   friend bool operator==(const CurveParams&, const CurveParams&) = default;
 };

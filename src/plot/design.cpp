@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_pool.h"
+#include "plot/curve_facts.h"
+#include "plot/line_colors.h"
 #include "plot/blend_layer.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
@@ -204,9 +207,29 @@ namespace {
 void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& mechanisms,
                 std::optional<double> scale) {
   model.Replace(params, TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius()));
+  const LinePalette palette = EffectivePalette(params);
+  int32_t loops = 0;
+  double loopOffset = 0.5;
+  if (palette.Along() && palette.mode == LineColorMode::Loop) {
+    const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+    loops = facts.features;
+    loopOffset = LoopOffsetOf(params.family, int(facts.featureKind));
+  }
+  model.palette = params.lineColors;
+  model.curves.front().lineColor = CopyLineColor(params, 0);
+  model.curves.front().shade = MakeLineShade(palette, model.curves.front(), loops, loopOffset);
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
+  // Each copy's points depend on its mechanism alone: the copies are traced
+  // on the pool's threads (a heavy rosette is most of a keystroke's wait),
+  // their mechanisms made here first, as LayerMechanisms shares bases.
+  std::vector<Mechanism> copies;
+  for (int32_t k = 1; k < params.copies; ++k) copies.push_back(mechanisms.Copy(k, scale));
+  std::vector<CurveGeometry> traced(copies.size());
+  ThreadPool::Process().Run(int(copies.size()), [&](int i) {
+    traced[size_t(i)] = TraceCurve(copies[size_t(i)], mechanisms.RollingRadius());
+  });
   for (int32_t k = 1; k < params.copies; ++k) {
-    CurveGeometry g = TraceCurve(mechanisms.Copy(k, scale), mechanisms.RollingRadius());
+    CurveGeometry& g = traced[size_t(k - 1)];
     model.extent = std::max(model.extent, g.extent);
     PlotCurve& curve = model.curves.emplace_back(model.curves.front().CopyWithout());
     curve.points = std::move(g.points);
@@ -214,6 +237,7 @@ void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& me
     curve.lineColor = CopyLineColor(params, k);
     curve.copy = k;
     if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
+    curve.shade = MakeLineShade(palette, curve, loops, loopOffset);
   }
 }
 

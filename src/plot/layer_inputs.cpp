@@ -91,5 +91,7 @@ NormalisedParams NormaliseParams(const CurveParams& raw, bool everyInput) {
     input.SetNumber(out.params, v);
     out.corrections.values[i] = v;
   }
+  NormaliseArms(out.params.arms);
+  if (out.params.arms.empty()) out.params.armsAlone = false;
   return out;
 }

@@ -20,10 +20,26 @@ constexpr double kTwoPi = 6.283185307179586;
 // Counter-clockwise on screen, where y grows downwards.
 Pointf Turned(Pointf p, double c, double s) { return {p.x * c + p.y * s, p.y * c - p.x * s}; }
 
-// The pen at the end of the arm of the wheel standing at `at`, turned as the
-// copy is.
-Pointf ArmEnd(const Mechanism& m, const WheelPose& at) {
-  const Pointf p{at.centre.x + m.armLength * std::cos(at.angle), at.centre.y + m.armLength * std::sin(at.angle)};
+// The more arms' sum at theta, t = theta / armRounds of their round.
+Pointf ArmsAt(const Mechanism& m, double theta) {
+  const double t = theta / m.armRounds;
+  double x = 0, y = 0;
+  for (const ArmTerm& arm : *m.arms) {
+    const double a = double(arm.turns) * t + arm.angle;
+    x += arm.length * std::cos(a);
+    y += arm.length * std::sin(a);
+  }
+  return {x, y};
+}
+
+// The pen at the end of the arm of the wheel standing at `at` (theta), and
+// of the more arms after it, turned as the copy is.
+Pointf ArmEnd(const Mechanism& m, const WheelPose& at, double theta) {
+  Pointf p{at.centre.x + m.armLength * std::cos(at.angle), at.centre.y + m.armLength * std::sin(at.angle)};
+  if (m.arms) {
+    const Pointf more = ArmsAt(m, theta);
+    p = m.roulette ? Pointf{p.x + more.x, p.y + more.y} : more;
+  }
   return m.turnSin == 0.0 && m.turnCos == 1.0 ? p : Turned(p, m.turnCos, m.turnSin);
 }
 
@@ -31,19 +47,24 @@ Pointf ArmEnd(const Mechanism& m, const WheelPose& at) {
 // directly.
 template <typename KindOfBase>
 void PensOn(const KindOfBase& base, const Mechanism& m, int32_t from, int32_t to, Pointf* out) {
-  for (int32_t i = from; i < to; ++i) out[i] = ArmEnd(m, base.KindOfBase::SamplePose(i));
+  if (m.arms) {
+    for (int32_t i = from; i < to; ++i)
+      out[i] = ArmEnd(m, base.KindOfBase::SamplePose(i), base.KindOfBase::SampleAngle(i));
+    return;
+  }
+  for (int32_t i = from; i < to; ++i) out[i] = ArmEnd(m, base.KindOfBase::SamplePose(i), 0.0);
 }
 
 // The wheel rolling on the circle of radius R, its centre at B = r + R from
 // the base centre and its arm at k theta, k = B / r.
 class CircleBase final : public Base {
  public:
-  CircleBase(double baseRadius, double wheelRadius, int32_t rounds, double sweep)
+  CircleBase(double baseRadius, double wheelRadius, int32_t rounds, double sweep, int32_t leastSamples)
       : baseRadius_(baseRadius),
         centreDistance_(wheelRadius + baseRadius),
         turnRate_(centreDistance_ / wheelRadius),
         sweep_(sweep),
-        samples_(std::abs(int32_t(std::trunc(double(rounds) * 2.0 * 180.0))) + 1) {}
+        samples_(std::max(std::abs(int32_t(std::trunc(double(rounds) * 2.0 * 180.0))) + 1, leastSamples)) {}
 
   int32_t Samples() const override { return samples_; }
   double SampleAngle(int32_t i) const override { return (double(i) / double(samples_)) * sweep_; }
@@ -77,16 +98,28 @@ class CircleBase final : public Base {
 class TrackBase final : public Base {
  public:
   TrackBase(std::shared_ptr<const TrackPath> path, double baseRadius, double wheelRadius, int32_t rounds,
-            double sweep)
+            double sweep, int32_t leastSamples)
       : path_(std::move(path)),
         wheelRadius_(wheelRadius),
         centreDistance_(baseRadius + wheelRadius),
         sweep_(sweep),
-        samples_(int32_t(rounds * int32_t(path_->RoundSamples().size()))) {}
+        samples_(int32_t(rounds * int32_t(path_->RoundSamples().size()))) {
+    // Faster arms than the track's samples follow: each gap between two of
+    // them cut into `refine_` even parts of arc length.
+    if (samples_ > 0 && leastSamples > samples_) {
+      refine_ = (leastSamples + samples_ - 1) / samples_;
+      samples_ *= refine_;
+    }
+  }
 
   int32_t Samples() const override { return samples_; }
-  double SampleAngle(int32_t i) const override { return kTwoPi * (path_->SampleLength(i) / path_->Perimeter()); }
-  WheelPose SamplePose(int32_t i) const override { return Pose(path_->SamplePlace(i), path_->SampleLength(i)); }
+  double SampleAngle(int32_t i) const override { return kTwoPi * (SampleLength(i) / path_->Perimeter()); }
+  WheelPose SamplePose(int32_t i) const override {
+    if (refine_ == 1) return Pose(path_->SamplePlace(i), path_->SampleLength(i));
+    if (i % refine_ == 0) return Pose(path_->SamplePlace(i / refine_), path_->SampleLength(i / refine_));
+    const double s = SampleLength(i);
+    return Pose(path_->At(s), s);
+  }
   WheelPose PoseAt(double theta) const override {
     const double s = theta / kTwoPi * path_->Perimeter();
     return Pose(path_->At(s), s);
@@ -109,6 +142,13 @@ class TrackBase final : public Base {
   const TrackPath* Path() const override { return path_.get(); }
 
  private:
+  double SampleLength(int32_t i) const {
+    if (refine_ == 1) return path_->SampleLength(i);
+    const int32_t k = i / refine_, part = i % refine_;
+    const double from = path_->SampleLength(k);
+    if (part == 0) return from;
+    return from + (path_->SampleLength(int64_t(k) + 1) - from) * (double(part) / double(refine_));
+  }
   WheelPose Pose(const TrackPath::Place& at, double s) const {
     return {{at.core.x + centreDistance_ * std::cos(at.normal), at.core.y + centreDistance_ * std::sin(at.normal)},
             at.normal + s / wheelRadius_};
@@ -126,14 +166,42 @@ class TrackBase final : public Base {
   std::shared_ptr<const TrackPath> path_;
   double wheelRadius_, centreDistance_, sweep_;
   int32_t samples_;
+  int32_t refine_ = 1;
+};
+
+// No roulette: the arms alone draw the curve about the centre, over one
+// round of theta.
+class ArmsAloneBase final : public Base {
+ public:
+  explicit ArmsAloneBase(int32_t samples) : samples_(std::max(samples, kArmSamplesPerTurn)) {}
+
+  int32_t Samples() const override { return samples_; }
+  double SampleAngle(int32_t i) const override { return (double(i) / double(samples_)) * kTwoPi; }
+  WheelPose SamplePose(int32_t) const override { return {}; }
+  WheelPose PoseAt(double) const override { return {}; }
+  void SamplePens(const Mechanism& m, int32_t from, int32_t to, Pointf* out) const override {
+    PensOn(*this, m, from, to, out);
+  }
+  size_t TracedPoints(double position, double theta, size_t last) const override {
+    size_t done = std::min(last, size_t(std::floor(position * double(samples_)))) + 1;
+    while (done > 1 && SampleAngle(int32_t(done - 1)) > theta) --done;
+    return done;
+  }
+  std::optional<double> ClosedExtent(double) const override { return 0.0; }
+  std::vector<Pointf> Outline(double, double) const override { return {}; }
+  int32_t Symmetry() const override { return 0; }
+
+ private:
+  int32_t samples_;
 };
 
 class CircleShape final : public BaseShape {
  public:
   explicit CircleShape(double radius) : radius_(radius) {}
   double WheelRadius(int32_t p, int32_t q) const override { return (double(p) * radius_) / double(q); }
-  std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds) const override {
-    return std::make_shared<CircleBase>(radius_ * scale, wheelRadius, rounds, double(rounds) * kTwoPi);
+  std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds,
+                                 int32_t leastSamples) const override {
+    return std::make_shared<CircleBase>(radius_ * scale, wheelRadius, rounds, double(rounds) * kTwoPi, leastSamples);
   }
 
  private:
@@ -153,12 +221,13 @@ class PiecesShape final : public BaseShape {
   double WheelRadius(int32_t p, int32_t q) const override {
     return unit_->Perimeter() * double(p) / (kTwoPi * double(q));
   }
-  std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds) const override {
+  std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds,
+                                 int32_t leastSamples) const override {
     // Scaled by 1 a length is itself, so the path at scale 1 serves.
     std::shared_ptr<const TrackPath> path =
         scale == 1.0 ? unit_ : std::make_shared<const TrackPath>(shape_, radius_ * scale, straight_ * scale, sides_);
     return std::make_shared<TrackBase>(std::move(path), radius_ * scale, wheelRadius, rounds,
-                                       double(rounds) * kTwoPi);
+                                       double(rounds) * kTwoPi, leastSamples);
   }
 
  private:
@@ -194,9 +263,34 @@ Pointf Mechanism::Centre(double theta) const {
   return turnSin == 0.0 && turnCos == 1.0 ? c : Turned(c, turnCos, turnSin);
 }
 
-Pointf Mechanism::Pen(double theta) const { return base ? ArmEnd(*this, base->PoseAt(theta)) : Pointf{0, 0}; }
+Pointf Mechanism::Pen(double theta) const { return base ? ArmEnd(*this, base->PoseAt(theta), theta) : Pointf{0, 0}; }
 
-Pointf Mechanism::SamplePen(int32_t i) const { return ArmEnd(*this, base->SamplePose(i)); }
+Pointf Mechanism::SamplePen(int32_t i) const {
+  return ArmEnd(*this, base->SamplePose(i), arms ? base->SampleAngle(i) : 0.0);
+}
+
+std::vector<Pointf> Mechanism::Joints(double theta) const {
+  std::vector<Pointf> joints;
+  if (!base) return joints;
+  Pointf p{0, 0};
+  if (roulette) {
+    const WheelPose at = base->PoseAt(theta);
+    joints.push_back(at.centre);
+    p = {at.centre.x + armLength * std::cos(at.angle), at.centre.y + armLength * std::sin(at.angle)};
+  }
+  joints.push_back(p);
+  if (arms) {
+    const double t = theta / armRounds;
+    for (const ArmTerm& arm : *arms) {
+      const double a = double(arm.turns) * t + arm.angle;
+      p = {p.x + arm.length * std::cos(a), p.y + arm.length * std::sin(a)};
+      joints.push_back(p);
+    }
+  }
+  if (turnSin != 0.0 || turnCos != 1.0)
+    for (Pointf& j : joints) j = Turned(j, turnCos, turnSin);
+  return joints;
+}
 
 void Mechanism::SamplePens(int32_t from, int32_t to, Pointf* out) const {
   if (from < to) base->SamplePens(*this, from, to, out);
@@ -207,7 +301,28 @@ size_t Mechanism::TracedPoints(double position, size_t last) const {
 }
 
 std::optional<double> Mechanism::ClosedExtent() const {
-  return base ? base->ClosedExtent(armLength) : std::optional<double>(0.0);
+  if (!base) return 0.0;
+  const std::optional<double> closed = base->ClosedExtent(armLength);
+  if (!arms || !closed) return closed;
+  // The sum of the lengths is reached only where every arm points the same
+  // way at once: at the start, where all start along one direction.
+  std::optional<double> way;
+  bool together = true;
+  double reach = *closed;
+  auto along = [&](double length, double angle) {
+    if (length == 0) return;
+    if (way && std::abs(std::remainder(angle - *way, kTwoPi)) > 1e-12) together = false;
+    way = angle;
+  };
+  if (roulette) {
+    along(std::abs(baseRadius + rollingRadius), baseRadius + rollingRadius < 0 ? kTwoPi / 2 : 0.0);
+    along(armLength, 0.0);
+  }
+  for (const ArmTerm& arm : *arms) {
+    along(arm.length, arm.angle);
+    reach += arm.length;
+  }
+  return together ? std::optional<double>(reach) : std::nullopt;
 }
 
 double Mechanism::Extent() const {
@@ -239,15 +354,32 @@ std::vector<Pointf> Mechanism::Outline() const {
 LayerMechanisms::LayerMechanisms(const CurveParams& params) : params_(params), shape_(MakeBaseShape(params)) {
   const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
   wheelRadius_ = shape_->WheelRadius(p, params.valueQ);
+  if (params_.arms.empty()) params_.armsAlone = false;
+  if (!params.arms.empty()) {
+    const int64_t fastest = FastestArm(params.arms);
+    leastSamples_ = int32_t(std::min<int64_t>(fastest * kArmSamplesPerTurn, int64_t(kMaxArmTurns) * kArmSamplesPerTurn));
+  }
+}
+
+std::shared_ptr<const std::vector<ArmTerm>> LayerMechanisms::ArmsAt(double scale) const {
+  auto terms = std::make_shared<std::vector<ArmTerm>>();
+  terms->reserve(params_.arms.size());
+  for (const Arm& arm : params_.arms)
+    terms->push_back({arm.length * scale, arm.turns, arm.angle * (kTwoPi / 360.0)});
+  return terms;
 }
 
 std::shared_ptr<const Base> LayerMechanisms::BaseAt(double scale) {
+  if (params_.armsAlone) {
+    if (!unit_) unit_ = std::make_shared<ArmsAloneBase>(leastSamples_);
+    return unit_;
+  }
   if (scale == 1.0) {
-    if (!unit_) unit_ = shape_->At(1.0, wheelRadius_ * 1.0, params_.valueP);
+    if (!unit_) unit_ = shape_->At(1.0, wheelRadius_ * 1.0, params_.valueP, leastSamples_);
     return unit_;
   }
   if (!last_ || lastScale_ != scale) {
-    last_ = shape_->At(scale, wheelRadius_ * scale, params_.valueP);
+    last_ = shape_->At(scale, wheelRadius_ * scale, params_.valueP, leastSamples_);
     lastScale_ = scale;
   }
   return last_;
@@ -262,12 +394,33 @@ Mechanism LayerMechanisms::Make(double drawRadius, double scale, double turnDegr
   m.base = BaseAt(scale);
   m.samples = m.base->Samples();
   m.tracings = std::gcd(params_.valueP, params_.valueQ);
+  if (!params_.arms.empty()) AddArms(m, scale);
   if (turnDegrees != 0.0) {
     const double a = turnDegrees * (kTwoPi / 360.0);
     m.turnCos = std::cos(a);
     m.turnSin = std::sin(a);
   }
   return m;
+}
+
+void LayerMechanisms::AddArms(Mechanism& m, double scale) const {
+  m.arms = ArmsAt(scale);
+  std::vector<ArmTerm> terms = *m.arms;
+  if (params_.armsAlone) {
+    m.roulette = false;
+    m.baseRadius = m.rollingRadius = m.armLength = 0;
+    m.sweep = kTwoPi;
+    m.armRounds = 1;
+  } else {
+    m.armRounds = double(params_.valueP);
+    const int64_t p = params_.valueP, pen = IsInner(params_.family) ? p - params_.valueQ : p + params_.valueQ;
+    // On a track the roulette's own terms are not two circles, but its line
+    // closes after P / gcd(P, Q) rounds all the same.
+    const bool track = m.base->Path() != nullptr;
+    terms.push_back({track ? 1.0 : std::abs(m.baseRadius + m.rollingRadius), p, 0});
+    terms.push_back({track ? 1.0 : m.armLength, pen, 0});
+  }
+  m.tracings = ArmsTracings(terms);
 }
 
 Mechanism LayerMechanisms::Copy(int32_t copy, std::optional<double> scale) {

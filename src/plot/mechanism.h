@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/pointf.h"
+#include "plot/arms.h"
 #include "plot/curve_params.h"
 #include "plot/track.h"
 
@@ -69,8 +70,10 @@ class BaseShape {
   // (signed as r) while its centre goes q times round.
   virtual double WheelRadius(int32_t p, int32_t q) const = 0;
   // The base `scale` times as large, a wheel of `wheelRadius` (at that size)
-  // on it going `rounds` times round.
-  virtual std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds) const = 0;
+  // on it going `rounds` times round, sampled at least `leastSamples` times
+  // (for the fastest of the more arms).
+  virtual std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds,
+                                         int32_t leastSamples = 0) const = 0;
 };
 std::shared_ptr<const BaseShape> MakeBaseShape(const CurveParams& params);
 
@@ -95,6 +98,12 @@ struct Mechanism {
   double turnSin = 0.0;
   // Shared by the copies drawn at the same size.
   std::shared_ptr<const Base> base;
+  // The more arms after the pen's, their lengths at this size and angles in
+  // radians, turning their turns while theta goes armRounds rounds; none
+  // without. Without the roulette the arms alone draw the curve.
+  std::shared_ptr<const std::vector<ArmTerm>> arms;
+  double armRounds = 1;
+  bool roulette = true;
 
   double SampleAngle(int32_t i) const;
   Pointf Centre(double theta) const;
@@ -119,6 +128,10 @@ struct Mechanism {
   double TracedExtent() const;
   // The base as a closed polyline, turned as the curve is.
   std::vector<Pointf> Outline() const;
+  // The chain that holds the pen at theta, turned as the curve is: the
+  // wheel's centre and the pen's arm's end (with the roulette), then the
+  // end of each more arm; the last is Pen(theta).
+  std::vector<Pointf> Joints(double theta) const;
   int32_t Symmetry() const { return base ? base->Symmetry() : 0; }
   const TrackPath* Path() const { return base ? base->Path() : nullptr; }
 };
@@ -148,9 +161,12 @@ class LayerMechanisms {
  private:
   // The layer's base at `scale`, the wheel on it.
   std::shared_ptr<const Base> BaseAt(double scale);
+  std::shared_ptr<const std::vector<ArmTerm>> ArmsAt(double scale) const;
+  void AddArms(Mechanism& m, double scale) const;
 
   CurveParams params_;
   double wheelRadius_ = 0;
+  int32_t leastSamples_ = 0;  // for the fastest of the more arms
   std::shared_ptr<const BaseShape> shape_;
   std::shared_ptr<const Base> unit_;   // the base at scale 1
   double lastScale_ = 1.0;

@@ -139,19 +139,19 @@ class TestPlotterOptionsDialog : public QObject {
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QStringList>("tabOrder");
     QTest::newRow("svg") << PlotterFormat::kSvg
-                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Plotting:", ""}
                          << QStringList{"size", "sizeOn", "linesOnly", "pen", "tolerance", "passes", "hatchOn",
                                         "hatch", "hatchAngle"};
-    QTest::newRow("dxf") << PlotterFormat::kDxf << QStringList{"Size:", "Tolerance:", ""}
+    QTest::newRow("dxf") << PlotterFormat::kDxf << QStringList{"Size:", "Tolerance:", "Pens:", ""}
                          << QStringList{"size", "sizeOn", "tolerance"};
     QTest::newRow("gcode") << PlotterFormat::kGcode
                            << QStringList{"Size:", "Tolerance:", "Pen up:", "Pen down:", "Feed:", "Origin:", "",
-                                          "Passes:", "Hatch fills:", "", "Margin:", "Start at:",
+                                          "Passes:", "Hatch fills:", "Pens:", "", "Margin:", "Start at:",
                                           "Path tolerance:", "Plotting:", ""}
                            << QStringList{"size", "tolerance", "penUp", "penDown", "feed", "origin", "pause",
                                           "passes", "hatchOn", "hatch", "hatchAngle"};
     QTest::newRow("hpgl") << PlotterFormat::kHpgl
-                          << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                          << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Plotting:", ""}
                           << QStringList{"size", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle"};
     // Embroidery: no passes and no plotting time, the stitch's length last.
     QTest::newRow("dst") << PlotterFormat::kDst << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Stitch:", ""}
