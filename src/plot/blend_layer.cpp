@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/line_colors.h"
 #include "plot/rosette.h"
 
 namespace {
@@ -143,15 +144,25 @@ void BuildBlendLayer(PlotModel& model, const Design& design, int index, std::opt
   const GuideSampler fromSampler(from, b.by), toSampler(to, b.by);
   const int32_t samples = BlendSamples(b, int64_t(from.size()) - 1, int64_t(to.size()) - 1);
   const int32_t lines = BlendLineCount(b);
+  // The layer's palette as a rosette's: its own, else the ramp from its
+  // line colour to the blend's last line's, a colour a line.
+  LinePalette palette = params.lineColors;
+  if (palette.IsOne() && lines > 1 && !params.lineColor.IsNull() && !b.lastLineColor.IsNull()) {
+    palette.mode = LineColorMode::Copy;
+    palette.stops = {params.lineColor, b.lastLineColor};
+  }
+  model.palette = params.lineColors;
+  // By loop, a wave's swing is a loop.
+  const int32_t loops = b.wave ? b.waves : 0;
   model.curves.reserve(size_t(lines));
   for (int32_t k = 0; k < lines; ++k) {
     PlotCurve& curve = model.curves.emplace_back();
     curve.points = BlendLine(b, fromSampler, toSampler, samples, k);
-    curve.lineColor = BlendLineColor(b, params.lineColor, k);
+    curve.lineColor = PaletteCopyColor(palette, params.lineColor, k, lines);
     curve.fillMain1 = params.fillMain1;
     curve.fillMain2 = params.fillMain2;
     curve.penWidth = params.penWidth;
-    curve.copy = k;
+    curve.shade = MakeLineShade(palette, curve, loops, 0.0);
   }
 }
 

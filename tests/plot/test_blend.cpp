@@ -9,6 +9,7 @@
 #include "close_enough.h"
 #include "plot/animation.h"
 #include "plot/blend_layer.h"
+#include "plot/line_colors.h"
 #include "plot/design.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
@@ -114,6 +115,9 @@ class TestBlend : public QObject {
     QTest::newRow("wave by length") << byLength << other;
     QTest::newRow("steps by length") << stepsByLength << other;
     QTest::newRow("other period") << Steps(6, true) << other;
+    CurveParams armed = Params(Epitrochoid, 1, 10, 120, 10);  // a curve with arms: drawn as any guide
+    armed.arms = {Arm{15, 7, 0}, Arm{4, -13, 30}};
+    QTest::newRow("guide with arms") << Waves(9, 4, BlendShape::kSine, 0.8) << armed;
   }
   void LinesFollowTheGuides() {
     QFETCH(Blend, blend);
@@ -170,6 +174,32 @@ class TestBlend : public QObject {
     QCOMPARE(plot.front().curves.front().lineColor, Color(255, 0, 0));
     QCOMPARE(plot.front().curves.back().lineColor, Color(0, 0, 255));
     QCOMPARE(plot.front().curves[2].lineColor, MixOklab(Color(255, 0, 0), Color(0, 0, 255), 0.5));
+  }
+
+  // The layer's palette: a colour a line, or shaded along each line.
+  void PaletteOfTheLayer() {
+    Design design = BlendDesign(Params(Hypotrochoid, 3, 7, 110, 35), Params(Epitrochoid, 1, 12, 150, 20),
+                                Waves(8, 4, BlendShape::kSine, 0));
+    CurveParams p = design.At(2).params;
+    p.lineColors.mode = LineColorMode::Copy;
+    p.lineColors.stops = {Color(255, 0, 0), Color(0, 0, 255)};
+    design.SetParams(2, p);
+    DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE(plot.front().curves.front().lineColor, Color(255, 0, 0));
+    QCOMPARE(plot.front().curves.back().lineColor, Color(0, 0, 255));
+    QVERIFY(!plot.front().curves.front().shade);
+    p.lineColors.mode = LineColorMode::Length;
+    design.SetParams(2, p);
+    plot = BuildDesignPlot(design, 0, 0);
+    for (const PlotCurve& c : plot.front().curves) {
+      QVERIFY(c.shade);
+      QVERIFY(c.shade->length > 0);
+    }
+    p.lineColors.mode = LineColorMode::Loop;
+    design.SetParams(2, p);
+    plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE(plot.front().curves.front().shade->loops, 8);  // a loop a wave
+    QCOMPARE(plot.front().curves.front().shade->loopStarts.size(), size_t(8));
   }
 
   // A guide that goes round itself is sampled over its closing period.
