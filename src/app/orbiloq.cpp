@@ -314,6 +314,7 @@ void Orbiloq::SetLayerVisible(int index, bool visible) {
   const std::optional<QString> step = session_.SetLayerVisible(index, visible);
   if (!step) return;
   ShowLayerCommands();
+  blend_->Show(design_);
   Rebuild(nullptr, *step);
 }
 
@@ -328,6 +329,7 @@ void Orbiloq::RenameLayer(int index, const QString& name) {
   // A blank name is refused: the list shows the old one again.
   layers_->ShowLayers(design_);
   for (InputEditor* e : Editors()) e->ShowLayerName(SelectedName());
+  blend_->Show(design_);  // its lists name the layers
   Rebuild(nullptr, step);
 }
 

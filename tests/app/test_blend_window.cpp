@@ -153,6 +153,9 @@ class TestBlendWindow : public QObject {
     QVERIFY(t.ui.messages.back().contains("layer 3 blends itself"));
     QCOMPARE(t.w.GetDesign().At(2).blend->from, 1);
     QCOMPARE(from->currentIndex(), 1);
+    // A guide renamed is named so in the lists.
+    t.w.RenameLayer(0, "Edge");
+    QCOMPARE(from->itemText(0), QString("1  Edge"));
     // The blend goes first, then its guides may.
     t.w.RemoveLayer();
     QCOMPARE(t.w.GetDesign().Count(), 2);
