@@ -241,6 +241,27 @@ class TestBlend : public QObject {
     QCOMPARE(CountPlotPoints(design).total, int64_t(3 * inner.size()));
   }
 
+  // A long chain of blends, each of the two below it: every guide is
+  // worked out once, not once for every way down to it.
+  void ChainOfBlends() {
+    Design design = BlendDesign(Params(Hypotrochoid, 3, 7, 110, 35), Params(Epitrochoid, 1, 12, 150, 20), Steps(3, true));
+    std::vector<Layer> layers = design.Layers();
+    for (int i = 3; i < 60; ++i) {
+      Layer l = layers[2];
+      l.visible = false;
+      l.blend->from = i - 1;
+      l.blend->to = i - 2;
+      layers.push_back(l);
+    }
+    layers.back().visible = true;
+    design.Assign(layers, 0);
+    QVERIFY(design.At(59).blend);
+    QCOMPARE(CountPlotPoints(design).largest, 2);
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE(plot.size(), size_t(2));
+    QCOMPARE(plot.back().curves.size(), size_t(3));
+  }
+
   void ReferencesRefused_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
