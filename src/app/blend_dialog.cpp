@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "plot/blend.h"
@@ -120,8 +121,18 @@ BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
     labels_[size_t(row.id)] = label;
     const Qt::Alignment top = row.kind == BlendInputKind::kChoice ? Qt::AlignTop : Qt::AlignVCenter;
     grid->addWidget(label, line, 0, Qt::AlignRight | top);
-    grid->addWidget(control, line, 1, Qt::AlignLeft | top);
-    if (row.id == kBlendTurnStep) grid->addWidget(new QLabel(tr("°")), line, 2, Qt::AlignLeft | top);
+    if (row.id == kBlendTurnStep) {
+      // Its unit right after it.
+      auto* holder = new QWidget;
+      auto* beside = new QHBoxLayout(holder);
+      beside->setContentsMargins(0, 0, 0, 0);
+      beside->addWidget(control);
+      beside->addWidget(new QLabel(tr("°")));
+      beside->addStretch();
+      grid->addWidget(holder, line, 1, Qt::AlignLeft | top);
+    } else {
+      grid->addWidget(control, line, 1, Qt::AlignLeft | top);
+    }
     ++line;
   }
   note = new QLabel;
@@ -129,6 +140,8 @@ BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
   note->setWordWrap(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   btnClose = buttons->button(QDialogButtonBox::Close);
+  btnHideGuides = buttons->addButton(tr("Hide Guides"), QDialogButtonBox::ActionRole);
+  btnHideGuides->setObjectName(QStringLiteral("HideGuides"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(note);
@@ -145,6 +158,7 @@ void BlendDialog::Show(const Design& design) {
   note->setText(isBlend_ ? tr("A band of lines between two layers, its guides; hide them to show the band alone.")
                          : tr("The selected layer is no blend: Layer > Blend... makes one of it and the layer "
                               "below."));
+  btnHideGuides->setEnabled(isBlend_ && (design.At(shown_.from).visible || design.At(shown_.to).visible));
   for (const BlendInput& row : kBlendInputs) {
     QWidget* control = Control(row.id);
     if (row.kind == BlendInputKind::kLayer) {

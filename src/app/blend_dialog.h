@@ -32,6 +32,8 @@ class BlendDialog : public QDialog {
   void ShowBeside();
 
   QPushButton* btnClose;
+  // Hides the blend's two guides, so that the band shows alone.
+  QPushButton* btnHideGuides;
   QLabel* note;  // what the dialog shows for a layer that is no blend
 
  signals:

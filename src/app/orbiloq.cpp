@@ -28,6 +28,16 @@ Orbiloq::Orbiloq()
   blend_ = new BlendDialog(this);
   connect(blend_, &BlendDialog::UserChanged, this, &Orbiloq::BlendChanged);
   connect(blend_, &BlendDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
+  connect(blend_->btnHideGuides, &QPushButton::clicked, this, [this] {
+    const std::optional<Blend>& b = design_.SelectedLayer().blend;
+    if (!b) return;
+    const int from = b->from, to = b->to;
+    design_.SetVisible(from, false);
+    design_.SetVisible(to, false);
+    layers_->ShowLayers(design_);
+    blend_->Show(design_);
+    Rebuild(nullptr, tr("Hide Guides"));
+  });
   copier_ = new PictureCopier(this);
   connect(copier_, &PictureCopier::Failed, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
   Q_INIT_RESOURCE(orbiloq);
@@ -266,6 +276,13 @@ void Orbiloq::BuildPlot() {
 void Orbiloq::ShowSelectedLayer() {
   ShowInEditors(design_.SelectedLayer().params);
   blend_->Show(design_);
+  // A blend draws its guides' lines, not a curve of its own: its pen and
+  // colours stay to edit, its curve's shape and repeat do not.
+  const bool ownCurve = !design_.SelectedLayer().blend;
+  for (LayerInputId id : {kInputFamily, kInputBaseRadius, kInputDrawRadius, kInputValueP, kInputValueQ})
+    if (QWidget* control = panel_->Editor().Control(id)) control->setEnabled(ownCurve);
+  panel_->btnTrack->setEnabled(ownCurve);
+  for (LayerInputId id : RepeatDialog::kInputs) repeat_->Control(id)->setEnabled(ownCurve);
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
   ShowLayerCommands();
@@ -350,6 +367,7 @@ void Orbiloq::SetLayerVisible(int index, bool visible) {
   const std::optional<QString> step = session_.SetLayerVisible(index, visible);
   if (!step) return;
   ShowLayerCommands();
+  blend_->Show(design_);
   Rebuild(nullptr, *step);
 }
 
@@ -364,6 +382,7 @@ void Orbiloq::RenameLayer(int index, const QString& name) {
   // A blank name is refused: the list shows the old one again.
   layers_->ShowLayers(design_);
   for (InputEditor* e : Editors()) e->ShowLayerName(SelectedName());
+  blend_->Show(design_);  // its lists name the layers
   Rebuild(nullptr, step);
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "plot/rosette.h"
 
 namespace {
 
@@ -114,12 +113,6 @@ std::vector<Pointf> BlendLine(const Blend& b, const GuideSampler& from, const Gu
   }
   points.back() = points.front();
   return points;
-}
-
-Color BlendLineColor(const Blend& b, Color lineColor, int32_t line) {
-  const int32_t count = BlendLineCount(b);
-  if (count <= 1 || lineColor.IsNull() || b.lastLineColor.IsNull()) return lineColor;
-  return MixOklab(lineColor, b.lastLineColor, double(line) / double(count - 1));
 }
 
 const char* BlendByKey(BlendBy by) { return by == BlendBy::kLength ? "length" : "t"; }

@@ -81,9 +81,6 @@ class GuideSampler {
 std::vector<Pointf> BlendLine(const Blend& blend, const GuideSampler& from, const GuideSampler& to,
                               int32_t samples, int32_t line);
 
-// Line k's colour: the layer's line colour shaded to the last line's in OKLab.
-Color BlendLineColor(const Blend& blend, Color lineColor, int32_t line);
-
 // The design document's names of the choices.
 const char* BlendByKey(BlendBy by);
 const char* BlendShapeKey(BlendShape shape);

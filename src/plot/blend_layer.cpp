@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
+#include "plot/line_colors.h"
 #include "plot/rosette.h"
 
 namespace {
@@ -23,52 +25,81 @@ int64_t OnceRoundSegments(const Mechanism& m) {
   return count;
 }
 
-// The segments of the guide's first line. References checked: `depth`
-// only guards against a design that was not.
-int64_t GuideSegments(const Design& design, int index, int depth) {
-  const Layer& layer = design.At(index);
-  if (!layer.blend || depth > design.Count()) {
-    LayerMechanisms mechanisms(layer.params);
-    return OnceRoundSegments(mechanisms.Copy(0, std::nullopt));
+// The guides of one design at one scale, each worked out once however many
+// blends lead to it (a chain of blends of blends would else be walked
+// again for every path through it). References checked: `depth` only
+// guards against a design that was not.
+class GuideWalk {
+ public:
+  GuideWalk(const Design& design, std::optional<double> scale) : design_(design), scale_(scale) {}
+
+  // The segments of the guide's first line.
+  int64_t Segments(int index, int depth = 0) {
+    if (const auto it = segments_.find(index); it != segments_.end()) return it->second;
+    const Layer& layer = design_.At(index);
+    int64_t n = 0;
+    if (!layer.blend || depth > design_.Count()) {
+      LayerMechanisms mechanisms(layer.params);
+      n = OnceRoundSegments(mechanisms.Copy(0, std::nullopt));
+    } else {
+      const Blend& b = *layer.blend;
+      n = BlendSamples(b, Segments(b.from, depth + 1), Segments(b.to, depth + 1));
+    }
+    return segments_[index] = n;
   }
-  const Blend& b = *layer.blend;
-  return BlendSamples(b, GuideSegments(design, b.from, depth + 1), GuideSegments(design, b.to, depth + 1));
-}
 
-std::vector<Pointf> GuideLineAt(const Design& design, int index, std::optional<double> scale, int depth);
-
-std::vector<Pointf> BlendLineOf(const Design& design, int index, std::optional<double> scale, int depth,
-                                int32_t line) {
-  const Blend& b = *design.At(index).blend;
-  const std::vector<Pointf> from = GuideLineAt(design, b.from, scale, depth + 1);
-  const std::vector<Pointf> to = b.to == b.from ? from : GuideLineAt(design, b.to, scale, depth + 1);
-  const int32_t samples = BlendSamples(b, int64_t(from.size()) - 1, int64_t(to.size()) - 1);
-  return BlendLine(b, GuideSampler(from, b.by), GuideSampler(to, b.by), samples, line);
-}
-
-std::vector<Pointf> GuideLineAt(const Design& design, int index, std::optional<double> scale, int depth) {
-  const Layer& layer = design.At(index);
-  if (layer.blend && depth <= design.Count()) return BlendLineOf(design, index, scale, depth, 0);
-  LayerMechanisms mechanisms(layer.params);
-  CurveGeometry g = TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius());
-  PlotCurve curve;
-  curve.points = std::move(g.points);
-  curve.rolling = g.rolling;
-  std::vector<Pointf> closed;
-  const std::span<const Pointf> once = OnceRound(curve, closed);
-  if (once.size() == curve.points.size()) return std::move(curve.points);
-  return std::vector<Pointf>(once.begin(), once.end());
-}
-
-double ExtentAt(const Design& design, int index, std::optional<double> scale, int depth) {
-  const Layer& layer = design.At(index);
-  if (!layer.blend || depth > design.Count()) {
-    LayerMechanisms mechanisms(layer.params);
-    return mechanisms.Copy(0, scale).TracedExtent();
+  // The guide's first line, once round and closed.
+  const std::vector<Pointf>& Line(int index, int depth = 0) {
+    if (const auto it = lines_.find(index); it != lines_.end()) return it->second;
+    const Layer& layer = design_.At(index);
+    std::vector<Pointf> line;
+    if (layer.blend && depth <= design_.Count()) {
+      line = BlendLineOf(index, 0, depth);
+    } else {
+      LayerMechanisms mechanisms(layer.params);
+      CurveGeometry g = TraceCurve(mechanisms.Copy(0, scale_), mechanisms.RollingRadius());
+      PlotCurve curve;
+      curve.points = std::move(g.points);
+      curve.rolling = g.rolling;
+      std::vector<Pointf> closed;
+      const std::span<const Pointf> once = OnceRound(curve, closed);
+      line = once.size() == curve.points.size() ? std::move(curve.points)
+                                                : std::vector<Pointf>(once.begin(), once.end());
+    }
+    return lines_[index] = std::move(line);
   }
-  const Blend& b = *layer.blend;
-  return std::max(ExtentAt(design, b.from, scale, depth + 1), ExtentAt(design, b.to, scale, depth + 1));
-}
+
+  // Line k of the blend layer `index`.
+  std::vector<Pointf> BlendLineOf(int index, int32_t k, int depth = 0) {
+    const Blend& b = *design_.At(index).blend;
+    // The map's values stay where they are as it grows.
+    const std::vector<Pointf>& from = Line(b.from, depth + 1);
+    const std::vector<Pointf>& to = Line(b.to, depth + 1);
+    return BlendLine(b, GuideSampler(from, b.by), GuideSampler(to, b.by),
+                     BlendSamples(b, int64_t(from.size()) - 1, int64_t(to.size()) - 1), k);
+  }
+
+  // The radius of the disc holding the curves the guide comes from.
+  double Extent(int index, int depth = 0) {
+    if (const auto it = extents_.find(index); it != extents_.end()) return it->second;
+    const Layer& layer = design_.At(index);
+    double extent = 0;
+    if (!layer.blend || depth > design_.Count()) {
+      LayerMechanisms mechanisms(layer.params);
+      extent = mechanisms.Copy(0, scale_).TracedExtent();
+    } else {
+      extent = std::max(Extent(layer.blend->from, depth + 1), Extent(layer.blend->to, depth + 1));
+    }
+    return extents_[index] = extent;
+  }
+
+ private:
+  const Design& design_;
+  std::optional<double> scale_;
+  std::unordered_map<int, int64_t> segments_;
+  std::unordered_map<int, std::vector<Pointf>> lines_;
+  std::unordered_map<int, double> extents_;
+};
 
 }  // namespace
 
@@ -114,50 +145,62 @@ std::vector<int> BlendsUsing(const std::vector<Layer>& layers, int index) {
 }
 
 std::vector<Pointf> GuideLine(const Design& design, int index, std::optional<double> scale) {
-  return GuideLineAt(design, index, scale, 0);
+  return GuideWalk(design, scale).Line(index);
 }
 
 int64_t BlendLayerPoints(const Design& design, int index) {
   const Blend& b = *design.At(index).blend;
-  const int64_t samples =
-      BlendSamples(b, GuideSegments(design, b.from, 1), GuideSegments(design, b.to, 1));
+  GuideWalk walk(design, std::nullopt);
+  const int64_t samples = BlendSamples(b, walk.Segments(b.from, 1), walk.Segments(b.to, 1));
   return int64_t(BlendLineCount(b)) * (samples + 1);
 }
 
 double BlendLayerExtent(const Design& design, int index, std::optional<double> scale) {
-  return ExtentAt(design, index, scale, 0);
+  return GuideWalk(design, scale).Extent(index);
 }
 
 void BuildBlendLayer(PlotModel& model, const Design& design, int index, std::optional<double> scale) {
   const Layer& layer = design.At(index);
   const Blend& b = *layer.blend;
   const CurveParams& params = layer.params;
+  GuideWalk walk(design, scale);
   model.curves.clear();
-  model.extent = BlendLayerExtent(design, index, scale);
+  model.extent = walk.Extent(index);
   model.rollingRadius = 0;
   model.gradientFill = params.gradientFill;
   model.fillBack1 = params.fillBack1;
   model.fillBack2 = params.fillBack2;
-  const std::vector<Pointf> from = GuideLineAt(design, b.from, scale, 1);
-  const std::vector<Pointf> to = b.to == b.from ? from : GuideLineAt(design, b.to, scale, 1);
+  const std::vector<Pointf>& from = walk.Line(b.from, 1);
+  const std::vector<Pointf>& to = walk.Line(b.to, 1);
   const GuideSampler fromSampler(from, b.by), toSampler(to, b.by);
   const int32_t samples = BlendSamples(b, int64_t(from.size()) - 1, int64_t(to.size()) - 1);
   const int32_t lines = BlendLineCount(b);
+  // The layer's palette as a rosette's: its own, else the ramp from its
+  // line colour to the blend's last line's, a colour a line.
+  LinePalette palette = params.lineColors;
+  if (palette.IsOne() && lines > 1 && !params.lineColor.IsNull() && !b.lastLineColor.IsNull()) {
+    palette.mode = LineColorMode::Copy;
+    palette.stops = {params.lineColor, b.lastLineColor};
+  }
+  model.palette = params.lineColors;
+  // By loop, a wave's swing is a loop.
+  const int32_t loops = b.wave ? b.waves : 0;
   model.curves.reserve(size_t(lines));
   for (int32_t k = 0; k < lines; ++k) {
     PlotCurve& curve = model.curves.emplace_back();
     curve.points = BlendLine(b, fromSampler, toSampler, samples, k);
-    curve.lineColor = BlendLineColor(b, params.lineColor, k);
+    curve.lineColor = PaletteCopyColor(palette, params.lineColor, k, lines);
     curve.fillMain1 = params.fillMain1;
     curve.fillMain2 = params.fillMain2;
     curve.penWidth = params.penWidth;
-    curve.copy = k;
+    curve.shade = MakeLineShade(palette, curve, loops, 0.0);
   }
 }
 
 bool BlendGuidesCoincide(const Design& design, int index) {
   const Blend& b = *design.At(index).blend;
-  return b.from == b.to || GuideLine(design, b.from, std::nullopt) == GuideLine(design, b.to, std::nullopt);
+  GuideWalk walk(design, std::nullopt);
+  return b.from == b.to || walk.Line(b.from) == walk.Line(b.to);
 }
 
 BlendFacts ComputeBlendFacts(const Design& design, int index, std::optional<double> scale, const PlotModel* built) {

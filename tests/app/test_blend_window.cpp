@@ -63,8 +63,20 @@ class TestBlendWindow : public QObject {
     QCOMPARE(d.At(2).name, std::string("Blend 1"));
     QTRY_VERIFY(t.b.isVisible());
     QCOMPARE(t.b.windowTitle(), QString("Blend: Blend 1"));
+    // Its own curve's shape means nothing: only its pen and colours are edited.
+    QVERIFY(!t.p.Editor().Control(kInputValueP)->isEnabled());
+    QVERIFY(t.p.Editor().Control(kInputLineColor)->isEnabled());
+    QVERIFY(!t.w.Repeat().Control(kInputCopies)->isEnabled());
     QCOMPARE(t.Lines(2), size_t(10));
     QCOMPARE(t.w.UndoStack().count(), steps + 1);
+    // Its guides hidden in one step, the band alone is drawn.
+    t.b.btnHideGuides->click();
+    QVERIFY(!d.At(0).visible && !d.At(1).visible);
+    QCOMPARE(t.w.Plot().size(), size_t(1));
+    QVERIFY(!t.b.btnHideGuides->isEnabled());
+    QCOMPARE(t.w.UndoStack().count(), steps + 2);
+    t.w.UndoStack().undo();
+    QVERIFY(d.At(0).visible && d.At(1).visible);
     QVERIFY(t.p.CurveInfo->Lines().at(0).startsWith("Blend of Curve 1 and Curve 2"));
     // The same layers twice: the facts say the lines coincide.
     QVERIFY(t.p.CurveInfo->Lines().contains("From and to are the same curve: the lines coincide"));
@@ -74,6 +86,7 @@ class TestBlendWindow : public QObject {
     t.w.UndoStack().undo();
     QCOMPARE(t.w.GetDesign().Count(), 2);
     QVERIFY(t.b.note->text().contains("no blend"));
+    QVERIFY(t.p.Editor().Control(kInputValueP)->isEnabled());
     QVERIFY(!t.b.Control(kBlendSteps)->isEnabled());
   }
 
@@ -140,6 +153,9 @@ class TestBlendWindow : public QObject {
     QVERIFY(t.ui.messages.back().contains("layer 3 blends itself"));
     QCOMPARE(t.w.GetDesign().At(2).blend->from, 1);
     QCOMPARE(from->currentIndex(), 1);
+    // A guide renamed is named so in the lists.
+    t.w.RenameLayer(0, "Edge");
+    QCOMPARE(from->itemText(0), QString("1  Edge"));
     // The blend goes first, then its guides may.
     t.w.RemoveLayer();
     QCOMPARE(t.w.GetDesign().Count(), 2);

@@ -7,7 +7,9 @@
 #include <numbers>
 
 #include "close_enough.h"
+#include "plot/animation.h"
 #include "plot/blend_layer.h"
+#include "plot/line_colors.h"
 #include "plot/design.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
@@ -113,6 +115,9 @@ class TestBlend : public QObject {
     QTest::newRow("wave by length") << byLength << other;
     QTest::newRow("steps by length") << stepsByLength << other;
     QTest::newRow("other period") << Steps(6, true) << other;
+    CurveParams armed = Params(Epitrochoid, 1, 10, 120, 10);  // a curve with arms: drawn as any guide
+    armed.arms = {Arm{15, 7, 0}, Arm{4, -13, 30}};
+    QTest::newRow("guide with arms") << Waves(9, 4, BlendShape::kSine, 0.8) << armed;
   }
   void LinesFollowTheGuides() {
     QFETCH(Blend, blend);
@@ -171,6 +176,32 @@ class TestBlend : public QObject {
     QCOMPARE(plot.front().curves[2].lineColor, MixOklab(Color(255, 0, 0), Color(0, 0, 255), 0.5));
   }
 
+  // The layer's palette: a colour a line, or shaded along each line.
+  void PaletteOfTheLayer() {
+    Design design = BlendDesign(Params(Hypotrochoid, 3, 7, 110, 35), Params(Epitrochoid, 1, 12, 150, 20),
+                                Waves(8, 4, BlendShape::kSine, 0));
+    CurveParams p = design.At(2).params;
+    p.lineColors.mode = LineColorMode::Copy;
+    p.lineColors.stops = {Color(255, 0, 0), Color(0, 0, 255)};
+    design.SetParams(2, p);
+    DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE(plot.front().curves.front().lineColor, Color(255, 0, 0));
+    QCOMPARE(plot.front().curves.back().lineColor, Color(0, 0, 255));
+    QVERIFY(!plot.front().curves.front().shade);
+    p.lineColors.mode = LineColorMode::Length;
+    design.SetParams(2, p);
+    plot = BuildDesignPlot(design, 0, 0);
+    for (const PlotCurve& c : plot.front().curves) {
+      QVERIFY(c.shade);
+      QVERIFY(c.shade->length > 0);
+    }
+    p.lineColors.mode = LineColorMode::Loop;
+    design.SetParams(2, p);
+    plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE(plot.front().curves.front().shade->loops, 8);  // a loop a wave
+    QCOMPARE(plot.front().curves.front().shade->loopStarts.size(), size_t(8));
+  }
+
   // A guide that goes round itself is sampled over its closing period.
   void GuideOnceRound() {
     const CurveParams twice = Params(Hypotrochoid, 4, 6, 120, 30);  // P and Q share 2
@@ -178,6 +209,12 @@ class TestBlend : public QObject {
     const std::vector<Pointf> all = Drawn(twice);
     QVERIFY(line.size() < all.size() / 2 + 2);
     QVERIFY(line.front() == line.back());
+    // The count before the build is the built one's.
+    const Design design = BlendDesign(twice, Params(Hypotrochoid, 6, 9, 100, 20), Steps(3, true));
+    int64_t points = 0;
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    for (const PlotCurve& c : plot.front().curves) points += int64_t(c.points.size());
+    QCOMPARE(CountPlotPoints(design).total, points);
   }
 
   // A blend of a blend starts from the inner blend's first line.
@@ -200,6 +237,29 @@ class TestBlend : public QObject {
     QCOMPARE(inner, BuildDesignPlot(innerOnly, 0, 0).front().curves.front().points);
     QCOMPARE(plot.front().curves.front().points.size(), inner.size());
     QCOMPARE(plot.front().curves.front().points[5], inner[5]);
+    // Counted as built, the inner blend's samples carried through.
+    QCOMPARE(CountPlotPoints(design).total, int64_t(3 * inner.size()));
+  }
+
+  // A long chain of blends, each of the two below it: every guide is
+  // worked out once, not once for every way down to it.
+  void ChainOfBlends() {
+    Design design = BlendDesign(Params(Hypotrochoid, 3, 7, 110, 35), Params(Epitrochoid, 1, 12, 150, 20), Steps(3, true));
+    std::vector<Layer> layers = design.Layers();
+    for (int i = 3; i < 60; ++i) {
+      Layer l = layers[2];
+      l.visible = false;
+      l.blend->from = i - 1;
+      l.blend->to = i - 2;
+      layers.push_back(l);
+    }
+    layers.back().visible = true;
+    design.Assign(layers, 0);
+    QVERIFY(design.At(59).blend);
+    QCOMPARE(CountPlotPoints(design).largest, 2);
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE(plot.size(), size_t(2));
+    QCOMPARE(plot.back().curves.size(), size_t(3));
   }
 
   void ReferencesRefused_data() {
@@ -282,6 +342,30 @@ class TestBlend : public QObject {
     const int fit = LargestFitWithin(design, 333);
     QVERIFY(fit > 0);
     QVERIFY(ExportImageSide(BuildDesignPlot(design, fit, fit)) <= 333);
+  }
+
+  // The animation draws the lines one after another, each along its
+  // points, its pen at the end of what is drawn and no wheel to show.
+  void AnimationDrawsLineAfterLine() {
+    const Design design =
+        BlendDesign(Params(Hypotrochoid, 3, 7, 110, 35), Params(Epitrochoid, 1, 12, 150, 20), Steps(4, true));
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    QCOMPARE_NEAR(RollingTurns(plot.front()), 4.0, 1e-12);
+    const std::vector<Pointf>& third = plot.front().curves[2].points;
+    const DesignPlot frame = AnimationFrameDesign(plot, 0, 0.5 + 0.25 * 0.5);
+    QCOMPARE(frame.size(), size_t(2));
+    const PlotModel& drawn = frame[0];
+    QCOMPARE(drawn.curves.size(), size_t(3));  // two lines whole, the third half
+    QCOMPARE(drawn.curves[0].points, plot.front().curves[0].points);
+    QCOMPARE(drawn.curves[1].points, plot.front().curves[1].points);
+    const std::vector<Pointf>& half = drawn.curves[2].points;
+    QVERIFY(half.size() >= third.size() / 2 && half.size() <= third.size() / 2 + 2);
+    QCOMPARE(half[5], third[5]);
+    // Only the pen's dot, where the drawn part ends.
+    QCOMPARE(frame[1].curves.size(), size_t(1));
+    const Pointf dot = frame[1].curves[0].points.front(), end = half.back();
+    QVERIFY(std::hypot(dot.x - end.x, dot.y - end.y) < 10);
+    QCOMPARE(AnimationFrameDesign(plot, 0, 1.0)[0].curves.size(), size_t(4));
   }
 
   void SameGuideCoincides() {
