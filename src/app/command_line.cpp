@@ -2,8 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <memory>
+#include <string_view>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include "app/design_session.h"
 #include "app/option_values.h"
 #include "app/plotter_args.h"
+#include "app/track_sources.h"
 #include "settings/settings_params.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
@@ -181,6 +185,9 @@ std::string TrackAndCopies(const CurveParams& p) {
     text += QStringLiteral("\tpolygon track, %1 sides, straight %2")
                 .arg(p.trackSides)
                 .arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
+  else if (p.track == TrackClosedPath && !p.trackOutline.Empty())
+    text += p.trackOutline.Count() == 1 ? QStringLiteral("\tpath track")
+                                        : QStringLiteral("\tpath track, %1 outlines").arg(p.trackOutline.Count());
   if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
   return text.toStdString();
 }
@@ -228,6 +235,8 @@ class CommandLine {
   void CheckExportFormat();
   void ReadSeed();
   void ChooseLayer(Design& design);
+  // --track-svg or --track-text: the path and its outline.
+  void ApplyTrackPath();
   void ReadFitAndAnimation();
   // --arm into raw_.
   void ApplyArms();
@@ -269,6 +278,14 @@ class CommandLine {
                                     "N"};
   const QCommandLineOption layerOpt_{
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
+  const QCommandLineOption trackSvgOpt_{
+      "track-svg",
+      "The track is the outline of a closed shape in FILE, an SVG: the first, or the one with the id after #.",
+      "FILE[#id]"};
+  const QCommandLineOption trackTextOpt_{
+      "track-text", "The track is the outline of TEXT: each letter's each contour a curve of its own.", "TEXT"};
+  const QCommandLineOption trackFontOpt_{"track-font", "The font of --track-text (default: the system's).",
+                                         "FAMILY"};
   const QCommandLineOption listOpt_{
       "list-layers",
       "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
@@ -303,6 +320,7 @@ CommandLine::CommandLine() {
   parser_.addOptions({exportOpt_, settingsOpt_});
   parser_.addOptions(LayerOptions());
   parser_.addOptions({armOpt_, armsAloneOpt_});
+  parser_.addOptions({trackSvgOpt_, trackTextOpt_, trackFontOpt_});
   parser_.addOptions({fitOpt_, framesOpt_, fpsOpt_, infoOpt_, surpriseOpt_, seedOpt_, layerOpt_, listOpt_, designOpt_});
   parser_.addOptions(plotterArgs_.Options());
 }
@@ -411,10 +429,34 @@ void CommandLine::Apply(Design& design) {
   }
   ApplyLayerOptions(parser_, raw_);
   ApplyArms();
+  ApplyTrackPath();
   ReadFitAndAnimation();
   // The window's correction, said instead of shown; zoom only by --fit, as
   // there is no plot view to fit.
   SayCorrections(design.SetParams(design.Selected(), KeptUnused(raw_, design.SelectedLayer().params)));
+}
+
+void CommandLine::ApplyTrackPath() {
+  const bool svg = parser_.isSet(trackSvgOpt_), text = parser_.isSet(trackTextOpt_);
+  if (svg && text) throw UsageError{QStringLiteral("--track-svg and --track-text both give the track; give one of them")};
+  if (parser_.isSet(trackFontOpt_) && !text)
+    throw UsageError{QStringLiteral("--track-font: only --track-text takes a font (see --help)")};
+  if (!svg && !text) return;
+  // Placed at the Base Radius the layer will have, as the window places it.
+  double radius = raw_.baseRadius;
+  InputRow(kInputBaseRadius).Clamp(radius);
+  if (svg) {
+    const SvgSource source = SplitSvgSource(parser_.value(trackSvgOpt_));
+    const Result<TrackOutline> read = OutlineFromSvg(source, radius);
+    if (!read) throw UsageError{QStringLiteral("--track-svg: ") + SvgOutlineErrorText(source.file, read.GetError())};
+    raw_.trackOutline = *read;
+  } else {
+    const QString words = parser_.value(trackTextOpt_);
+    raw_.trackOutline = OutlineFromText(words, TrackFont(parser_.value(trackFontOpt_)), radius);
+    if (raw_.trackOutline.Empty())
+      throw UsageError{QStringLiteral("--track-text: \"%1\" has no letter with an outline").arg(words)};
+  }
+  raw_.track = TrackClosedPath;
 }
 
 void CommandLine::ChooseLayer(Design& design) {
@@ -651,7 +693,14 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 int RunCommandLine(int& argc, char** argv) {
   // No window and no widgets: no display is needed.
   qInstallMessageHandler(QuietQt);
-  QCoreApplication app(argc, argv);
+  // The letters of --track-text need the fonts, and so a graphical
+  // application, which draws nothing off screen.
+  bool fonts = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--track-text" || std::string_view(argv[i]).starts_with("--track-text=")) fonts = true;
+  if (fonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> app =
+      fonts ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   const QString executable = QCoreApplication::applicationFilePath();
   QCoreApplication::setApplicationName(QFileInfo(executable).completeBaseName());
   QCoreApplication::setApplicationVersion(QStringLiteral(ORBILOQ_VERSION));

@@ -47,6 +47,9 @@ QString FactsReadout::Counts(const CurveFacts& f) {
   parts << (f.turns == 1 ? tr("1 turn") : tr("%1 turns").arg(f.turns));
   parts << (f.symmetry == 0 ? tr("round") : tr("%1-fold").arg(f.symmetry));
   if (f.tracings > 1) parts << tr("drawn %1 times").arg(f.tracings);
+  if (f.onPath && f.pathContours > 1) parts << tr("%1 outlines").arg(f.pathContours);
+  if (f.onPath && f.wheelTooLarge) parts << tr("wheel made smaller to fit");
+  else if (f.onPath && f.rounding > 0) parts << tr("outline rounded by %1").arg(Units(f.rounding));
   if (f.copies > 1) {
     parts << tr("%1 copies").arg(f.copies);
     // Copies on one another draw one band: how many are seen.
@@ -138,6 +141,18 @@ QString FactsReadout::Details() {
                              : tr("looks the same turned by 1/%1 of a turn").arg(f.symmetry));
   d << counts.join(QStringLiteral(", "));
   d << tr("Length of the line: %1 pixels = %2 mm printed").arg(Units(f.length), Units(f.length * mm));
+  if (f.onPath) {
+    QString path = tr("Path: %1 pixels long, %2 pixels² inside").arg(Units(f.outlineLength), Units(f.outlineArea));
+    if (f.rounding > 0)
+      path += tr("; the wheel touches it rounded by its radius %1: %2 pixels long, %3 pixels² inside")
+                  .arg(Units(f.rounding), Units(f.contactLength), Units(f.contactArea));
+    if (f.wheelTooLarge)
+      path += tr("; a wheel of radius %1 fits nowhere inside, so the largest that fits (%2) rolls and the line "
+                 "need not close")
+                  .arg(Units(f.wheelAsked), Units(f.rounding > 0 ? f.rounding : f.contactLength));
+    if (f.pathContours > 1) path += tr("; %1 outlines, each with a wheel of its own (the first described)").arg(f.pathContours);
+    d << path;
+  }
   if (f.copies > 1) {
     QString ring = tr("%1 copies, %2 pixels = %3 mm of line in all").arg(f.copies).arg(Units(f.totalLength), Units(f.totalLength * mm));
     if (f.turnOnly) {

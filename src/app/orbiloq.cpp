@@ -8,6 +8,7 @@
 
 #include "app/save_commands.h"
 #include "plot/blend_layer.h"
+#include "app/track_sources.h"
 #include "plot/curve_presets.h"
 #include "print/print_ui.h"
 #include "toolkit/command_ui.h"
@@ -74,6 +75,9 @@ void Orbiloq::ConnectPanel() {
         this, [this](const QObject* from) { InputChangedBy(from); },
         [this](const QObject* field) { session_.EndTyping(field); });
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
+  connect(track_, &TrackDialog::SvgAsked, this, [this] { TrackFromSvg(); });
+  connect(track_, &TrackDialog::TextAsked, this, &Orbiloq::TrackFromText);
+  connect(track_->edText, &QLineEdit::editingFinished, this, [this] { session_.EndTyping(track_->edText); });
   connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
   connect(p.btnArms, &QPushButton::clicked, this, &Orbiloq::ShowArms);
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
@@ -162,6 +166,40 @@ void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
   Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
 
+void Orbiloq::SetTrackOutline(const TrackOutline& outline, const QString& step, const QObject* field) {
+  CurveParams p = ReadParams();
+  p.trackOutline = outline;
+  p.track = TrackClosedPath;
+  // The outline is no control's: the layer holds it before the editors
+  // are read again.
+  design_.SetParams(design_.Selected(), p);
+  ShowInEditors(p);
+  Rebuild(field, step);
+}
+
+void Orbiloq::TrackFromSvg(const QString& asked) {
+  const std::optional<QString> path =
+      asked.isEmpty() ? commandUi_->ChooseOpenFile(track_, tr("Track From SVG File"), tr("SVG files (*.svg);;All files (*)"))
+                      : std::optional<QString>(asked);
+  if (!path) return;
+  const SvgSource source = SplitSvgSource(*path);
+  const Result<TrackOutline> read = OutlineFromSvg(source, design_.SelectedLayer().params.baseRadius);
+  if (!read) {
+    commandUi_->Exclaim(track_, SvgOutlineErrorText(source.file, read.GetError()));
+    return;
+  }
+  SetTrackOutline(*read, tr("Track From SVG File"));
+}
+
+void Orbiloq::TrackFromText(const QObject* from) {
+  const QString text = track_->edText->text();
+  const TrackOutline outline =
+      OutlineFromText(text, TrackFont(track_->cbFont->currentFont().family()), design_.SelectedLayer().params.baseRadius);
+  if (outline.Empty()) return;
+  // Typing the text is one step, as typing a number is.
+  SetTrackOutline(outline, tr("Track From Text"), from == track_->edText ? from : nullptr);
+}
+
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed), tr("Surprise Me")); }
 
 void Orbiloq::InputChanged() { InputChangedBy(sender()); }
@@ -247,6 +285,7 @@ void Orbiloq::ShowRestoredDesign(bool keepPanel) {
 void Orbiloq::ShowInEditors(const CurveParams& params) {
   for (InputEditor* e : Editors()) e->Show(params, SelectedName());
   arms_->Show(params, SelectedName());
+  track_->ShowOutline(params.trackOutline);
 }
 
 void Orbiloq::LayerCommand(std::optional<QString> step) {

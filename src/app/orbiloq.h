@@ -110,6 +110,13 @@ class Orbiloq : public PosPanel {
   void SetCurveInputs(const CurveParams& params, const QString& step = QString());
   // A new curve worth looking at, the same for the same seed.
   void SurpriseMe(uint64_t seed);
+  // The selected layer's track the path of this outline: one step.
+  void SetTrackOutline(const TrackOutline& outline, const QString& step, const QObject* field = nullptr);
+  // The path from an SVG file (`asked`, "FILE" or "FILE#id", or the one
+  // the user picks), and from the Track dialog's text and font; a file that
+  // gives none is said.
+  void TrackFromSvg(const QString& asked = QString());
+  void TrackFromText(const QObject* from = nullptr);
   // The thirteen inputs as their controls hold them (the placement left
   // empty), and all of them set at once without change notification.
   SettingsRecord Inputs() const { return panel_->SettingsInputs(); }

@@ -55,6 +55,20 @@ OrderedJson InputJson(const LayerInput& input, const CurveParams& p) {
   });
 }
 
+// A path's points: one outline as a list of [x, y], several as a list of
+// such lists.
+OrderedJson OutlineJson(const TrackOutline& outline) {
+  auto contour = [](const TrackOutline::Contour& c) {
+    OrderedJson points = OrderedJson::array();
+    for (const Pointf& q : c) points.push_back(OrderedJson::array({NumberJson(q.x), NumberJson(q.y)}));
+    return points;
+  };
+  if (outline.Count() == 1) return contour(outline.Contours()[0]);
+  OrderedJson all = OrderedJson::array();
+  for (const TrackOutline::Contour& c : outline.Contours()) all.push_back(contour(c));
+  return all;
+}
+
 // The members of a group as a default layer holds them.
 OrderedJson GroupDefaults(std::string_view group) {
   const CurveParams defaults;
@@ -282,6 +296,59 @@ class Reader {
     return arms;
   }
 
+  // A point [x, y] of finite numbers.
+  static Pointf PointOf(const Json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+      throw WrongType{where, "a point [x, y]"};
+    return {v[0].get<double>(), v[1].get<double>()};
+  }
+
+  // The path's outline: one list of points or a list of them, closed.
+  void ReadOutline(const Json& layer, const std::string& at, CurveParams& p) {
+    const Json* track = Member(layer, "track");
+    const Json* points = track ? Member(*track, "points") : nullptr;
+    const std::string where = at + "track.points";
+    if (!points) {
+      Correct(said_, "a path track without points; the circle is used");
+      p.track = TrackCircle;
+      return;
+    }
+    if (!points->is_array()) throw WrongType{where, "a list of points [x, y]"};
+    if (!Bool(*track, "closed", at + "track.", true))
+      Correct(said_, "the path is closed: the wheel goes round it");
+    const bool several = !points->empty() && (*points)[0].is_array() && !(*points)[0].empty() &&
+                         (*points)[0][0].is_array();
+    std::vector<TrackOutline::Contour> contours;
+    size_t total = 0;
+    auto read = [&](const Json& list, const std::string& listWhere) {
+      if (!list.is_array()) throw WrongType{listWhere, "a list of points [x, y]"};
+      TrackOutline::Contour c;
+      for (size_t k = 0; k < list.size(); ++k) {
+        const Pointf q = PointOf(list[k], listWhere + "[" + std::to_string(k) + "]");
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+        if (++total > kMaxOutlinePoints) return;
+        c.push_back(q);
+      }
+      if (c.size() >= 3) contours.push_back(std::move(c));
+    };
+    if (several) {
+      for (size_t i = 0; i < points->size() && contours.size() < kMaxOutlineContours; ++i)
+        read((*points)[i], where + "[" + std::to_string(i) + "]");
+      if (points->size() > kMaxOutlineContours)
+        Correct(said_, "more than " + std::to_string(kMaxOutlineContours) + " outlines; the first are used");
+    } else {
+      read(*points, where);
+    }
+    if (total > kMaxOutlinePoints)
+      Correct(said_, "more than " + std::to_string(kMaxOutlinePoints) + " points; the first are used");
+    if (contours.empty()) {
+      Correct(said_, "a path of fewer than three points; the circle is used");
+      p.track = TrackCircle;
+      return;
+    }
+    p.trackOutline = TrackOutline(std::move(contours));
+  }
+
   Layer ReadLayer(const Json& j, int index) {
     const std::string at = "layers[" + std::to_string(index) + "].";
     if (!j.is_object()) throw WrongType{"layers[" + std::to_string(index) + "]", "an object"};
@@ -315,6 +382,8 @@ class Reader {
     p.arms = ReadArms(j, at);
     p.armsAlone = Bool(j, "armsAlone", at, false);
     if (p.armsAlone && p.arms.empty()) throw WrongType{at + "armsAlone", "false where the layer has no arms"};
+
+    if (p.track == TrackClosedPath) ReadOutline(j, at, p);
 
     // The panel's corrections, said as the command line says them; the
     // draw radius is judged whatever the family.
@@ -421,6 +490,10 @@ std::string DesignDocumentText(const Design& design) {
     for (auto& [name, group] : groups) {
       // The circle is the track of a layer without one.
       if (std::string_view(name) == "track" ? p.track == TrackCircle : group == GroupDefaults(name)) continue;
+      if (std::string_view(name) == "track" && p.track == TrackClosedPath) {
+        group["points"] = OutlineJson(p.trackOutline);
+        group["closed"] = true;
+      }
       j[name] = std::move(group);
     }
     // A layer without arms is written as before they existed.

@@ -8,6 +8,7 @@
 #include "plot/curve_family.h"
 #include "plot/line_colors.h"
 #include "plot/track.h"
+#include "plot/track_outline.h"
 
 // Largest values the inputs are clamped to: past them a redraw takes seconds
 // or the geometry stops being finite.
@@ -47,6 +48,8 @@ struct CurveParams {
   int32_t track = TrackCircle;
   double trackStraight = 100;
   int32_t trackSides = 3;
+  // The path's outlines (the track "path"); none: the path is the circle.
+  TrackOutline trackOutline;
 
   bool gradientFill = true;
   Color lineColor{0, 0, 128};

@@ -219,24 +219,28 @@ void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& me
   model.curves.front().lineColor = CopyLineColor(params, 0);
   model.curves.front().shade = MakeLineShade(palette, model.curves.front(), loops, loopOffset);
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
-  // Each copy's points depend on its mechanism alone: the copies are traced
-  // on the pool's threads (a heavy rosette is most of a keystroke's wait),
-  // their mechanisms made here first, as LayerMechanisms shares bases.
-  std::vector<Mechanism> copies;
-  for (int32_t k = 1; k < params.copies; ++k) copies.push_back(mechanisms.Copy(k, scale));
-  std::vector<CurveGeometry> traced(copies.size());
-  ThreadPool::Process().Run(int(copies.size()), [&](int i) {
-    traced[size_t(i)] = TraceCurve(copies[size_t(i)], mechanisms.RollingRadius());
+  // Each curve's points depend on its mechanism alone: the copies (and a
+  // path's other contours, each with its copies, drawn as copies are) are
+  // traced on the pool's threads, as a heavy rosette is most of a
+  // keystroke's wait; their mechanisms made here first, as LayerMechanisms
+  // shares bases.
+  std::vector<Mechanism> curves;
+  for (int32_t j = 1; j < mechanisms.Curves(); ++j) curves.push_back(mechanisms.Curve(j, scale));
+  std::vector<CurveGeometry> traced(curves.size());
+  ThreadPool::Process().Run(int(curves.size()), [&](int i) {
+    traced[size_t(i)] = TraceCurve(curves[size_t(i)], mechanisms.RollingRadius(mechanisms.ContourOf(i + 1)));
   });
-  for (int32_t k = 1; k < params.copies; ++k) {
-    CurveGeometry& g = traced[size_t(k - 1)];
+  for (int32_t j = 1; j < mechanisms.Curves(); ++j) {
+    const int32_t k = mechanisms.CopyOf(j);
+    CurveGeometry& g = traced[size_t(j - 1)];
     model.extent = std::max(model.extent, g.extent);
     PlotCurve& curve = model.curves.emplace_back(model.curves.front().CopyWithout());
     curve.points = std::move(g.points);
     curve.rolling = g.rolling;
     curve.lineColor = CopyLineColor(params, k);
-    curve.copy = k;
-    if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
+    curve.copy = j;
+    // Only the first contour's copies are copy 0 turned.
+    if (onlyTurned && j < params.copies) curve.turnOfFirst = CopyTurn(params, k);
     curve.shade = MakeLineShade(palette, curve, loops, loopOffset);
   }
 }
@@ -319,8 +323,8 @@ int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optio
         continue;
       }
       LayerMechanisms mechanisms(layer.params);
-      for (int32_t k = 0; k < std::max(1, layer.params.copies); ++k)
-        extent = std::max(extent, mechanisms.Copy(k, scale).TracedExtent());
+      for (int32_t j = 0; j < mechanisms.Curves(); ++j)
+        extent = std::max(extent, mechanisms.Curve(j, scale).TracedExtent());
     }
     return extent;
   };

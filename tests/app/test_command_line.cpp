@@ -521,7 +521,7 @@ class TestCommandLine : public QObject {
     QTest::newRow("unreadable radius") << QStringList{"--export", "x.png", "--base-radius", "1,5"} << 2
                                        << "orbiloq: --base-radius: \"1,5\" is not a number";
     QTest::newRow("unknown track") << QStringList{"--export", "x.png", "--track", "star"} << 2
-                                   << "orbiloq: --track: \"star\" is none of circle|oval|polygon";
+                                   << "orbiloq: --track: \"star\" is none of circle|oval|polygon|path";
     QTest::newRow("unreadable track length") << QStringList{"--export", "x.png", "--track-length", "long"} << 2
                                              << "orbiloq: --track-length: \"long\" is not a number";
     QTest::newRow("unknown family") << QStringList{"--export", "x.png", "--family", "rose"} << 2
@@ -1329,7 +1329,7 @@ class TestCommandLine : public QObject {
                                "--surprise", "--seed <N>", "--size-mm <W>",
                                "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
                                "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl, .plt, .dst or .thr", "--stitch-mm <MM>",
-                               "--track <SHAPE>", "circle, oval or polygon", "--track-length <L>", "--track-sides <N>"})
+                               "--track <SHAPE>", "circle, oval, polygon or path", "--track-length <L>", "--track-sides <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.
     QVERIFY(r.out.contains("--help-all"));
