@@ -67,15 +67,25 @@ void OurRedraws(benchmark::State& state, const CurveParams& raw, int width, int 
   });
 }
 
+// `count` more arms, shorter the faster they turn (up to 250 times either
+// way), as an outline's Fourier arms are.
+std::vector<Arm> BenchArms(int count) {
+  std::vector<Arm> arms;
+  for (int k = 1; k <= count; ++k)
+    arms.push_back({60.0 / k, (k % 2 ? 1 : -1) * (1 + (k * 7) % 250), double((k * 37) % 360) - 180});
+  return arms;
+}
+
 // One redraw of the first start's curve with other P and Q, w x h pixels,
 // rolling around the circle (track 0), an oval (2) or a polygon of that
-// many sides, of straight length 100.
+// many sides, of straight length 100, with `arms` more arms (BenchArms).
 void BM_Redraw(benchmark::State& state) {
   CurveParams raw = FirstStartPQ(state);
   const int track = int(state.range(4));
   raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : TrackPolygon;
   raw.trackSides = track;
   raw.trackStraight = 100;
+  raw.arms = BenchArms(int(state.range(5)));
   OurRedraws(state, raw, int(state.range(2)), int(state.range(3)));
 }
 
@@ -136,6 +146,68 @@ void BM_Rosette(benchmark::State& state) {
 
 BENCHMARK(BM_Rosette)->ArgName("copies")->Arg(1)->Arg(36)->Unit(benchmark::kMillisecond);
 
+// A rosette of the first start's look (pen 5, gradient fills) with other P
+// and Q, built and painted on the calling thread as BM_Rosette is: the
+// copies against one copy, on one core.
+void BM_RosetteOneCore(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  CurveParams raw = FirstStartPQ(state);
+  raw.copies = int(state.range(2));
+  raw.turnStep = 10;
+  Design design;
+  design.SetParams(0, raw);
+  ImageBuffer buffer(kWidth, kHeight);
+  PaintWorkspace workspace;
+  for (auto _ : state) {
+    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, plot, kWidth, kHeight);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The same painted in bands of `rows` rows one after another on the calling
+// thread, as the band renderer's threads would paint them: what the bands
+// cost beyond the whole picture.
+void BM_RosetteBands(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  CurveParams raw = FirstStartPQ(state);
+  raw.copies = int(state.range(2));
+  raw.turnStep = 10;
+  const int rows = int(state.range(3));
+  Design design;
+  design.SetParams(0, raw);
+  ImageBuffer buffer(kWidth, kHeight);
+  PaintWorkspace workspace;
+  SharedShapes shared;
+  const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+  for (auto _ : state) {
+    shared.Clear();
+    for (int top = 0; top < kHeight; top += rows) {
+      BufferPainter painter(buffer, 1.0, &workspace);
+      painter.SetRows(top, top + rows);
+      painter.ShareShapes(&shared);
+      RenderPlot(painter, plot, kWidth, kHeight);
+    }
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RosetteBands)
+    ->ArgNames({"P", "Q", "copies", "rows"})
+    ->Args({200, 201, 72, 800})
+    ->Args({200, 201, 72, 54})
+    ->Args({200, 201, 72, 14})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RosetteOneCore)
+    ->ArgNames({"P", "Q", "copies"})
+    ->Args({200, 201, 1})
+    ->Args({200, 201, 72})
+    ->Unit(benchmark::kMillisecond);
+
 // The costliest setting: P=1000, Q=1007 with Zoom to Fit, at pen width 100
 // or 1000.
 void BM_RedrawWide(benchmark::State& state) {
@@ -193,13 +265,15 @@ BENCHMARK(BM_RedrawWide)
     ->Args({1000, 1007, 1000, 1000, 800})
     ->Unit(benchmark::kMillisecond);
 
-// RedrawCases around the circle, then the oval and the pentagon beside it.
+// RedrawCases around the circle, then the oval and the pentagon beside it;
+// the first start's at 1000 x 800 with 3 and 200 more arms beside the plain.
 void RedrawTrackCases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"P", "Q", "w", "h", "track"});
+  b->ArgNames({"P", "Q", "w", "h", "track", "arms"});
   for (const auto& [p, q, w, h] : {std::array{5, 12, 654, 654}, {5, 12, 1000, 800}, {100, 107, 1000, 800},
                                    {1000, 1007, 1000, 800}}) {
-    b->Args({p, q, w, h, 0});
-    if (w == 1000) b->Args({p, q, w, h, 2})->Args({p, q, w, h, 5});
+    b->Args({p, q, w, h, 0, 0});
+    if (p == 5 && w == 1000) b->Args({p, q, w, h, 0, 3})->Args({p, q, w, h, 0, 200});
+    if (w == 1000) b->Args({p, q, w, h, 2, 0})->Args({p, q, w, h, 5, 0});
   }
   b->Unit(benchmark::kMillisecond);
 }
@@ -249,6 +323,7 @@ void BM_RebuildOnTrack(benchmark::State& state) {
   raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : TrackPolygon;
   raw.trackSides = track;
   raw.trackStraight = 100;
+  raw.arms = BenchArms(int(state.range(5)));
   PlotModel model;
   for (auto _ : state) {
     Rebuild(model, raw, int(state.range(2)), int(state.range(3)));
@@ -322,6 +397,8 @@ void InputChangeCases(benchmark::internal::Benchmark* b) {
       ->Args({1000, 1007, 5, 0, 1000, 800, 1})
       ->Args({1000, 1007, 1000, 1, 1000, 800, 1})
       ->Args({5, 12, 5, 0, 1000, 800, 36})
+      ->Args({200, 201, 5, 0, 1000, 800, 1})
+      ->Args({200, 201, 5, 0, 1000, 800, 72})
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
 }

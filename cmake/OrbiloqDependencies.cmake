@@ -8,3 +8,7 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebpmux libwebp)
 find_package(nlohmann_json 3 REQUIRED)
+# SVG++ (header-only, over Boost's headers) parses an SVG's path data,
+# point lists and transforms for the outline a wheel rolls around.
+find_package(Boost 1.74 REQUIRED)
+find_path(SVGPP_INCLUDE_DIR svgpp/config.hpp REQUIRED)

@@ -6,7 +6,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libagg-dev libpolyclipping-dev libpng-dev libjpeg-dev libwebp-dev webp
       libbenchmark-dev fonts-dejavu-core locales pngcheck libjpeg-turbo-progs librsvg2-bin
-      python3-ezdxf hp2xx nlohmann-json3-dev desktop-file-utils appstream shared-mime-info libxml2-utils poppler-utils "$@")
+      python3-ezdxf hp2xx nlohmann-json3-dev libsvgpp-dev libboost-dev desktop-file-utils appstream shared-mime-info libxml2-utils poppler-utils "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,8 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <memory>
+#include <string_view>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -16,10 +19,13 @@
 #include "app/design_session.h"
 #include "app/option_values.h"
 #include "app/plotter_args.h"
+#include "app/track_sources.h"
 #include "settings/settings_params.h"
+#include "export/arms_from_svg.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "export/theta_rho_text.h"
+#include "plot/blend_layer.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "plot/design.h"
@@ -180,8 +186,21 @@ std::string TrackAndCopies(const CurveParams& p) {
     text += QStringLiteral("\tpolygon track, %1 sides, straight %2")
                 .arg(p.trackSides)
                 .arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
+  else if (p.track == TrackClosedPath && !p.trackOutline.Empty())
+    text += p.trackOutline.Count() == 1 ? QStringLiteral("\tpath track")
+                                        : QStringLiteral("\tpath track, %1 outlines").arg(p.trackOutline.Count());
   if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
   return text.toStdString();
+}
+
+// What --list-layers adds for a blend: the layers it joins, by their
+// numbers in the list, and its lines.
+std::string BlendOf(const Layer& layer) {
+  if (!layer.blend) return {};
+  const Blend& b = *layer.blend;
+  const QString kind = b.wave ? QStringLiteral("%1 waves, %2 lines").arg(b.waves).arg(b.lines)
+                              : QStringLiteral("%1 steps").arg(b.steps);
+  return QStringLiteral("\tblend of %1 and %2, %3").arg(b.from + 1).arg(b.to + 1).arg(kind).toStdString();
 }
 
 void SayCorrections(const ParamCorrections& c) {
@@ -217,7 +236,11 @@ class CommandLine {
   void CheckExportFormat();
   void ReadSeed();
   void ChooseLayer(Design& design);
+  // --track-svg or --track-text: the path and its outline.
+  void ApplyTrackPath();
   void ReadFitAndAnimation();
+  // --arm, --arms-from-svg and --arm-count into raw_.
+  void ApplyArms();
   void ListLayers(const Design& design) const;
   int Export(const DesignPlot& plot, const Design& design) const;
   int ExportDesign(const Design& design) const;
@@ -256,10 +279,34 @@ class CommandLine {
                                     "N"};
   const QCommandLineOption layerOpt_{
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
+  const QCommandLineOption trackSvgOpt_{
+      "track-svg",
+      "The track is the outline of a closed shape in FILE, an SVG: the first, or the one with the id after #.",
+      "FILE[#id]"};
+  const QCommandLineOption trackTextOpt_{
+      "track-text", "The track is the outline of TEXT: each letter's each contour a curve of its own.", "TEXT"};
+  const QCommandLineOption trackFontOpt_{"track-font", "The font of --track-text (default: the system's).",
+                                         "FAMILY"};
   const QCommandLineOption listOpt_{
       "list-layers",
       "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
       "circle and its copies when more than one); with --export, the file is written too."};
+  const QCommandLineOption armOpt_{
+      "arm",
+      QStringLiteral("One more arm on the layer's curve, LENGTH:TURNS[:ANGLE]: LENGTH plot units long, turning TURNS "
+                     "whole times (negative: the other way) while the curve is drawn once, from ANGLE degrees; "
+                     "give it again for each arm (at most %1). The layer's arms are then these.")
+          .arg(kMaxArms),
+      "L:n[:a]"};
+  const QCommandLineOption armsFromSvgOpt_{
+      "arms-from-svg",
+      "The layer's curve drawn by the Fourier arms of a closed path in an SVG file (FILE#id: the shape of that id), "
+      "largest first; the roulette gives way to them.",
+      "FILE"};
+  const QCommandLineOption armCountOpt_{
+      "arm-count", QStringLiteral("How many arms --arms-from-svg takes, 1 to %1 (default 100).").arg(kMaxArms), "N"};
+  const QCommandLineOption armsAloneOpt_{
+      "arms-alone", "The layer's curve is its arms alone: the roulette gives way to them."};
   const PlotterArgs plotterArgs_;
 
   // What Parse found.
@@ -280,6 +327,8 @@ CommandLine::CommandLine() {
   parser_.addVersionOption();
   parser_.addOptions({exportOpt_, settingsOpt_});
   parser_.addOptions(LayerOptions());
+  parser_.addOptions({armOpt_, armsAloneOpt_, armsFromSvgOpt_, armCountOpt_});
+  parser_.addOptions({trackSvgOpt_, trackTextOpt_, trackFontOpt_});
   parser_.addOptions({fitOpt_, framesOpt_, fpsOpt_, infoOpt_, surpriseOpt_, seedOpt_, layerOpt_, listOpt_, designOpt_});
   parser_.addOptions(plotterArgs_.Options());
 }
@@ -387,10 +436,35 @@ void CommandLine::Apply(Design& design) {
     raw_ = SurpriseCurve(seed_ ? *seed_ : std::random_device{}());
   }
   ApplyLayerOptions(parser_, raw_);
+  ApplyArms();
+  ApplyTrackPath();
   ReadFitAndAnimation();
   // The window's correction, said instead of shown; zoom only by --fit, as
   // there is no plot view to fit.
   SayCorrections(design.SetParams(design.Selected(), KeptUnused(raw_, design.SelectedLayer().params)));
+}
+
+void CommandLine::ApplyTrackPath() {
+  const bool svg = parser_.isSet(trackSvgOpt_), text = parser_.isSet(trackTextOpt_);
+  if (svg && text) throw UsageError{QStringLiteral("--track-svg and --track-text both give the track; give one of them")};
+  if (parser_.isSet(trackFontOpt_) && !text)
+    throw UsageError{QStringLiteral("--track-font: only --track-text takes a font (see --help)")};
+  if (!svg && !text) return;
+  // Placed at the Base Radius the layer will have, as the window places it.
+  double radius = raw_.baseRadius;
+  InputRow(kInputBaseRadius).Clamp(radius);
+  if (svg) {
+    const SvgSource source = ParseSvgSource(parser_.value(trackSvgOpt_).toStdString());
+    const Result<TrackOutline> read = OutlineFromSvg(source, radius);
+    if (!read) throw UsageError{QStringLiteral("--track-svg: ") + SvgOutlineErrorText(QString::fromStdString(source.path), read.GetError())};
+    raw_.trackOutline = *read;
+  } else {
+    const QString words = parser_.value(trackTextOpt_);
+    raw_.trackOutline = OutlineFromText(words, TrackFont(parser_.value(trackFontOpt_)), radius);
+    if (raw_.trackOutline.Empty())
+      throw UsageError{QStringLiteral("--track-text: \"%1\" has no letter with an outline").arg(words)};
+  }
+  raw_.track = TrackClosedPath;
 }
 
 void CommandLine::ChooseLayer(Design& design) {
@@ -404,6 +478,60 @@ void CommandLine::ChooseLayer(Design& design) {
   if (n - 1 != design.Selected()) {
     design.Select(n - 1);
     raw_ = design.SelectedLayer().params;
+  }
+}
+
+void CommandLine::ApplyArms() {
+  const QStringList given = parser_.values(armOpt_);
+  if (!given.isEmpty() && parser_.isSet(armsFromSvgOpt_))
+    throw UsageError{QStringLiteral("--arm and --arms-from-svg both give the layer's arms; give one of them")};
+  if (parser_.isSet(armCountOpt_) && !parser_.isSet(armsFromSvgOpt_))
+    throw UsageError{QStringLiteral("--arm-count: only --arms-from-svg takes a count of arms")};
+  if (given.size() > kMaxArms)
+    throw UsageError{QStringLiteral("--arm: %1 arms given; a layer has at most %2").arg(given.size()).arg(kMaxArms)};
+  if (!given.isEmpty()) {
+    std::vector<Arm> arms;
+    for (const QString& text : given) {
+      const QStringList parts = text.split(QLatin1Char(':'));
+      if (parts.size() < 2 || parts.size() > 3)
+        throw UsageError{QStringLiteral("--arm: \"%1\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE").arg(text)};
+      Arm arm;
+      arm.length = ParseDouble("arm", parts[0], {"An arm's length", 0, kMaxArmLength});
+      arm.turns = ParseInt("arm", parts[1], {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
+      if (parts.size() == 3) arm.angle = ParseDouble("arm", parts[2], {"An arm's angle", -kMaxArmAngle, kMaxArmAngle});
+      const Range ranges[] = {{"An arm's length", 0, kMaxArmLength},
+                              {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
+                              {"An arm's angle", -kMaxArmAngle, kMaxArmAngle}};
+      const double values[] = {arm.length, double(arm.turns), arm.angle};
+      for (int i = 0; i < int(parts.size()); ++i)
+        if (!(values[i] >= ranges[i].low && values[i] <= ranges[i].high))
+          throw UsageError{QStringLiteral("--arm: \"%1\" is out of range; %2").arg(text, RangeText(ranges[i], i == 1))};
+      arms.push_back(arm);
+    }
+    raw_.arms = std::move(arms);
+    raw_.armsAlone = false;
+  }
+  if (parser_.isSet(armsFromSvgOpt_)) {
+    int count = kDefaultFourierArms;
+    if (parser_.isSet(armCountOpt_)) {
+      const Range range{"The arm count", 1, double(kMaxArms)};
+      count = ParseInt("arm-count", parser_.value(armCountOpt_), range);
+      if (count < 1 || count > kMaxArms)
+        throw UsageError{QStringLiteral("--arm-count: %1 is out of range; %2").arg(count).arg(RangeText(range, true))};
+    }
+    const QString given = parser_.value(armsFromSvgOpt_);
+    const SvgSource source = ParseSvgSource(given.toStdString());
+    const Result<std::vector<Arm>> found = FourierArmsOfSvg(source, count);
+    if (!found)
+      throw UsageError{QStringLiteral("--arms-from-svg: \"%1\": %2 Nothing was written.")
+                           .arg(TerminalText(given), Sentence(ErrorReason(found.GetError())))};
+    raw_.arms = *found;
+    raw_.armsAlone = true;
+  }
+  if (parser_.isSet(armsAloneOpt_)) {
+    if (raw_.arms.empty())
+      throw UsageError{QStringLiteral("--arms-alone: the layer has no arms; give them with --arm")};
+    raw_.armsAlone = true;
   }
 }
 
@@ -492,7 +620,8 @@ void CommandLine::ListLayers(const Design& design) const {
     const QByteArray name = TerminalText(QString::fromStdString(layer.name)).toUtf8();
     std::printf("%d\t%s\t%s\t%d\t%d\t%s%s\n", i + 1, name.constData(),
                 FamilyName(layer.params.family), int(layer.params.valueP),
-                int(layer.params.valueQ), layer.visible ? "visible" : "hidden", TrackAndCopies(layer.params).c_str());
+                int(layer.params.valueQ), layer.visible ? "visible" : "hidden",
+                (TrackAndCopies(layer.params) + BlendOf(layer)).c_str());
   }
 }
 
@@ -567,6 +696,15 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
       code = 1;
     }
   }
+  if (design.SelectedLayer().blend) {
+    // A blend's own facts beside those of its layer's curve inputs.
+    const BlendFacts blend = ComputeBlendFacts(design, design.Selected(), scale);
+    const double mm = PrintedMillimetresPerUnit(plot);
+    motion.insert(motion.begin(), {{"blendLines", double(blend.lines)},
+                                   {"blendLength", blend.length},
+                                   {"blendLengthMm", blend.length * mm},
+                                   {"blendLinesCoincide", blend.coincide ? 1.0 : 0.0}});
+  }
   const std::string json =
       CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot), motion);
   std::fputs(json.c_str(), stdout);
@@ -584,7 +722,14 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 int RunCommandLine(int& argc, char** argv) {
   // No window and no widgets: no display is needed.
   qInstallMessageHandler(QuietQt);
-  QCoreApplication app(argc, argv);
+  // The letters of --track-text need the fonts, and so a graphical
+  // application, which draws nothing off screen.
+  bool fonts = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--track-text" || std::string_view(argv[i]).starts_with("--track-text=")) fonts = true;
+  if (fonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> app =
+      fonts ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   const QString executable = QCoreApplication::applicationFilePath();
   QCoreApplication::setApplicationName(QFileInfo(executable).completeBaseName());
   QCoreApplication::setApplicationVersion(QStringLiteral(ORBILOQ_VERSION));

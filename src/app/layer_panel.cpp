@@ -34,7 +34,8 @@ QIcon Swatch(Color c) {
 
 LayerPanel::LayerPanel(QWidget* parent) : PosPanel(parent) {
   setObjectName(QStringLiteral("LayerLayout"));
-  AddPos(lstLayers = Named(new QListWidget, "lstLayers"), HPos::LeftRight(8, 6), VPos::TopBottom(26, 144));
+  AddPos(lstLayers = Named(new QListWidget, "lstLayers"), HPos::LeftRight(8, 6), VPos::TopBottom(26, 172));
+  AddPos(btnArms = Named(new QPushButton(tr("Arms...")), "btnArms"), HPos::LeftRight(4, 2), VPos::Bottom(140, 24));
   AddPos(btnRepeat = Named(new QPushButton(tr("Repeat...")), "btnRepeat"), HPos::LeftRight(4, 2),
          VPos::Bottom(112, 24));
   AddPos(btnAdd = Named(new QPushButton(tr("Add")), "btnAdd"), HPos::LeftRight(4, 2), VPos::Bottom(84, 24));
@@ -43,13 +44,14 @@ LayerPanel::LayerPanel(QWidget* parent) : PosPanel(parent) {
   AddPos(btnUp = Named(new QPushButton(tr("Move Up")), "btnUp"), HPos::LeftRight(4, 2), VPos::Bottom(28, 24));
   AddPos(btnDown = Named(new QPushButton(tr("Move Down")), "btnDown"), HPos::LeftRight(4, 2),
          VPos::Bottom(0, 24));
-  AddPos(Layers = Named(new QGroupBox(tr("Layers")), "Layers"), HPos::LeftRight(0, 0), VPos::TopBottom(8, 140));
+  AddPos(Layers = Named(new QGroupBox(tr("Layers")), "Layers"), HPos::LeftRight(0, 0), VPos::TopBottom(8, 168));
   Layers->lower();
   btnAdd->setToolTip(tr("Add a copy of the selected layer above it"));
   btnRemove->setToolTip(tr("Remove the selected layer"));
   btnUp->setToolTip(tr("Draw the selected layer over the one above it"));
   btnDown->setToolTip(tr("Draw the selected layer under the one below it"));
   btnRepeat->setToolTip(tr("Draw the selected layer as a ring of stepped copies: a rosette"));
+  btnArms->setToolTip(tr("More arms turning on the selected layer's pen: wheels on wheels"));
   lstLayers->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   lstLayers->setSelectionMode(QAbstractItemView::SingleSelection);
   lstLayers->setIconSize(QSize(14, 14));

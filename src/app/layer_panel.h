@@ -38,6 +38,7 @@ class LayerPanel : public PosPanel {
   QPushButton* btnUp;
   QPushButton* btnDown;
   QPushButton* btnRepeat;
+  QPushButton* btnArms;
 
  signals:
   void SelectedByUser(int index);

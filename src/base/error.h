@@ -47,6 +47,12 @@ enum class ErrorCode : uint8_t {
   kDesignWrongType,      // detail: the value's path ("layers[2].p"); expected: what it must be
   kDesignTooManyLayers,  // number: the layers found; limit: the most a design may have
   kDesignForeignSvg,     // an SVG (or other XML) that carries no design of ours
+  // An SVG whose outline was not read:
+  kSvgNoClosedPath,      // detail: the id asked for, empty for any
+  kSvgBadData,           // detail: "XML", "svg" (no SVG root) or the element and attribute that do not parse
+  kSvgTooDeep,           // limit: the deepest nesting read
+  kSvgOutlineTooLarge,   // limit: the most points an outline may have
+  kDesignBlend,          // detail: which blend refers to what it may not ("layer 3 blends itself: ...")
 };
 
 // A code, the errno when the system gave one, and what the text needs.

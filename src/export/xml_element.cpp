@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 // Every search below moves forward and nothing is read twice: a hostile
@@ -81,12 +82,13 @@ struct Tag {
   bool closing = false;   // </name>
   bool empty = false;     // <name/>
   std::optional<std::string> id;
+  std::vector<std::pair<std::string_view, std::string>> attributes;  // only when the scanner keeps them
   size_t end = 0;         // just past the '>'
 };
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view xml) : xml_(xml) {}
+  explicit Scanner(std::string_view xml, bool keepAttributes = false) : xml_(xml), keepAttributes_(keepAttributes) {}
 
   // The next piece of markup from `at`, a '<': comments, CDATA sections,
   // processing instructions and declarations skipped (CDATA's text added
@@ -184,6 +186,10 @@ class Scanner {
         tag.id.emplace();
         AppendUnescaped(*tag.id, xml_.substr(i + 1, close - i - 1));
       }
+      if (keepAttributes_) {
+        tag.attributes.emplace_back(name, std::string());
+        AppendUnescaped(tag.attributes.back().second, xml_.substr(i + 1, close - i - 1));
+      }
       i = close + 1;
     }
     tag.end = i + 1;
@@ -192,6 +198,7 @@ class Scanner {
   }
 
   std::string_view xml_;
+  bool keepAttributes_ = false;
 };
 
 std::string_view LocalName(std::string_view name) {
@@ -231,5 +238,24 @@ std::optional<std::string> XmlElementText(std::string_view xml, std::string_view
       if (tag.name != name) return std::nullopt;
       return text;
     }
+  }
+}
+
+bool ForEachXmlTag(std::string_view xml, const std::function<bool(const XmlTag&)>& visit) {
+  Scanner scanner(xml, true);
+  Tag tag;
+  XmlTag seen;
+  size_t at = 0;
+  for (;;) {
+    at = xml.find('<', at);
+    if (at == std::string_view::npos) return true;
+    if (!scanner.Markup(at, tag, nullptr)) return false;
+    if (tag.end == 0) continue;
+    seen.name = tag.name;
+    seen.localName = LocalName(tag.name);
+    seen.closing = tag.closing;
+    seen.empty = tag.empty;
+    seen.attributes = std::move(tag.attributes);
+    if (!visit(seen)) return true;
   }
 }

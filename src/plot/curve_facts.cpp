@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <complex>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -157,6 +158,48 @@ int32_t TrackSymmetry(int32_t m, int32_t p, int32_t q) {
   return fold;
 }
 
+// The same with more arms turning n times in the whole drawing of P rounds:
+// the shift of (j + i m) / m rounds must turn each of them by j / m of a
+// turn too, n (j + i m) = j P modulo m P.
+int32_t TrackSymmetryWithArms(int32_t m, int32_t bigP, int32_t bigQ, const std::vector<Arm>& arms) {
+  int32_t fold = 0;
+  const int64_t mp = int64_t(m) * bigP;
+  for (int32_t j = 0; j < m; ++j)
+    for (int32_t i = 0; i < bigP; ++i) {
+      const int64_t shift = int64_t(j) + int64_t(i) * m;
+      if (shift * bigQ % mp != 0) continue;
+      const bool armsToo = std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
+        return arm.length == 0 || ((int64_t(arm.turns) * shift - int64_t(j) * bigP) % mp + mp) % mp == 0;
+      });
+      if (armsToo) {
+        ++fold;
+        break;
+      }
+    }
+  return fold;
+}
+
+bool HasArms(const CurveParams& params) {
+  return params.armsAlone || std::any_of(params.arms.begin(), params.arms.end(),
+                                         [](const Arm& arm) { return arm.length != 0; });
+}
+
+// The length and signed area of one tracing, from the line sampled at
+// least four times as finely as it is drawn.
+void LineMeasures(const Mechanism& m, CurveFacts& f) {
+  const double once = m.sweep / double(std::max(1, f.tracings));
+  const int32_t n = std::clamp(m.samples * 4 / std::max(1, f.tracings), 200000, 4000000);
+  std::vector<Pointf> points(size_t(n) + 1);
+  for (int32_t i = 0; i < n; ++i) points[size_t(i)] = m.Pen(once * (double(i) / double(n)));
+  points[size_t(n)] = points[0];
+  f.length = PolylineLength(points);
+  points.pop_back();
+  f.signedArea = ShoelaceArea(points);
+  f.lengthClosedForm = false;
+  f.lengthFromPoints = true;
+}
+
+
 // On a track the pen is c + (R + r) n + d a, with the normal n at angle
 // theta_n and the arm a at theta_n + s / r. Its derivative along the arc
 // length is w (n' + (d / r) a'), the primes a quarter turn on, with
@@ -232,6 +275,79 @@ CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale, const Mech
   return f;
 }
 
+// On a closed path the pen is c + r n + d a, the arm a at the normal's
+// angle plus s / r. Along a side (u = s) its derivative is t + (d / r) a',
+// on a pivot (s still, the normal turning at 1 / r of u) r n' + d a', the
+// primes a quarter turn on; integrated piece by piece over u.
+CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mechanism& mechanism) {
+  CurveFacts f = RatioFacts(params);
+  const int32_t p = f.ratioP, q = f.ratioQ;
+  const PathTrack& path = *mechanism.Contact();
+  f.symmetry = 1;
+  f.onPath = true;
+  f.pathContours = int32_t(PlacedContours(params.trackOutline, params.baseRadius).size());
+  if (const PathRounding* rounded = mechanism.base->Rounding()) {
+    f.outlineArea = rounded->outlineArea;
+    f.contactArea = rounded->contactArea;
+    f.outlineLength = rounded->outlineLength;
+    f.contactLength = rounded->contactLength;
+    // Rounded where the wheel changed what it touches.
+    const bool changed = std::abs(rounded->contactArea - rounded->outlineArea) > 1e-9 * rounded->outlineArea ||
+                         std::abs(rounded->contactLength - rounded->outlineLength) > 1e-9 * rounded->outlineLength;
+    f.rounding = changed ? rounded->wheel : 0.0;
+    f.wheelTooLarge = rounded->wheelTooLarge;
+    f.wheelAsked = rounded->wheelAsked;
+  }
+  const bool trochoid = IsTrochoid(params.family);
+  const double r = mechanism.rollingRadius;
+  const double rho = std::abs(r);
+  const double d = trochoid ? params.drawRadius * scale : rho;
+  const bool cusp = !trochoid || Same(d, rho);
+  if (d == 0) {
+    f.name = FamilyName(params.family);
+  } else {
+    f.features = q;
+    f.featureKind = cusp ? FeatureKind::Cusps : d > rho ? FeatureKind::Loops : FeatureKind::Lobes;
+    f.name = std::string(FamilyName(params.family)) + " with " +
+             Plural(q, FeatureWord(f.featureKind, 1), FeatureWord(f.featureKind, 2));
+  }
+  double reach = 0;
+  for (const Pointf& c : path.Contact()) reach = std::max(reach, std::hypot(c.x, c.y));
+  const double lift = 0.5 * (reach + rho + d) * (1 + d / rho) * 2 + 1.0;
+  f.lengthClosedForm = false;
+  for (int32_t round = 0; round < p; ++round) {
+    for (size_t i = 0; i < path.Pieces().size(); ++i) {
+      const PathTrack::Piece& piece = path.Pieces()[i];
+      const double from = double(round) * path.Span() + piece.u;
+      // (pen, its derivative) at u on this piece.
+      auto at = [&](double u, Pointf& v) {
+        const PathTrack::Place pl = path.InPiece(i, u - from, double(round));
+        const double alpha = pl.normal + pl.s / r;
+        const Pointf pen{pl.contact.x + r * std::cos(pl.normal) + d * std::cos(alpha),
+                         pl.contact.y + r * std::sin(pl.normal) + d * std::sin(alpha)};
+        if (piece.side) {
+          v = {piece.along.x - d / r * std::sin(alpha), piece.along.y + d / r * std::cos(alpha)};
+        } else {
+          const double turn = (piece.turn < 0 ? -1.0 : 1.0) / rho;
+          v = {turn * (-r * std::sin(pl.normal) - d * std::sin(alpha)), turn * (r * std::cos(pl.normal) + d * std::cos(alpha))};
+        }
+        return pen;
+      };
+      f.length += IntegrateGaussKronrod([&](double u) {
+        Pointf v;
+        at(u, v);
+        return std::hypot(v.x, v.y);
+      }, from, from + piece.span, 1e-12);
+      f.signedArea += IntegrateGaussKronrod([&](double u) {
+        Pointf v;
+        const Pointf pen = at(u, v);
+        return 0.5 * (pen.x * v.y - pen.y * v.x) + lift;
+      }, from, from + piece.span, 1e-12) - lift * piece.span;
+    }
+  }
+  return f;
+}
+
 // Where the facts of a layer's copies find their tracks: the mechanism of
 // copy 0 as drawn where the caller has it, or the layer's mechanisms, made
 // once and shared by the copies of one size.
@@ -242,7 +358,7 @@ class CopyTracks {
   // A track does not change with the Draw Radius: a copy of the drawn
   // size rolls on the drawn track.
   Mechanism At(double drawRadius, double scale) {
-    if (drawn_ && drawn_->Path() && scale == drawnScale_) return *drawn_;
+    if (drawn_ && (drawn_->Path() || drawn_->Contact()) && scale == drawnScale_) return *drawn_;
     if (!layer_) layer_.emplace(params_);
     return layer_->Make(drawRadius, scale, 0.0);
   }
@@ -254,8 +370,81 @@ class CopyTracks {
   std::optional<LayerMechanisms> layer_;
 };
 
+// A curve with more arms, z(t) = the sum of its terms: the symmetry from
+// the turns (Farris), the length integrated from |z'| and the area
+// pi sum n |c_n|^2 over the frequencies once round; on a track the length
+// and area from the drawn line.
+CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& tracks) {
+  CurveFacts f = params.armsAlone ? CurveFacts{} : RatioFacts(params);
+  int32_t turning = 0;
+  for (const Arm& arm : params.arms) turning += arm.length != 0 ? 1 : 0;
+  f.name = params.armsAlone ? "curve of " + Plural(turning, "arm", "arms")
+                            : std::string(FamilyName(params.family)) + " with " +
+                                  Plural(turning, "more arm", "more arms");
+  f.arms = turning;
+  f.armsAlone = params.armsAlone;
+  Mechanism m = tracks.At(params.drawRadius, scale);
+  // A track's mechanism may be the drawn copy's, of another Draw Radius.
+  if (m.roulette && IsTrochoid(params.family)) m.armLength = params.drawRadius * scale;
+  f.tracings = m.tracings;
+  f.turns = 1;
+  if (!params.armsAlone && IsTrackCurve(params)) {
+    f.symmetry = TrackSymmetryWithArms(m.Symmetry(), params.valueP, params.valueQ, params.arms);
+    LineMeasures(m, f);
+    return f;
+  }
+  std::vector<ArmTerm> terms = m.arms ? *m.arms : std::vector<ArmTerm>{};
+  if (m.roulette) {
+    const int64_t p = params.valueP;
+    terms.push_back({std::abs(m.baseRadius + m.rollingRadius), p, m.baseRadius + m.rollingRadius < 0 ? kPi : 0.0});
+    terms.push_back({m.armLength, IsInner(params.family) ? p - params.valueQ : p + params.valueQ, 0.0});
+  }
+  f.symmetry = ArmsSymmetry(terms);
+  // The same frequencies summed into one coefficient each.
+  std::vector<std::pair<int64_t, std::complex<double>>> sums;
+  for (const ArmTerm& t : terms) {
+    if (t.length == 0) continue;
+    const std::complex<double> c = std::polar(t.length, t.angle);
+    auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& e) { return e.first == t.turns; });
+    if (it == sums.end()) sums.push_back({t.turns, c});
+    else it->second += c;
+  }
+  const double g = double(f.tracings);
+  double area = 0, reach = 0;
+  for (const auto& [n, c] : sums) {
+    area += kPi * (double(n) / g) * std::norm(c);
+    reach += std::abs(double(n)) * std::abs(c);
+  }
+  f.signedArea = area;
+  f.degenerate = reach == 0;
+  if (f.degenerate) f.symmetry = 0;
+  auto speed = [&](double t) {
+    std::complex<double> v = 0;
+    for (const auto& [n, c] : sums) v += double(n) * c * std::polar(1.0, double(n) * t);
+    return std::abs(v);
+  };
+  // Cut into pieces no longer than a turn of the fastest arm, so that the
+  // rule sees every loop.
+  int64_t fastest = 1;
+  for (const auto& [n, c] : sums) fastest = std::max(fastest, std::abs(n));
+  const double once = 2 * kPi / g;
+  const int64_t pieces = std::max<int64_t>(1, std::min<int64_t>(fastest, 2000));
+  f.length = 0;
+  if (!f.degenerate)
+    for (int64_t k = 0; k < pieces; ++k)
+      f.length += IntegrateGaussKronrod(speed, once * double(k) / double(pieces), once * double(k + 1) / double(pieces),
+                                        1e-10);
+  f.lengthClosedForm = false;
+  return f;
+}
+
 CurveFacts FactsOfCurve(const CurveParams& params, double scale, CopyTracks& tracks) {
-  if (IsTrackCurve(params)) return FactsOfTrackCurve(params, scale, tracks.At(params.drawRadius, scale));
+  if (HasArms(params)) return FactsOfArms(params, scale, tracks);
+  if (IsTrackCurve(params)) {
+    const Mechanism m = tracks.At(params.drawRadius, scale);
+    if (m.Contact()) return FactsOfPathCurve(params, scale, m);
+    if (m.Path()) return FactsOfTrackCurve(params, scale, m);
+  }
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
   f.symmetry = q;
@@ -547,14 +736,30 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
     o["trackStraight"] = params.trackStraight;
     if (params.track == TrackPolygon) o["trackSides"] = params.trackSides;
   }
+  if (f.onPath) {
+    o.erase("trackStraight");
+    o["pathContours"] = f.pathContours;
+    o["pathArea"] = f.outlineArea;
+    o["pathLength"] = f.outlineLength;
+    o["pathRoundedBy"] = f.rounding;
+    o["contactArea"] = f.contactArea;
+    o["contactLength"] = f.contactLength;
+    if (f.wheelTooLarge) o["wheelAsked"] = f.wheelAsked;
+  }
   o["reducedRatio"] = std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ);
+  if (!params.arms.empty()) {
+    o["arms"] = int32_t(params.arms.size());
+    o["armsAlone"] = params.armsAlone;
+  }
   o["tracings"] = f.tracings;
   o["featureKind"] = FeatureKindName(f.featureKind);
   o["features"] = f.features;
   o["turns"] = f.turns;
   o["symmetry"] = f.symmetry;
   o["length"] = f.length;
-  o["lengthMethod"] = f.lengthClosedForm ? "closed form" : "adaptive Gauss-Kronrod 7-15";
+  o["lengthMethod"] = f.lengthClosedForm   ? "closed form"
+                      : f.lengthFromPoints ? "a polyline four times as fine as the drawn line, its segments summed"
+                                           : "adaptive Gauss-Kronrod 7-15";
   o["signedArea"] = f.signedArea;
   o["evenOddArea"] = evenOdd;
   o["evenOddAreaMethod"] = painted.exact ? "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)"

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/color.h"
+#include "plot/arms.h"
 #include "plot/curve_family.h"
 #include "plot/line_colors.h"
 #include "plot/track.h"
+#include "plot/track_outline.h"
 
 // Largest values the inputs are clamped to: past them a redraw takes seconds
 // or the geometry stops being finite.
@@ -45,6 +48,8 @@ struct CurveParams {
   int32_t track = TrackCircle;
   double trackStraight = 100;
   int32_t trackSides = 3;
+  // The path's outlines (the track "path"); none: the path is the circle.
+  TrackOutline trackOutline;
 
   bool gradientFill = true;
   Color lineColor{0, 0, 128};
@@ -67,6 +72,11 @@ struct CurveParams {
   // How the line's colour runs along it (line_colors.h); one colour: as
   // above.
   LinePalette lineColors;
+  // More arms turning on the curve's pen (Arm), in their order along the
+  // chain; with armsAlone the curve is theirs alone and the roulette gives
+  // way (an outline drawn by wheels).
+  std::vector<Arm> arms;
+  bool armsAlone = false;
 
   friend bool operator==(const CurveParams&, const CurveParams&) = default;
 };

@@ -47,6 +47,13 @@ CurveParams OnTrack(CurveParams c, int32_t shape, double straight, int32_t sides
   return c;
 }
 
+// Arms on the curve; alone, the roulette gives way to them.
+CurveParams WithArms(CurveParams c, std::vector<Arm> arms, bool alone) {
+  c.arms = std::move(arms);
+  c.armsAlone = alone;
+  return c;
+}
+
 bool InGamut(double v) { return v >= -1e-9 && v <= 1 + 1e-9; }
 
 double Encode(double linear) {
@@ -151,6 +158,27 @@ void AddOrnaments(std::vector<CurvePreset>& v) {
                OnTrack(Make(Hypotrochoid, 2, 9, 120, 70, 2, Color(120, 40, 0), Color(255, 225, 170),
                             Color(245, 140, 60), Color(60, 20, 0), Color(255, 245, 230)),
                        TrackPolygon, 100)});
+  // Wheels on wheels: each arm's turns leave the same remainder modulo the
+  // fold (Farris), so the symmetry is chosen before the curve is drawn.
+  // His own: 1, 6 and -14 turns, 5-fold.
+  v.push_back({"Farris Five-Fold", false,
+               WithArms(Make(Epitrochoid, 1, 1, 100, 0, 2, Color(20, 40, 100), Color(200, 230, 255),
+                             Color(110, 160, 250), Color(15, 25, 60), Color(225, 235, 255)),
+                        {{120, 1, 0}, {60, 6, 0}, {40, -14, 90}}, true)});
+  v.push_back({"Seven-Fold Wheels", false,
+               WithArms(Make(Epitrochoid, 1, 1, 100, 0, 2, Color(90, 20, 60), Color(255, 220, 200),
+                             Color(240, 120, 140), Color(50, 10, 35), Color(255, 235, 240)),
+                        {{110, 2, 0}, {70, -5, 0}, {30, 9, 0}}, true)});
+  v.push_back({"Triple Wheels", false,
+               WithArms(Make(Epitrochoid, 1, 1, 100, 0, 2, Color(0, 70, 60), Color(200, 250, 220),
+                             Color(60, 190, 150), Color(0, 35, 30), Color(225, 250, 240)),
+                        {{100, 1, 0}, {60, -2, 0}, {35, 4, 0}, {15, -8, 0}}, true)});
+  // A third wheel on a roulette of eight lobes, turning in step with them
+  // (-5 and 3 turns, the arm 11: the same remainder modulo 8).
+  v.push_back({"Lace with a Wheel", false,
+               WithArms(Make(Hypotrochoid, 3, 8, 120, 70, 2, Color(20, 40, 90), Color(255, 215, 120),
+                             Color(240, 120, 60), Color(15, 25, 60), Color(70, 110, 180)),
+                        {{25, 11, 0}}, false)});
   // Rosettes: the largest copy's extent (LayerExtent) is what fits.
   v.push_back(Rosette("Banknote Border",
                       Make(Epitrochoid, 7, 40, 150, 24, 1, Color(20, 70, 40), kWhite, kWhite,

@@ -126,6 +126,8 @@ QString DesignReason(const Error& error) {
           .arg(error.Limit());
     case ErrorCode::kDesignForeignSvg:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It carries no Orbiloq design: only the pictures Orbiloq saves do."));
+    case ErrorCode::kDesignBlend:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Its %1.")).arg(Detail(error));
     default: break;
   }
   return QString();
@@ -221,7 +223,20 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
     case ErrorCode::kDesignNewerVersion:
     case ErrorCode::kDesignWrongType:
     case ErrorCode::kDesignTooManyLayers:
-    case ErrorCode::kDesignForeignSvg: return DesignReason(error);
+    case ErrorCode::kDesignForeignSvg:
+    case ErrorCode::kDesignBlend: return DesignReason(error);
+    case ErrorCode::kSvgNoClosedPath:
+      return error.Detail().empty()
+                 ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "It has no closed path to roll around."))
+                 : Tr(QT_TRANSLATE_NOOP("Orbiloq", "It has no closed path with the id \"%1\".")).arg(Detail(error));
+    case ErrorCode::kSvgBadData:
+      if (error.Detail() == "XML") return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no well-formed XML document."));
+      if (error.Detail() == "svg") return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It is no SVG document."));
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Its %1 cannot be read.")).arg(Detail(error));
+    case ErrorCode::kSvgTooDeep:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Its elements are nested more than %1 deep.")).arg(error.Limit());
+    case ErrorCode::kSvgOutlineTooLarge:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Its outline has more than %1 points.")).arg(error.Limit());
   }
   return QString();
 }

@@ -552,6 +552,73 @@ class TestCommandLine : public QObject {
     QCOMPARE(read.design.SelectedLayer().params.drawRadius, kept);
   }
 
+  // --arm, repeated, gives the layer its arms in order and --arms-alone
+  // lets the roulette give way; the design keeps them, the facts name the
+  // fold, and every format draws them.
+  void ArmOptions() {
+    Program program;
+    const QStringList arms{"--arm", "60:1", "--arm", "40:6", "--arm", "30:-14:90", "--arms-alone"};
+    auto r = program.Run(QStringList{"--export", "d.orbiloq"} + arms);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    const CurveParams& p = read.design.SelectedLayer().params;
+    QVERIFY((p.arms == std::vector<Arm>{{60, 1, 0}, {40, 6, 0}, {30, -14, 90}}));
+    QVERIFY(p.armsAlone);
+    r = program.Run(QStringList{"--info"} + arms);
+    QCOMPARE(r.code, 0);
+    const QJsonObject info = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(info["symmetry"].toInt(), 5);
+    QCOMPARE(info["name"].toString(), QString("curve of 3 arms"));
+    QCOMPARE(info["arms"].toInt(), 3);
+    // Every format, against the plain curve's.
+    for (const char* file : {"a.png", "a.svg", "a.dxf", "a.scr", "a.gcode", "a.hpgl", "a.thr"}) {
+      QCOMPARE(program.Run({"--export", QString("plain-") + file}).code, 0);
+      QCOMPARE(program.Run(QStringList{"--export", file} + arms).code, 0);
+      const QByteArray with = ReadAll(program.Path(file)), without = ReadAll(program.Path(QString("plain-") + file));
+      QVERIFY2(!with.isEmpty() && with != without, file);
+    }
+    // Arms on the roulette, and again from the design: the same picture.
+    const QStringList lace{"--arm", "25:11", "--family", "hypotrochoid", "-p", "3", "-q", "8"};
+    QCOMPARE(program.Run(QStringList{"--export", "b.svg"} + lace).code, 0);
+    QCOMPARE(program.Run(QStringList{"--export", "c.orbiloq"} + lace).code, 0);
+    QCOMPARE(program.Run({"--export", "c.svg", "--design", program.Path("c.orbiloq")}).code, 0);
+    QVERIFY(ReadAll(program.Path("b.svg")).contains("</svg>"));
+    QCOMPARE(ReadAll(program.Path("c.svg")), ReadAll(program.Path("b.svg")));
+  }
+
+  // --arms-from-svg: the first closed shape, or the one of an id, drawn by
+  // its Fourier arms alone, kept in the design as arms; the way up the
+  // file shows it (the heart's tip at the bottom).
+  void ArmsFromSvg() {
+    Program program;
+    QFile file(program.Path("heart.svg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect id=\"r\" width=\"10\" height=\"10\"/>"
+               "<g transform=\"translate(10,0)\"><path id=\"h\" d=\"M100 180 L20 90 C-10 40 60 0 100 50 "
+               "C140 0 210 40 180 90 Z\"/></g></svg>");
+    file.close();
+    auto r = program.Run({"--export", "d.orbiloq", "--arms-from-svg", program.Path("heart.svg") + "#h", "--arm-count", "50"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    const CurveParams& p = read.design.SelectedLayer().params;
+    QCOMPARE(p.arms.size(), size_t(50));
+    QVERIFY(p.armsAlone);
+    for (size_t k = 1; k < p.arms.size(); ++k) QVERIFY(p.arms[k].length <= p.arms[k - 1].length);
+    const std::vector<Pointf> points = GenerateCurve(p, 0, 0).points;
+    const auto tip = std::max_element(points.begin(), points.end(), [](Pointf a, Pointf b) { return a.y < b.y; });
+    const auto top = std::min_element(points.begin(), points.end(), [](Pointf a, Pointf b) { return a.y < b.y; });
+    QVERIFY(std::abs(tip->x) < 10);
+    QVERIFY(std::abs(top->x) > 30);
+    // Without an id, the first closed shape: the square, four-fold.
+    r = program.Run({"--info", "--arms-from-svg", program.Path("heart.svg"), "--arm-count", "4"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object()["symmetry"].toInt(), 4);
+  }
+
   void Errors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -565,12 +632,32 @@ class TestCommandLine : public QObject {
     QTest::newRow("unreadable radius") << QStringList{"--export", "x.png", "--base-radius", "1,5"} << 2
                                        << "orbiloq: --base-radius: \"1,5\" is not a number";
     QTest::newRow("unknown track") << QStringList{"--export", "x.png", "--track", "star"} << 2
-                                   << "orbiloq: --track: \"star\" is none of circle|oval|polygon";
+                                   << "orbiloq: --track: \"star\" is none of circle|oval|polygon|path";
     QTest::newRow("unreadable track length") << QStringList{"--export", "x.png", "--track-length", "long"} << 2
                                              << "orbiloq: --track-length: \"long\" is not a number";
     QTest::newRow("unknown family") << QStringList{"--export", "x.png", "--family", "rose"} << 2
                                     << "orbiloq: --family: \"rose\" is none of "
                                        "epicycloid|hypocycloid|epitrochoid|hypotrochoid";
+    QTest::newRow("an arm without turns") << QStringList{"--export", "x.png", "--arm", "5"} << 2
+                                          << "orbiloq: --arm: \"5\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE";
+    QTest::newRow("an arm of part turns") << QStringList{"--export", "x.png", "--arm", "5:1.5"} << 2
+                                          << "orbiloq: --arm: \"1.5\" is not a whole number";
+    QTest::newRow("an arm of no length") << QStringList{"--export", "x.png", "--arm", "-1:2"} << 2
+        << "orbiloq: --arm: \"-1:2\" is out of range; An arm's length takes numbers from 0 to 1000000";
+    QTest::newRow("an arm too fast") << QStringList{"--export", "x.png", "--arm", "1:2000"} << 2
+        << "orbiloq: --arm: \"1:2000\" is out of range; An arm's number of turns takes whole numbers from -1000 to 1000";
+    QTest::newRow("an arm past a turn") << QStringList{"--export", "x.png", "--arm", "1:2:400"} << 2
+        << "orbiloq: --arm: \"1:2:400\" is out of range; An arm's angle takes numbers from -360 to 360";
+    QTest::newRow("arms alone without arms") << QStringList{"--export", "x.png", "--arms-alone"} << 2
+        << "orbiloq: --arms-alone: the layer has no arms; give them with --arm";
+    QTest::newRow("arms from no file") << QStringList{"--export", "x.png", "--arms-from-svg", "nope.svg"} << 2
+        << "orbiloq: --arms-from-svg: \"nope.svg\": No such file or directory. Nothing was written.";
+    QTest::newRow("an arm count alone") << QStringList{"--export", "x.png", "--arm-count", "5"} << 2
+        << "orbiloq: --arm-count: only --arms-from-svg takes a count of arms";
+    QTest::newRow("arms from a file and given") << QStringList{"--export", "x.png", "--arms-from-svg", "a.svg", "--arm", "1:1"} << 2
+        << "orbiloq: --arm and --arms-from-svg both give the layer's arms; give one of them";
+    QTest::newRow("no arms to count") << QStringList{"--export", "x.png", "--arms-from-svg", "a.svg", "--arm-count", "0"} << 2
+        << "orbiloq: --arm-count: 0 is out of range; The arm count takes whole numbers from 1 to 500";
     QTest::newRow("colour name") << QStringList{"--export", "x.png", "--line-color", "red"} << 2
                                  << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
@@ -1076,6 +1163,31 @@ class TestCommandLine : public QObject {
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
   }
 
+  // A blend through the design file: --list-layers says what it joins,
+  // every line reaches the file, the document keeps it and --info counts it.
+  void Blends() {
+    Program program;
+    QVERIFY(WriteAll(program.Path("band.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 2, \"layers\": ["
+                     "{\"name\": \"In\", \"visible\": false, \"p\": 1, \"q\": 20, \"baseRadius\": 80, \"drawRadius\": 2},"
+                     "{\"name\": \"Out\", \"visible\": false, \"p\": 1, \"q\": 30, \"baseRadius\": 120, \"drawRadius\": 2},"
+                     "{\"name\": \"Band\", \"blend\": {\"from\": 0, \"to\": 1, \"waves\": 30, \"lines\": 7}}]}"));
+    auto r = program.Run({"--list-layers", "--design", "band.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out.split('\n')[2], QString("3\tBand\tepitrochoid\t5\t12\tvisible\tblend of 1 and 2, 30 waves, 7 lines"));
+    r = program.Run({"--export", "x.scr", "--design", "band.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(QString::fromLatin1(ReadAll(program.Path("x.scr"))).count("PLINE\n"), 7);
+    r = program.Run({"--export", "copy.orbiloq", "--design", "band.orbiloq"});
+    QCOMPARE(r.code, 0);
+    const DesignReadResult copy = ReadDesignFile(program.Path("copy.orbiloq").toStdString());
+    QVERIFY(copy.Ok());
+    QCOMPARE(copy.design.At(2).blend->lines, 7);
+    r = program.Run({"--info", "--design", "band.orbiloq"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("\"blendLines\": 7") && r.out.contains("\"blendLinesCoincide\": 0"), qPrintable(r.out));
+  }
+
   // --list-layers adds a layer's track and copies where they are not the
   // circle and one copy, after the fields it always had.
   void ListLayersShowsTrackAndCopies_data() {
@@ -1236,6 +1348,13 @@ class TestCommandLine : public QObject {
     QTest::newRow("copies as text") << head + "{}, {\"repeat\": {\"copies\": \"x\"}}]}" << 2
         << "orbiloq: The design file \"d.orbiloq\" was not read. \"layers[1].repeat.copies\" must be a whole "
            "number. Nothing was written.\n";
+    QTest::newRow("blend in a circle")
+        << head + "{}, {\"blend\": {\"from\": 0, \"to\": 2}}, {\"blend\": {\"from\": 1, \"to\": 0}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. Its layer 2's blend comes back to itself through "
+           "its guides: blends may not go round in a circle. Nothing was written.\n";
+    QTest::newRow("blend of a missing layer") << head + "{}, {\"blend\": {\"from\": 0, \"to\": 5}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. Its layer 2 blends the layer of index 5, which the "
+           "design does not have (its indices run from 0 to 1). Nothing was written.\n";
     QTest::newRow("corrections") << head + "{\"name\": \" Sun \\n\", \"p\": 0, \"width\": 5000}]}" << 0
         << "orbiloq: The design file \"d.orbiloq\" held values out of range; they were corrected:\n"
            "orbiloq: layer 1: the blanks around the name taken off; \"Sun\" is used\n"
@@ -1341,7 +1460,7 @@ class TestCommandLine : public QObject {
                                "--surprise", "--seed <N>", "--size-mm <W>",
                                "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
                                "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl, .plt, .dst or .thr", "--stitch-mm <MM>",
-                               "--track <SHAPE>", "circle, oval or polygon", "--track-length <L>", "--track-sides <N>"})
+                               "--track <SHAPE>", "circle, oval, polygon or path", "--track-length <L>", "--track-sides <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.
     QVERIFY(r.out.contains("--help-all"));

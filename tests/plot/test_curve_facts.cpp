@@ -563,6 +563,9 @@ class TestCurveFacts : public QObject {
       QVERIFY2(extent > 150 && extent <= 220, qPrintable(title));
       const CurveFacts f = ComputeCurveFacts(n.params);
       if (preset.named) QCOMPARE(QString::fromStdString(f.name).toLower(), title.toLower());
+      // Wheels on wheels have no cusps or loops to count: their symmetry,
+      // chosen by their turns, is what shows.
+      else if (!n.params.arms.empty()) QVERIFY2(!f.degenerate && f.symmetry >= 3, qPrintable(title));
       else QVERIFY2(!f.degenerate && f.features >= 5, qPrintable(title));
     }
   }
