@@ -59,7 +59,11 @@ void PaletteButton::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect r = rect().adjusted(5, 5, -5, -5);
   if (palette_.IsOne() || palette_.stops.empty()) {
-    painter.drawText(r, Qt::AlignCenter, CurvesText(LineColorModeLabel(LineColorMode::One)));
+    // The mode's name where it fits; in the panel's narrow button, an
+    // ellipsis that says a click opens the editor (the tooltip names it).
+    QString text = CurvesText(LineColorModeLabel(LineColorMode::One));
+    if (fontMetrics().horizontalAdvance(text) > r.width()) text = QStringLiteral("\u2026");
+    painter.drawText(r, Qt::AlignCenter, text);
     return;
   }
   // The palette as the line runs through it, once.
