@@ -235,7 +235,8 @@ CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale, const Mech
 // On a closed path the pen is c + r n + d a, the arm a at the normal's
 // angle plus s / r. Along a side (u = s) its derivative is t + (d / r) a',
 // on a pivot (s still, the normal turning at 1 / r of u) r n' + d a', the
-// primes a quarter turn on; integrated piece by piece over u.
+// primes a quarter turn on, and on a bridge nothing moves; integrated
+// piece by piece over u.
 CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mechanism& mechanism) {
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
@@ -249,8 +250,7 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
     f.outlineLength = rounded->outlineLength;
     f.contactLength = rounded->contactLength;
     // Rounded where the wheel changed what it touches.
-    const bool changed = std::abs(rounded->contactArea - rounded->outlineArea) > 1e-9 * rounded->outlineArea ||
-                         std::abs(rounded->contactLength - rounded->outlineLength) > 1e-9 * rounded->outlineLength;
+    const bool changed = std::abs(rounded->contactArea - rounded->outlineArea) > rounded->changedBy;
     f.rounding = changed ? rounded->wheel : 0.0;
     f.wheelTooLarge = rounded->wheelTooLarge;
     f.wheelAsked = rounded->wheelAsked;
@@ -282,11 +282,14 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
         const double alpha = pl.normal + pl.s / r;
         const Pointf pen{pl.contact.x + r * std::cos(pl.normal) + d * std::cos(alpha),
                          pl.contact.y + r * std::sin(pl.normal) + d * std::sin(alpha)};
-        if (piece.side) {
+        if (piece.kind == PathTrack::Kind::kSide) {
           v = {piece.along.x - d / r * std::sin(alpha), piece.along.y + d / r * std::cos(alpha)};
-        } else {
+        } else if (piece.kind == PathTrack::Kind::kPivot) {
           const double turn = (piece.turn < 0 ? -1.0 : 1.0) / rho;
           v = {turn * (-r * std::sin(pl.normal) - d * std::sin(alpha)), turn * (r * std::cos(pl.normal) + d * std::cos(alpha))};
+        } else {
+          // A bridge: the centre and the arm both still.
+          v = {0, 0};
         }
         return pen;
       };

@@ -248,16 +248,20 @@ class PathShape final : public BaseShape {
     const std::vector<Pointf> outer = ContactPath(*outline_, 0.0, tolerance);
     rounding_.outlineArea = std::abs(OutlineArea(outer));
     rounding_.outlineLength = OutlineLength(outer);
+    const double sign = inside ? -1.0 : 1.0;
+    // The length the wheel rolls round a contact path, and so its radius.
+    auto rolledWheel = [&](const std::vector<Pointf>& path, double around) {
+      return PathTrack(path, sign * around).Length() * perRound;
+    };
     double wheel = rounding_.outlineLength * perRound;
     std::vector<Pointf> contact = outer;
     for (int i = 0; i < 40 && wheel > 0; ++i) {
-      std::vector<Pointf> rounded = ContactPath(*outline_, inside ? -wheel : wheel, tolerance);
+      std::vector<Pointf> rounded = ContactPath(*outline_, sign * wheel, tolerance);
       if (rounded.size() < 3) break;
       contact = std::move(rounded);
-      const double next = OutlineLength(contact) * perRound;
-      const bool settled = std::abs(next - wheel) <= 1e-12 * wheel;
+      const double next = rolledWheel(contact, wheel);
+      const bool settled = std::abs(next - wheel) <= 1e-9 * wheel;
       wheel = next;
-      rounding_.wheel = wheel;
       if (settled) break;
     }
     if (inside && ContactPath(*outline_, -wheel, tolerance).size() < 3) {
@@ -272,12 +276,22 @@ class PathShape final : public BaseShape {
       }
       wheel = fits * (1 - 1e-6);
       contact = ContactPath(*outline_, -wheel, tolerance);
-      rounding_.wheel = wheel;
     }
     if (contact.size() < 3) contact = outer;
+    // On the contact path settled, the radius from the length rolled with
+    // it, to the last bits, so that the line closes.
+    if (!rounding_.wheelTooLarge)
+      for (int i = 0; i < 20; ++i) {
+        const double next = rolledWheel(contact, wheel);
+        const bool settled = next == wheel;
+        wheel = next;
+        if (settled) break;
+      }
+    rounding_.wheel = wheel;
     rounding_.contactArea = std::abs(OutlineArea(contact));
     rounding_.contactLength = OutlineLength(contact);
-    wheelRadius_ = inside ? -wheel : wheel;
+    rounding_.changedBy = tolerance * rounding_.outlineLength;
+    wheelRadius_ = sign * wheel;
     contact_ = std::make_shared<const std::vector<Pointf>>(std::move(contact));
     unit_ = std::make_shared<const PathTrack>(*contact_, wheelRadius_);
   }
@@ -292,7 +306,7 @@ class PathShape final : public BaseShape {
       const double area = scale * scale;
       rounding = {rounding_.wheel * std::abs(scale), rounding_.outlineArea * area, rounding_.contactArea * area,
                   rounding_.outlineLength * std::abs(scale), rounding_.contactLength * std::abs(scale),
-                  rounding_.wheelTooLarge, rounding_.wheelAsked * std::abs(scale)};
+                  rounding_.wheelTooLarge, rounding_.wheelAsked * std::abs(scale), rounding_.changedBy * area};
     }
     return std::make_shared<PathBase>(std::move(path), outline_, scale, rounding, rounds, double(rounds) * kTwoPi);
   }
