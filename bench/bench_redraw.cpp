@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <numbers>
+#include <vector>
+
 #include <array>
 #include <condition_variable>
 #include <memory>
@@ -70,12 +74,23 @@ void OurRedraws(benchmark::State& state, const CurveParams& raw, int width, int 
 // One redraw of the first start's curve with other P and Q, w x h pixels,
 // rolling around the circle (track 0), an oval (2) or a polygon of that
 // many sides, of straight length 100.
+// Track 500: a closed path of 500 points (a heart), the wheel rolling
+// outside it, rounded where the outline's notch is narrower than the wheel.
 void BM_Redraw(benchmark::State& state) {
   CurveParams raw = FirstStartPQ(state);
   const int track = int(state.range(4));
-  raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : TrackPolygon;
+  raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : track == 500 ? TrackClosedPath : TrackPolygon;
   raw.trackSides = track;
   raw.trackStraight = 100;
+  if (track == 500) {
+    std::vector<Pointf> heart;
+    for (int i = 0; i < 500; ++i) {
+      const double t = 2 * std::numbers::pi * i / 500;
+      heart.push_back({16 * std::pow(std::sin(t), 3),
+                       -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
+    }
+    raw.trackOutline = TrackOutline({heart});
+  }
   OurRedraws(state, raw, int(state.range(2)), int(state.range(3)));
 }
 
@@ -199,7 +214,7 @@ void RedrawTrackCases(benchmark::internal::Benchmark* b) {
   for (const auto& [p, q, w, h] : {std::array{5, 12, 654, 654}, {5, 12, 1000, 800}, {100, 107, 1000, 800},
                                    {1000, 1007, 1000, 800}}) {
     b->Args({p, q, w, h, 0});
-    if (w == 1000) b->Args({p, q, w, h, 2})->Args({p, q, w, h, 5});
+    if (w == 1000) b->Args({p, q, w, h, 2})->Args({p, q, w, h, 5})->Args({p, q, w, h, 500});
   }
   b->Unit(benchmark::kMillisecond);
 }

@@ -255,12 +255,14 @@ class PathShape final : public BaseShape {
     };
     double wheel = rounding_.outlineLength * perRound;
     std::vector<Pointf> contact = outer;
-    for (int i = 0; i < 40 && wheel > 0; ++i) {
+    // Settled to a millionth: the rounding it changes by then lies far
+    // within the arcs' tolerance.
+    for (int i = 0; i < 12 && wheel > 0; ++i) {
       std::vector<Pointf> rounded = ContactPath(*outline_, sign * wheel, tolerance);
       if (rounded.size() < 3) break;
       contact = std::move(rounded);
       const double next = rolledWheel(contact, wheel);
-      const bool settled = std::abs(next - wheel) <= 1e-9 * wheel;
+      const bool settled = std::abs(next - wheel) <= 1e-6 * wheel;
       wheel = next;
       if (settled) break;
     }
