@@ -298,6 +298,8 @@ class PathShape final : public BaseShape {
     unit_ = std::make_shared<const PathTrack>(*contact_, wheelRadius_);
   }
   double WheelRadius(int32_t, int32_t) const override { return wheelRadius_; }
+  // A contour that encloses no area has nothing to roll round.
+  bool Valid() const { return unit_ && unit_->Span() > 0 && std::isfinite(wheelRadius_) && wheelRadius_ != 0; }
   std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds) const override {
     std::shared_ptr<const PathTrack> path = unit_;
     PathRounding rounding = rounding_;
@@ -326,8 +328,10 @@ class PathShape final : public BaseShape {
 std::vector<std::shared_ptr<const BaseShape>> MakeBaseShapes(const CurveParams& params) {
   std::vector<std::shared_ptr<const BaseShape>> shapes;
   if (params.track == TrackClosedPath && IsTrackCurve(params)) {
-    for (std::vector<Pointf>& placed : PlacedContours(params.trackOutline, params.baseRadius))
-      shapes.push_back(std::make_shared<PathShape>(std::move(placed), params));
+    for (std::vector<Pointf>& placed : PlacedContours(params.trackOutline, params.baseRadius)) {
+      auto shape = std::make_shared<PathShape>(std::move(placed), params);
+      if (shape->Valid()) shapes.push_back(std::move(shape));
+    }
   } else if (IsTrackCurve(params)) {
     shapes.push_back(std::make_shared<PiecesShape>(params));
   }

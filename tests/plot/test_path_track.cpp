@@ -290,6 +290,14 @@ class TestPathTrack : public QObject {
     const CurveParams line = NormaliseParams(PathParams(Epitrochoid, 2, 9, 100, 20, {{{0, 0}, {1, 1}, {2, 2}}})).params;
     QVERIFY(!GenerateScaledCurve(line, std::nullopt).rolling.Contact());
     QCOMPARE(GenerateScaledCurve(line, std::nullopt).rolling.Symmetry(), 0);  // the circle
+    // Nearly a line: a sliver the grid cannot hold, and a word of it and
+    // a square, whose square alone is drawn.
+    const Contour sliver{{0, 0}, {1, 1e-13}, {2, 0}};
+    const CurveParams thin = NormaliseParams(PathParams(Epitrochoid, 2, 9, 100, 20, {sliver})).params;
+    const CurveGeometry t = GenerateScaledCurve(thin, std::nullopt);
+    for (const Pointf& q : t.points) QVERIFY(std::isfinite(q.x) && std::isfinite(q.y));
+    LayerMechanisms both(NormaliseParams(PathParams(Epitrochoid, 2, 9, 100, 20, {sliver, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}})).params);
+    QCOMPARE(both.Contours(), size_t(1));
   }
 };
 
