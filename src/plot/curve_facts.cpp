@@ -268,13 +268,12 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
     f.name = std::string(FamilyName(params.family)) + " with " +
              Plural(q, FeatureWord(f.featureKind, 1), FeatureWord(f.featureKind, 2));
   }
-  double reach = 0;
-  for (const Pointf& c : path.Contact()) reach = std::max(reach, std::hypot(c.x, c.y));
-  const double lift = 0.5 * (reach + rho + d) * (1 + d / rho) * 2 + 1.0;
   f.lengthClosedForm = false;
   for (int32_t round = 0; round < p; ++round) {
     for (size_t i = 0; i < path.Pieces().size(); ++i) {
       const PathTrack::Piece& piece = path.Pieces()[i];
+      // On a bridge the pen stands still: nothing to add.
+      if (piece.kind == PathTrack::Kind::kBridge) continue;
       const double from = double(round) * path.Span() + piece.u;
       // (pen, its derivative) at u on this piece.
       auto at = [&](double u, Pointf& v) {
@@ -293,16 +292,30 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
         }
         return pen;
       };
-      f.length += IntegrateGaussKronrod([&](double u) {
-        Pointf v;
-        at(u, v);
-        return std::hypot(v.x, v.y);
-      }, from, from + piece.span, 1e-12);
-      f.signedArea += IntegrateGaussKronrod([&](double u) {
-        Pointf v;
-        const Pointf pen = at(u, v);
-        return 0.5 * (pen.x * v.y - pen.y * v.x) + lift;
-      }, from, from + piece.span, 1e-12) - lift * piece.span;
+      // Gauss-Legendre's 7 points on each stretch of at most half a radian
+      // of the wheel's turn (and of the normal's): the pen's speed and its
+      // sweep are smooth there, and one pass takes both.
+      const double phase = piece.kind == PathTrack::Kind::kSide ? piece.span / rho : std::abs(piece.turn);
+      const int stretches = std::max(1, int(std::ceil(phase / 0.5)));
+      static constexpr double kNode[7] = {-0.949107912342758524526189684047851, -0.741531185599394439863864773280788,
+                                          -0.405845151377397166906606412076961, 0.0,
+                                          0.405845151377397166906606412076961,  0.741531185599394439863864773280788,
+                                          0.949107912342758524526189684047851};
+      static constexpr double kWeight[7] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                            0.381830050505118944950369775488975, 0.417959183673469387755102040816327,
+                                            0.381830050505118944950369775488975, 0.279705391489276667901467771423780,
+                                            0.129484966168869693270611432679082};
+      const double h = piece.span / stretches;
+      for (int k = 0; k < stretches; ++k) {
+        const double mid = from + h * (k + 0.5);
+        for (int j = 0; j < 7; ++j) {
+          Pointf v;
+          const Pointf pen = at(mid + 0.5 * h * kNode[j], v);
+          const double w = 0.5 * h * kWeight[j];
+          f.length += w * std::hypot(v.x, v.y);
+          f.signedArea += w * 0.5 * (pen.x * v.y - pen.y * v.x);
+        }
+      }
     }
   }
   return f;
@@ -644,7 +657,9 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   o["turns"] = f.turns;
   o["symmetry"] = f.symmetry;
   o["length"] = f.length;
-  o["lengthMethod"] = f.lengthClosedForm ? "closed form" : "adaptive Gauss-Kronrod 7-15";
+  o["lengthMethod"] = f.lengthClosedForm ? "closed form"
+                      : f.onPath         ? "Gauss-Legendre 7 on each half radian of the wheel's turn"
+                                         : "adaptive Gauss-Kronrod 7-15";
   o["signedArea"] = f.signedArea;
   o["evenOddArea"] = evenOdd;
   o["evenOddAreaMethod"] = painted.exact ? "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)"

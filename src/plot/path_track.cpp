@@ -230,13 +230,13 @@ PathTrack::PathTrack(std::vector<Pointf> contact, double wheelRadius)
   // furthest right.
   size_t best = 0;
   double bestLocal = 0, bestX = -HUGE_VAL, bestRounds = 0;
+  pieces_ = pieces;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
     const double from = p.normal, to = from + p.turn;
     const double lo = std::min(from, to), hi = std::max(from, to);
     for (double k = std::ceil(lo / kTwoPi); k * kTwoPi <= hi; ++k) {
       const double local = p.turn == 0 ? 0 : (k * kTwoPi - from) / p.turn * p.span;
-      pieces_ = pieces;
       const Place at = InPiece(i, local, 0);
       if (at.contact.x > bestX) best = i, bestLocal = local, bestX = at.contact.x, bestRounds = k;
     }
