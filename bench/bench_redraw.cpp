@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <numbers>
+#include <vector>
+
 #include <array>
 #include <condition_variable>
 #include <memory>
@@ -79,13 +83,24 @@ std::vector<Arm> BenchArms(int count) {
 // One redraw of the first start's curve with other P and Q, w x h pixels,
 // rolling around the circle (track 0), an oval (2) or a polygon of that
 // many sides, of straight length 100, with `arms` more arms (BenchArms).
+// Track 500: a closed path of 500 points (a heart), the wheel rolling
+// outside it, rounded where the outline's notch is narrower than the wheel.
 void BM_Redraw(benchmark::State& state) {
   CurveParams raw = FirstStartPQ(state);
   const int track = int(state.range(4));
-  raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : TrackPolygon;
+  raw.track = track == 0 ? TrackCircle : track == 2 ? TrackOval : track == 500 ? TrackClosedPath : TrackPolygon;
   raw.trackSides = track;
   raw.trackStraight = 100;
   raw.arms = BenchArms(int(state.range(5)));
+  if (track == 500) {
+    std::vector<Pointf> heart;
+    for (int i = 0; i < 500; ++i) {
+      const double t = 2 * std::numbers::pi * i / 500;
+      heart.push_back({16 * std::pow(std::sin(t), 3),
+                       -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
+    }
+    raw.trackOutline = TrackOutline({heart});
+  }
   OurRedraws(state, raw, int(state.range(2)), int(state.range(3)));
 }
 
@@ -273,7 +288,7 @@ void RedrawTrackCases(benchmark::internal::Benchmark* b) {
                                    {1000, 1007, 1000, 800}}) {
     b->Args({p, q, w, h, 0, 0});
     if (p == 5 && w == 1000) b->Args({p, q, w, h, 0, 3})->Args({p, q, w, h, 0, 200});
-    if (w == 1000) b->Args({p, q, w, h, 2, 0})->Args({p, q, w, h, 5, 0});
+    if (w == 1000) b->Args({p, q, w, h, 2, 0})->Args({p, q, w, h, 5, 0})->Args({p, q, w, h, 500, 0});
   }
   b->Unit(benchmark::kMillisecond);
 }

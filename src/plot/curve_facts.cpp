@@ -278,7 +278,8 @@ CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale, const Mech
 // On a closed path the pen is c + r n + d a, the arm a at the normal's
 // angle plus s / r. Along a side (u = s) its derivative is t + (d / r) a',
 // on a pivot (s still, the normal turning at 1 / r of u) r n' + d a', the
-// primes a quarter turn on; integrated piece by piece over u.
+// primes a quarter turn on, and on a bridge nothing moves; integrated
+// piece by piece over u.
 CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mechanism& mechanism) {
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
@@ -292,8 +293,7 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
     f.outlineLength = rounded->outlineLength;
     f.contactLength = rounded->contactLength;
     // Rounded where the wheel changed what it touches.
-    const bool changed = std::abs(rounded->contactArea - rounded->outlineArea) > 1e-9 * rounded->outlineArea ||
-                         std::abs(rounded->contactLength - rounded->outlineLength) > 1e-9 * rounded->outlineLength;
+    const bool changed = std::abs(rounded->contactArea - rounded->outlineArea) > rounded->changedBy;
     f.rounding = changed ? rounded->wheel : 0.0;
     f.wheelTooLarge = rounded->wheelTooLarge;
     f.wheelAsked = rounded->wheelAsked;
@@ -311,13 +311,12 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
     f.name = std::string(FamilyName(params.family)) + " with " +
              Plural(q, FeatureWord(f.featureKind, 1), FeatureWord(f.featureKind, 2));
   }
-  double reach = 0;
-  for (const Pointf& c : path.Contact()) reach = std::max(reach, std::hypot(c.x, c.y));
-  const double lift = 0.5 * (reach + rho + d) * (1 + d / rho) * 2 + 1.0;
   f.lengthClosedForm = false;
   for (int32_t round = 0; round < p; ++round) {
     for (size_t i = 0; i < path.Pieces().size(); ++i) {
       const PathTrack::Piece& piece = path.Pieces()[i];
+      // On a bridge the pen stands still: nothing to add.
+      if (piece.kind == PathTrack::Kind::kBridge) continue;
       const double from = double(round) * path.Span() + piece.u;
       // (pen, its derivative) at u on this piece.
       auto at = [&](double u, Pointf& v) {
@@ -325,24 +324,41 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
         const double alpha = pl.normal + pl.s / r;
         const Pointf pen{pl.contact.x + r * std::cos(pl.normal) + d * std::cos(alpha),
                          pl.contact.y + r * std::sin(pl.normal) + d * std::sin(alpha)};
-        if (piece.side) {
+        if (piece.kind == PathTrack::Kind::kSide) {
           v = {piece.along.x - d / r * std::sin(alpha), piece.along.y + d / r * std::cos(alpha)};
-        } else {
+        } else if (piece.kind == PathTrack::Kind::kPivot) {
           const double turn = (piece.turn < 0 ? -1.0 : 1.0) / rho;
           v = {turn * (-r * std::sin(pl.normal) - d * std::sin(alpha)), turn * (r * std::cos(pl.normal) + d * std::cos(alpha))};
+        } else {
+          // A bridge: the centre and the arm both still.
+          v = {0, 0};
         }
         return pen;
       };
-      f.length += IntegrateGaussKronrod([&](double u) {
-        Pointf v;
-        at(u, v);
-        return std::hypot(v.x, v.y);
-      }, from, from + piece.span, 1e-12);
-      f.signedArea += IntegrateGaussKronrod([&](double u) {
-        Pointf v;
-        const Pointf pen = at(u, v);
-        return 0.5 * (pen.x * v.y - pen.y * v.x) + lift;
-      }, from, from + piece.span, 1e-12) - lift * piece.span;
+      // Gauss-Legendre's 7 points on each stretch of at most half a radian
+      // of the wheel's turn (and of the normal's): the pen's speed and its
+      // sweep are smooth there, and one pass takes both.
+      const double phase = piece.kind == PathTrack::Kind::kSide ? piece.span / rho : std::abs(piece.turn);
+      const int stretches = std::max(1, int(std::ceil(phase / 0.5)));
+      static constexpr double kNode[7] = {-0.949107912342758524526189684047851, -0.741531185599394439863864773280788,
+                                          -0.405845151377397166906606412076961, 0.0,
+                                          0.405845151377397166906606412076961,  0.741531185599394439863864773280788,
+                                          0.949107912342758524526189684047851};
+      static constexpr double kWeight[7] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                            0.381830050505118944950369775488975, 0.417959183673469387755102040816327,
+                                            0.381830050505118944950369775488975, 0.279705391489276667901467771423780,
+                                            0.129484966168869693270611432679082};
+      const double h = piece.span / stretches;
+      for (int k = 0; k < stretches; ++k) {
+        const double mid = from + h * (k + 0.5);
+        for (int j = 0; j < 7; ++j) {
+          Pointf v;
+          const Pointf pen = at(mid + 0.5 * h * kNode[j], v);
+          const double w = 0.5 * h * kWeight[j];
+          f.length += w * std::hypot(v.x, v.y);
+          f.signedArea += w * 0.5 * (pen.x * v.y - pen.y * v.x);
+        }
+      }
     }
   }
   return f;
@@ -758,8 +774,9 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   o["symmetry"] = f.symmetry;
   o["length"] = f.length;
   o["lengthMethod"] = f.lengthClosedForm   ? "closed form"
-                      : f.lengthFromPoints ? "a polyline four times as fine as the drawn line, its segments summed"
-                                           : "adaptive Gauss-Kronrod 7-15";
+                     : f.lengthFromPoints ? "a polyline four times as fine as the drawn line, its segments summed"
+                     : f.onPath           ? "Gauss-Legendre 7 on each half radian of the wheel's turn"
+                                          : "adaptive Gauss-Kronrod 7-15";
   o["signedArea"] = f.signedArea;
   o["evenOddArea"] = evenOdd;
   o["evenOddAreaMethod"] = painted.exact ? "even-odd union of the drawn polygon by Clipper 6.4 (libpolyclipping)"

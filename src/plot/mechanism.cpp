@@ -389,16 +389,22 @@ class PathShape final : public BaseShape {
     const std::vector<Pointf> outer = ContactPath(*outline_, 0.0, tolerance);
     rounding_.outlineArea = std::abs(OutlineArea(outer));
     rounding_.outlineLength = OutlineLength(outer);
+    const double sign = inside ? -1.0 : 1.0;
+    // The length the wheel rolls round a contact path, and so its radius.
+    auto rolledWheel = [&](const std::vector<Pointf>& path, double around) {
+      return PathTrack(path, sign * around).Length() * perRound;
+    };
     double wheel = rounding_.outlineLength * perRound;
     std::vector<Pointf> contact = outer;
-    for (int i = 0; i < 40 && wheel > 0; ++i) {
-      std::vector<Pointf> rounded = ContactPath(*outline_, inside ? -wheel : wheel, tolerance);
+    // Settled to a millionth: the rounding it changes by then lies far
+    // within the arcs' tolerance.
+    for (int i = 0; i < 12 && wheel > 0; ++i) {
+      std::vector<Pointf> rounded = ContactPath(*outline_, sign * wheel, tolerance);
       if (rounded.size() < 3) break;
       contact = std::move(rounded);
-      const double next = OutlineLength(contact) * perRound;
-      const bool settled = std::abs(next - wheel) <= 1e-12 * wheel;
+      const double next = rolledWheel(contact, wheel);
+      const bool settled = std::abs(next - wheel) <= 1e-6 * wheel;
       wheel = next;
-      rounding_.wheel = wheel;
       if (settled) break;
     }
     if (inside && ContactPath(*outline_, -wheel, tolerance).size() < 3) {
@@ -413,16 +419,28 @@ class PathShape final : public BaseShape {
       }
       wheel = fits * (1 - 1e-6);
       contact = ContactPath(*outline_, -wheel, tolerance);
-      rounding_.wheel = wheel;
     }
     if (contact.size() < 3) contact = outer;
+    // On the contact path settled, the radius from the length rolled with
+    // it, to the last bits, so that the line closes.
+    if (!rounding_.wheelTooLarge)
+      for (int i = 0; i < 20; ++i) {
+        const double next = rolledWheel(contact, wheel);
+        const bool settled = next == wheel;
+        wheel = next;
+        if (settled) break;
+      }
+    rounding_.wheel = wheel;
     rounding_.contactArea = std::abs(OutlineArea(contact));
     rounding_.contactLength = OutlineLength(contact);
-    wheelRadius_ = inside ? -wheel : wheel;
+    rounding_.changedBy = tolerance * rounding_.outlineLength;
+    wheelRadius_ = sign * wheel;
     contact_ = std::make_shared<const std::vector<Pointf>>(std::move(contact));
     unit_ = std::make_shared<const PathTrack>(*contact_, wheelRadius_);
   }
   double WheelRadius(int32_t, int32_t) const override { return wheelRadius_; }
+  // A contour that encloses no area has nothing to roll round.
+  bool Valid() const { return unit_ && unit_->Span() > 0 && std::isfinite(wheelRadius_) && wheelRadius_ != 0; }
   std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds,
                                  int32_t leastSamples) const override {
     std::shared_ptr<const PathTrack> path = unit_;
@@ -434,7 +452,7 @@ class PathShape final : public BaseShape {
       const double area = scale * scale;
       rounding = {rounding_.wheel * std::abs(scale), rounding_.outlineArea * area, rounding_.contactArea * area,
                   rounding_.outlineLength * std::abs(scale), rounding_.contactLength * std::abs(scale),
-                  rounding_.wheelTooLarge, rounding_.wheelAsked * std::abs(scale)};
+                  rounding_.wheelTooLarge, rounding_.wheelAsked * std::abs(scale), rounding_.changedBy * area};
     }
     return std::make_shared<PathBase>(std::move(path), outline_, scale, rounding, rounds, double(rounds) * kTwoPi,
                                       leastSamples);
@@ -453,8 +471,10 @@ class PathShape final : public BaseShape {
 std::vector<std::shared_ptr<const BaseShape>> MakeBaseShapes(const CurveParams& params) {
   std::vector<std::shared_ptr<const BaseShape>> shapes;
   if (params.track == TrackClosedPath && IsTrackCurve(params)) {
-    for (std::vector<Pointf>& placed : PlacedContours(params.trackOutline, params.baseRadius))
-      shapes.push_back(std::make_shared<PathShape>(std::move(placed), params));
+    for (std::vector<Pointf>& placed : PlacedContours(params.trackOutline, params.baseRadius)) {
+      auto shape = std::make_shared<PathShape>(std::move(placed), params);
+      if (shape->Valid()) shapes.push_back(std::move(shape));
+    }
   } else if (IsTrackCurve(params)) {
     shapes.push_back(std::make_shared<PiecesShape>(params));
   }

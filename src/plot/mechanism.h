@@ -42,6 +42,7 @@ struct PathRounding {
   double contactLength = 0;
   bool wheelTooLarge = false;  // the wheel rolled is smaller than P and Q ask
   double wheelAsked = 0;       // what they ask, where it is
+  double changedBy = 0;        // an area change within the rounding's tolerance is none
 };
 
 // The base at the size it is drawn, with the layer's wheel set on it, going

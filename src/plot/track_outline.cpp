@@ -22,10 +22,19 @@ namespace {
 // of the chord of their run go.
 void Thin(const TrackOutline::Contour& in, size_t from, size_t to, double tolerance, std::vector<char>& keep) {
   std::vector<std::pair<size_t, size_t>> runs{{from, to}};
+  // A budget of work in proportion to the points: past it (a hostile
+  // zigzag makes the halving quadratic) the runs left keep every point.
+  size_t work = 0;
+  const size_t budget = 64 * (to - from + 1);
   while (!runs.empty()) {
     const auto [a, b] = runs.back();
     runs.pop_back();
     if (b <= a + 1) continue;
+    work += b - a;
+    if (work > budget) {
+      for (size_t i = a + 1; i < b; ++i) keep[i] = 1;
+      continue;
+    }
     const double dx = in[b].x - in[a].x, dy = in[b].y - in[a].y;
     const double chord = std::hypot(dx, dy);
     double worst = -1;

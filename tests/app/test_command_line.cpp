@@ -864,6 +864,52 @@ class TestCommandLine : public QObject {
     QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
+  // --track-svg FILE[#id] and --track-text with --track-font: the path in
+  // the design written, the right element, and what cannot be used said
+  // with nothing written.
+  void TrackFromAnSvgAndAText() {
+    Program program;
+    {
+      QFile svg(program.Path("shapes.svg"));
+      QVERIFY(svg.open(QIODevice::WriteOnly));
+      svg.write("<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0 L5 5'/><rect width='10' height='20'/>"
+                "<g transform='translate(100 0)'><circle id='c' r='8'/></g></svg>");
+    }
+    auto r = program.Run({"--export", "rect.orbiloq", "--track-svg", "shapes.svg", "-p", "2", "-q", "9"});
+    QCOMPARE(r.code, 0);
+    DesignReadResult read = ReadDesignFile(program.Path("rect.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    const CurveParams& rect = read.design.SelectedLayer().params;
+    QCOMPARE(rect.track, int32_t(TrackClosedPath));
+    QCOMPARE(rect.trackOutline.Count(), size_t(1));
+    QCOMPARE(rect.trackOutline.Contours()[0].size(), size_t(4));
+    r = program.Run({"--export", "circle.orbiloq", "--track-svg", "shapes.svg#c"});
+    QCOMPARE(r.code, 0);
+    read = ReadDesignFile(program.Path("circle.orbiloq").toStdString());
+    QVERIFY(read.design.SelectedLayer().params.trackOutline.Contours().at(0).size() > 100);
+    // Placed about the layer's centre, the group's move undone.
+    double far = 0;
+    for (const Pointf& q : read.design.SelectedLayer().params.trackOutline.Contours()[0]) far = std::max(far, std::hypot(q.x, q.y));
+    QVERIFY(std::abs(far - 145) < 1e-6);
+    r = program.Run({"--list-layers", "--track-text", "io", "--track-font", "DejaVu Sans"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("path track, 4 outlines"), qPrintable(r.out));
+    r = program.Run({"--export", "x.png", "--track-svg", "shapes.svg#nope"});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err, QStringLiteral("orbiloq: --track-svg: \"shapes.svg\" gives no track: It has no closed path with "
+                                   "the id \"nope\".\n"));
+    r = program.Run({"--export", "x.png", "--track-svg", "missing.svg"});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains("missing.svg"));
+    r = program.Run({"--export", "x.png", "--track-font", "DejaVu Sans"});
+    QCOMPARE(r.err, QStringLiteral("orbiloq: --track-font: only --track-text takes a font (see --help)\n"));
+    r = program.Run({"--export", "x.png", "--track-text", "a", "--track-svg", "shapes.svg"});
+    QCOMPARE(r.code, 2);
+    r = program.Run({"--export", "x.png", "--track-text", "   "});
+    QCOMPARE(r.code, 2);
+    QVERIFY(!QFile::exists(program.Path("x.png")));
+  }
+
   // --info: the facts of the curve the options give, one JSON object on
   // standard output, no file written.
   void Info_data() {

@@ -183,6 +183,34 @@ class TestDesignDocument : public QObject {
     QVERIFY(plain.find("arms") == std::string::npos);
   }
 
+  // A path track keeps its points to the last bit, one outline or several
+  // (a word's), and a design without one is written as before.
+  void PathRoundTrip() {
+    Design d;
+    Layer one, word, circle;
+    one.name = "One";
+    word.name = "Word";
+    circle.name = "Circle";
+    one.params.track = TrackClosedPath;
+    one.params.trackOutline = TrackOutline({{{0.1, -3}, {12.5, 1e-7}, {-4.25, 7.125}}});
+    word.params.track = TrackClosedPath;
+    word.params.trackOutline =
+        TrackOutline({{{0, 0}, {1, 0}, {1, 1}}, {{5, 5}, {6, 5}, {6, 6}, {5.5, 6.000000000001}}});
+    d.Assign({one, word, circle}, 0);
+    const std::string text = DesignDocumentText(d);
+    QVERIFY(text.find("\"shape\": \"path\"") != std::string::npos);
+    QVERIFY(text.find("\"closed\": true") != std::string::npos);
+    const DesignReadResult r = ParseDesignDocument(text);
+    QVERIFY2(r.Ok(), r.error.Detail().c_str());
+    QVERIFY2(r.corrections.empty(), r.corrections.empty() ? "" : r.corrections[0].c_str());
+    QVERIFY(r.design.At(0).params == one.params);
+    QVERIFY(r.design.At(1).params == word.params);
+    QCOMPARE(r.design.At(1).params.trackOutline.Count(), size_t(2));
+    QCOMPARE(DesignDocumentText(r.design), text);
+    // The third layer, on the circle, has no track at all.
+    QVERIFY(text.substr(text.rfind("\"name\"")).find("track") == std::string::npos);
+  }
+
   // Refused with the reason and where; the design given back is a default.
   void Refused_data() {
     QTest::addColumn<QByteArray>("text");
@@ -224,6 +252,16 @@ class TestDesignDocument : public QObject {
         "layers[1].track.straight");
     row("copies as text", Doc("{\"repeat\": {\"copies\": \"x\"}}"), ErrorCode::kDesignWrongType,
         "layers[0].repeat.copies");
+    row("path points not a list", Doc("{\"track\": {\"shape\": \"path\", \"points\": 5}}"),
+        ErrorCode::kDesignWrongType, "layers[0].track.points");
+    row("path point of one number", Doc("{\"track\": {\"shape\": \"path\", \"points\": [[0, 0], [1], [1, 1]]}}"),
+        ErrorCode::kDesignWrongType, "layers[0].track.points[1]");
+    row("path point as text",
+        Doc("{\"track\": {\"shape\": \"path\", \"points\": [[[0, 0], [1, 0], [\"1\", 1]]]}}"),
+        ErrorCode::kDesignWrongType, "layers[0].track.points[0][2]");
+    row("path closed as text",
+        Doc("{\"track\": {\"shape\": \"path\", \"points\": [[0, 0], [1, 0], [1, 1]], \"closed\": \"yes\"}}"),
+        ErrorCode::kDesignWrongType, "layers[0].track.closed");
     row("copies as null", Doc("{\"repeat\": {\"copies\": null}}"), ErrorCode::kDesignWrongType,
         "layers[0].repeat.copies");
     row("turn step as list", Doc("{\"repeat\": {\"turnStep\": [10]}}"), ErrorCode::kDesignWrongType,
@@ -593,6 +631,15 @@ class TestDesignDocument : public QObject {
         Doc("{\"family\": \"hypotrochoid\", \"p\": 5, \"q\": 7, \"baseRadius\": 100, "
             "\"track\": {\"shape\": \"oval\", \"straight\": 1000}}"),
         {"layer 1: Straight Length 1000 corrected to 125.663706143592"});
+    row("path without points", Doc("{\"track\": {\"shape\": \"path\"}}"),
+        {"layer 1: a path track without points; the circle is used"});
+    row("path of two points", Doc("{\"track\": {\"shape\": \"path\", \"points\": [[0, 0], [1, 1]]}}"),
+        {"layer 1: a path of fewer than three points; the circle is used"});
+    row("path not closed",
+        Doc("{\"track\": {\"shape\": \"path\", \"points\": [[0, 0], [1, 0], [1, 1]], \"closed\": false}}"),
+        {"layer 1: the path is closed: the wheel goes round it"});
+    row("points without a path", Doc("{\"track\": {\"shape\": \"oval\", \"points\": [[0, 0], [1, 0], [1, 1]]}}"),
+        {});
     row("bad colour text", Doc("{\"lineColor\": \"navy\"}"), {"layer 1: \"navy\" is no colour for lineColor; #000080 is used"});
     row("colour in capitals", Doc("{\"lineColor\": \"#FFa0B1\"}"), {});
     row("colour with a blank", Doc("{\"lineColor\": \"#ffffff \"}"),

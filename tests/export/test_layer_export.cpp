@@ -20,6 +20,7 @@
 #include "export/vector_text.h"
 #include "external_tool.h"
 #include "image_decode.h"
+#include "plot/animation.h"
 #include "plot/design.h"
 #include "plot/render_plot.h"
 #include "print/report_layout.h"
@@ -481,6 +482,52 @@ class TestLayerExport : public QObject {
     const QString hpgl = QString::fromStdString(BuildHpgl(*drawing));
     QCOMPARE(hpgl.count("PU;\n"), 5);
     QCOMPARE(hpgl.count("SP"), 2);  // the layer's pen, and the pen put back
+  }
+
+  // A path of two outlines, each twice (a rosette): four curves in every
+  // file, as other programs read them, the SVG drawn by rsvg-convert as
+  // our picture is, and the animation's base the outline as given.
+  void PathInEveryFile() {
+    Design d;
+    CurveParams p;
+    p.valueP = 2;
+    p.valueQ = 9;
+    p.penWidth = 2;
+    p.copies = 2;
+    p.turnStep = 30;
+    p.fillBack1 = p.fillBack2 = Color::Null();
+    p.track = TrackClosedPath;
+    p.trackOutline = TrackOutline({{{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, {{5, -1}, {7, -1}, {6, 2}}});
+    d.SetParams(0, p);
+    d.Rename(0, "Word");
+    d.zoomToFit = true;
+    const DesignPlot plot = BuildDesignPlot(d, 600, 600);
+    QCOMPARE(plot.at(0).curves.size(), size_t(4));
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(*BuildDxf(plot))));
+    QString err;
+    const std::optional<QByteArray> out =
+        ToolOutput(SystemPython(), {"-c", kEzdxfFirstVertices, dir.filePath("plot.dxf")}, &err);
+    QVERIFY2(out, qPrintable(err));
+    QCOMPARE(QJsonDocument::fromJson(*out).array().size(), 4);
+    QCOMPARE(QString::fromStdString(*BuildScript(plot)).count("PLINE\n"), 4);
+    DesignPlot named = {plot[0]};
+    const auto drawing = MachineLines(named, 100, 0.01, true);
+    QVERIFY(drawing);
+    QCOMPARE(QString::fromStdString(*BuildGcode(*drawing, PlotterOptions())).count("M3 S1000\n"), 4);
+    QCOMPARE(QString::fromStdString(BuildHpgl(*drawing)).count("PU;\n"), 4);
+    const Compared drawn = CompareWithRsvg(*BuildSvg(plot), plot);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QVERIFY2(drawn.differ < drawn.pixels / 100, qPrintable(QString::number(drawn.differ)));
+    QVERIFY(drawn.inked > 1000);
+    // Halfway through, the third curve (the triangle's first) rolls: its
+    // base is the triangle placed, not a circle.
+    const DesignPlot frame = AnimationFrameDesign(plot, 0, 0.6);
+    const std::vector<Pointf> outline = plot[0].curves[2].rolling.Outline();
+    QCOMPARE(outline.size(), size_t(4));
+    bool drawnBase = false;
+    for (const PlotCurve& c : frame.back().curves) drawnBase = drawnBase || c.points == outline;
+    QVERIFY(drawnBase);
   }
 
   // The hidden layer leaves no pixel in the image or on the printed page,
