@@ -57,7 +57,11 @@ ArmsDialog::ArmsDialog(QWidget* parent) : QDialog(parent), title_(tr("Arms")) {
     grid->addWidget(field, line, 1, Qt::AlignLeft | Qt::AlignVCenter);
     if (!unit.isEmpty()) grid->addWidget(new QLabel(unit), line, 2, Qt::AlignLeft | Qt::AlignVCenter);
     connect(field, &SpinField::UserChanged, this, [this, field] { FieldEdited(field); });
-    connect(field, &QAbstractSpinBox::editingFinished, this, [this, field] { emit TypingEnded(field); });
+    connect(field, &QAbstractSpinBox::editingFinished, this, [this, field] {
+      emit TypingEnded(field);
+      // A number put into its range shows as it was taken.
+      ShowFields();
+    });
   };
   row(0, tr("Length"), edLength, tr("px"));
   row(1, tr("Turns"), edTurns, QString());
