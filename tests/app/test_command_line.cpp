@@ -614,6 +614,9 @@ class TestCommandLine : public QObject {
         << "orbiloq: --arm and --arms-from-svg both give the layer's arms; give one of them";
     QTest::newRow("no arms to count") << QStringList{"--export", "x.png", "--arms-from-svg", "a.svg", "--arm-count", "0"} << 2
         << "orbiloq: --arm-count: 0 is out of range; The arm count takes whole numbers from 1 to 500";
+    QTest::newRow("too many points from the arms") << QStringList{"--export", "x.png", "--copies", "720", "--arm", "1:1000"} << 1
+        << "orbiloq: This plot has 259 200 720 points, more than the 67 108 864 one plot may hold. "
+           "Lower the copies (720 on layer 1) or the fastest arm's turns (1000 on layer 1).";
     QTest::newRow("colour name") << QStringList{"--export", "x.png", "--line-color", "red"} << 2
                                  << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
