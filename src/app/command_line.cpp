@@ -166,7 +166,8 @@ std::optional<QString> TooLargeText(const Error& error, std::optional<int> fit) 
 }
 
 // What --list-layers adds to a layer's line: its track when it is not the
-// circle, and its copies when it has more than one; nothing for neither.
+// circle, its copies when it has more than one and its arms when it has
+// some; nothing for none.
 std::string TrackAndCopies(const CurveParams& p) {
   QString text;
   if (p.track == TrackOval)
@@ -176,6 +177,9 @@ std::string TrackAndCopies(const CurveParams& p) {
                 .arg(p.trackSides)
                 .arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
   if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
+  if (!p.arms.empty())
+    text += (p.arms.size() == 1 ? QStringLiteral("\t1 arm") : QStringLiteral("\t%1 arms").arg(p.arms.size())) +
+            (p.armsAlone ? QStringLiteral(" alone") : QString());
   return text.toStdString();
 }
 
@@ -256,7 +260,8 @@ class CommandLine {
   const QCommandLineOption listOpt_{
       "list-layers",
       "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
-      "circle and its copies when more than one); with --export, the file is written too."};
+      "circle, its copies when more than one and its arms when it has some); with --export, the file is written "
+      "too."};
   const QCommandLineOption armOpt_{
       "arm",
       QStringLiteral("One more arm on the layer's curve, LENGTH:TURNS[:ANGLE]: LENGTH plot units long, turning TURNS "

@@ -1134,6 +1134,10 @@ class TestCommandLine : public QObject {
                             << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t12 copies\n";
     QTest::newRow("both") << QStringList{"--track", "polygon", "--track-sides", "5", "--copies", "3"}
                           << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\tpolygon track, 5 sides, straight 100\t3 copies\n";
+    QTest::newRow("arms") << QStringList{"--arm", "5:3", "--arm", "2:-1"}
+                          << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t2 arms\n";
+    QTest::newRow("an arm alone") << QStringList{"--arm", "5:3", "--arms-alone", "--copies", "2"}
+                                  << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t2 copies\t1 arm alone\n";
   }
   void ListLayersShowsTrackAndCopies() {
     QFETCH(QStringList, options);
