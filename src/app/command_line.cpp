@@ -441,17 +441,17 @@ void CommandLine::ApplyArms() {
       const QStringList parts = text.split(QLatin1Char(':'));
       if (parts.size() < 2 || parts.size() > 3)
         throw UsageError{QStringLiteral("--arm: \"%1\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE").arg(text)};
+      // The parts in kArmFields' order, each in its range.
       Arm arm;
-      arm.length = ParseDouble("arm", parts[0], {"An arm's length", 0, kMaxArmLength});
-      arm.turns = ParseInt("arm", parts[1], {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
-      if (parts.size() == 3) arm.angle = ParseDouble("arm", parts[2], {"An arm's angle", -kMaxArmAngle, kMaxArmAngle});
-      const Range ranges[] = {{"An arm's length", 0, kMaxArmLength},
-                              {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
-                              {"An arm's angle", -kMaxArmAngle, kMaxArmAngle}};
-      const double values[] = {arm.length, double(arm.turns), arm.angle};
-      for (int i = 0; i < int(parts.size()); ++i)
-        if (!(values[i] >= ranges[i].low && values[i] <= ranges[i].high))
-          throw UsageError{QStringLiteral("--arm: \"%1\" is out of range; %2").arg(text, RangeText(ranges[i], i == 1))};
+      for (const ArmField& field : kArmFields) {
+        if (field.id >= parts.size()) continue;
+        const Range range{field.noun, field.low, field.high};
+        const QString& part = parts[field.id];
+        const double v = field.whole ? double(ParseInt("arm", part, range)) : ParseDouble("arm", part, range);
+        if (!(v >= field.low && v <= field.high))
+          throw UsageError{QStringLiteral("--arm: \"%1\" is out of range; %2").arg(text, RangeText(range, field.whole))};
+        field.set(arm, v);
+      }
       arms.push_back(arm);
     }
     raw_.arms = std::move(arms);
