@@ -146,6 +146,68 @@ void BM_Rosette(benchmark::State& state) {
 
 BENCHMARK(BM_Rosette)->ArgName("copies")->Arg(1)->Arg(36)->Unit(benchmark::kMillisecond);
 
+// A rosette of the first start's look (pen 5, gradient fills) with other P
+// and Q, built and painted on the calling thread as BM_Rosette is: the
+// copies against one copy, on one core.
+void BM_RosetteOneCore(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  CurveParams raw = FirstStartPQ(state);
+  raw.copies = int(state.range(2));
+  raw.turnStep = 10;
+  Design design;
+  design.SetParams(0, raw);
+  ImageBuffer buffer(kWidth, kHeight);
+  PaintWorkspace workspace;
+  for (auto _ : state) {
+    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, plot, kWidth, kHeight);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The same painted in bands of `rows` rows one after another on the calling
+// thread, as the band renderer's threads would paint them: what the bands
+// cost beyond the whole picture.
+void BM_RosetteBands(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  CurveParams raw = FirstStartPQ(state);
+  raw.copies = int(state.range(2));
+  raw.turnStep = 10;
+  const int rows = int(state.range(3));
+  Design design;
+  design.SetParams(0, raw);
+  ImageBuffer buffer(kWidth, kHeight);
+  PaintWorkspace workspace;
+  SharedShapes shared;
+  const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+  for (auto _ : state) {
+    shared.Clear();
+    for (int top = 0; top < kHeight; top += rows) {
+      BufferPainter painter(buffer, 1.0, &workspace);
+      painter.SetRows(top, top + rows);
+      painter.ShareShapes(&shared);
+      RenderPlot(painter, plot, kWidth, kHeight);
+    }
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RosetteBands)
+    ->ArgNames({"P", "Q", "copies", "rows"})
+    ->Args({200, 201, 72, 800})
+    ->Args({200, 201, 72, 54})
+    ->Args({200, 201, 72, 14})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RosetteOneCore)
+    ->ArgNames({"P", "Q", "copies"})
+    ->Args({200, 201, 1})
+    ->Args({200, 201, 72})
+    ->Unit(benchmark::kMillisecond);
+
 // The costliest setting: P=1000, Q=1007 with Zoom to Fit, at pen width 100
 // or 1000.
 void BM_RedrawWide(benchmark::State& state) {
@@ -217,6 +279,41 @@ void RedrawTrackCases(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Redraw)->Apply(RedrawTrackCases);
+
+// BM_Redraw of the design's layer (the window's rebuild, BuildDesignPlot)
+// with its line in one colour (colours 0) beside the same line along the
+// length through three stops (1), or a colour a loop (2): the cost of the
+// runs of one colour each stroked on its own.
+void BM_RedrawLineColors(benchmark::State& state) {
+  CurveParams raw = FirstStartPQ(state);
+  const int width = int(state.range(2)), height = int(state.range(3));
+  const int colors = int(state.range(4));
+  if (colors > 0) {
+    raw.lineColors.mode = colors == 1 ? LineColorMode::Length : LineColorMode::Loop;
+    raw.lineColors.stops = {Color(228, 26, 28), Color(77, 175, 74), Color(55, 126, 184)};
+  }
+  Design design;
+  design.SetParams(0, raw);
+  ImageBuffer buffer(width, height);
+  PaintWorkspace workspace;
+  for (auto _ : state) {
+    const DesignPlot plot = BuildDesignPlot(design, width, height);
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, plot, width, height);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_RedrawLineColors)
+    ->ArgNames({"P", "Q", "w", "h", "colors"})
+    ->Args({5, 12, 1000, 800, 0})
+    ->Args({5, 12, 1000, 800, 1})
+    ->Args({5, 12, 1000, 800, 2})
+    ->Args({1000, 1007, 1000, 800, 0})
+    ->Args({1000, 1007, 1000, 800, 1})
+    ->Args({1000, 1007, 1000, 800, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // The rebuild of BM_Redraw alone, without the painting: the mechanism built
 // (a track once) and the points sampled.
@@ -300,6 +397,8 @@ void InputChangeCases(benchmark::internal::Benchmark* b) {
       ->Args({1000, 1007, 5, 0, 1000, 800, 1})
       ->Args({1000, 1007, 1000, 1, 1000, 800, 1})
       ->Args({5, 12, 5, 0, 1000, 800, 36})
+      ->Args({200, 201, 5, 0, 1000, 800, 1})
+      ->Args({200, 201, 5, 0, 1000, 800, 72})
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
 }

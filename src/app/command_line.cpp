@@ -2,8 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <memory>
+#include <string_view>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -16,11 +19,13 @@
 #include "app/design_session.h"
 #include "app/option_values.h"
 #include "app/plotter_args.h"
+#include "app/track_sources.h"
 #include "settings/settings_params.h"
 #include "export/arms_from_svg.h"
 #include "export/design_document.h"
 #include "export/output_formats.h"
 #include "export/theta_rho_text.h"
+#include "plot/blend_layer.h"
 #include "plot/curve_facts.h"
 #include "plot/curve_presets.h"
 #include "plot/design.h"
@@ -137,6 +142,12 @@ void ApplyLayerOptions(const QCommandLineParser& parser, CurveParams& raw) {
         [&](const ColorInput& c) { raw.*c.member = ParseColor(name, value); },
         [&](const ColorPairInput& c) { std::tie(raw.*c.first, raw.*c.second) = ParseColorPair(name, value); },
         [&](const FlagInput& f) { raw.*f.member = f.option; },
+        [&](const PaletteInput& c) {
+          std::string why;
+          const std::optional<LinePalette> palette = ParseLineColors(value.toStdString(), &why);
+          if (!palette) throw UsageError{QStringLiteral("--%1: %2").arg(name, QString::fromStdString(why))};
+          raw.*c.member = *palette;
+        },
     });
   }
 }
@@ -176,11 +187,24 @@ std::string TrackAndCopies(const CurveParams& p) {
     text += QStringLiteral("\tpolygon track, %1 sides, straight %2")
                 .arg(p.trackSides)
                 .arg(QString::fromStdString(LayerInput::NumberText(p.trackStraight)));
+  else if (p.track == TrackClosedPath && !p.trackOutline.Empty())
+    text += p.trackOutline.Count() == 1 ? QStringLiteral("\tpath track")
+                                        : QStringLiteral("\tpath track, %1 outlines").arg(p.trackOutline.Count());
   if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
   if (!p.arms.empty())
     text += (p.arms.size() == 1 ? QStringLiteral("\t1 arm") : QStringLiteral("\t%1 arms").arg(p.arms.size())) +
             (p.armsAlone ? QStringLiteral(" alone") : QString());
   return text.toStdString();
+}
+
+// What --list-layers adds for a blend: the layers it joins, by their
+// numbers in the list, and its lines.
+std::string BlendOf(const Layer& layer) {
+  if (!layer.blend) return {};
+  const Blend& b = *layer.blend;
+  const QString kind = b.wave ? QStringLiteral("%1 waves, %2 lines").arg(b.waves).arg(b.lines)
+                              : QStringLiteral("%1 steps").arg(b.steps);
+  return QStringLiteral("\tblend of %1 and %2, %3").arg(b.from + 1).arg(b.to + 1).arg(kind).toStdString();
 }
 
 void SayCorrections(const ParamCorrections& c) {
@@ -216,6 +240,8 @@ class CommandLine {
   void CheckExportFormat();
   void ReadSeed();
   void ChooseLayer(Design& design);
+  // --track-svg or --track-text: the path and its outline.
+  void ApplyTrackPath();
   void ReadFitAndAnimation();
   // --arm, --arms-from-svg and --arm-count into raw_.
   void ApplyArms();
@@ -257,6 +283,14 @@ class CommandLine {
                                     "N"};
   const QCommandLineOption layerOpt_{
       "layer", "The layer the options above change, counted from 1 at the bottom (default: the selected one).", "N"};
+  const QCommandLineOption trackSvgOpt_{
+      "track-svg",
+      "The track is the outline of a closed shape in FILE, an SVG: the first, or the one with the id after #.",
+      "FILE[#id]"};
+  const QCommandLineOption trackTextOpt_{
+      "track-text", "The track is the outline of TEXT: each letter's each contour a curve of its own.", "TEXT"};
+  const QCommandLineOption trackFontOpt_{"track-font", "The font of --track-text (default: the system's).",
+                                         "FAMILY"};
   const QCommandLineOption listOpt_{
       "list-layers",
       "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
@@ -299,6 +333,7 @@ CommandLine::CommandLine() {
   parser_.addOptions({exportOpt_, settingsOpt_});
   parser_.addOptions(LayerOptions());
   parser_.addOptions({armOpt_, armsAloneOpt_, armsFromSvgOpt_, armCountOpt_});
+  parser_.addOptions({trackSvgOpt_, trackTextOpt_, trackFontOpt_});
   parser_.addOptions({fitOpt_, framesOpt_, fpsOpt_, infoOpt_, surpriseOpt_, seedOpt_, layerOpt_, listOpt_, designOpt_});
   parser_.addOptions(plotterArgs_.Options());
 }
@@ -407,10 +442,34 @@ void CommandLine::Apply(Design& design) {
   }
   ApplyLayerOptions(parser_, raw_);
   ApplyArms();
+  ApplyTrackPath();
   ReadFitAndAnimation();
   // The window's correction, said instead of shown; zoom only by --fit, as
   // there is no plot view to fit.
   SayCorrections(design.SetParams(design.Selected(), KeptUnused(raw_, design.SelectedLayer().params)));
+}
+
+void CommandLine::ApplyTrackPath() {
+  const bool svg = parser_.isSet(trackSvgOpt_), text = parser_.isSet(trackTextOpt_);
+  if (svg && text) throw UsageError{QStringLiteral("--track-svg and --track-text both give the track; give one of them")};
+  if (parser_.isSet(trackFontOpt_) && !text)
+    throw UsageError{QStringLiteral("--track-font: only --track-text takes a font (see --help)")};
+  if (!svg && !text) return;
+  // Placed at the Base Radius the layer will have, as the window places it.
+  double radius = raw_.baseRadius;
+  InputRow(kInputBaseRadius).Clamp(radius);
+  if (svg) {
+    const SvgSource source = ParseSvgSource(parser_.value(trackSvgOpt_).toStdString());
+    const Result<TrackOutline> read = OutlineFromSvg(source, radius);
+    if (!read) throw UsageError{QStringLiteral("--track-svg: ") + SvgOutlineErrorText(QString::fromStdString(source.path), read.GetError())};
+    raw_.trackOutline = *read;
+  } else {
+    const QString words = parser_.value(trackTextOpt_);
+    raw_.trackOutline = OutlineFromText(words, TrackFont(parser_.value(trackFontOpt_)), radius);
+    if (raw_.trackOutline.Empty())
+      throw UsageError{QStringLiteral("--track-text: \"%1\" has no letter with an outline").arg(words)};
+  }
+  raw_.track = TrackClosedPath;
 }
 
 void CommandLine::ChooseLayer(Design& design) {
@@ -566,7 +625,8 @@ void CommandLine::ListLayers(const Design& design) const {
     const QByteArray name = TerminalText(QString::fromStdString(layer.name)).toUtf8();
     std::printf("%d\t%s\t%s\t%d\t%d\t%s%s\n", i + 1, name.constData(),
                 FamilyName(layer.params.family), int(layer.params.valueP),
-                int(layer.params.valueQ), layer.visible ? "visible" : "hidden", TrackAndCopies(layer.params).c_str());
+                int(layer.params.valueQ), layer.visible ? "visible" : "hidden",
+                (TrackAndCopies(layer.params) + BlendOf(layer)).c_str());
   }
 }
 
@@ -641,6 +701,15 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
       code = 1;
     }
   }
+  if (design.SelectedLayer().blend) {
+    // A blend's own facts beside those of its layer's curve inputs.
+    const BlendFacts blend = ComputeBlendFacts(design, design.Selected(), scale);
+    const double mm = PrintedMillimetresPerUnit(plot);
+    motion.insert(motion.begin(), {{"blendLines", double(blend.lines)},
+                                   {"blendLength", blend.length},
+                                   {"blendLengthMm", blend.length * mm},
+                                   {"blendLinesCoincide", blend.coincide ? 1.0 : 0.0}});
+  }
   const std::string json =
       CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot), motion);
   std::fputs(json.c_str(), stdout);
@@ -658,7 +727,14 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 int RunCommandLine(int& argc, char** argv) {
   // No window and no widgets: no display is needed.
   qInstallMessageHandler(QuietQt);
-  QCoreApplication app(argc, argv);
+  // The letters of --track-text need the fonts, and so a graphical
+  // application, which draws nothing off screen.
+  bool fonts = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--track-text" || std::string_view(argv[i]).starts_with("--track-text=")) fonts = true;
+  if (fonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> app =
+      fonts ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   const QString executable = QCoreApplication::applicationFilePath();
   QCoreApplication::setApplicationName(QFileInfo(executable).completeBaseName());
   QCoreApplication::setApplicationVersion(QStringLiteral(ORBILOQ_VERSION));

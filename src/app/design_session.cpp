@@ -163,6 +163,10 @@ void DesignSession::Belongs(const QString& file, const QString& name) {
 
 void DesignSession::New() { ReplaceWhole(Design(), QString(), QString(), Tr("New Design")); }
 
+void DesignSession::UsePreset(const Design& design, const QString& text) {
+  ReplaceWhole(design, QString(), QString(), text);
+}
+
 bool DesignSession::Open(const QString& path) {
   const DesignReadResult read = ReadDesignFile(path.toStdString());
   if (!read.Ok()) {
@@ -306,6 +310,11 @@ std::optional<QString> DesignSession::Apply(LayerCommand command) {
       break;
   }
   return std::nullopt;
+}
+
+std::optional<QString> DesignSession::AddBlend(int from, int to) {
+  if (!design_.AddBlend(from, to)) return std::nullopt;
+  return Tr("Add Blend");
 }
 
 std::optional<QString> DesignSession::SetLayerVisible(int index, bool visible) {

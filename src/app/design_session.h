@@ -106,6 +106,9 @@ class DesignSession : public QObject {
   // when it fails; each is one step that undo takes back, file and all.
   // New: the default design, belonging to no file.
   void New();
+  // A ready-made design (plot/design_presets.h) in place of the open one,
+  // belonging to no file, as New; the step is named `text`.
+  void UsePreset(const Design& design, const QString& text);
   // A .orbiloq document or an SVG Orbiloq wrote; the design then belongs to
   // that file (an SVG: to none, its name shown), and the file goes first in
   // the recent designs.
@@ -118,6 +121,9 @@ class DesignSession : public QObject {
   // shows the layers and records the step.
   enum class LayerCommand { kAdd, kRemove, kMoveUp, kMoveDown };
   std::optional<QString> Apply(LayerCommand command);
+  // Layer > Blend: a blend of `from` and `to` above the selected layer
+  // (Design::AddBlend), "Add Blend"; none when the design refused it.
+  std::optional<QString> AddBlend(int from, int to);
   // "Show Layer" or "Hide Layer"; none when the layer is already so.
   std::optional<QString> SetLayerVisible(int index, bool visible);
   // A blank name is refused and the old one kept; the step is "Rename Layer"

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <vector>
 
+#include "plot/blend_layer.h"
 #include "plot/curve.h"
 
 namespace {
@@ -52,6 +53,9 @@ QString FactsReadout::Counts(const CurveFacts& f) {
   }
   parts << (f.symmetry == 0 ? tr("round") : tr("%1-fold").arg(f.symmetry));
   if (f.tracings > 1) parts << tr("drawn %1 times").arg(f.tracings);
+  if (f.onPath && f.pathContours > 1) parts << tr("%1 outlines").arg(f.pathContours);
+  if (f.onPath && f.wheelTooLarge) parts << tr("wheel made smaller to fit");
+  else if (f.onPath && f.rounding > 0) parts << tr("outline rounded by %1").arg(Units(f.rounding));
   if (f.copies > 1) {
     parts << tr("%1 copies").arg(f.copies);
     // Copies on one another draw one band: how many are seen.
@@ -143,6 +147,18 @@ QString FactsReadout::Details() {
                              : tr("looks the same turned by 1/%1 of a turn").arg(f.symmetry));
   d << counts.join(QStringLiteral(", "));
   d << tr("Length of the line: %1 pixels = %2 mm printed").arg(Units(f.length), Units(f.length * mm));
+  if (f.onPath) {
+    QString path = tr("Path: %1 pixels long, %2 pixels² inside").arg(Units(f.outlineLength), Units(f.outlineArea));
+    if (f.rounding > 0)
+      path += tr("; the wheel touches it rounded by its radius %1: %2 pixels long, %3 pixels² inside")
+                  .arg(Units(f.rounding), Units(f.contactLength), Units(f.contactArea));
+    if (f.wheelTooLarge)
+      path += tr("; a wheel of radius %1 fits nowhere inside, so the largest that fits (%2) rolls and the line "
+                 "need not close")
+                  .arg(Units(f.wheelAsked), Units(f.rounding > 0 ? f.rounding : f.contactLength));
+    if (f.pathContours > 1) path += tr("; %1 outlines, each with a wheel of its own (the first described)").arg(f.pathContours);
+    d << path;
+  }
   if (f.copies > 1) {
     QString ring = tr("%1 copies, %2 pixels = %3 mm of line in all").arg(f.copies).arg(Units(f.totalLength), Units(f.totalLength * mm));
     if (f.turnOnly) {
@@ -217,6 +233,10 @@ void FactsReadout::ShowLayer(const Design& design, const std::shared_ptr<const D
     Clear();
     return;
   }
+  if (design.SelectedLayer().blend) {
+    ShowBlend(design, *plot, width, height);
+    return;
+  }
   const CurveParams params = design.SelectedLayer().params;
   const int drawnAt = design.DrawnIndex(design.Selected());
   // A drawn layer's scale and tracks are the plot's: nothing is built again.
@@ -233,4 +253,29 @@ void FactsReadout::ShowLayer(const Design& design, const std::shared_ptr<const D
              }
              return EvenOddArea(GenerateScaledCurve(params, scale).points);
            });
+}
+
+void FactsReadout::ShowBlend(const Design& design, const DesignPlot& plot, int width, int height) {
+  const int index = design.Selected();
+  const Blend& b = *design.At(index).blend;
+  const PlotModel* drawn = DrawnLayer(design, plot);
+  const std::optional<double> scale = drawn ? drawn->scale : DesignFitScale(design, width, height);
+  const BlendFacts f = ComputeBlendFacts(design, index, scale, drawn);
+  const double mm = PrintedMillimetresPerUnit(plot);
+  const QString from = QString::fromStdString(design.At(b.from).name), to = QString::fromStdString(design.At(b.to).name);
+  facts_ = CurveFacts();
+  mmPerUnit_ = mm;
+  painted_ = nullptr;
+  const QString lines = f.lines == 1 ? tr("1 line") : tr("%1 lines").arg(f.lines);
+  QString kind = b.wave ? (b.waves == 1 ? tr("1 wave") : tr("%1 waves").arg(b.waves)) + QStringLiteral(", ") +
+                              (b.shape == BlendShape::kTriangle ? tr("triangle") : tr("sine"))
+                        : (b.ends ? tr("steps with ends") : tr("steps between"));
+  lines_ = {tr("Blend of %1 and %2").arg(from, to), lines + QStringLiteral(", ") + kind};
+  if (f.coincide) lines_ << tr("From and to are the same curve: the lines coincide");
+  QStringList d = lines_;
+  d << tr("Length of the lines: %1 pixels = %2 mm printed").arg(Units(f.length), Units(f.length * mm));
+  if (f.coincide && b.turnStep != 0) d << tr("Each line is the first turned %1° further").arg(b.turnStep);
+  d << tr("Printed 7 inches wide: a pixel of the plot is %1 mm").arg(QString::number(mm, 'f', 4));
+  details_ = d.join(QLatin1Char('\n'));
+  ShowLines();
 }

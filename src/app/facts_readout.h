@@ -27,6 +27,8 @@ class FactsReadout : public QLabel {
   // The facts of the design's selected layer, drawn or hidden, at the scale
   // of a plot view `width` × `height` showing `plot`.
   void ShowLayer(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width, int height);
+  // A blend layer's facts: its guides, its lines and their length.
+  void ShowBlend(const Design& design, const DesignPlot& plot, int width, int height);
   // "Rolling Radius : 60.42", of the layer's curve.
   static QString RollingRadiusText(const CurveParams& params);
   // The same of the design's selected layer, from `plot` where it is drawn.

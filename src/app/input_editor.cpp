@@ -5,6 +5,7 @@
 
 #include "toolkit/color_pusher.h"
 #include "toolkit/option_field.h"
+#include "toolkit/palette_button.h"
 #include "toolkit/switch_field.h"
 
 namespace {
@@ -60,6 +61,11 @@ QWidget* InputEditor::Make(LayerInputId id, const QString& name, const QString& 
         return first;
       },
       [id](const FlagInput&) -> QWidget* { return new OptionField(Label(id)); },
+      [](const PaletteInput&) -> QWidget* {
+        auto* b = new PaletteButton;
+        b->setAutoDefault(true);
+        return b;
+      },
   });
   control->setObjectName(name);
   controls_[size_t(id)] = control;
@@ -94,6 +100,7 @@ CurveParams InputEditor::Read(const CurveParams& layer) const {
           p.*c.second = Data(Second(id))->GetData().ToColor();
         },
         [&](const FlagInput& f) { p.*f.member = IsOn(v); },
+        [&](const PaletteInput& c) { p.*c.member = static_cast<PaletteButton*>(Control(id))->Palette(); },
     });
   }
   return KeptUnused(p, layer);
@@ -112,6 +119,7 @@ void InputEditor::Show(const CurveParams& p, const QString& layerName) {
           Data(Second(id))->SetData(Value::FromColor(p.*c.second));
         },
         [&](const FlagInput& f) { control.SetData(Value::FromInt(p.*f.member ? 1 : 0)); },
+        [&](const PaletteInput& c) { control.SetData(Value::FromString(LineColorsText(p.*c.member))); },
     });
   }
   if (shown_) shown_(layerName);
@@ -154,6 +162,7 @@ void InputEditor::Connect(QObject* context, const std::function<void(const QObje
           report(static_cast<ColorPusher*>(Second(id)));
         },
         [&](const FlagInput&) { report(static_cast<OptionField*>(control)); },
+        [&](const PaletteInput&) { report(static_cast<PaletteButton*>(control)); },
     });
   }
 }

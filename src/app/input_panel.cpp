@@ -63,6 +63,8 @@ void InputPanel::AddToolTips() {
   optGradient->setToolTip(tr("Fills from the first colour of each pair at the centre to the second "
                              "outwards; off: the first colour alone."));
   LineColor->setToolTip(tr("The colour of the curve's line."));
+  LineColors->setToolTip(tr("The line's colours along it: one, a palette along the length, a colour a loop or a "
+                            "colour a copy of the repeat."));
   FillColorM1->setToolTip(tr("Inside the curve: the gradient's centre colour (the whole fill when "
                              "Gradient Fill is off)."));
   FillColorM2->setToolTip(tr("Inside the curve: the gradient's outer colour, reached at the disc's rim."));
@@ -84,6 +86,9 @@ void InputPanel::AddInputs() {
   AddPos(edPenWidth = MakeInput<IntSpinField>(kInputPenWidth, "edPenWidth"), HPos::Left(84, 60),
          VPos::Top(128, 19));
   AddPos(LineColor = MakeInput<ColorPusher>(kInputLineColor, "LineColor"), HPos::Left(84, 28), VPos::Top(152, 24));
+  // Beside it, the palette its colour may run through along the line.
+  AddPos(LineColors = MakeInput<PaletteButton>(kInputLineColors, "LineColors"), HPos::LeftRight(112, 10),
+         VPos::Top(152, 24));
   AddPos(FillColorM1 = MakeInput<ColorPusher>(kInputFillMain, "FillColorM1", "FillColorM2"), HPos::Left(84, 28),
          VPos::Top(180, 24));
   AddPos(FillColorM2 = static_cast<ColorPusher*>(inputs_.Second(kInputFillMain)), HPos::LeftRight(112, 10),

@@ -14,6 +14,7 @@
 #include "toolkit/color_pusher.h"
 #include "toolkit/elided_label.h"
 #include "toolkit/option_field.h"
+#include "toolkit/palette_button.h"
 #include "toolkit/pos_layout.h"
 #include "toolkit/spin_field.h"
 #include "toolkit/switch_field.h"
@@ -62,6 +63,7 @@ class InputPanel : public PosPanel {
   OptionField* optZoom;
   OptionField* optGradient;
   ColorPusher* LineColor;
+  PaletteButton* LineColors;
   ColorPusher* FillColorM1;
   ColorPusher* FillColorM2;
   ColorPusher* FillColorB1;

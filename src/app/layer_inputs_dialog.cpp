@@ -57,6 +57,10 @@ LayerInputsDialog::LayerInputsDialog(QWidget* parent, const QString& objectName,
           return Qt::AlignVCenter;
         },
         [&](const FlagInput&) { return Qt::AlignVCenter; },
+        [&](const PaletteInput&) {
+          control->setFixedWidth(kFieldWidth);
+          return Qt::AlignVCenter;
+        },
     });
     editor_.SetToolTip(r.id, r.toolTip);
     auto* label = new QLabel(Label(r.id));

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "plot/rosette.h"
+
 namespace {
 
 QIcon Swatch(Color c) {
@@ -111,7 +113,8 @@ void LayerPanel::ShowLayers(const Design& design) {
     const QString name = QString::fromStdString(layer.name);
     item->setText(name);
     item->setCheckState(layer.visible ? Qt::Checked : Qt::Unchecked);
-    item->setIcon(Swatch(layer.params.lineColor));
+    // A palette's layer in its line's first colour.
+    item->setIcon(Swatch(CopyLineColor(layer.params, 0)));
     shownVisible_.push_back(layer.visible);
     shownNames_.push_back(name);
   }

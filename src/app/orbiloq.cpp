@@ -7,9 +7,12 @@
 #include <utility>
 
 #include "app/save_commands.h"
+#include "plot/blend_layer.h"
+#include "app/track_sources.h"
 #include "export/arms_from_svg.h"
 #include "toolkit/error_text.h"
 #include "plot/curve_presets.h"
+#include "plot/rosette.h"
 #include "print/print_ui.h"
 #include "toolkit/command_ui.h"
 
@@ -23,6 +26,19 @@ Orbiloq::Orbiloq()
   repeat_ = new RepeatDialog(this);
   track_ = new TrackDialog(this);
   arms_ = new ArmsDialog(this);
+  blend_ = new BlendDialog(this);
+  connect(blend_, &BlendDialog::UserChanged, this, &Orbiloq::BlendChanged);
+  connect(blend_, &BlendDialog::TypingEnded, this, [this](const QObject* field) { session_.EndTyping(field); });
+  connect(blend_->btnHideGuides, &QPushButton::clicked, this, [this] {
+    const std::optional<Blend>& b = design_.SelectedLayer().blend;
+    if (!b) return;
+    const int from = b->from, to = b->to;
+    design_.SetVisible(from, false);
+    design_.SetVisible(to, false);
+    layers_->ShowLayers(design_);
+    blend_->Show(design_);
+    Rebuild(nullptr, tr("Hide Guides"));
+  });
   copier_ = new PictureCopier(this);
   connect(copier_, &PictureCopier::Failed, this, [this](const QString& text) { commandUi_->Exclaim(this, text); });
   Q_INIT_RESOURCE(orbiloq);
@@ -62,6 +78,9 @@ void Orbiloq::ConnectPanel() {
         this, [this](const QObject* from) { InputChangedBy(from); },
         [this](const QObject* field) { session_.EndTyping(field); });
   connect(p.optZoom, &OptionField::UserChanged, this, &Orbiloq::InputChanged);
+  connect(track_, &TrackDialog::SvgAsked, this, [this] { TrackFromSvg(); });
+  connect(track_, &TrackDialog::TextAsked, this, &Orbiloq::TrackFromText);
+  connect(track_->edText, &QLineEdit::editingFinished, this, [this] { session_.EndTyping(track_->edText); });
   connect(p.btnTrack, &QPushButton::clicked, this, &Orbiloq::ShowTrack);
   connect(p.btnAScript, &QPushButton::clicked, this, [this] { SaveAsScript(QString()); });
   connect(p.btnImg, &QPushButton::clicked, this, [this] { SaveAsImage(QString()); });
@@ -162,6 +181,40 @@ void Orbiloq::SetCurveInputs(const CurveParams& c, const QString& step) {
   Rebuild(nullptr, step.isEmpty() ? tr("Change Curve") : step);
 }
 
+void Orbiloq::SetTrackOutline(const TrackOutline& outline, const QString& step, const QObject* field) {
+  CurveParams p = ReadParams();
+  p.trackOutline = outline;
+  p.track = TrackClosedPath;
+  // The outline is no control's: the layer holds it before the editors
+  // are read again.
+  design_.SetParams(design_.Selected(), p);
+  ShowInEditors(p);
+  Rebuild(field, step);
+}
+
+void Orbiloq::TrackFromSvg(const QString& asked) {
+  const std::optional<QString> path =
+      asked.isEmpty() ? commandUi_->ChooseOpenFile(track_, tr("Track From SVG File"), tr("SVG files (*.svg);;All files (*)"))
+                      : std::optional<QString>(asked);
+  if (!path) return;
+  const SvgSource source = ParseSvgSource(path->toStdString());
+  const Result<TrackOutline> read = OutlineFromSvg(source, design_.SelectedLayer().params.baseRadius);
+  if (!read) {
+    commandUi_->Exclaim(track_, SvgOutlineErrorText(QString::fromStdString(source.path), read.GetError()));
+    return;
+  }
+  SetTrackOutline(*read, tr("Track From SVG File"));
+}
+
+void Orbiloq::TrackFromText(const QObject* from) {
+  const QString text = track_->edText->text();
+  const TrackOutline outline =
+      OutlineFromText(text, TrackFont(track_->cbFont->currentFont().family()), design_.SelectedLayer().params.baseRadius);
+  if (outline.Empty()) return;
+  // Typing the text is one step, as typing a number is.
+  SetTrackOutline(outline, tr("Track From Text"), from == track_->edText ? from : nullptr);
+}
+
 void Orbiloq::SurpriseMe(uint64_t seed) { SetCurveInputs(SurpriseCurve(seed), tr("Surprise Me")); }
 
 void Orbiloq::InputChanged() { InputChangedBy(sender()); }
@@ -218,11 +271,19 @@ void Orbiloq::BuildPlot() {
     playback_->SetLayer(design_.AnimatedLayer());
     playback_->PlotRebuilt();
   }
-  layers_->ShowSwatch(design_.Selected(), design_.SelectedLayer().params.lineColor);
+  layers_->ShowSwatch(design_.Selected(), CopyLineColor(design_.SelectedLayer().params, 0));
 }
 
 void Orbiloq::ShowSelectedLayer() {
   ShowInEditors(design_.SelectedLayer().params);
+  blend_->Show(design_);
+  // A blend draws its guides' lines, not a curve of its own: its pen and
+  // colours stay to edit, its curve's shape and repeat do not.
+  const bool ownCurve = !design_.SelectedLayer().blend;
+  for (LayerInputId id : {kInputFamily, kInputBaseRadius, kInputDrawRadius, kInputValueP, kInputValueQ})
+    if (QWidget* control = panel_->Editor().Control(id)) control->setEnabled(ownCurve);
+  panel_->btnTrack->setEnabled(ownCurve);
+  for (LayerInputId id : RepeatDialog::kInputs) repeat_->Control(id)->setEnabled(ownCurve);
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
   ShowLayerCommands();
@@ -239,12 +300,57 @@ void Orbiloq::ShowRestoredDesign(bool keepPanel) {
 void Orbiloq::ShowInEditors(const CurveParams& params) {
   for (InputEditor* e : Editors()) e->Show(params, SelectedName());
   arms_->Show(params, SelectedName());
+  track_->ShowOutline(params.trackOutline);
 }
 
 void Orbiloq::LayerCommand(std::optional<QString> step) {
   if (!step) return;
   ShowSelectedLayer();
   Rebuild(nullptr, *step);
+}
+
+void Orbiloq::RemoveLayer() {
+  const int selected = design_.Selected();
+  const std::vector<int> users = BlendsUsing(design_.Layers(), selected);
+  if (!users.empty() && design_.Count() > 1) {
+    commandUi_->Exclaim(this, tr("\"%1\" is a guide of the blend \"%2\": it stays while the blend uses it. Remove "
+                                 "the blend, or give it other guides in Layer > Blend..., first.")
+                                  .arg(SelectedName(), QString::fromStdString(design_.At(users.front()).name)));
+    return;
+  }
+  LayerCommand(session_.Apply(DesignSession::LayerCommand::kRemove));
+}
+
+void Orbiloq::ShowBlend() {
+  if (!design_.SelectedLayer().blend) {
+    if (design_.Count() < 2) {
+      commandUi_->Exclaim(this, tr("A blend joins two layers: add another layer first."));
+      return;
+    }
+    // The selected layer and the one below it; the bottom one and the one above.
+    const int selected = design_.Selected();
+    LayerCommand(session_.AddBlend(selected > 0 ? selected - 1 : 0, selected > 0 ? selected : 1));
+  }
+  blend_->ShowBeside();
+}
+
+void Orbiloq::BlendChanged(const QObject* control) {
+  const int selected = design_.Selected();
+  if (!design_.SelectedLayer().blend) return;
+  const Blend wanted = blend_->Read(*design_.SelectedLayer().blend);
+  if (!design_.SetBlend(selected, wanted)) {
+    std::vector<Layer> layers = design_.Layers();
+    layers[size_t(selected)].blend = wanted;
+    const std::optional<BlendFault> fault = BlendReferenceFault(layers);
+    blend_->Show(design_);
+    commandUi_->Exclaim(this, tr("The blend cannot be so: %1.")
+                                  .arg(QString::fromStdString(fault ? fault->text : std::string())));
+    return;
+  }
+  // A typed number is corrected when the typing ends, as the panel's are.
+  const bool typed = qobject_cast<const SpinField*>(control) != nullptr;
+  if (!typed) blend_->Show(design_);
+  Rebuild(typed ? control : nullptr, tr("Change %1").arg(blend_->InputLabel(control)));
 }
 
 void Orbiloq::SelectLayer(int index) {
@@ -262,6 +368,7 @@ void Orbiloq::SetLayerVisible(int index, bool visible) {
   const std::optional<QString> step = session_.SetLayerVisible(index, visible);
   if (!step) return;
   ShowLayerCommands();
+  blend_->Show(design_);
   Rebuild(nullptr, *step);
 }
 
@@ -276,6 +383,7 @@ void Orbiloq::RenameLayer(int index, const QString& name) {
   // A blank name is refused: the list shows the old one again.
   layers_->ShowLayers(design_);
   for (InputEditor* e : Editors()) e->ShowLayerName(SelectedName());
+  blend_->Show(design_);  // its lists name the layers
   Rebuild(nullptr, step);
 }
 

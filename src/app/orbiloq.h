@@ -16,6 +16,7 @@
 #include "app/layer_panel.h"
 #include "app/picture_copier.h"
 #include "app/recent_designs.h"
+#include "app/blend_dialog.h"
 #include "app/repeat_dialog.h"
 #include "app/track_dialog.h"
 #include "plot/curve.h"
@@ -57,6 +58,10 @@ class Orbiloq : public PosPanel {
   void ShowRepeat() { repeat_->ShowBeside(); }
   void ShowTrack() { track_->ShowBeside(); }
   void ShowArms() { arms_->ShowBeside(); }
+  // Layer > Blend: the selected blend's dialog; for a layer that is no
+  // blend, a new blend of it and the layer below first.
+  BlendDialog& BlendEditor() { return *blend_; }
+  void ShowBlend();
   DrawCanvas& Canvas() { return *canvas_; }
   Playback& Animation() { return *playback_; }
   // The picture of the last rebuild: the design's visible layers, replaced
@@ -75,7 +80,8 @@ class Orbiloq : public PosPanel {
   void ShowRestoredDesign(bool keepPanel);
   // The layer commands of the layer list (DesignSession::Apply).
   void AddLayer() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kAdd)); }
-  void RemoveLayer() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kRemove)); }
+  // A guide of a blend is not removed: the window says which blend uses it.
+  void RemoveLayer();
   void MoveLayerUp() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kMoveUp)); }
   void MoveLayerDown() { LayerCommand(session_.Apply(DesignSession::LayerCommand::kMoveDown)); }
   void SelectLayer(int index);
@@ -104,6 +110,13 @@ class Orbiloq : public PosPanel {
   void SetCurveInputs(const CurveParams& params, const QString& step = QString());
   // A new curve worth looking at, the same for the same seed.
   void SurpriseMe(uint64_t seed);
+  // The selected layer's track the path of this outline: one step.
+  void SetTrackOutline(const TrackOutline& outline, const QString& step, const QObject* field = nullptr);
+  // The path from an SVG file (`asked`, "FILE" or "FILE#id", or the one
+  // the user picks), and from the Track dialog's text and font; a file that
+  // gives none is said.
+  void TrackFromSvg(const QString& asked = QString());
+  void TrackFromText(const QObject* from = nullptr);
   // The thirteen inputs as their controls hold them (the placement left
   // empty), and all of them set at once without change notification.
   SettingsRecord Inputs() const { return panel_->SettingsInputs(); }
@@ -204,6 +217,8 @@ class Orbiloq : public PosPanel {
   QString StepName(const QObject* from) const;
   // The selected layer's read-outs, at the scale of the plot view.
   void ShowReadOuts() { panel_->ShowReadOuts(design_, plot_, canvas_->width(), canvas_->height()); }
+  // The blend dialog's change of `control`, live and a step of its own.
+  void BlendChanged(const QObject* control);
   // The menus (orbiloq_menus.cpp).
   void AddMenus();
   void AddFileMenu();
@@ -248,6 +263,7 @@ class Orbiloq : public PosPanel {
   RepeatDialog* repeat_;
   TrackDialog* track_;
   ArmsDialog* arms_;
+  BlendDialog* blend_;
   PictureCopier* copier_;
   DesignSession session_;
   // The session's design, which the panel and the layer list edit in place.

@@ -2,6 +2,7 @@
 #include "app/orbiloq.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "app/about.h"
 #include "export/design_document.h"
 #include "plot/curve_presets.h"
+#include "plot/design_presets.h"
 
 namespace {
 
@@ -85,6 +87,8 @@ void Orbiloq::AddEditMenu() {
   }
   arms_->addActions({undo, redo, copy});
   for (QAbstractSpinBox* field : arms_->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
+  blend_->addActions({undo, redo, copy});
+  for (QAbstractSpinBox* field : blend_->findChildren<QAbstractSpinBox*>()) field->installEventFilter(copyKeys_);
 }
 
 void Orbiloq::AddCurvesMenu() {
@@ -97,6 +101,15 @@ void Orbiloq::AddCurvesMenu() {
     const CurveParams params = preset.params;
     const QString title = tr(preset.title);
     curves->addAction(title, this, [this, params, title] { SetCurveInputs(params, title); });
+  }
+  // Whole designs drawn with blends, in the design's place.
+  curves->addSeparator();
+  QMenu* blends = curves->addMenu(tr("&Blend Designs"));
+  blends->setObjectName(QStringLiteral("BlendDesignsMenu"));
+  for (const DesignPreset& preset : DesignPresets()) {
+    const QString title = QCoreApplication::translate("Curves", preset.title);
+    const Design* design = &preset.design;
+    blends->addAction(title, this, [this, design, title] { session_.UsePreset(*design, title); });
   }
   curves->addSeparator();
   QAction* track = curves->addAction(tr("&Track..."), this, [this] { ShowTrack(); });
@@ -128,6 +141,8 @@ void Orbiloq::AddLayerAndHelpMenus() {
   repeat->setObjectName(QStringLiteral("Repeat"));
   QAction* arms = layer->addAction(tr("Ar&ms..."), this, [this] { ShowArms(); });
   arms->setObjectName(QStringLiteral("Arms"));
+  QAction* blend = layer->addAction(tr("&Blend..."), this, [this] { ShowBlend(); });
+  blend->setObjectName(QStringLiteral("Blend"));
   QMenu* help = menuBar_->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("HelpMenu"));
   help->addAction(tr("&About Orbiloq"), this, [this] {

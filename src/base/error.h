@@ -52,6 +52,7 @@ enum class ErrorCode : uint8_t {
   kSvgBadData,           // detail: "XML", "svg" (no SVG root) or the element and attribute that do not parse
   kSvgTooDeep,           // limit: the deepest nesting read
   kSvgOutlineTooLarge,   // limit: the most points an outline may have
+  kDesignBlend,          // detail: which blend refers to what it may not ("layer 3 blends itself: ...")
 };
 
 // A code, the errno when the system gave one, and what the text needs.

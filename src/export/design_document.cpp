@@ -1,5 +1,6 @@
 #include "export/design_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "base/xml_text.h"
 #include "export/xml_element.h"
 #include "paint/svg_painter.h"
+#include "plot/blend_layer.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -39,7 +41,32 @@ OrderedJson InputJson(const LayerInput& input, const CurveParams& p) {
       [&](const ColorInput& c) { return ColorJson(p.*c.member); },
       [&](const ColorPairInput& c) { return OrderedJson::array({ColorJson(p.*c.first), ColorJson(p.*c.second)}); },
       [&](const FlagInput& f) { return OrderedJson(p.*f.member); },
+      [&](const PaletteInput& c) {
+        const LinePalette& palette = p.*c.member;
+        OrderedJson colors;
+        colors["mode"] = LineColorModeKey(palette.mode);
+        OrderedJson stops = OrderedJson::array();
+        for (const Color s : palette.stops) stops.push_back(ColorHex(s));
+        colors["stops"] = std::move(stops);
+        colors["repeat"] = palette.repeat;
+        colors["steps"] = palette.steps;
+        return colors;
+      },
   });
+}
+
+// A path's points: one outline as a list of [x, y], several as a list of
+// such lists.
+OrderedJson OutlineJson(const TrackOutline& outline) {
+  auto contour = [](const TrackOutline::Contour& c) {
+    OrderedJson points = OrderedJson::array();
+    for (const Pointf& q : c) points.push_back(OrderedJson::array({NumberJson(q.x), NumberJson(q.y)}));
+    return points;
+  };
+  if (outline.Count() == 1) return contour(outline.Contours()[0]);
+  OrderedJson all = OrderedJson::array();
+  for (const TrackOutline::Contour& c : outline.Contours()) all.push_back(contour(c));
+  return all;
 }
 
 // The members of a group as a default layer holds them.
@@ -48,6 +75,27 @@ OrderedJson GroupDefaults(std::string_view group) {
   OrderedJson j = OrderedJson::object();
   for (const LayerInput& input : kLayerInputs)
     if (input.group && input.group == group) j[std::string(input.key)] = InputJson(input, defaults);
+  return j;
+}
+
+// The blend as the document holds it: its guides, then the steps' or the
+// waves' members, the turn and the last colour only where set.
+OrderedJson BlendJson(const Blend& b) {
+  OrderedJson j;
+  j["from"] = b.from;
+  j["to"] = b.to;
+  j["by"] = BlendByKey(b.by);
+  if (b.wave) {
+    j["waves"] = b.waves;
+    j["lines"] = b.lines;
+    j["shape"] = BlendShapeKey(b.shape);
+    j["loop"] = NumberJson(b.loop);
+  } else {
+    j["steps"] = b.steps;
+    j["ends"] = b.ends;
+  }
+  if (b.turnStep != 0) j["turnStep"] = NumberJson(b.turnStep);
+  if (!b.lastLineColor.IsNull()) j["lastLineColor"] = ColorJson(b.lastLineColor);
   return j;
 }
 
@@ -172,7 +220,42 @@ class Reader {
         [&](const ColorInput& c) { p.*c.member = ColorMember(j, key, at, p.*c.member); },
         [&](const ColorPairInput& c) { ColorPair(j, key, at, p.*c.first, p.*c.second); },
         [&](const FlagInput& f) { p.*f.member = Bool(j, key, at, p.*f.member); },
+        [&](const PaletteInput& c) {
+          if (const Json* colors = Member(j, key)) p.*c.member = ReadLineColors(*colors, at + key);
+        },
     });
+  }
+
+  // "lineColors": {"mode": ..., "stops": [...], "repeat": R, "steps": b};
+  // a bad value refuses the file, as a palette cannot be guessed.
+  static LinePalette ReadLineColors(const Json& j, const std::string& at) {
+    if (!j.is_object()) throw WrongType{at, "an object"};
+    LinePalette palette;
+    const Json* mode = Member(j, "mode");
+    const char* modes = "\"length\", \"loop\" or \"copy\"";
+    if (!mode || !mode->is_string()) throw WrongType{at + ".mode", modes};
+    const std::optional<LineColorMode> m = LineColorModeOfKey(mode->get<std::string>());
+    if (!m || *m == LineColorMode::One) throw WrongType{at + ".mode", modes};
+    palette.mode = *m;
+    const Json* stops = Member(j, "stops");
+    const std::string many = "a list of 1 to " + std::to_string(kMaxLineStops) + " colours \"#rrggbb\"";
+    if (!stops || !stops->is_array() || stops->empty() || stops->size() > size_t(kMaxLineStops))
+      throw WrongType{at + ".stops", many};
+    for (size_t i = 0; i < stops->size(); ++i) {
+      const Json& s = (*stops)[i];
+      const std::optional<Color> c = s.is_string() ? ParseColorHex(s.get<std::string>()) : std::nullopt;
+      if (!c) throw WrongType{at + ".stops[" + std::to_string(i) + "]", "a colour \"#rrggbb\""};
+      palette.stops.push_back(*c);
+    }
+    if (const Json* repeat = Member(j, "repeat")) {
+      const std::string whole = "a whole number from 1 to " + std::to_string(kMaxLineRepeat);
+      if (!repeat->is_number()) throw WrongType{at + ".repeat", whole};
+      const std::optional<int32_t> r = Whole(*repeat, at + ".repeat");
+      if (!r || *r < 1 || *r > kMaxLineRepeat) throw WrongType{at + ".repeat", whole};
+      palette.repeat = *r;
+    }
+    palette.steps = Bool(j, "steps", at + ".", false);
+    return palette;
   }
 
   // An arm's numbers (kArmFields) in their ranges, or the file is refused:
@@ -199,6 +282,59 @@ class Reader {
       arms.push_back(a);
     }
     return arms;
+  }
+
+  // A point [x, y] of finite numbers.
+  static Pointf PointOf(const Json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+      throw WrongType{where, "a point [x, y]"};
+    return {v[0].get<double>(), v[1].get<double>()};
+  }
+
+  // The path's outline: one list of points or a list of them, closed.
+  void ReadOutline(const Json& layer, const std::string& at, CurveParams& p) {
+    const Json* track = Member(layer, "track");
+    const Json* points = track ? Member(*track, "points") : nullptr;
+    const std::string where = at + "track.points";
+    if (!points) {
+      Correct(said_, "a path track without points; the circle is used");
+      p.track = TrackCircle;
+      return;
+    }
+    if (!points->is_array()) throw WrongType{where, "a list of points [x, y]"};
+    if (!Bool(*track, "closed", at + "track.", true))
+      Correct(said_, "the path is closed: the wheel goes round it");
+    const bool several = !points->empty() && (*points)[0].is_array() && !(*points)[0].empty() &&
+                         (*points)[0][0].is_array();
+    std::vector<TrackOutline::Contour> contours;
+    size_t total = 0;
+    auto read = [&](const Json& list, const std::string& listWhere) {
+      if (!list.is_array()) throw WrongType{listWhere, "a list of points [x, y]"};
+      TrackOutline::Contour c;
+      for (size_t k = 0; k < list.size(); ++k) {
+        const Pointf q = PointOf(list[k], listWhere + "[" + std::to_string(k) + "]");
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+        if (++total > kMaxOutlinePoints) return;
+        c.push_back(q);
+      }
+      if (c.size() >= 3) contours.push_back(std::move(c));
+    };
+    if (several) {
+      for (size_t i = 0; i < points->size() && contours.size() < kMaxOutlineContours; ++i)
+        read((*points)[i], where + "[" + std::to_string(i) + "]");
+      if (points->size() > kMaxOutlineContours)
+        Correct(said_, "more than " + std::to_string(kMaxOutlineContours) + " outlines; the first are used");
+    } else {
+      read(*points, where);
+    }
+    if (total > kMaxOutlinePoints)
+      Correct(said_, "more than " + std::to_string(kMaxOutlinePoints) + " points; the first are used");
+    if (contours.empty()) {
+      Correct(said_, "a path of fewer than three points; the circle is used");
+      p.track = TrackCircle;
+      return;
+    }
+    p.trackOutline = TrackOutline(std::move(contours));
   }
 
   Layer ReadLayer(const Json& j, int index) {
@@ -235,6 +371,8 @@ class Reader {
     p.armsAlone = Bool(j, "armsAlone", at, false);
     if (p.armsAlone && p.arms.empty()) throw WrongType{at + "armsAlone", "false where the layer has no arms"};
 
+    if (p.track == TrackClosedPath) ReadOutline(j, at, p);
+
     // The panel's corrections, said as the command line says them; the
     // draw radius is judged whatever the family.
     const NormalisedParams n = NormaliseParams(p, true);
@@ -245,7 +383,66 @@ class Reader {
                           LayerInput::NumberText(*fixed));
     }
     p = n.params;
+    if (const Json* blend = Member(j, "blend")) layer.blend = ReadBlend(*blend, at + "blend.");
     return layer;
+  }
+
+  // A whole number of the blend, corrected into [low, high] and said.
+  int32_t BlendWhole(const Json& j, const char* key, const std::string& at, int32_t fallback, int32_t low,
+                     int32_t high) {
+    const Json* v = Member(j, key);
+    if (!v) return fallback;
+    const std::optional<int32_t> whole = Whole(*v, at + key);
+    const double given = whole ? double(*whole) : v->get<double>();
+    const double fixed = std::clamp(given, double(low), double(high));
+    if (fixed != given)
+      Correct(said_, std::string("blend ") + key + " " + LayerInput::NumberText(given) + " corrected to " +
+                         LayerInput::NumberText(fixed));
+    return int32_t(fixed);
+  }
+
+  double BlendReal(const Json& j, const char* key, const std::string& at, double fallback, double low, double high) {
+    const double given = Number(j, key, at, fallback);
+    const double fixed = std::clamp(given, low, high);
+    if (fixed != given)
+      Correct(said_, std::string("blend ") + key + " " + LayerInput::NumberText(given) + " corrected to " +
+                         LayerInput::NumberText(fixed));
+    return fixed;
+  }
+
+  Blend ReadBlend(const Json& j, const std::string& at) {
+    if (!j.is_object()) throw WrongType{at.substr(0, at.size() - 1), "an object"};
+    Blend b;
+    for (const char* key : {"from", "to"}) {
+      const Json* v = Member(j, key);
+      if (!v) throw WrongType{at + key, "a layer's index"};
+      const std::optional<int32_t> index = v->is_number() ? Whole(*v, at + key) : std::nullopt;
+      if (!index) throw WrongType{at + key, "a layer's index"};
+      (std::string_view(key) == "from" ? b.from : b.to) = *index;
+    }
+    if (const Json* by = Member(j, "by")) {
+      const std::optional<BlendBy> found = by->is_string() ? BlendByOfKey(by->get<std::string>()) : std::nullopt;
+      if (!found) throw WrongType{at + "by", "\"t\" or \"length\""};
+      b.by = *found;
+    }
+    b.wave = Member(j, "waves") != nullptr;
+    if (b.wave) {
+      b.waves = BlendWhole(j, "waves", at, b.waves, kMinBlendWaves, kMaxBlendWaves);
+      b.lines = BlendWhole(j, "lines", at, b.lines, kMinBlendLines, kMaxBlendLines);
+      if (const Json* shape = Member(j, "shape")) {
+        const std::optional<BlendShape> found =
+            shape->is_string() ? BlendShapeOfKey(shape->get<std::string>()) : std::nullopt;
+        if (!found) throw WrongType{at + "shape", "\"sine\" or \"triangle\""};
+        b.shape = *found;
+      }
+      b.loop = BlendReal(j, "loop", at, b.loop, kMinBlendLoop, kMaxBlendLoop);
+    } else {
+      b.steps = BlendWhole(j, "steps", at, b.steps, kMinBlendSteps, kMaxBlendSteps);
+      b.ends = Bool(j, "ends", at, b.ends);
+    }
+    b.turnStep = BlendReal(j, "turnStep", at, b.turnStep, -kMaxBlendTurnStep, kMaxBlendTurnStep);
+    b.lastLineColor = ColorMember(j, "lastLineColor", at, b.lastLineColor);
+    return b;
   }
 };
 
@@ -268,6 +465,9 @@ std::string DesignDocumentText(const Design& design) {
     std::vector<std::pair<const char*, OrderedJson>> groups;
     for (const LayerInput& input : kLayerInputs) {
       if (!input.group) {
+        // One colour is written as before palettes: not at all.
+        if (const auto* palette = std::get_if<PaletteInput>(&input.value); palette && (p.*palette->member).IsOne())
+          continue;
         j[std::string(input.key)] = InputJson(input, p);
         continue;
       }
@@ -278,6 +478,10 @@ std::string DesignDocumentText(const Design& design) {
     for (auto& [name, group] : groups) {
       // The circle is the track of a layer without one.
       if (std::string_view(name) == "track" ? p.track == TrackCircle : group == GroupDefaults(name)) continue;
+      if (std::string_view(name) == "track" && p.track == TrackClosedPath) {
+        group["points"] = OutlineJson(p.trackOutline);
+        group["closed"] = true;
+      }
       j[name] = std::move(group);
     }
     // A layer without arms is written as before they existed.
@@ -291,6 +495,7 @@ std::string DesignDocumentText(const Design& design) {
       j["arms"] = std::move(arms);
       if (p.armsAlone) j["armsAlone"] = true;
     }
+    if (layer.blend) j["blend"] = BlendJson(*layer.blend);
     layers.push_back(std::move(j));
   }
   doc["layers"] = std::move(layers);
@@ -430,6 +635,8 @@ DesignReadResult ParseJsonDocument(std::string_view text) {
       if (chosen != *selected)
         reader.Correct("selected", std::to_string(*selected) + " corrected to " + std::to_string(chosen));
     }
+    if (const std::optional<BlendFault> fault = BlendReferenceFault(layers))
+      return fail(Error::WithDetail(ErrorCode::kDesignBlend, fault->text));
     design.Assign(std::move(layers), int(chosen));
     result.design = std::move(design);
   } catch (const WrongType& e) {

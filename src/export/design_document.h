@@ -12,7 +12,8 @@
 //    "selected": 0, "layers": [{"name": ..., "visible": ..., "family": ...,
 //    "baseRadius": ..., "drawRadius": ..., "p": ..., "q": ..., "width": ...,
 //    "lineColor": "#rrggbb", "fillMain": [c1, c2], "fillBack": [c1, c2],
-//    "gradient": ...}]}
+//    "gradient": ..., "lineColors": {"mode": "length"|"loop"|"copy",
+//    "stops": ["#rrggbb", ...], "repeat": R, "steps": false}}]}
 // with colours "#rrggbb" or null (the Null colour) and `selected` counted
 // from 0. Reading is strict about types and lenient about the rest:
 // unknown keys are ignored, a missing value takes its default, a value out

@@ -282,6 +282,7 @@ Result<PlotMotion> MeasureMachineMotion(PlotLayers layers, const PlotterOptions&
   try {
     const Error error = MachineDrawing(layers, options, true, drawing, &motion, format);
     if (error.IsError()) return error;
+    if (drawing.PenCount() > 1) drawing.ForEachPen([&motion](const LinePen& pen) { motion.pens.push_back(pen.color); });
   } catch (const std::bad_alloc&) {
     return Error::OutOfMemory(QT_TRANSLATE_NOOP("Orbiloq", "plotting time"));
   }

@@ -5,6 +5,7 @@
 
 #include "base/number_format.h"
 #include "export/plotter_options.h"
+#include "lines/line_pens.h"
 #include "lines/machine_order.h"
 
 std::optional<LineHatch> HatchOf(const PlotterOptions& options) {
@@ -59,6 +60,7 @@ Result<PlotMotion> ArrangeWithinBounds(LineDocument& lines, const PlotterOptions
           .AndNumber(int64_t(all), kMaxMachinePoints);
     }
   }
+  SplitIntoPens(lines, options.pens);
   const PlotMotion motion = OrderForMachine(lines, options.passes, home);
   if (!TwoPointsApart(lines, unit.unitMm, unit.shift)) {
     return Error::WithDetail(ErrorCode::kPlotTooSmall, unit.format,
@@ -70,6 +72,7 @@ Result<PlotMotion> ArrangeWithinBounds(LineDocument& lines, const PlotterOptions
 
 PlotMotion ArrangeForMachine(LineDocument& lines, const PlotterOptions& options, Pointf home) {
   if (const std::optional<LineHatch> hatch = HatchOf(options)) HatchFills(lines, *hatch);
+  SplitIntoPens(lines, options.pens);
   return OrderForMachine(lines, options.passes, home);
 }
 

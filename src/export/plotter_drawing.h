@@ -23,7 +23,8 @@ std::optional<LineHatch> HatchOf(const PlotterOptions& options);
 // layer's painted fills as hatch lines (HatchFills), past any limit; every
 // pen's lines in an order that keeps pen-up travel short, from `home` on,
 // each closed one starting where the pen is; every line drawn
-// options.passes times. Returns the pen-up travel and the rest as G-code
+// options.passes times; a layer of a palette split into options.pens pens
+// (SplitIntoPens) after hatching. Returns the pen-up travel and the rest as G-code
 // draws it, back to `home` at the end.
 PlotMotion ArrangeForMachine(LineDocument& lines, const PlotterOptions& options, Pointf home);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/number_format.h"
+#include "plot/line_colors.h"
 
 // lupdate reads these markers; the dialog translates the texts where it shows them.
 #ifndef QT_TRANSLATE_NOOP
@@ -112,6 +113,17 @@ constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kTravelFeed, .formats = kGcodeBit, .field = &O::travelFeed, .check = ValueCheck::kPositive,
      .hi = kMaxFeed, .flag = "travel-feed", .valueName = "F",
      .help = "Pen-up speed in mm/min for the plotting time --info gives (default 6000)."},
+    {.id = Id::kPens, .formats = kMachines | kDxfBit, .field = &O::pens, .check = ValueCheck::kWhole, .lo = 0,
+     .hi = kMaxLinePens, .flag = "pens", .valueName = "K",
+     .help = "G-code, HPGL, --lines-only SVG and DXF: a layer whose line runs through a palette drawn with at most K "
+             "pens (1 to 8; default: one a colour of the palette), each part of the line with the pen nearest its "
+             "colour, each pen a layer of its own.",
+     .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Pens:"),
+     .text = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "one a colour"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "A line whose colour runs along it is drawn with this many pens at most,\n"
+                              "each part with the pen nearest its colour."),
+     .fieldLo = 0, .fieldHi = kMaxLinePens, .movesMachine = true},
     {.id = Id::kStitch, .formats = kDstBit, .field = &O::stitchMm, .check = ValueCheck::kRange, .lo = kMinStitchMm,
      .hi = kMaxStitchMm, .key = "stitchMm", .flag = "stitch-mm", .valueName = "MM",
      .help = "DST: the running stitch's length in millimetres (1 to 12.1, default 2.5).",

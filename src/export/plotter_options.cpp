@@ -75,6 +75,7 @@ std::string HatchProblem(double mm) {
 bool PlotterOptionsValid(const PlotterOptions& o) {
   if (o.sizeMm && !PositiveValueProblem(*o.sizeMm, kMaxSizeMm).empty()) return false;
   if (o.passes < 1 || o.passes > kMaxPasses || !std::isfinite(o.hatchAngle)) return false;
+  if (o.pens < 0 || o.pens > kMaxLinePens) return false;
   if (o.hatchMm && !HatchProblem(*o.hatchMm).empty()) return false;
   if (!PositiveValueProblem(o.travelFeed, kMaxFeed).empty()) return false;
   if (o.toleranceMm && !Within(*o.toleranceMm, 0, kMaxToleranceMm, true)) return false;

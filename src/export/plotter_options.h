@@ -66,6 +66,9 @@ struct PlotterOptions {
   // fills hatched with lines this far apart, at this angle (degrees, from
   // the x axis towards y up), or left out.
   int passes = 1;
+  // G-code, HP-GL, the lines-only SVG and DXF: a layer of a palette drawn
+  // with at most this many pens (0: one a colour of the palette).
+  int pens = 0;
   std::optional<double> hatchMm;
   double hatchAngle = kDefaultHatchAngle;
   double travelFeed = kDefaultTravelFeed;  // mm per minute with the pen up, for the plotting time
@@ -126,7 +129,7 @@ inline constexpr PlotterFormatSet kThetaRhoBit = FormatBit(PlotterFormat::kTheta
 // (export/plotter_option_table.h), in its order.
 enum class PlotterOptionId {
   kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause,
-  kPasses, kHatch, kHatchAngle, kTravelFeed,
+  kPasses, kHatch, kHatchAngle, kTravelFeed, kPens,
   kStitch,
   kSandTable, kSandMargin, kSandStart, kSandTolerance,
   kCount

@@ -8,6 +8,7 @@
 #include "export/dxf_layers.h"
 #include "export/plotter_drawing.h"
 #include "export/plotter_text.h"
+#include "lines/line_pens.h"
 #include "lines/simplify.h"
 #include "paint/svg_painter.h"
 #include "plot/render_plot.h"
@@ -109,21 +110,44 @@ namespace {
 // The DXF's lines: each layer's curves in CAD's view, from the whole
 // document when it was simplified, else made a curve at a time as they are
 // read (twice: the header's extents, then the entities).
+// A layer whose line runs through a palette is split into pens
+// (SplitIntoPens), each pen then a DXF layer of its own.
 class DxfLines {
  public:
-  DxfLines(PlotLayers layers, double tolerance) : layers_(layers) {
+  DxfLines(PlotLayers layers, double tolerance, int32_t pens) : layers_(layers) {
     build_.mirrorCopies = true;
     build_.tolerance = tolerance;
-    if (tolerance > 0) whole_ = BuildLines(layers, build_);
+    bool split = false;
+    for (const PlotModel& layer : layers)
+      split = split || !layer.palette.IsOne() || (pens > 0 && layer.curves.size() > 1);
+    if (tolerance > 0 || split) whole_ = BuildLines(layers, build_);
+    if (split) {
+      SplitIntoPens(*whole_, pens);
+      for (const LineLayer& layer : whole_->layers)
+        byPen_ = byPen_ || layer.pens.size() != 1 || layer.pens.front().name != layer.name;
+    }
+    if (byPen_) {
+      whole_->ForEachPen([this](const LinePen& pen) { names_.push_back(pen.name); });
+    } else {
+      for (const PlotModel& layer : layers) names_.push_back(layer.name);
+    }
   }
-  // visit(layer index, const LineView&) until it returns false.
+  // What the drawing's DXF layers are made from, in order: the picture's
+  // layers, or every layer's pens; "" for one that keeps no name.
+  const std::vector<std::string>& Names() const { return names_; }
+  // visit(index into Names(), const LineView&) until it returns false.
   template <typename Visit>
   void ForEach(Visit visit) const {
     if (!whole_) return ForEachLine(layers_, build_, visit);
+    size_t unit = 0;
     for (size_t l = 0; l < whole_->layers.size(); ++l) {
-      const LinePen& pen = whole_->layers[l].pens.front();
-      for (size_t i = 0; i < pen.lines.size(); ++i)
-        if (!visit(l, LineView(pen, i))) return;
+      const std::vector<LinePen>& pens = whole_->layers[l].pens;
+      for (size_t k = 0; k < (byPen_ ? pens.size() : std::min<size_t>(1, pens.size())); ++k) {
+        const LinePen& pen = pens[k];
+        for (size_t i = 0; i < pen.lines.size(); ++i)
+          if (!visit(byPen_ ? unit : l, LineView(pen, i))) return;
+        ++unit;
+      }
     }
   }
 
@@ -131,6 +155,8 @@ class DxfLines {
   PlotLayers layers_;
   LineBuild build_;
   std::optional<LineDocument> whole_;
+  bool byPen_ = false;
+  std::vector<std::string> names_;
 };
 
 // AutoCAD's extents of the points, how many there are, and each layer's
@@ -181,7 +207,8 @@ void DxfHeader(std::string& out, const DxfExtents& e, double scale, bool mm) {
 
 // The tables readers expect even of a drawing that uses only layer 0, and
 // a layer of its own for each named layer, coloured as its line.
-void DxfTables(std::string& out, PlotLayers layers, const std::vector<std::string>& dxfNames, const DxfExtents& e) {
+void DxfTables(std::string& out, const std::vector<std::string>& layers, const std::vector<std::string>& dxfNames,
+               const DxfExtents& e) {
   Group(out, 0, "SECTION");
   Group(out, 2, "TABLES");
   Group(out, 0, "TABLE");
@@ -208,21 +235,21 @@ void DxfTables(std::string& out, PlotLayers layers, const std::vector<std::strin
   layerEntry("0", 7);
   size_t named = 0;
   for (size_t l = 0; l < layers.size(); ++l)
-    if (!layers[l].name.empty()) layerEntry(dxfNames[named++], NearestAci(e.firstColor[l]));
+    if (!layers[l].empty()) layerEntry(dxfNames[named++], NearestAci(e.firstColor[l]));
   Group(out, 0, "ENDTAB");
   Group(out, 0, "ENDSEC");
 }
 
 // One closed polyline a curve, on its layer's DXF layer; false once the
 // sink has failed.
-bool DxfEntities(TextSink& sink, PlotLayers layers, const DxfLines& lines, const std::vector<std::string>& dxfNames,
-                 double scale) {
+bool DxfEntities(TextSink& sink, const std::vector<std::string>& layers, const DxfLines& lines,
+                 const std::vector<std::string>& dxfNames, double scale) {
   std::string& out = sink.Text();
   Group(out, 0, "SECTION");
   Group(out, 2, "ENTITIES");
   std::vector<std::string> on;
   size_t named = 0;
-  for (const PlotModel& layer : layers) on.push_back(layer.name.empty() ? std::string("0") : dxfNames[named++]);
+  for (const std::string& layer : layers) on.push_back(layer.empty() ? std::string("0") : dxfNames[named++]);
   bool written = true;
   lines.ForEach([&](size_t l, const LineView& line) {
     const std::span<const Pointf> points = line.points;
@@ -261,20 +288,20 @@ Error WriteDxf(PlotLayers source, const PlotterOptions& options, TextSink& sink)
   if ((mm || options.ToleranceMm(false) > 0) && !side) return Error(ErrorCode::kNotFinite);
   const double tolerance = side ? ToleranceInPlotUnits(options, *side) : 0;
   const PlotLayers layers = source;
-  const DxfLines lines(layers, tolerance);
+  const DxfLines lines(layers, tolerance, options.pens);
   const double scale = mm ? options.WidthMm() / *side : 1.0;
-  // Each named layer on a DXF layer of its own.
+  // Each named layer (or pen) on a DXF layer of its own.
   std::vector<std::string> names;
-  for (const PlotModel& layer : layers)
-    if (!layer.name.empty()) names.push_back(layer.name);
+  for (const std::string& name : lines.Names())
+    if (!name.empty()) names.push_back(name);
   const std::vector<std::string> dxfNames = DxfLayerNames(names);
 
-  const DxfExtents extents = ExtentsOf(lines, layers.size());
+  const DxfExtents extents = ExtentsOf(lines, lines.Names().size());
   std::string& out = sink.Text();
   if (tolerance > 0) Group(out, 999, ToleranceNote(options.ToleranceMm(false)));
   DxfHeader(out, extents, scale, mm);
-  DxfTables(out, layers, dxfNames, extents);
-  if (!DxfEntities(sink, layers, lines, dxfNames, scale)) return {};
+  DxfTables(out, lines.Names(), dxfNames, extents);
+  if (!DxfEntities(sink, lines.Names(), lines, dxfNames, scale)) return {};
   Group(out, 0, "EOF");
   return {};
 }

@@ -77,9 +77,17 @@ bool Unchanged(const PlotCurve& curve, const LineBuild& build) {
 }
 
 Polyline LineOf(const PlotCurve& curve, const LineBuild& build, std::vector<Pointf>& scratch, size_t* before,
-                size_t* after) {
+                size_t* after, LineColors* colors) {
   Polyline line;
-  const std::span<const Pointf> points = build.onceRound ? OnceRound(curve, scratch) : std::span(curve.points);
+  std::span<const Pointf> points = build.onceRound ? OnceRound(curve, scratch) : std::span(curve.points);
+  ShadedLine shaded;
+  if (colors && curve.shade) {
+    ShadeLine(*curve.shade, points, shaded);
+    colors->points = PointColors(shaded);
+    points = shaded.points;
+  } else {
+    colors = nullptr;
+  }
   if (build.frame) {
     line.points.reserve(points.size());
     for (const Pointf& p : points) line.points.push_back(build.frame->ToMm(p));
@@ -87,9 +95,9 @@ Polyline LineOf(const PlotCurve& curve, const LineBuild& build, std::vector<Poin
     line.points.assign(points.begin(), points.end());
   }
   if (before) *before += line.points.size();
-  if (build.tolerance > 0) SimplifyLine(line, build.tolerance);
+  if (build.tolerance > 0) SimplifyLine(line, build.tolerance, colors, true);
   if (after) *after += line.points.size();
-  if (build.mirrorCopies && curve.copy > 0) MirrorCopy(line);
+  if (build.mirrorCopies && curve.copy > 0) MirrorCopy(line, colors);
   return line;
 }
 
@@ -102,14 +110,14 @@ LineDocument BuildLines(PlotLayers layers, const LineBuild& build) {
   for (size_t l = 0; l < layers.size(); ++l) {
     LinePen& pen = doc.layers[l].pens.front();
     bool shaded = false;  // a line in a colour not its pen's
+    std::vector<LineColors> colors;
     for (const PlotCurve& curve : layers[l].curves) {
       if (build.dropEmpty && curve.points.empty()) continue;
-      pen.lines.push_back(LineOf(curve, build, scratch, &doc.pointsBefore, &doc.pointsAfter));
-      shaded = shaded || !(curve.lineColor == pen.color);
+      LineColors& c = colors.emplace_back(LineColors{curve.lineColor, {}});
+      pen.lines.push_back(LineOf(curve, build, scratch, &doc.pointsBefore, &doc.pointsAfter, &c));
+      shaded = shaded || !(curve.lineColor == pen.color) || !c.points.empty();
     }
-    if (!shaded) continue;
-    for (const PlotCurve& curve : layers[l].curves)
-      if (!build.dropEmpty || !curve.points.empty()) pen.colors.push_back({curve.lineColor, {}});
+    if (shaded) pen.colors = std::move(colors);
   }
   return doc;
 }

@@ -123,9 +123,11 @@ void MirrorCopy(Polyline& line, LineColors* colors = nullptr);
 std::vector<LineLayer> LayersOf(PlotLayers layers, bool named = true);
 // One curve as a line, as `build` asks (its colour is the curve's line
 // colour); `scratch` is the caller's, reused. Adds the points before and
-// after simplifying to *before, *after.
+// after simplifying to *before, *after. With `colors`, a curve whose colour
+// runs along it (PlotCurve::shade) gets a point where each colour starts and
+// its colours there, one a point, kept in step through the build.
 Polyline LineOf(const PlotCurve& curve, const LineBuild& build, std::vector<Pointf>& scratch, size_t* before = nullptr,
-                size_t* after = nullptr);
+                size_t* after = nullptr, LineColors* colors = nullptr);
 
 // A line as a writer reads it once: a Polyline's points, or the picture's
 // own where the build changes nothing.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "base/pointf.h"
 #include "lines/line_document.h"
@@ -13,6 +14,9 @@ struct PlotMotion {
   double penDownMm = 0;
   double penUpMm = 0;
   int64_t penLifts = 0;
+  // The pens' inks in the order the machine takes them, where a palette or
+  // a hatch gives it more than one (MeasureMachineMotion; empty otherwise).
+  std::vector<Color> pens = {};
 
   // At `feed` mm a minute drawing and `travelFeed` travelling.
   double Seconds(double feed, double travelFeed) const { return 60.0 * (penDownMm / feed + penUpMm / travelFeed); }

@@ -1,6 +1,8 @@
 #include "lines/simplify.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "lines/line_document.h"
@@ -50,6 +52,20 @@ std::vector<char> Kept(std::span<const Pointf> points, double tolerance) {
   return keep;
 }
 
+// The shade of a line whose points `keep` keeps: where each loop starts,
+// counted in the kept points.
+std::shared_ptr<const LineShade> ShadeKept(const LineShade& shade, const std::vector<char>& keep) {
+  std::vector<double> kept;
+  for (size_t i = 0; i < keep.size(); ++i)
+    if (keep[i]) kept.push_back(double(i));
+  auto out = std::make_shared<LineShade>(shade);
+  for (double& x : out->loopStarts) {
+    const size_t j = size_t(std::max<std::ptrdiff_t>(0, std::upper_bound(kept.begin(), kept.end(), x) - kept.begin() - 1));
+    x = j + 1 < kept.size() ? double(j) + (x - kept[j]) / (kept[j + 1] - kept[j]) : double(j);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Pointf> SimplifyPolyline(std::span<const Pointf> points, double tolerance) {
@@ -61,13 +77,25 @@ std::vector<Pointf> SimplifyPolyline(std::span<const Pointf> points, double tole
   return out;
 }
 
-void SimplifyLine(Polyline& line, double tolerance, LineColors* colors) {
+void SimplifyLine(Polyline& line, double tolerance, LineColors* colors, bool keepChanges) {
   if (!colors || colors->points.size() != line.points.size()) {
     if (colors) colors->points.clear();
     line.points = SimplifyPolyline(line.points, tolerance);
     return;
   }
-  const std::vector<char> keep = Kept(line.points, tolerance);
+  std::vector<char> keep;
+  const std::vector<Color>& c = colors->points;
+  size_t from = 0;
+  for (size_t i = 1; i <= c.size(); ++i) {
+    if (i < c.size() && (!keepChanges || c[i] == c[i - 1])) continue;
+    const size_t to = i == c.size() ? c.size() - 1 : i;
+    if (to > from) {
+      const std::vector<char> piece = Kept(std::span(line.points).subspan(from, to - from + 1), tolerance);
+      if (keep.empty()) keep.assign(line.points.size(), 0);
+      for (size_t k = from; k <= to; ++k) keep[k] = keep[k] || piece.empty() || piece[k - from];
+    }
+    from = to;
+  }
   if (keep.empty()) return;
   std::vector<Pointf> points;
   std::vector<Color> kept;
@@ -82,6 +110,10 @@ PlotModel SimplifiedModel(const PlotModel& model, double tolerance, size_t* befo
   size_t b = 0, a = 0;
   for (PlotCurve& curve : out.curves) {
     b += curve.points.size();
+    if (curve.shade && !curve.shade->loopStarts.empty()) {
+      const std::vector<char> keep = Kept(curve.points, tolerance);
+      if (!keep.empty()) curve.shade = ShadeKept(*curve.shade, keep);
+    }
     curve.points = SimplifyPolyline(curve.points, tolerance);
     a += curve.points.size();
   }

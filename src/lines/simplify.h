@@ -18,7 +18,9 @@ struct Polyline;
 std::vector<Pointf> SimplifyPolyline(std::span<const Pointf> points, double tolerance);
 
 // The line simplified, its points' colours (when given) kept with them.
-void SimplifyLine(Polyline& line, double tolerance, LineColors* colors = nullptr);
+// With `keepChanges`, a point where the colour changes is kept: each piece
+// of one colour is simplified on its own.
+void SimplifyLine(Polyline& line, double tolerance, LineColors* colors = nullptr, bool keepChanges = false);
 
 // The plot's curves simplified in place to a tolerance in plot units, for
 // the painters; each curve keeps its first and last point.

@@ -300,8 +300,16 @@ void BufferPainter::Polyline(std::span<const Pointf> points, double dx, double d
   Impl& m = *impl_;
   Move(points[0].x + dx, points[0].y + dy);
   agg::point_d p;
-  for (size_t i = 1; i < points.size(); ++i) {
-    if (m.ToPixels(points[i].x + dx, points[i].y + dy, p)) m.LineTo(p);
+  size_t i = 1;
+  // Up to the first point that lands, the general way; after it the
+  // subpath is open, and each point only extends it.
+  for (bool landed = false; i < points.size() && !landed; ++i) {
+    landed = m.ToPixels(points[i].x + dx, points[i].y + dy, p);
+    if (landed) m.LineTo(p);
+  }
+  m.points.reserve(m.points.size() + (points.size() - i));
+  for (; i < points.size(); ++i) {
+    if (m.ToPixels(points[i].x + dx, points[i].y + dy, p)) m.points.push_back(p);
   }
 }
 

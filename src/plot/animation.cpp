@@ -44,7 +44,8 @@ RosettePosition CopyAt(size_t copies, double position) {
 
 double RollingTurns(const PlotModel& model) {
   double sweep = 0;
-  for (const PlotCurve& curve : model.curves) sweep += curve.rolling.sweep;
+  // A line no wheel draws (a blend's) takes as long as one turn.
+  for (const PlotCurve& curve : model.curves) sweep += curve.rolling.base ? curve.rolling.sweep : 2 * std::numbers::pi;
   return sweep / (2 * std::numbers::pi);
 }
 
@@ -58,6 +59,19 @@ RollingFrame FrameOf(const PlotCurve& curve, double position) {
   f.centre = rc.Centre(f.theta);
   f.pen = rc.Pen(f.theta);
   if (curve.points.empty()) return f;
+  if (!rc.base) {
+    // No wheel draws it: the pen goes along the points evenly.
+    const double at = position * double(curve.points.size() - 1);
+    const size_t done = std::min(curve.points.size(), size_t(std::floor(at)) + 1);
+    f.traced.assign(curve.points.begin(), curve.points.begin() + std::ptrdiff_t(done));
+    const double share = at - std::floor(at);
+    if (done < curve.points.size() && share > 0) {
+      const Pointf a = curve.points[done - 1], b = curve.points[done];
+      f.traced.push_back({a.x + share * (b.x - a.x), a.y + share * (b.y - a.y)});
+    }
+    f.pen = f.centre = f.traced.back();
+    return f;
+  }
 
   // The samples at angles up to theta; the sample of the whole sweep is the
   // closing copy of the first point.
@@ -91,6 +105,7 @@ PlotModel TracedPart(const PlotModel& model, const RosettePosition& rolling, Rol
     PlotCurve& traced = part.curves.emplace_back();
     traced.points = std::move(frame.traced);
     traced.lineColor = curve.lineColor;
+    traced.shade = curve.shade;
     traced.penWidth = curve.penWidth;
   }
   return part;
@@ -99,6 +114,10 @@ PlotModel TracedPart(const PlotModel& model, const RosettePosition& rolling, Rol
 // The rolling copy's circles, arm and dots; each more arm a circle round
 // its joint and its radius, chained, the pen at the end.
 void AddConstruction(const PlotCurve& curve, const RollingFrame& f, PlotModel& to) {
+  if (!curve.rolling.base) {  // a line no wheel draws: only its pen
+    to.curves.push_back(Dot(f.pen, std::max(3.5, curve.penWidth * 0.5 + 2.0), kPenDotColor));
+    return;
+  }
   const RollingCircle& rc = curve.rolling;
   const std::vector<Pointf> joints = rc.arms ? rc.Joints(f.theta) : std::vector<Pointf>{};
   if (rc.roulette) {

@@ -18,7 +18,10 @@ CurveGeometry GenerateCurve(const CurveParams& params, int viewWidth, int viewHe
   return TraceCurve(mechanisms.Make(params.drawRadius, scale, 0.0), mechanisms.RollingRadius());
 }
 
-bool IsTrackCurve(const CurveParams& params) { return params.track != TrackCircle && params.trackStraight > 0; }
+bool IsTrackCurve(const CurveParams& params) {
+  if (params.track == TrackClosedPath) return !params.trackOutline.Empty();
+  return params.track != TrackCircle && params.trackStraight > 0;
+}
 
 double RollingRadius(const CurveParams& params) { return LayerMechanisms(params).RollingRadius(); }
 

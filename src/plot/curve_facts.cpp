@@ -275,6 +275,79 @@ CurveFacts FactsOfTrackCurve(const CurveParams& params, double scale, const Mech
   return f;
 }
 
+// On a closed path the pen is c + r n + d a, the arm a at the normal's
+// angle plus s / r. Along a side (u = s) its derivative is t + (d / r) a',
+// on a pivot (s still, the normal turning at 1 / r of u) r n' + d a', the
+// primes a quarter turn on; integrated piece by piece over u.
+CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mechanism& mechanism) {
+  CurveFacts f = RatioFacts(params);
+  const int32_t p = f.ratioP, q = f.ratioQ;
+  const PathTrack& path = *mechanism.Contact();
+  f.symmetry = 1;
+  f.onPath = true;
+  f.pathContours = int32_t(PlacedContours(params.trackOutline, params.baseRadius).size());
+  if (const PathRounding* rounded = mechanism.base->Rounding()) {
+    f.outlineArea = rounded->outlineArea;
+    f.contactArea = rounded->contactArea;
+    f.outlineLength = rounded->outlineLength;
+    f.contactLength = rounded->contactLength;
+    // Rounded where the wheel changed what it touches.
+    const bool changed = std::abs(rounded->contactArea - rounded->outlineArea) > 1e-9 * rounded->outlineArea ||
+                         std::abs(rounded->contactLength - rounded->outlineLength) > 1e-9 * rounded->outlineLength;
+    f.rounding = changed ? rounded->wheel : 0.0;
+    f.wheelTooLarge = rounded->wheelTooLarge;
+    f.wheelAsked = rounded->wheelAsked;
+  }
+  const bool trochoid = IsTrochoid(params.family);
+  const double r = mechanism.rollingRadius;
+  const double rho = std::abs(r);
+  const double d = trochoid ? params.drawRadius * scale : rho;
+  const bool cusp = !trochoid || Same(d, rho);
+  if (d == 0) {
+    f.name = FamilyName(params.family);
+  } else {
+    f.features = q;
+    f.featureKind = cusp ? FeatureKind::Cusps : d > rho ? FeatureKind::Loops : FeatureKind::Lobes;
+    f.name = std::string(FamilyName(params.family)) + " with " +
+             Plural(q, FeatureWord(f.featureKind, 1), FeatureWord(f.featureKind, 2));
+  }
+  double reach = 0;
+  for (const Pointf& c : path.Contact()) reach = std::max(reach, std::hypot(c.x, c.y));
+  const double lift = 0.5 * (reach + rho + d) * (1 + d / rho) * 2 + 1.0;
+  f.lengthClosedForm = false;
+  for (int32_t round = 0; round < p; ++round) {
+    for (size_t i = 0; i < path.Pieces().size(); ++i) {
+      const PathTrack::Piece& piece = path.Pieces()[i];
+      const double from = double(round) * path.Span() + piece.u;
+      // (pen, its derivative) at u on this piece.
+      auto at = [&](double u, Pointf& v) {
+        const PathTrack::Place pl = path.InPiece(i, u - from, double(round));
+        const double alpha = pl.normal + pl.s / r;
+        const Pointf pen{pl.contact.x + r * std::cos(pl.normal) + d * std::cos(alpha),
+                         pl.contact.y + r * std::sin(pl.normal) + d * std::sin(alpha)};
+        if (piece.side) {
+          v = {piece.along.x - d / r * std::sin(alpha), piece.along.y + d / r * std::cos(alpha)};
+        } else {
+          const double turn = (piece.turn < 0 ? -1.0 : 1.0) / rho;
+          v = {turn * (-r * std::sin(pl.normal) - d * std::sin(alpha)), turn * (r * std::cos(pl.normal) + d * std::cos(alpha))};
+        }
+        return pen;
+      };
+      f.length += IntegrateGaussKronrod([&](double u) {
+        Pointf v;
+        at(u, v);
+        return std::hypot(v.x, v.y);
+      }, from, from + piece.span, 1e-12);
+      f.signedArea += IntegrateGaussKronrod([&](double u) {
+        Pointf v;
+        const Pointf pen = at(u, v);
+        return 0.5 * (pen.x * v.y - pen.y * v.x) + lift;
+      }, from, from + piece.span, 1e-12) - lift * piece.span;
+    }
+  }
+  return f;
+}
+
 // Where the facts of a layer's copies find their tracks: the mechanism of
 // copy 0 as drawn where the caller has it, or the layer's mechanisms, made
 // once and shared by the copies of one size.
@@ -285,7 +358,7 @@ class CopyTracks {
   // A track does not change with the Draw Radius: a copy of the drawn
   // size rolls on the drawn track.
   Mechanism At(double drawRadius, double scale) {
-    if (drawn_ && drawn_->Path() && scale == drawnScale_) return *drawn_;
+    if (drawn_ && (drawn_->Path() || drawn_->Contact()) && scale == drawnScale_) return *drawn_;
     if (!layer_) layer_.emplace(params_);
     return layer_->Make(drawRadius, scale, 0.0);
   }
@@ -316,7 +389,7 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
   f.tracings = m.tracings;
   f.turns = 1;
   if (!params.armsAlone && IsTrackCurve(params)) {
-    f.symmetry = TrackSymmetryWithArms(m.Path()->Symmetry(), params.valueP, params.valueQ, params.arms);
+    f.symmetry = TrackSymmetryWithArms(m.Symmetry(), params.valueP, params.valueQ, params.arms);
     LineMeasures(m, f);
     return f;
   }
@@ -367,7 +440,11 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
 
 CurveFacts FactsOfCurve(const CurveParams& params, double scale, CopyTracks& tracks) {
   if (HasArms(params)) return FactsOfArms(params, scale, tracks);
-  if (IsTrackCurve(params)) return FactsOfTrackCurve(params, scale, tracks.At(params.drawRadius, scale));
+  if (IsTrackCurve(params)) {
+    const Mechanism m = tracks.At(params.drawRadius, scale);
+    if (m.Contact()) return FactsOfPathCurve(params, scale, m);
+    if (m.Path()) return FactsOfTrackCurve(params, scale, m);
+  }
   CurveFacts f = RatioFacts(params);
   const int32_t p = f.ratioP, q = f.ratioQ;
   f.symmetry = q;
@@ -658,6 +735,16 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
     o["track"] = TrackName(params.track);
     o["trackStraight"] = params.trackStraight;
     if (params.track == TrackPolygon) o["trackSides"] = params.trackSides;
+  }
+  if (f.onPath) {
+    o.erase("trackStraight");
+    o["pathContours"] = f.pathContours;
+    o["pathArea"] = f.outlineArea;
+    o["pathLength"] = f.outlineLength;
+    o["pathRoundedBy"] = f.rounding;
+    o["contactArea"] = f.contactArea;
+    o["contactLength"] = f.contactLength;
+    if (f.wheelTooLarge) o["wheelAsked"] = f.wheelAsked;
   }
   o["reducedRatio"] = std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ);
   if (!params.arms.empty()) {

@@ -38,6 +38,19 @@ struct CurveFacts {
   bool armsAlone = false;  // summed over the drawn line (a track with more arms)
   double signedArea = 0;         // winding-weighted, positive counter-clockwise (y up)
 
+  // A closed path's track (its first contour): the outline's area, that of
+  // the path the wheel touches once rounded by `rounding` (the wheel's
+  // radius, 0 when nothing was rounded), their lengths, and whether the
+  // wheel P and Q ask for (`wheelAsked`) fits nowhere inside, so that the
+  // largest that fits rolls.
+  bool onPath = false;
+  int32_t pathContours = 0;
+  double rounding = 0;
+  double outlineArea = 0, contactArea = 0;
+  double outlineLength = 0, contactLength = 0;
+  bool wheelTooLarge = false;
+  double wheelAsked = 0;
+
   // A rosette (copies > 1); the fields above are copy 0's.
   int32_t copies = 1;
   double totalLength = 0;  // of every copy, as drawn

@@ -6,7 +6,9 @@
 #include "base/color.h"
 #include "plot/arms.h"
 #include "plot/curve_family.h"
+#include "plot/line_colors.h"
 #include "plot/track.h"
+#include "plot/track_outline.h"
 
 // Largest values the inputs are clamped to: past them a redraw takes seconds
 // or the geometry stops being finite.
@@ -46,6 +48,8 @@ struct CurveParams {
   int32_t track = TrackCircle;
   double trackStraight = 100;
   int32_t trackSides = 3;
+  // The path's outlines (the track "path"); none: the path is the circle.
+  TrackOutline trackOutline;
 
   bool gradientFill = true;
   Color lineColor{0, 0, 128};
@@ -65,6 +69,9 @@ struct CurveParams {
   double scaleStep = 0;
   Color lastLineColor = Color::Null();
 
+  // How the line's colour runs along it (line_colors.h); one colour: as
+  // above.
+  LinePalette lineColors;
   // More arms turning on the curve's pen (Arm), in their order along the
   // chain; with armsAlone the curve is theirs alone and the roulette gives
   // way (an outline drawn by wheels).

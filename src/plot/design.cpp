@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_pool.h"
+#include "plot/curve_facts.h"
+#include "plot/line_colors.h"
+#include "plot/blend_layer.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
 
@@ -14,9 +18,19 @@ std::string CurveName(int n) { return "Curve " + std::to_string(n); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Every blend's guides renumbered by `renumber`.
+template <typename F>
+void RenumberGuides(std::vector<Layer>& layers, F renumber) {
+  for (Layer& layer : layers)
+    if (layer.blend) {
+      layer.blend->from = renumber(layer.blend->from);
+      layer.blend->to = renumber(layer.blend->to);
+    }
+}
+
 }  // namespace
 
-Design::Design() { layers_.push_back(Layer{CurveName(1), true, CurveParams()}); }
+Design::Design() { layers_.push_back(Layer{CurveName(1), true, CurveParams(), std::nullopt}); }
 
 bool Design::Select(int index) {
   if (index < 0 || index >= Count()) return false;
@@ -39,14 +53,49 @@ bool Design::Add() {
   copy.visible = true;
   copy.params.fillBack1 = Color::Null();
   copy.params.fillBack2 = Color::Null();
-  layers_.insert(layers_.begin() + selected_ + 1, std::move(copy));
+  const int at = selected_ + 1;
+  layers_.insert(layers_.begin() + at, std::move(copy));
+  RenumberGuides(layers_, [at](int i) { return i >= at ? i + 1 : i; });
   ++selected_;
+  return true;
+}
+
+bool Design::AddBlend(int from, int to) {
+  if (Count() >= kMaxLayers || from < 0 || to < 0 || from >= Count() || to >= Count() || from == to) return false;
+  Layer blend = SelectedLayer();
+  for (int n = 1;; ++n) {
+    blend.name = "Blend " + std::to_string(n);
+    if (std::none_of(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.name == blend.name; })) break;
+  }
+  blend.visible = true;
+  blend.params.fillBack1 = Color::Null();
+  blend.params.fillBack2 = Color::Null();
+  blend.params.copies = 1;
+  const int at = selected_ + 1;
+  const auto renumber = [at](int i) { return i >= at ? i + 1 : i; };
+  blend.blend = Blend();
+  layers_.insert(layers_.begin() + at, std::move(blend));
+  RenumberGuides(layers_, renumber);
+  layers_[size_t(at)].blend->from = renumber(from);
+  layers_[size_t(at)].blend->to = renumber(to);
+  selected_ = at;
+  return true;
+}
+
+bool Design::SetBlend(int index, const Blend& blend) {
+  if (index < 0 || index >= Count()) return false;
+  std::vector<Layer> changed = layers_;
+  changed[size_t(index)].blend = NormalisedBlend(blend);
+  if (BlendReferenceFault(changed)) return false;
+  layers_ = std::move(changed);
   return true;
 }
 
 bool Design::Remove(int index) {
   if (Count() <= 1 || index < 0 || index >= Count()) return false;
+  if (!BlendsUsing(layers_, index).empty()) return false;
   layers_.erase(layers_.begin() + index);
+  RenumberGuides(layers_, [index](int i) { return i > index ? i - 1 : i; });
   if (selected_ > index || selected_ >= Count()) --selected_;
   return true;
 }
@@ -54,6 +103,7 @@ bool Design::Remove(int index) {
 bool Design::MoveUp(int index) {
   if (index < 0 || index + 1 >= Count()) return false;
   std::swap(layers_[size_t(index)], layers_[size_t(index) + 1]);
+  RenumberGuides(layers_, [index](int i) { return i == index ? index + 1 : i == index + 1 ? index : i; });
   if (selected_ == index) ++selected_;
   else if (selected_ == index + 1) --selected_;
   return true;
@@ -90,7 +140,12 @@ ParamCorrections Design::SetParams(int index, const CurveParams& raw) {
 
 void Design::Assign(std::vector<Layer> layers, int selected) {
   if (layers.empty()) return;
-  for (Layer& l : layers) l.params = NormaliseParams(l.params).params;
+  for (Layer& l : layers) {
+    l.params = NormaliseParams(l.params).params;
+    if (l.blend) l.blend = NormalisedBlend(*l.blend);
+  }
+  // Never a blend that dangles: the document's reader refuses one first.
+  while (const std::optional<BlendFault> fault = BlendReferenceFault(layers)) layers[size_t(fault->layer)].blend.reset();
   layers_ = std::move(layers);
   selected_ = std::clamp(selected, 0, Count() - 1);
 }
@@ -126,9 +181,11 @@ std::optional<double> FitScaleOf(const Design& design, std::vector<LayerMechanis
   double extent = 0;
   int32_t pen = 1;
   size_t i = 0;
-  for (const Layer& layer : design.Layers()) {
+  for (int l = 0; l < design.Count(); ++l) {
+    const Layer& layer = design.At(l);
     if (!layer.visible) continue;
-    extent = std::max(extent, drawn[i++].LayerExtent());
+    extent = std::max(extent, layer.blend ? BlendLayerExtent(design, l, std::nullopt) : drawn[i].LayerExtent());
+    ++i;
     pen = std::max(pen, layer.params.penWidth);
   }
   return FitScale(extent, pen, viewWidth, viewHeight);
@@ -150,16 +207,41 @@ namespace {
 void BuildLayer(PlotModel& model, const CurveParams& params, LayerMechanisms& mechanisms,
                 std::optional<double> scale) {
   model.Replace(params, TraceCurve(mechanisms.Copy(0, scale), mechanisms.RollingRadius()));
+  const LinePalette palette = EffectivePalette(params);
+  int32_t loops = 0;
+  double loopOffset = 0.5;
+  if (palette.Along() && palette.mode == LineColorMode::Loop) {
+    const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+    loops = facts.features;
+    loopOffset = LoopOffsetOf(params.family, int(facts.featureKind));
+  }
+  model.palette = params.lineColors;
+  model.curves.front().lineColor = CopyLineColor(params, 0);
+  model.curves.front().shade = MakeLineShade(palette, model.curves.front(), loops, loopOffset);
   const bool onlyTurned = params.drawRadiusStep == 0.0 && params.scaleStep == 0.0;
-  for (int32_t k = 1; k < params.copies; ++k) {
-    CurveGeometry g = TraceCurve(mechanisms.Copy(k, scale), mechanisms.RollingRadius());
+  // Each curve's points depend on its mechanism alone: the copies (and a
+  // path's other contours, each with its copies, drawn as copies are) are
+  // traced on the pool's threads, as a heavy rosette is most of a
+  // keystroke's wait; their mechanisms made here first, as LayerMechanisms
+  // shares bases.
+  std::vector<Mechanism> curves;
+  for (int32_t j = 1; j < mechanisms.Curves(); ++j) curves.push_back(mechanisms.Curve(j, scale));
+  std::vector<CurveGeometry> traced(curves.size());
+  ThreadPool::Process().Run(int(curves.size()), [&](int i) {
+    traced[size_t(i)] = TraceCurve(curves[size_t(i)], mechanisms.RollingRadius(mechanisms.ContourOf(i + 1)));
+  });
+  for (int32_t j = 1; j < mechanisms.Curves(); ++j) {
+    const int32_t k = mechanisms.CopyOf(j);
+    CurveGeometry& g = traced[size_t(j - 1)];
     model.extent = std::max(model.extent, g.extent);
     PlotCurve& curve = model.curves.emplace_back(model.curves.front().CopyWithout());
     curve.points = std::move(g.points);
     curve.rolling = g.rolling;
     curve.lineColor = CopyLineColor(params, k);
-    curve.copy = k;
-    if (onlyTurned) curve.turnOfFirst = CopyTurn(params, k);
+    curve.copy = j;
+    // Only the first contour's copies are copy 0 turned.
+    if (onlyTurned && j < params.copies) curve.turnOfFirst = CopyTurn(params, k);
+    curve.shade = MakeLineShade(palette, curve, loops, loopOffset);
   }
 }
 
@@ -171,7 +253,7 @@ PlotPoints CountPlotPoints(const Design& design) {
   for (int i = 0; i < design.Count(); ++i) {
     const Layer& layer = design.At(i);
     if (!layer.visible) continue;
-    const int64_t points = LayerPoints(layer.params);
+    const int64_t points = layer.blend ? BlendLayerPoints(design, i) : LayerPoints(layer.params);
     count.total += points;
     if (points > most) {
       most = points;
@@ -182,13 +264,14 @@ PlotPoints CountPlotPoints(const Design& design) {
 }
 
 DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) {
-  std::vector<const Layer*> shown;
+  std::vector<int> shown;
   std::vector<LayerMechanisms> mechanisms = DrawnMechanisms(design);
   int64_t points = 0;
-  for (const Layer& layer : design.Layers()) {
+  for (int l = 0; l < design.Count(); ++l) {
+    const Layer& layer = design.At(l);
     if (!layer.visible) continue;
-    points += mechanisms[shown.size()].LayerPoints();
-    shown.push_back(&layer);
+    points += layer.blend ? BlendLayerPoints(design, l) : mechanisms[shown.size()].LayerPoints();
+    shown.push_back(l);
   }
   // Refused before anything is made: past this the plot would not fit in
   // memory, or take minutes to draw.
@@ -198,9 +281,12 @@ DesignPlot BuildDesignPlot(const Design& design, int viewWidth, int viewHeight) 
   DesignPlot plot;
   plot.reserve(shown.size());
   for (size_t i = 0; i < shown.size(); ++i) {
-    const Layer* layer = shown[i];
+    const Layer* layer = &design.At(shown[i]);
     PlotModel& model = plot.emplace_back();
-    BuildLayer(model, layer->params, mechanisms[i], scale);
+    if (layer->blend)
+      BuildBlendLayer(model, design, shown[i], scale);
+    else
+      BuildLayer(model, layer->params, mechanisms[i], scale);
     model.name = layer->name;
     model.scale = scale;
   }
@@ -229,11 +315,16 @@ int LargestFitWithin(const Design& design, int side, PlotLayers plot, std::optio
   const auto extentAt = [&](int fit) {
     const std::optional<double> scale = DesignFitScale(fitted, fit, fit);
     double extent = 0;
-    for (const Layer& layer : fitted.Layers()) {
+    for (int l = 0; l < fitted.Count(); ++l) {
+      const Layer& layer = fitted.At(l);
       if (!layer.visible) continue;
+      if (layer.blend) {
+        extent = std::max(extent, BlendLayerExtent(fitted, l, scale));
+        continue;
+      }
       LayerMechanisms mechanisms(layer.params);
-      for (int32_t k = 0; k < std::max(1, layer.params.copies); ++k)
-        extent = std::max(extent, mechanisms.Copy(k, scale).TracedExtent());
+      for (int32_t j = 0; j < mechanisms.Curves(); ++j)
+        extent = std::max(extent, mechanisms.Curve(j, scale).TracedExtent());
     }
     return extent;
   };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/blend.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 
@@ -17,6 +18,9 @@ struct Layer {
   std::string name;
   bool visible = true;
   CurveParams params;
+  // A band of lines between two other layers (plot/blend_layer.h) in place
+  // of its own curve; its pen, colours and fills are still the params'.
+  std::optional<Blend> blend;
 
   friend bool operator==(const Layer&, const Layer&) = default;
 };
@@ -43,8 +47,9 @@ class Design {
   // beneath show through), named anew, put just above it and selected.
   // False at kMaxLayers.
   bool Add();
-  // Never the last layer. The selection stays on the same place, or on the
-  // new top layer when the top one went.
+  // Never the last layer, nor one a blend uses as a guide
+  // (BlendsUsing). The selection stays on the same place, or on the new top
+  // layer when the top one went. The blends' guides follow every change.
   bool Remove(int index);
   // Swaps the layer with the one above (Up) or below (Down); the selection
   // follows the layer it was on.
@@ -53,11 +58,20 @@ class Design {
   bool SetVisible(int index, bool visible);
   // Blank names are refused; the name is trimmed of surrounding blanks.
   bool Rename(int index, const std::string& name);
+  // A blend of layers `from` and `to` (plot/blend_layer.h), with the
+  // selected layer's pen and colours and no back fill, put just above the
+  // selected layer and selected, named "Blend N". False at kMaxLayers, or
+  // for guides that are not two layers of the design.
+  bool AddBlend(int from, int to);
+  // The layer's blend, normalised; one whose guides do not check is
+  // refused, and nothing changes. False then, or for a layer out of range.
+  bool SetBlend(int index, const Blend& blend);
   // Normalises `raw` into the layer and returns what was corrected.
   ParamCorrections SetParams(int index, const CurveParams& raw);
 
   // Replaces the whole content; `layers` must not be empty, `selected` is
-  // clamped into range. Params are normalised, the corrections dropped.
+  // clamped into range. Params are normalised, the corrections dropped; a
+  // blend whose guides do not check (BlendReferenceFault) is dropped.
   void Assign(std::vector<Layer> layers, int selected);
 
   bool zoomToFit = false;

@@ -49,7 +49,7 @@ void NarrowScaleStep(const CurveParams& p, double& low, double& /*high*/) {
 }
 
 void NarrowTrackStraight(const CurveParams& p, double& low, double& high) {
-  if (!IsInner(p.family) || p.track == TrackCircle) return;
+  if (!IsInner(p.family) || p.track == TrackCircle || p.track == TrackClosedPath) return;
   // r = (2 pi R + c L) P / (2 pi Q) <= R, with c straight sides.
   const double sides = p.track == TrackOval ? 2.0 : double(std::clamp(p.trackSides, kMinTrackSides, kMaxTrackSides));
   const double room = 2.0 * std::numbers::pi * p.baseRadius * double(p.valueQ - p.valueP) / (sides * double(p.valueP));

@@ -31,6 +31,7 @@ enum LayerInputId : int {
   kInputDrawRadiusStep,
   kInputScaleStep,
   kInputLastLineColor,
+  kInputLineColors,
   kLayerInputCount
 };
 
@@ -76,7 +77,11 @@ struct FlagInput {  // on or off
   bool CurveParams::*member;
   bool option = true;  // what giving the command-line option sets it to
 };
-using InputValue = std::variant<ChoiceInput, WholeInput, RealInput, ColorInput, ColorPairInput, FlagInput>;
+struct PaletteInput {  // how the line's colour runs along it (line_colors.h)
+  LinePalette CurveParams::*member;
+};
+using InputValue =
+    std::variant<ChoiceInput, WholeInput, RealInput, ColorInput, ColorPairInput, FlagInput, PaletteInput>;
 
 // A visitor made of one lambda a kind.
 template <typename... F>
@@ -219,6 +224,11 @@ inline constexpr std::array<LayerInput, kLayerInputCount> kLayerInputs{{
      .valueName = "C",
      .help = "The last copy's line colour: #rrggbb, or none for the layer's; the copies between shade from one to "
              "the other."},
+    {.id = kInputLineColors, .value = PaletteInput{&CurveParams::lineColors}, .key = "lineColors", .group = nullptr,
+     .label = QT_TRANSLATE_NOOP("Curves", "Line Colors"), .option = "line-colors", .valueName = "SPEC",
+     .help = "The line's colours, SPEC as MODE:#c1,#c2,...[:R][:steps]: MODE one, length (the palette R times "
+             "along the line), loop (a colour a loop) or copy (a colour a copy of the repeat); up to 8 colours, or "
+             "a palette's name (rainbow, fire, ocean, ink)."},
 }};
 
 // Each row stands at its id, a number's range is not empty, only numbers

@@ -8,6 +8,7 @@
 #include "plot/curve.h"
 #include "plot/rosette.h"
 #include "plot/track.h"
+#include "plot/track_outline.h"
 
 // The order of every operation here is part of the result: the points reach
 // the script file, so they stay the same to the last bit as they have been
@@ -288,11 +289,178 @@ class PiecesShape final : public BaseShape {
   std::shared_ptr<const TrackPath> unit_;
 };
 
+// The wheel on a closed path (PathTrack): its centre at r along the
+// contact path's normal from the contact point, its arm at the normal's
+// angle plus the wheel's own turn s / r. Theta is the share of the rounds
+// gone, measured in the path's u.
+class PathBase final : public Base {
+ public:
+  // Its samples are not even in theta (the path's pieces set them).
+  static constexpr bool kEvenSamples = false;
+  PathBase(std::shared_ptr<const PathTrack> path, std::shared_ptr<const std::vector<Pointf>> outline, double scale,
+           PathRounding rounding, int32_t rounds, double sweep, int32_t leastSamples)
+      : path_(std::move(path)),
+        outline_(std::move(outline)),
+        scale_(scale),
+        rounding_(rounding),
+        wheelRadius_(path_->WheelRadius()),
+        sweep_(sweep),
+        samples_(int32_t(rounds * int32_t(path_->RoundSamples().size()))) {
+    // Faster arms than the path's samples follow: each gap between two of
+    // them cut into `refine_` even parts of u.
+    if (samples_ > 0 && leastSamples > samples_) {
+      refine_ = (leastSamples + samples_ - 1) / samples_;
+      samples_ *= refine_;
+    }
+  }
+
+  int32_t Samples() const override { return samples_; }
+  double SampleAngle(int32_t i) const override { return kTwoPi * (SampleU(i) / path_->Span()); }
+  WheelPose SamplePose(int32_t i) const override {
+    if (refine_ == 1) return Pose(path_->SamplePlace(i));
+    if (i % refine_ == 0) return Pose(path_->SamplePlace(i / refine_));
+    return Pose(path_->At(SampleU(i)));
+  }
+  WheelPose PoseAt(double theta) const override { return Pose(path_->At(theta / kTwoPi * path_->Span())); }
+  void SamplePens(const Mechanism& m, int32_t from, int32_t to, Pointf* out) const override {
+    PensOn(*this, m, from, to, out);
+  }
+  size_t TracedPoints(double, double theta, size_t last) const override {
+    if (samples_ <= 0 || !(theta >= 0)) return std::min(last, size_t(1));
+    int64_t count = std::min<int64_t>(samples_, int64_t(std::floor(theta / sweep_ * double(samples_)))) + 1;
+    while (count > 1 && SampleAngle(int32_t(count - 1)) > theta) --count;
+    while (count < samples_ && SampleAngle(int32_t(count)) <= theta) ++count;
+    return std::min(last, size_t(std::max<int64_t>(1, count)));
+  }
+  std::optional<double> ClosedExtent(double) const override { return std::nullopt; }
+  // The outline as given, which the contact path rounds.
+  std::vector<Pointf> Outline(double c, double s) const override {
+    std::vector<Pointf> points;
+    points.reserve(outline_->size() + 1);
+    for (const Pointf& p : *outline_) {
+      const Pointf q{p.x * scale_, p.y * scale_};
+      points.push_back(s != 0.0 || c != 1.0 ? Turned(q, c, s) : q);
+    }
+    if (!points.empty()) points.push_back(points.front());
+    return points;
+  }
+  // Whatever turn an outline of the user's may map onto itself is not
+  // looked for: none.
+  int32_t Symmetry() const override { return 1; }
+  const PathTrack* Contact() const override { return path_.get(); }
+  const PathRounding* Rounding() const override { return &rounding_; }
+
+ private:
+  WheelPose Pose(const PathTrack::Place& at) const {
+    return {{at.contact.x + wheelRadius_ * std::cos(at.normal), at.contact.y + wheelRadius_ * std::sin(at.normal)},
+            at.normal + at.s / wheelRadius_};
+  }
+
+  double SampleU(int32_t i) const {
+    if (refine_ == 1) return path_->SampleU(i);
+    const int32_t j = i / refine_, k = i % refine_;
+    const double from = path_->SampleU(j);
+    return k == 0 ? from : from + (path_->SampleU(j + 1) - from) * double(k) / double(refine_);
+  }
+
+  std::shared_ptr<const PathTrack> path_;
+  std::shared_ptr<const std::vector<Pointf>> outline_;
+  double scale_;
+  PathRounding rounding_;
+  double wheelRadius_, sweep_;
+  int32_t samples_;
+  int32_t refine_ = 1;
+};
+
+// One contour of a path as a base: placed at scale 1, and the contact path
+// of the layer's wheel on it, worked out once. The wheel's radius comes
+// from the contact path's length, and the rounding from the wheel's
+// radius: the two are settled together, the radius taken from the length
+// of the path it rounded until neither changes.
+class PathShape final : public BaseShape {
+ public:
+  PathShape(std::vector<Pointf> placed, const CurveParams& params)
+      : outline_(std::make_shared<const std::vector<Pointf>>(std::move(placed))) {
+    const bool inside = IsInner(params.family);
+    const double perRound = double(params.valueP) / (kTwoPi * double(params.valueQ));
+    // The arcs of the rounding within a hundredth of a unit, or a
+    // millionth of the base where that is coarser.
+    const double tolerance = std::max(0.01, 1e-6 * std::abs(params.baseRadius));
+    const std::vector<Pointf> outer = ContactPath(*outline_, 0.0, tolerance);
+    rounding_.outlineArea = std::abs(OutlineArea(outer));
+    rounding_.outlineLength = OutlineLength(outer);
+    double wheel = rounding_.outlineLength * perRound;
+    std::vector<Pointf> contact = outer;
+    for (int i = 0; i < 40 && wheel > 0; ++i) {
+      std::vector<Pointf> rounded = ContactPath(*outline_, inside ? -wheel : wheel, tolerance);
+      if (rounded.size() < 3) break;
+      contact = std::move(rounded);
+      const double next = OutlineLength(contact) * perRound;
+      const bool settled = std::abs(next - wheel) <= 1e-12 * wheel;
+      wheel = next;
+      rounding_.wheel = wheel;
+      if (settled) break;
+    }
+    if (inside && ContactPath(*outline_, -wheel, tolerance).size() < 3) {
+      // No room inside for the wheel anywhere: the largest wheel that fits
+      // rolls, found by halving.
+      rounding_.wheelTooLarge = true;
+      rounding_.wheelAsked = wheel;
+      double fits = 0, fitsNot = wheel;
+      for (int i = 0; i < 40; ++i) {
+        const double mid = (fits + fitsNot) / 2;
+        (ContactPath(*outline_, -mid, tolerance).size() >= 3 ? fits : fitsNot) = mid;
+      }
+      wheel = fits * (1 - 1e-6);
+      contact = ContactPath(*outline_, -wheel, tolerance);
+      rounding_.wheel = wheel;
+    }
+    if (contact.size() < 3) contact = outer;
+    rounding_.contactArea = std::abs(OutlineArea(contact));
+    rounding_.contactLength = OutlineLength(contact);
+    wheelRadius_ = inside ? -wheel : wheel;
+    contact_ = std::make_shared<const std::vector<Pointf>>(std::move(contact));
+    unit_ = std::make_shared<const PathTrack>(*contact_, wheelRadius_);
+  }
+  double WheelRadius(int32_t, int32_t) const override { return wheelRadius_; }
+  std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds,
+                                 int32_t leastSamples) const override {
+    std::shared_ptr<const PathTrack> path = unit_;
+    PathRounding rounding = rounding_;
+    if (scale != 1.0) {
+      std::vector<Pointf> scaled = *contact_;
+      for (Pointf& p : scaled) p = {p.x * scale, p.y * scale};
+      path = std::make_shared<const PathTrack>(std::move(scaled), wheelRadius);
+      const double area = scale * scale;
+      rounding = {rounding_.wheel * std::abs(scale), rounding_.outlineArea * area, rounding_.contactArea * area,
+                  rounding_.outlineLength * std::abs(scale), rounding_.contactLength * std::abs(scale),
+                  rounding_.wheelTooLarge, rounding_.wheelAsked * std::abs(scale)};
+    }
+    return std::make_shared<PathBase>(std::move(path), outline_, scale, rounding, rounds, double(rounds) * kTwoPi,
+                                      leastSamples);
+  }
+
+ private:
+  std::shared_ptr<const std::vector<Pointf>> outline_;
+  std::shared_ptr<const std::vector<Pointf>> contact_;
+  std::shared_ptr<const PathTrack> unit_;
+  PathRounding rounding_;
+  double wheelRadius_ = 0;
+};
+
 }  // namespace
 
-std::shared_ptr<const BaseShape> MakeBaseShape(const CurveParams& params) {
-  if (IsTrackCurve(params)) return std::make_shared<PiecesShape>(params);
-  return std::make_shared<CircleShape>(params.baseRadius);
+std::vector<std::shared_ptr<const BaseShape>> MakeBaseShapes(const CurveParams& params) {
+  std::vector<std::shared_ptr<const BaseShape>> shapes;
+  if (params.track == TrackClosedPath && IsTrackCurve(params)) {
+    for (std::vector<Pointf>& placed : PlacedContours(params.trackOutline, params.baseRadius))
+      shapes.push_back(std::make_shared<PathShape>(std::move(placed), params));
+  } else if (IsTrackCurve(params)) {
+    shapes.push_back(std::make_shared<PiecesShape>(params));
+  }
+  // A path with no area left is the circle.
+  if (shapes.empty()) shapes.push_back(std::make_shared<CircleShape>(params.baseRadius));
+  return shapes;
 }
 
 std::vector<Pointf> CirclePoints(Pointf centre, double radius) {
@@ -411,10 +579,16 @@ std::vector<Pointf> Mechanism::Outline() const {
   return base ? base->Outline(turnCos, turnSin) : CirclePoints({0, 0}, std::abs(baseRadius));
 }
 
-LayerMechanisms::LayerMechanisms(const CurveParams& params) : params_(params), shape_(MakeBaseShape(params)) {
+LayerMechanisms::LayerMechanisms(const CurveParams& params) : params_(params) {
   const int32_t p = IsInner(params.family) ? -params.valueP : params.valueP;
-  wheelRadius_ = shape_->WheelRadius(p, params.valueQ);
+  for (std::shared_ptr<const BaseShape>& shape : MakeBaseShapes(params)) {
+    OneBase& base = bases_.emplace_back();
+    base.wheelRadius = shape->WheelRadius(p, params.valueQ);
+    base.shape = std::move(shape);
+  }
   if (params_.arms.empty()) params_.armsAlone = false;
+  // The arms alone draw one curve, whatever contours the track has.
+  if (params_.armsAlone) bases_.resize(1);
   if (!params.arms.empty()) {
     const int64_t fastest = FastestArm(params.arms);
     leastSamples_ = int32_t(std::min<int64_t>(fastest * kArmSamplesPerTurn, int64_t(kMaxArmTurns) * kArmSamplesPerTurn));
@@ -429,29 +603,31 @@ std::shared_ptr<const std::vector<ArmTerm>> LayerMechanisms::ArmsAt(double scale
   return terms;
 }
 
-std::shared_ptr<const Base> LayerMechanisms::BaseAt(double scale) {
+std::shared_ptr<const Base> LayerMechanisms::BaseAt(double scale, size_t contour) {
+  OneBase& b = bases_[contour];
   if (params_.armsAlone) {
-    if (!unit_) unit_ = std::make_shared<ArmsAloneBase>(leastSamples_);
-    return unit_;
+    if (!b.unit) b.unit = std::make_shared<ArmsAloneBase>(leastSamples_);
+    return b.unit;
   }
   if (scale == 1.0) {
-    if (!unit_) unit_ = shape_->At(1.0, wheelRadius_ * 1.0, params_.valueP, leastSamples_);
-    return unit_;
+    if (!b.unit) b.unit = b.shape->At(1.0, b.wheelRadius * 1.0, params_.valueP, leastSamples_);
+    return b.unit;
   }
-  if (!last_ || lastScale_ != scale) {
-    last_ = shape_->At(scale, wheelRadius_ * scale, params_.valueP, leastSamples_);
-    lastScale_ = scale;
+  if (!b.last || b.lastScale != scale) {
+    b.last = b.shape->At(scale, b.wheelRadius * scale, params_.valueP, leastSamples_);
+    b.lastScale = scale;
   }
-  return last_;
+  return b.last;
 }
 
-Mechanism LayerMechanisms::Make(double drawRadius, double scale, double turnDegrees) {
+Mechanism LayerMechanisms::Make(double drawRadius, double scale, double turnDegrees, size_t contour) {
+  const double wheelRadius = bases_[contour].wheelRadius;
   Mechanism m;
   m.baseRadius = params_.baseRadius * scale;
-  m.rollingRadius = wheelRadius_ * scale;
-  m.armLength = (IsTrochoid(params_.family) ? drawRadius : std::abs(wheelRadius_)) * scale;
+  m.rollingRadius = wheelRadius * scale;
+  m.armLength = (IsTrochoid(params_.family) ? drawRadius : std::abs(wheelRadius)) * scale;
   m.sweep = double(params_.valueP) * kTwoPi;
-  m.base = BaseAt(scale);
+  m.base = BaseAt(scale, contour);
   m.samples = m.base->Samples();
   m.tracings = std::gcd(params_.valueP, params_.valueQ);
   if (!params_.arms.empty()) AddArms(m, scale);
@@ -476,36 +652,46 @@ void LayerMechanisms::AddArms(Mechanism& m, double scale) const {
     const int64_t p = params_.valueP, pen = IsInner(params_.family) ? p - params_.valueQ : p + params_.valueQ;
     // On a track the roulette's own terms are not two circles, but its line
     // closes after P / gcd(P, Q) rounds all the same.
-    const bool track = m.base->Path() != nullptr;
+    const bool track = m.base->Path() != nullptr || m.base->Contact() != nullptr;
     terms.push_back({track ? 1.0 : std::abs(m.baseRadius + m.rollingRadius), p, 0});
     terms.push_back({track ? 1.0 : m.armLength, pen, 0});
   }
   m.tracings = ArmsTracings(terms);
 }
 
-Mechanism LayerMechanisms::Copy(int32_t copy, std::optional<double> scale) {
-  if (copy == 0) return Make(params_.drawRadius, scale.value_or(1.0), 0.0);
+Mechanism LayerMechanisms::Curve(int32_t curve, std::optional<double> scale) {
+  const int32_t copy = CopyOf(curve);
+  const size_t contour = ContourOf(curve);
+  if (copy == 0) return Make(params_.drawRadius, scale.value_or(1.0), 0.0, contour);
   return Make(CopyParams(params_, copy).drawRadius, scale.value_or(1.0) * CopyScale(params_, copy),
-              CopyTurn(params_, copy));
+              CopyTurn(params_, copy), contour);
 }
 
 double LayerMechanisms::CurveExtent() { return Make(params_.drawRadius, 1.0, 0.0).Extent(); }
 
 double LayerMechanisms::LayerExtent() {
-  double extent = CurveExtent();
-  // Copies of the same Draw Radius share their extent at scale 1.
-  double drawRadius = params_.drawRadius, copyExtent = extent;
-  for (int32_t k = 1; k < params_.copies; ++k) {
-    const double copyDraw = CopyParams(params_, k).drawRadius;
-    if (copyDraw != drawRadius) {
-      drawRadius = copyDraw;
-      copyExtent = Make(copyDraw, 1.0, 0.0).Extent();
+  double extent = 0;
+  for (size_t c = 0; c < bases_.size(); ++c) {
+    const double own = Make(params_.drawRadius, 1.0, 0.0, c).Extent();
+    extent = std::max(extent, own);
+    // Copies of the same Draw Radius share their extent at scale 1.
+    double drawRadius = params_.drawRadius, copyExtent = own;
+    for (int32_t k = 1; k < params_.copies; ++k) {
+      const double copyDraw = CopyParams(params_, k).drawRadius;
+      if (copyDraw != drawRadius) {
+        drawRadius = copyDraw;
+        copyExtent = Make(copyDraw, 1.0, 0.0, c).Extent();
+      }
+      extent = std::max(extent, copyExtent * CopyScale(params_, k));
     }
-    extent = std::max(extent, copyExtent * CopyScale(params_, k));
   }
   return extent;
 }
 
-int64_t LayerMechanisms::CurvePoints() { return int64_t(BaseAt(1.0)->Samples()) + 1; }
+int64_t LayerMechanisms::CurvePoints() { return int64_t(BaseAt(1.0, 0)->Samples()) + 1; }
 
-int64_t LayerMechanisms::LayerPoints() { return int64_t(std::max(1, params_.copies)) * CurvePoints(); }
+int64_t LayerMechanisms::LayerPoints() {
+  int64_t points = 0;
+  for (size_t c = 0; c < bases_.size(); ++c) points += int64_t(BaseAt(1.0, c)->Samples()) + 1;
+  return int64_t(std::max(1, params_.copies)) * points;
+}

@@ -9,6 +9,7 @@
 #include "base/pointf.h"
 #include "plot/arms.h"
 #include "plot/curve_params.h"
+#include "plot/path_track.h"
 #include "plot/track.h"
 
 // What draws a layer's curve: a base the wheel rolls around, the wheel on
@@ -29,6 +30,19 @@ struct WheelPose {
 };
 
 struct Mechanism;
+
+// How a path's outline was made into what its wheel touches: rounded by
+// the wheel's radius on its side, or with a smaller wheel where even the
+// opening by it is empty (the outline narrower than the wheel everywhere).
+struct PathRounding {
+  double wheel = 0;          // the radius the outline was rounded by, at the base's size
+  double outlineArea = 0;    // of the outline as placed
+  double contactArea = 0;    // of the rounded path
+  double outlineLength = 0;
+  double contactLength = 0;
+  bool wheelTooLarge = false;  // the wheel rolled is smaller than P and Q ask
+  double wheelAsked = 0;       // what they ask, where it is
+};
 
 // The base at the size it is drawn, with the layer's wheel set on it, going
 // P times round: where the wheel stands at each sample of the line and at
@@ -59,6 +73,9 @@ class Base {
   virtual int32_t Symmetry() const = 0;
   // The pieces the base is made of, at its size; none for a closed form.
   virtual const TrackPath* Path() const { return nullptr; }
+  // A closed path's contact path and its rounding, at the base's size.
+  virtual const PathTrack* Contact() const { return nullptr; }
+  virtual const PathRounding* Rounding() const { return nullptr; }
 };
 
 // A base's shape at scale 1, what every size of it is made from.
@@ -75,7 +92,8 @@ class BaseShape {
   virtual std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds,
                                          int32_t leastSamples = 0) const = 0;
 };
-std::shared_ptr<const BaseShape> MakeBaseShape(const CurveParams& params);
+// One shape a base: a path of several contours has one for each.
+std::vector<std::shared_ptr<const BaseShape>> MakeBaseShapes(const CurveParams& params);
 
 // A circle as a closed polyline, its segments short enough (about 3 plot
 // units) that it reads as round at any radius.
@@ -136,6 +154,7 @@ struct Mechanism {
   std::vector<Pointf> Joints(double theta) const;
   int32_t Symmetry() const { return base ? base->Symmetry() : 0; }
   const TrackPath* Path() const { return base ? base->Path() : nullptr; }
+  const PathTrack* Contact() const { return base ? base->Contact() : nullptr; }
 };
 
 // The mechanisms of one layer's copies (normalised inputs): the wheel's
@@ -146,31 +165,42 @@ class LayerMechanisms {
   explicit LayerMechanisms(const CurveParams& params);
 
   // The wheel's radius before zoom, signed (negative inside): on a track
-  // perimeter * P / (2 pi Q).
-  double RollingRadius() const { return wheelRadius_; }
+  // perimeter * P / (2 pi Q). Of the first base, or of base `contour`.
+  double RollingRadius(size_t contour = 0) const { return bases_[contour].wheelRadius; }
+  // The bases: one, or one for each contour of a path.
+  size_t Contours() const { return bases_.size(); }
   // The mechanism of these inputs with Draw Radius `drawRadius`, `scale`
   // times the size and turned `turnDegrees` counter-clockwise on screen.
-  Mechanism Make(double drawRadius, double scale, double turnDegrees);
-  // Copy k at the picture's scale (Zoom to Fit's, or none).
-  Mechanism Copy(int32_t copy, std::optional<double> scale);
-  // Copy 0's extent, and that of every copy, at scale 1.
+  Mechanism Make(double drawRadius, double scale, double turnDegrees, size_t contour = 0);
+  // The layer's curves: each copy on each base, the copies of a base
+  // together, and curve j at the picture's scale (Zoom to Fit's, or none).
+  int32_t Curves() const { return int32_t(bases_.size()) * std::max(1, params_.copies); }
+  int32_t CopyOf(int32_t curve) const { return curve % std::max(1, params_.copies); }
+  size_t ContourOf(int32_t curve) const { return size_t(curve / std::max(1, params_.copies)); }
+  Mechanism Curve(int32_t curve, std::optional<double> scale);
+  // Copy k on the first base.
+  Mechanism Copy(int32_t copy, std::optional<double> scale) { return Curve(copy, scale); }
+  // Copy 0's extent, and that of every curve, at scale 1.
   double CurveExtent();
   double LayerExtent();
-  // Copy 0's points, and those of every copy.
+  // Copy 0's points, and those of every curve.
   int64_t CurvePoints();
   int64_t LayerPoints();
 
  private:
+  struct OneBase {
+    std::shared_ptr<const BaseShape> shape;
+    double wheelRadius = 0;
+    std::shared_ptr<const Base> unit;  // the base at scale 1
+    double lastScale = 1.0;
+    std::shared_ptr<const Base> last;  // and at the last other scale asked for
+  };
   // The layer's base at `scale`, the wheel on it.
-  std::shared_ptr<const Base> BaseAt(double scale);
+  std::shared_ptr<const Base> BaseAt(double scale, size_t contour);
   std::shared_ptr<const std::vector<ArmTerm>> ArmsAt(double scale) const;
   void AddArms(Mechanism& m, double scale) const;
 
   CurveParams params_;
-  double wheelRadius_ = 0;
   int32_t leastSamples_ = 0;  // for the fastest of the more arms
-  std::shared_ptr<const BaseShape> shape_;
-  std::shared_ptr<const Base> unit_;   // the base at scale 1
-  double lastScale_ = 1.0;
-  std::shared_ptr<const Base> last_;   // and at the last other scale asked for
+  std::vector<OneBase> bases_;
 };

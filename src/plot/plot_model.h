@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/color.h"
 #include "base/pointf.h"
 #include "plot/curve.h"
+#include "plot/line_colors.h"
 
 struct PlotCurve {
   std::vector<Pointf> points;  // closed polyline in plot units
@@ -23,9 +25,13 @@ struct PlotCurve {
   // (counter-clockwise on screen).
   int32_t copy = 0;
   std::optional<double> turnOfFirst;
+  // Where its colour runs along the line; null: lineColor throughout.
+  std::shared_ptr<const LineShade> shade;
 
   // The colours and the pen, without the points.
-  PlotCurve CopyWithout() const { return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling, copy, turnOfFirst}; }
+  PlotCurve CopyWithout() const {
+    return {{}, lineColor, fillMain1, fillMain2, penWidth, rolling, copy, turnOfFirst, shade};
+  }
 };
 
 // A line that goes round itself several times (P and Q share a factor,
@@ -50,6 +56,9 @@ struct PlotModel {
   // it at (none: unzoomed): the read-outs take them from the plot drawn.
   double rollingRadius = 0;
   std::optional<double> scale;
+  // The layer's own palette (CurveParams::lineColors): a machine's file
+  // splits its line into pens by it.
+  LinePalette palette;
 
   void Clear() { *this = PlotModel(); }
   // Whether the extent and every point of every curve are finite numbers;

@@ -154,6 +154,56 @@ int ScaledExportSide::At(double scale, double extent) const {
 
 namespace {
 
+// How far each run of one colour reaches on into the next, beyond half its
+// pen: past the anti-aliased edge of the next run's butt end, which then
+// covers it, on the inside of a bend too (where the ends of a wide pen lie
+// closer together), and with the join into the next segment drawn as the
+// one line would draw it.
+constexpr double kRunOverlap = 1.5;
+
+// A line whose colour runs along it: each run of one colour stroked on its
+// own, a little into the next, the later on top as the pen draws them.
+// `scratch` holds the runs' points.
+void StrokeShaded(Painter& painter, const PlotCurve& curve, std::span<const Pointf> points, double cx, double cy,
+                  ShadedLine& shaded, std::vector<Pointf>& run) {
+  ShadeLine(*curve.shade, points, shaded);
+  const std::vector<Pointf>& p = shaded.points;
+  const double width = double(curve.penWidth);
+  if (shaded.runs.size() <= 1) {
+    painter.Polyline(points, cx, cy);
+    painter.Stroke(width, shaded.runs.empty() ? curve.lineColor : shaded.runs.front().color);
+    return;
+  }
+  const bool closed = p.size() > 2 && p.front() == p.back();
+  for (size_t r = 0; r < shaded.runs.size(); ++r) {
+    const size_t begin = shaded.runs[r].begin;
+    const size_t end = r + 1 < shaded.runs.size() ? shaded.runs[r + 1].begin : p.size() - 1;
+    run.assign(p.begin() + std::ptrdiff_t(begin), p.begin() + std::ptrdiff_t(end) + 1);
+    // On into the next run (round the start on a closed line).
+    double left = kRunOverlap + width / 2;
+    size_t i = end;
+    for (size_t steps = 0; left > 0 && steps < p.size(); ++steps) {
+      size_t next = i + 1;
+      if (next >= p.size()) {
+        if (!closed) break;
+        next = 1;
+        i = 0;
+      }
+      const double dx = p[next].x - p[i].x, dy = p[next].y - p[i].y;
+      const double length = std::hypot(dx, dy);
+      if (length >= left) {
+        run.push_back({p[i].x + dx * (left / length), p[i].y + dy * (left / length)});
+        break;
+      }
+      run.push_back(p[next]);
+      left -= length;
+      i = next;
+    }
+    painter.Polyline(run, cx, cy);
+    painter.Stroke(width, shaded.runs[r].color);
+  }
+}
+
 void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy) {
   const double extent = model.extent;
 
@@ -169,6 +219,8 @@ void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy)
   }
 
   std::vector<Pointf> once;
+  ShadedLine shaded;
+  std::vector<Pointf> run;
   for (const PlotCurve& curve : model.curves) {
     if (curve.points.empty()) continue;
     // A line that goes round itself is drawn round once: its rounds lie on
@@ -176,11 +228,14 @@ void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy)
     // flip the fill's parity in slivers along it.
     const std::span<const Pointf> points = OnceRound(curve, once);
     // The last point lies on the first: no Close.
-    if (curve.turnOfFirst && curve.copy > 0)
+    if (curve.shade) {
+      StrokeShaded(painter, curve, points, cx, cy, shaded, run);
+      painter.Polyline(points, cx, cy);
+    } else if (curve.turnOfFirst && curve.copy > 0)
       painter.TurnedPolyline(points, *curve.turnOfFirst, cx, cy);
     else
       painter.Polyline(points, cx, cy);
-    painter.Stroke(double(curve.penWidth), curve.lineColor);
+    if (!curve.shade) painter.Stroke(double(curve.penWidth), curve.lineColor);
     // Rounds of an even number enclose every region an even number of
     // times: the even-odd fill leaves it all to the back disc.
     if (curve.rolling.tracings % 2 == 0 && points.size() < curve.points.size()) continue;

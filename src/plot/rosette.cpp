@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/line_colors.h"
+
 CurveParams CopyParams(const CurveParams& params, int32_t copy) {
   CurveParams p = params;
   p.copies = 1;
@@ -64,8 +66,7 @@ Color MixOklab(Color a, Color b, double t) {
 }
 
 Color CopyLineColor(const CurveParams& params, int32_t copy) {
-  if (params.copies <= 1 || params.lineColor.IsNull() || params.lastLineColor.IsNull()) return params.lineColor;
-  return MixOklab(params.lineColor, params.lastLineColor, double(copy) / double(params.copies - 1));
+  return PaletteCopyColor(EffectivePalette(params), params.lineColor, copy, params.copies);
 }
 
 CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scale, int32_t copy) {
@@ -76,3 +77,8 @@ CurveGeometry GenerateCopy(const CurveParams& params, std::optional<double> scal
 double LayerExtent(const CurveParams& params) { return LayerMechanisms(params).LayerExtent(); }
 
 int64_t LayerPoints(const CurveParams& params) { return LayerMechanisms(params).LayerPoints(); }
+
+double OklabDistance(Color a, Color b) {
+  const Lab x = ToOklab(a), y = ToOklab(b);
+  return std::hypot(x.l - y.l, x.a - y.a, x.b - y.b);
+}

@@ -33,3 +33,6 @@ int64_t LayerPoints(const CurveParams& params);
 
 // Two colours mixed in OKLab: t = 0 gives a, 1 gives b.
 Color MixOklab(Color a, Color b, double t);
+
+// How far apart two colours lie in OKLab (Euclidean).
+double OklabDistance(Color a, Color b);

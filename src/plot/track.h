@@ -11,11 +11,13 @@
 
 // The shape of the track the wheel rolls around: the points at Base Radius
 // from a core, which is a point (the circle), a horizontal straight piece
-// (the oval) or a regular polygon with a corner on the positive x axis.
+// (the oval) or a regular polygon with a corner on the positive x axis; or
+// a closed outline of the user's (the path, plot/track_outline.h).
 enum TrackShape : int32_t {
   TrackCircle = 0,
   TrackOval = 1,
   TrackPolygon = 2,
+  TrackClosedPath = 3,
 };
 
 struct TrackRow {
@@ -26,10 +28,11 @@ struct TrackRow {
   const char* label;
 };
 
-inline constexpr std::array<TrackRow, 3> kTracks{{
+inline constexpr std::array<TrackRow, 4> kTracks{{
     {TrackCircle, "circle", QT_TRANSLATE_NOOP("Curves", "Circle")},
     {TrackOval, "oval", QT_TRANSLATE_NOOP("Curves", "Oval")},
     {TrackPolygon, "polygon", QT_TRANSLATE_NOOP("Curves", "Polygon")},
+    {TrackClosedPath, "path", QT_TRANSLATE_NOOP("Curves", "Path")},
 }};
 
 inline constexpr int kTrackCount = int(kTracks.size());

@@ -126,6 +126,8 @@ QString DesignReason(const Error& error) {
           .arg(error.Limit());
     case ErrorCode::kDesignForeignSvg:
       return Tr(QT_TRANSLATE_NOOP("Orbiloq", "It carries no Orbiloq design: only the pictures Orbiloq saves do."));
+    case ErrorCode::kDesignBlend:
+      return Tr(QT_TRANSLATE_NOOP("Orbiloq", "Its %1.")).arg(Detail(error));
     default: break;
   }
   return QString();
@@ -221,7 +223,8 @@ QString ErrorReason(const Error& error, FitAdvice advice) {
     case ErrorCode::kDesignNewerVersion:
     case ErrorCode::kDesignWrongType:
     case ErrorCode::kDesignTooManyLayers:
-    case ErrorCode::kDesignForeignSvg: return DesignReason(error);
+    case ErrorCode::kDesignForeignSvg:
+    case ErrorCode::kDesignBlend: return DesignReason(error);
     case ErrorCode::kSvgNoClosedPath:
       return error.Detail().empty()
                  ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "It has no closed path to roll around."))

@@ -143,6 +143,7 @@ PlotterOptionsDialog::Field PlotterOptionsDialog::MakeField(const PlotterOptionR
           auto* box = new QSpinBox(this);
           box->setRange(int(row.fieldLo), int(row.fieldHi));
           box->setValue(initial.*member);
+          if (row.text) box->setSpecialValueText(tr(row.text));
           field.widget = box;
         } else if constexpr (std::is_same_v<F, bool PlotterOptions::*>) {
           auto* box = new QCheckBox(tr(row.text), this);
@@ -241,6 +242,14 @@ void PlotterOptionsDialog::UpdateTime() {
   // Without a feed to answer, the speed the time assumes is said.
   if (!feed)
     text += QLatin1Char('\n') + tr("at %1 mm/min drawing, %2 mm/min moving").arg(o.feed, 0, 'f', 0).arg(o.travelFeed, 0, 'f', 0);
+  // The inks, in the order they are asked for, each a swatch of its colour.
+  if (!m->pens.empty()) {
+    text = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    text += QStringLiteral("<br>") + tr("%1 pens:").arg(m->pens.size());
+    for (const Color c : m->pens)
+      text += QStringLiteral(" <span style=\"color:%1\">&#9632;</span>")
+                  .arg(QString::fromStdString(ColorHex(c.IsNull() ? Color(0, 0, 0) : c)));
+  }
   plotTime->setText(text);
 }
 

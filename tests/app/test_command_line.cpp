@@ -483,6 +483,50 @@ class TestCommandLine : public QObject {
     QVERIFY(ReadAll(program.Path("track.svg")) != ReadAll(program.Path("circle.svg")));
   }
 
+  // --line-colors sets the layer's palette as the design keeps it, and
+  // --pens the machine's pens; a bad one is refused with what is wrong.
+  void LineColorsOption_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("kept");  // the palette's text; empty: refused
+    QTest::addColumn<QString>("said");
+    QTest::newRow("along the length")
+        << QStringList{"--line-colors", "length:#ff0000,#0000FF:3"} << "length:#ff0000,#0000ff:3" << "";
+    QTest::newRow("by loop, named") << QStringList{"--line-colors", "loop:fire"}
+                                    << "loop:#3c0000,#be1400,#ff8200,#ffdc3c" << "";
+    QTest::newRow("no mode") << QStringList{"--line-colors", "speed:#ff0000"} << ""
+                             << "orbiloq: --line-colors: no line colour mode \"speed\" (one, length, loop or copy)\n";
+    QTest::newRow("repeat out of range") << QStringList{"--line-colors", "length:#ff0000:500"} << ""
+                                         << "orbiloq: --line-colors: the repeat must be a whole number from 1 to "
+                                            "100, not 500\n";
+  }
+  void LineColorsOption() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, kept);
+    QFETCH(QString, said);
+    Program program;
+    const auto r = program.Run(QStringList{"--export", "d.orbiloq"} + options);
+    QCOMPARE(r.err, said);
+    QCOMPARE(r.code == 0, !kept.isEmpty());
+    if (kept.isEmpty()) {
+      QVERIFY(!QFile::exists(program.Path("d.orbiloq")));
+      return;
+    }
+    const DesignReadResult read = ReadDesignFile(program.Path("d.orbiloq").toStdString());
+    QVERIFY(read.Ok());
+    QCOMPARE(QString::fromStdString(LineColorsText(read.design.SelectedLayer().params.lineColors)), kept);
+  }
+
+  void PensOption() {
+    Program program;
+    auto r = program.Run({"--export", "p.gcode", "--line-colors", "length:rainbow", "--pens", "3", "--pause-for-pens"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(ReadAll(program.Path("p.gcode")).count("M0 ; change the pen"), 2);
+    r = program.Run({"--export", "q.gcode", "--pens", "9"});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.err.contains("--pens"), qPrintable(r.err));
+  }
+
   // A number the family uses is corrected and said; one it does not use
   // keeps the layer's value, ready for when the family changes back.
   void DrawRadiusCorrectedWhereUsed_data() {
@@ -588,7 +632,7 @@ class TestCommandLine : public QObject {
     QTest::newRow("unreadable radius") << QStringList{"--export", "x.png", "--base-radius", "1,5"} << 2
                                        << "orbiloq: --base-radius: \"1,5\" is not a number";
     QTest::newRow("unknown track") << QStringList{"--export", "x.png", "--track", "star"} << 2
-                                   << "orbiloq: --track: \"star\" is none of circle|oval|polygon";
+                                   << "orbiloq: --track: \"star\" is none of circle|oval|polygon|path";
     QTest::newRow("unreadable track length") << QStringList{"--export", "x.png", "--track-length", "long"} << 2
                                              << "orbiloq: --track-length: \"long\" is not a number";
     QTest::newRow("unknown family") << QStringList{"--export", "x.png", "--family", "rose"} << 2
@@ -1122,6 +1166,31 @@ class TestCommandLine : public QObject {
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("y.scr"))).count("PLINE\n"), 1);
   }
 
+  // A blend through the design file: --list-layers says what it joins,
+  // every line reaches the file, the document keeps it and --info counts it.
+  void Blends() {
+    Program program;
+    QVERIFY(WriteAll(program.Path("band.orbiloq"),
+                     "{\"format\": \"orbiloq-design\", \"selected\": 2, \"layers\": ["
+                     "{\"name\": \"In\", \"visible\": false, \"p\": 1, \"q\": 20, \"baseRadius\": 80, \"drawRadius\": 2},"
+                     "{\"name\": \"Out\", \"visible\": false, \"p\": 1, \"q\": 30, \"baseRadius\": 120, \"drawRadius\": 2},"
+                     "{\"name\": \"Band\", \"blend\": {\"from\": 0, \"to\": 1, \"waves\": 30, \"lines\": 7}}]}"));
+    auto r = program.Run({"--list-layers", "--design", "band.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out.split('\n')[2], QString("3\tBand\tepitrochoid\t5\t12\tvisible\tblend of 1 and 2, 30 waves, 7 lines"));
+    r = program.Run({"--export", "x.scr", "--design", "band.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(QString::fromLatin1(ReadAll(program.Path("x.scr"))).count("PLINE\n"), 7);
+    r = program.Run({"--export", "copy.orbiloq", "--design", "band.orbiloq"});
+    QCOMPARE(r.code, 0);
+    const DesignReadResult copy = ReadDesignFile(program.Path("copy.orbiloq").toStdString());
+    QVERIFY(copy.Ok());
+    QCOMPARE(copy.design.At(2).blend->lines, 7);
+    r = program.Run({"--info", "--design", "band.orbiloq"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("\"blendLines\": 7") && r.out.contains("\"blendLinesCoincide\": 0"), qPrintable(r.out));
+  }
+
   // --list-layers adds a layer's track and copies where they are not the
   // circle and one copy, after the fields it always had.
   void ListLayersShowsTrackAndCopies_data() {
@@ -1286,6 +1355,13 @@ class TestCommandLine : public QObject {
     QTest::newRow("copies as text") << head + "{}, {\"repeat\": {\"copies\": \"x\"}}]}" << 2
         << "orbiloq: The design file \"d.orbiloq\" was not read. \"layers[1].repeat.copies\" must be a whole "
            "number. Nothing was written.\n";
+    QTest::newRow("blend in a circle")
+        << head + "{}, {\"blend\": {\"from\": 0, \"to\": 2}}, {\"blend\": {\"from\": 1, \"to\": 0}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. Its layer 2's blend comes back to itself through "
+           "its guides: blends may not go round in a circle. Nothing was written.\n";
+    QTest::newRow("blend of a missing layer") << head + "{}, {\"blend\": {\"from\": 0, \"to\": 5}}]}" << 2
+        << "orbiloq: The design file \"d.orbiloq\" was not read. Its layer 2 blends the layer of index 5, which the "
+           "design does not have (its indices run from 0 to 1). Nothing was written.\n";
     QTest::newRow("corrections") << head + "{\"name\": \" Sun \\n\", \"p\": 0, \"width\": 5000}]}" << 0
         << "orbiloq: The design file \"d.orbiloq\" held values out of range; they were corrected:\n"
            "orbiloq: layer 1: the blanks around the name taken off; \"Sun\" is used\n"
@@ -1391,7 +1467,7 @@ class TestCommandLine : public QObject {
                                "--surprise", "--seed <N>", "--size-mm <W>",
                                "--lines-only", "--pen-mm", "--tolerance-mm", "--pen-up <CMD>", "--pen-down", "--pen-z",
                                "--feed", "--origin", "--pause-for-pens", ".gcode, .nc, .hpgl, .plt, .dst or .thr", "--stitch-mm <MM>",
-                               "--track <SHAPE>", "circle, oval or polygon", "--track-length <L>", "--track-sides <N>"})
+                               "--track <SHAPE>", "circle, oval, polygon or path", "--track-length <L>", "--track-sides <N>"})
       QVERIFY2(r.out.contains(option), option);
     // Listed by --help, so it works too.
     QVERIFY(r.out.contains("--help-all"));

@@ -8,6 +8,7 @@
 #include "app/input_editor.h"
 #include "toolkit/color_pusher.h"
 #include "toolkit/option_field.h"
+#include "toolkit/palette_button.h"
 #include "toolkit/switch_field.h"
 
 namespace {
@@ -24,6 +25,7 @@ CurveParams Changed(const LayerInput& input, CurveParams p) {
         p.*c.second = Color(7, 8, 9);
       },
       [&](const FlagInput& f) { p.*f.member = !(p.*f.member); },
+      [&](const PaletteInput& c) { p.*c.member = {LineColorMode::Loop, {Color(1, 2, 3), Color(4, 5, 6)}, 3, true}; },
   });
   return p;
 }
@@ -37,6 +39,7 @@ bool RightControl(const LayerInput& input, QWidget* control, QWidget* second) {
       [&](const ColorInput&) { return qobject_cast<ColorPusher*>(control) && !second; },
       [&](const ColorPairInput&) { return qobject_cast<ColorPusher*>(control) && qobject_cast<ColorPusher*>(second); },
       [&](const FlagInput&) { return qobject_cast<OptionField*>(control) && !second; },
+      [&](const PaletteInput&) { return qobject_cast<PaletteButton*>(control) && !second; },
   });
 }
 

@@ -2,6 +2,7 @@
 // menu, live, one step a change, following the selected layer.
 #include <QTest>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 #include "app/orbiloq.h"
@@ -88,6 +89,74 @@ class TestTrackWindow : public QObject {
     QCOMPARE(fromPlot.signedArea, alone.signedArea);
   }
 
+  // "From SVG File...": the file the user picks is the path at once, one
+  // step, shown in the preview; undo brings the circle back. A file with no
+  // closed shape is said and changes nothing.
+  void PathFromAnSvgFile() {
+    Window t;
+    QVERIFY(t.Ready());
+    const QString heart = t.dir.filePath("heart.svg");
+    std::ofstream(heart.toStdString())
+        << "<svg xmlns='http://www.w3.org/2000/svg'><g transform='translate(50 50)'>"
+           "<path d='M0 -10 C 5 -25 30 -20 20 0 L 0 20 L -20 0 C -30 -20 -5 -25 0 -10 Z'/></g></svg>";
+    t.ui.openAnswer = heart;
+    t.d.btnFromSvg->click();
+    QCOMPARE(t.ui.openRuns, 1);
+    QCOMPARE(t.Layer().track, int32_t(TrackClosedPath));
+    QCOMPARE(t.Layer().trackOutline.Count(), size_t(1));
+    QCOMPARE(t.d.Shape->Index(), int32_t(TrackClosedPath));
+    QVERIFY(t.Drawn().Contact());
+    QCOMPARE(t.d.preview->Outline(), t.Layer().trackOutline);
+    QCOMPARE(t.w.UndoStack().count(), 1);
+    // Placed in plot units: the farthest point at the Base Radius.
+    double far = 0;
+    for (const Pointf& q : t.Layer().trackOutline.Contours()[0]) far = std::max(far, std::hypot(q.x, q.y));
+    QVERIFY(far > 145 * 0.9 && far <= 145 * (1 + 1e-9));
+    const QString open = t.dir.filePath("open.svg");
+    std::ofstream(open.toStdString()) << "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0 L9 9'/></svg>";
+    t.ui.openAnswer = open;
+    t.d.btnFromSvg->click();
+    QCOMPARE(t.ui.messages.size(), 1);
+    QVERIFY2(t.ui.messages[0].contains("open.svg") && t.ui.messages[0].contains("no closed path"),
+             qPrintable(t.ui.messages[0]));
+    QCOMPARE(t.w.UndoStack().count(), 1);
+    t.w.UndoStack().undo();
+    QCOMPARE(t.Layer().track, int32_t(TrackCircle));
+    QVERIFY(t.Layer().trackOutline.Empty());
+    QVERIFY(t.d.preview->Outline().Empty());
+    QCOMPARE(t.Drawn().Symmetry(), 0);
+  }
+
+  // The text is live: each contour of each letter a curve of the layer
+  // ("i": its stem and its dot), the typing one step.
+  void PathFromATextIsLive() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.d.activateWindow();
+    QTRY_VERIFY(t.d.isActiveWindow());
+    t.d.edText->setFocus();
+    QTRY_VERIFY(t.d.edText->hasFocus());
+    QTest::keyClicks(t.d.edText, "i");
+    QCOMPARE(t.Layer().track, int32_t(TrackClosedPath));
+    QCOMPARE(t.Layer().trackOutline.Count(), size_t(2));
+    QCOMPARE(t.w.Plot().at(0).curves.size(), size_t(2));
+    QTest::keyClicks(t.d.edText, "o");
+    // "io": the o's outside and its hole too.
+    QCOMPARE(t.Layer().trackOutline.Count(), size_t(4));
+    QCOMPARE(t.w.Plot().at(0).curves.size(), size_t(4));
+    QCOMPARE(t.w.UndoStack().count(), 1);
+    t.Leave();
+    t.d.btnFromText->click();
+    QCOMPARE(t.w.UndoStack().count(), 1);  // the same outline: no step
+    t.w.UndoStack().undo();
+    QCOMPARE(t.Layer().track, int32_t(TrackCircle));
+    QCOMPARE(t.w.Plot().at(0).curves.size(), size_t(1));
+    // The dialog as the user sees it.
+    t.w.UndoStack().redo();
+    t.d.grab().save(t.dir.filePath("track.png"));
+    if (qEnvironmentVariableIsSet("ORBILOQ_KEEP_SHOT")) t.d.grab().save(qEnvironmentVariable("ORBILOQ_KEEP_SHOT"));
+  }
+
   // Each choice redraws at once and is one step; undo brings the circle back.
   void ShapeAndLengthsAreLive() {
     Window t;
@@ -165,7 +234,7 @@ class TestTrackWindow : public QObject {
     enabled(straight, sides);
     t.w.SelectLayer(1);
     QCOMPARE(t.d.Shape->Index(), other);
-    enabled(other != TrackCircle, other == TrackPolygon);
+    enabled(other == TrackOval || other == TrackPolygon, other == TrackPolygon);
     t.w.UndoStack().undo();
     QCOMPARE(t.d.Shape->Index(), shape);
     enabled(straight, sides);

@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +115,47 @@ class TestUndo : public QObject {
     t.w.UndoStack().undo();
     QCOMPARE(t.Now(), states[states.size() - 3]);
     QCOMPARE(t.w.windowTitle(), QString("Orbiloq[*]"));
+  }
+
+  // The line colours' editor: each change there is one step, named after
+  // the input, drawn at once, and undone to the palette before.
+  void PaletteEditsAreOneStepEach() {
+    Window t;
+    QVERIFY(t.Ready());
+    PaletteButton& button = *t.p.LineColors;
+    button.ShowEditor();
+    QDialog* editor = button.Editor();
+    QVERIFY(editor);
+    auto* mode = editor->findChild<QComboBox*>("lineColorMode");
+    auto* named = editor->findChild<QComboBox*>("namedPalette");
+    auto* add = editor->findChild<QToolButton*>("addStop");
+    auto* steps = editor->findChild<QCheckBox*>("lineSteps");
+    auto* repeat = editor->findChild<QSpinBox*>("lineRepeat");
+    QVERIFY(mode && named && add && steps && repeat);
+    const auto shaded = [&t] { return bool(t.w.Plot().front().curves.front().shade); };
+    QVERIFY(!shaded());
+    mode->setCurrentIndex(int(LineColorMode::Length));
+    emit mode->activated(int(LineColorMode::Length));
+    QCOMPARE(t.w.UndoStack().count(), 1);
+    QCOMPARE(t.w.UndoStack().undoText(), QString("Change Line Colors"));
+    QVERIFY(shaded());
+    named->setCurrentIndex(3);  // ocean
+    emit named->activated(3);
+    QCOMPARE(t.w.GetDesign().SelectedLayer().params.lineColors.stops, NamedPalettes()[2].stops);
+    add->click();
+    QCOMPARE(t.w.GetDesign().SelectedLayer().params.lineColors.stops.size(), NamedPalettes()[2].stops.size() + 1);
+    steps->click();
+    repeat->setValue(4);
+    const LinePalette last = t.w.GetDesign().SelectedLayer().params.lineColors;
+    QVERIFY(last.steps);
+    QCOMPARE(last.repeat, 4);
+    QCOMPARE(t.w.UndoStack().count(), 5);
+    t.w.UndoStack().undo();
+    QCOMPARE(t.w.GetDesign().SelectedLayer().params.lineColors.repeat, 1);
+    QCOMPARE(repeat->value(), 1);  // the editor shows the layer
+    for (int i = 0; i < 4; ++i) t.w.UndoStack().undo();
+    QVERIFY(t.w.GetDesign().SelectedLayer().params.lineColors.IsOne());
+    QVERIFY(!shaded());
   }
 
   // Typing into one field is one step until it loses focus or another input

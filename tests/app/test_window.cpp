@@ -414,7 +414,7 @@ class TestWindow : public QObject {
       if (items.isEmpty() || items.back() != item) items << item;
     } while (at != &w);
     QCOMPARE(items, (QList<QWidget*>{p.edBaseCircleRad, p.edArmLength, p.edValP, p.edValQ,
-                                     p.edPenWidth, p.LineColor, p.FillColorM1, p.FillColorM2,
+                                     p.edPenWidth, p.LineColor, p.LineColors, p.FillColorM1, p.FillColorM2,
                                      p.FillColorB1, p.FillColorB2, p.optGradient, p.optZoom,
                                      p.CurveType, p.btnPlay, p.slPosition, p.edSpeed,
                                      p.btnTrack, p.btnImg, p.btnAScript, p.btnPrint}));

@@ -105,6 +105,55 @@ class TestDesignDocument : public QObject {
     QCOMPARE(DesignDocumentText(r.design).substr(0, text.find("Curve 3")), text.substr(0, text.find("Curve 3")));
   }
 
+  // A blend is written as the steps or the waves it is, read back
+  // the same, and its guides' indices are the layers'.
+  void BlendRoundTrip() {
+    Design d;
+    d.Add();
+    d.Add();
+    d.Add();
+    std::vector<Layer> layers = d.Layers();
+    Blend steps;
+    steps.from = 0;
+    steps.to = 1;
+    steps.steps = 12;
+    steps.ends = false;
+    layers[2].blend = steps;
+    Blend waves;
+    waves.from = 2;
+    waves.to = 0;
+    waves.by = BlendBy::kLength;
+    waves.wave = true;
+    waves.waves = 40;
+    waves.lines = 9;
+    waves.shape = BlendShape::kTriangle;
+    waves.loop = 1.25;
+    waves.turnStep = 7.5;
+    waves.lastLineColor = Color(255, 0, 0);
+    layers[3].blend = waves;
+    d.Assign(layers, 3);
+    const std::string text = DesignDocumentText(d);
+    QVERIFY2(text.find("\"blend\": {\n        \"from\": 0,\n        \"to\": 1,\n        \"by\": \"t\",\n        "
+                       "\"steps\": 12,\n        \"ends\": false\n      }") != std::string::npos,
+             text.c_str());
+    QVERIFY2(text.find("\"blend\": {\n        \"from\": 2,\n        \"to\": 0,\n        \"by\": \"length\",\n        "
+                       "\"waves\": 40,\n        \"lines\": 9,\n        \"shape\": \"triangle\",\n        "
+                       "\"loop\": 1.25,\n        \"turnStep\": 7.5,\n        \"lastLineColor\": \"#ff0000\"\n      }") !=
+                 std::string::npos,
+             text.c_str());
+    QCOMPARE(QString::fromStdString(text).count("\"blend\""), 2);
+    const DesignReadResult r = ParseDesignDocument(text);
+    QVERIFY(r.Ok());
+    QVERIFY(r.corrections.empty());
+    QVERIFY(r.design == d);
+    // A layer's move takes its index along, in the file as in the design.
+    d.MoveUp(0);
+    const DesignReadResult moved = ParseDesignDocument(DesignDocumentText(d));
+    QCOMPARE(moved.design.At(2).blend->from, 1);
+    QCOMPARE(moved.design.At(2).blend->to, 0);
+    QCOMPARE(moved.design.At(3).blend->to, 1);
+  }
+
   // A layer's arms are written only where it has some, every digit kept,
   // and read back as they were; the roulette giving way with them.
   void ArmsRoundTrip() {
@@ -181,6 +230,26 @@ class TestDesignDocument : public QObject {
         "layers[0].repeat.turnStep");
     row("last line colour as number", Doc("{\"repeat\": {\"lastLineColor\": 5}}"), ErrorCode::kDesignWrongType,
         "layers[0].repeat.lastLineColor");
+    row("blend not an object", Doc("{}, {}, {\"blend\": [0, 1]}"), ErrorCode::kDesignWrongType, "layers[2].blend");
+    row("blend without from", Doc("{}, {}, {\"blend\": {\"to\": 1}}"), ErrorCode::kDesignWrongType,
+        "layers[2].blend.from");
+    row("blend guide as text", Doc("{}, {}, {\"blend\": {\"from\": \"0\", \"to\": 1}}"),
+        ErrorCode::kDesignWrongType, "layers[2].blend.from");
+    row("blend by an unknown measure", Doc("{}, {}, {\"blend\": {\"from\": 0, \"to\": 1, \"by\": \"angle\"}}"),
+        ErrorCode::kDesignWrongType, "layers[2].blend.by");
+    row("blend of an unknown shape",
+        Doc("{}, {}, {\"blend\": {\"from\": 0, \"to\": 1, \"waves\": 3, \"shape\": \"square\"}}"),
+        ErrorCode::kDesignWrongType, "layers[2].blend.shape");
+    row("blend steps not whole", Doc("{}, {}, {\"blend\": {\"from\": 0, \"to\": 1, \"steps\": 2.5}}"),
+        ErrorCode::kDesignWrongType, "layers[2].blend.steps");
+    row("blend of itself", Doc("{}, {}, {\"blend\": {\"from\": 2, \"to\": 1}}"), ErrorCode::kDesignBlend,
+        "layer 3 blends itself: a blend's guides are other layers");
+    row("blend of a missing layer", Doc("{}, {}, {\"blend\": {\"from\": 0, \"to\": 3}}"), ErrorCode::kDesignBlend,
+        "layer 3 blends the layer of index 3, which the design does not have (its indices run from 0 to 2)");
+    row("blends in a circle",
+        Doc("{}, {\"blend\": {\"from\": 0, \"to\": 2}}, {\"blend\": {\"from\": 1, \"to\": 0}}"),
+        ErrorCode::kDesignBlend,
+        "layer 2's blend comes back to itself through its guides: blends may not go round in a circle");
     row("arms not a list", Doc("{\"arms\": {\"length\": 5}}"), ErrorCode::kDesignWrongType, "layers[0].arms");
     row("an arm not an object", Doc("{\"arms\": [5]}"), ErrorCode::kDesignWrongType, "layers[0].arms[0]");
     row("an arm without a length", Doc("{\"arms\": [{\"turns\": 2}]}"), ErrorCode::kDesignWrongType,
@@ -535,6 +604,15 @@ class TestDesignDocument : public QObject {
         {"layer 1: Draw Radius -5 corrected to 0"});
     row("selected past the end", Doc("{}, {}", "\"selected\": 7, "), {"selected: 7 corrected to 1"});
     row("no layers", "{\"format\": \"orbiloq-design\"}", {"layers: none; one layer of the defaults is used"});
+    row("blend out of range",
+        Doc("{}, {}, {\"blend\": {\"from\": 0, \"to\": 1, \"steps\": 1000, \"turnStep\": -720, "
+            "\"lastLineColor\": \"red\"}}"),
+        {"layer 3: blend steps 1000 corrected to 400", "layer 3: blend turnStep -720 corrected to -360",
+         "layer 3: \"red\" is no colour for blend.lastLineColor; null is used"});
+    row("wave out of range",
+        Doc("{}, {}, {\"blend\": {\"from\": 1, \"to\": 0, \"waves\": 0, \"lines\": 1e12, \"loop\": 4}}"),
+        {"layer 3: blend waves 0 corrected to 1", "layer 3: blend lines 1000000000000 corrected to 400",
+         "layer 3: blend loop 4 corrected to 3"});
   }
 
   void Lenient() {

@@ -141,8 +141,8 @@ class TestExportCore : public QObject {
 
   void ScriptPerCurve() {
     PlotModel model;
-    model.curves.push_back({{{1, 2}, {1, 2}}, {}, {}, {}, 1, {}, 0, {}});
-    model.curves.push_back({{{-0.5, 3}, {-0.5, 3}}, {}, {}, {}, 1, {}, 0, {}});
+    model.curves.push_back({{{1, 2}, {1, 2}}, {}, {}, {}, 1, {}, 0, {}, {}});
+    model.curves.push_back({{{-0.5, 3}, {-0.5, 3}}, {}, {}, {}, 1, {}, 0, {}, {}});
     QCOMPARE(*BuildScript(model), std::string("PLINE\n1,2\n1,2\n\nPLINE\n-0.5,3\n-0.5,3\n\n"));
   }
 

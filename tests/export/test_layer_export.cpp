@@ -477,6 +477,56 @@ class TestLayerExport : public QObject {
     QCOMPARE(QString::fromStdString(BuildHpgl(*drawing)).count("PU;\n"), 6);
   }
 
+  // A blend layer between two hidden guides: its lines, shaded, in every
+  // file as a rosette's copies are, one pen for the layer; rsvg-convert
+  // draws the PNG's picture from the SVG and ezdxf reads the DXF.
+  void BlendInEveryFile() {
+    const DesignReadResult read = ParseDesignDocument(
+        "{\"format\": \"orbiloq-design\", \"version\": 1, \"layers\": ["
+        "{\"name\": \"In\", \"visible\": false, \"p\": 1, \"q\": 20, \"baseRadius\": 60, \"drawRadius\": 2},"
+        "{\"name\": \"Out\", \"visible\": false, \"p\": 1, \"q\": 30, \"baseRadius\": 90, \"drawRadius\": 2},"
+        "{\"name\": \"Band\", \"width\": 2, \"lineColor\": \"#c00000\", \"fillMain\": [null, null], "
+        "\"fillBack\": [null, null], \"blend\": {\"from\": 0, \"to\": 1, \"waves\": 12, \"lines\": 5, "
+        "\"turnStep\": 10, \"lastLineColor\": \"#00a000\"}}]}");
+    QVERIFY2(read.Ok() && read.corrections.empty(), read.error.Detail().c_str());
+    const DesignPlot plot = BuildDesignPlot(read.design, 0, 0);
+    QCOMPARE(plot.size(), size_t(1));
+    QCOMPARE(plot[0].curves.size(), size_t(5));
+    QTemporaryDir dir;
+    const std::string svgPath = dir.filePath("band.svg").toStdString();
+    QVERIFY(!WriteOutput(plot, svgPath, {}, {}, &read.design).IsError());
+    const QByteArray svg = ReadAll(QString::fromStdString(svgPath));
+    const Compared drawn = CompareWithRsvg(svg.toStdString(), plot);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QVERIFY(drawn.inked > drawn.pixels / 50);
+    QVERIFY2(drawn.differ < drawn.inked / 50, qPrintable(QString("%1 of %2").arg(drawn.differ).arg(drawn.inked)));
+    QVERIFY(CountColor(drawn.theirs, Color(0, 160, 0)) > 20);
+    // The SVG carries the design, blend and all.
+    QVERIFY(ParseDesignDocument(svg.toStdString()).design == read.design);
+
+    QVERIFY(WriteAll(dir.filePath("band.dxf"), QByteArray::fromStdString(*BuildDxf(plot))));
+    QString err;
+    const std::optional<QByteArray> out =
+        ToolOutput(SystemPython(), {"-c", kEzdxfReport, dir.filePath("band.dxf"), "{\"Band\": [192, 0, 0]}"}, &err);
+    QVERIFY2(out, qPrintable(err));
+    const QJsonObject report = QJsonDocument::fromJson(*out).object();
+    QCOMPARE(report["errors"].toArray().size(), 0);
+    const QJsonArray lines = report["polylines"].toArray();
+    QCOMPARE(lines.size(), 5);
+    for (const QJsonValue& l : lines) {
+      QCOMPARE(l.toObject()["layer"].toString(), QString("Band"));
+      QVERIFY(l.toObject()["vertices"].toInt() >= 12 * 24);
+    }
+    QCOMPARE(QString::fromStdString(*BuildScript(plot)).count("PLINE\n"), 5);
+    const auto drawing = MachineLines(plot, 100, 0.01, true);
+    QVERIFY(drawing);
+    QCOMPARE(drawing->PenCount(), size_t(1));
+    QCOMPARE(QString::fromStdString(*BuildGcode(*drawing, PlotterOptions())).count("M3 S1000\n"), 5);
+    const QString hpgl = QString::fromStdString(BuildHpgl(*drawing));
+    QCOMPARE(hpgl.count("PU;\n"), 5);
+    QCOMPARE(hpgl.count("SP"), 2);  // the layer's pen, and the pen put back
+  }
+
   // The hidden layer leaves no pixel in the image or on the printed page,
   // and shown it covers many.
   void HiddenLayerLeavesNoPixel_data() {

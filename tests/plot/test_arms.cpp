@@ -14,6 +14,7 @@
 #include "plot/curve_facts.h"
 #include "plot/layer_inputs.h"
 #include "plot/mechanism.h"
+#include "plot/track_outline.h"
 #include "plot_models.h"
 #include "seeded_random.h"
 
@@ -130,6 +131,11 @@ class TestArms : public QObject {
     QTest::newRow("oval, slow arm") << WithArms(TrackParams(Epitrochoid, 3, 8, 100, 70, TrackOval, 90), {{20, 1, 0}});
     QTest::newRow("triangle, fast arm")
         << WithArms(TrackParams(Hypotrochoid, 2, 9, 120, 30, TrackPolygon, 40, 3), {{8, -700, 33}});
+    // A closed path with a hollow and a corner, which the wheel's rounding
+    // changes: its samples are refined as a track's are.
+    CurveParams path = TrackParams(Epitrochoid, 3, 40, 145, 60, TrackClosedPath, 0);
+    path.trackOutline = TrackOutline({{{0, 0}, {50, -40}, {100, 0}, {50, 90}}});
+    QTest::newRow("closed path, fast arm") << WithArms(path, {{10, 900, 0}});
   }
   void TrackArmsTurnOverTheWholeDrawing() {
     QFETCH(CurveParams, params);
@@ -147,6 +153,9 @@ class TestArms : public QObject {
       QCOMPARE_NEAR(with.points[i * refine].y - arm.imag(), without.points[i].y, 1e-9);
     }
     QVERIFY(with.points.back() == with.points.front());
+    // The facts of such a curve come from its base, whatever kind it is.
+    const CurveFacts facts = ComputeCurveFacts(params, 1.0);
+    QVERIFY(facts.length > 0);
   }
 
   // A rosette's copy with arms is the layer's curve turned, arms and all,

@@ -21,6 +21,7 @@ CurveParams Changed(const LayerInput& input, CurveParams p) {
       [&](const ColorInput& c) { p.*c.member = Color(1, 2, 3); },
       [&](const ColorPairInput& c) { p.*c.second = Color(4, 5, 6); },
       [&](const FlagInput& f) { p.*f.member = !(p.*f.member); },
+      [&](const PaletteInput& c) { p.*c.member = {LineColorMode::Length, {Color(1, 2, 3), Color(4, 5, 6)}, 2, false}; },
   });
   return p;
 }

@@ -139,19 +139,19 @@ class TestPlotterOptionsDialog : public QObject {
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QStringList>("tabOrder");
     QTest::newRow("svg") << PlotterFormat::kSvg
-                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Plotting:", ""}
                          << QStringList{"size", "sizeOn", "linesOnly", "pen", "tolerance", "passes", "hatchOn",
                                         "hatch", "hatchAngle"};
-    QTest::newRow("dxf") << PlotterFormat::kDxf << QStringList{"Size:", "Tolerance:", ""}
+    QTest::newRow("dxf") << PlotterFormat::kDxf << QStringList{"Size:", "Tolerance:", "Pens:", ""}
                          << QStringList{"size", "sizeOn", "tolerance"};
     QTest::newRow("gcode") << PlotterFormat::kGcode
                            << QStringList{"Size:", "Tolerance:", "Pen up:", "Pen down:", "Feed:", "Origin:", "",
-                                          "Passes:", "Hatch fills:", "", "Margin:", "Start at:",
+                                          "Passes:", "Hatch fills:", "Pens:", "", "Margin:", "Start at:",
                                           "Path tolerance:", "Plotting:", ""}
                            << QStringList{"size", "tolerance", "penUp", "penDown", "feed", "origin", "pause",
                                           "passes", "hatchOn", "hatch", "hatchAngle"};
     QTest::newRow("hpgl") << PlotterFormat::kHpgl
-                          << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Plotting:", ""}
+                          << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Plotting:", ""}
                           << QStringList{"size", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle"};
     // Embroidery: no passes and no plotting time, the stitch's length last.
     QTest::newRow("dst") << PlotterFormat::kDst << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Stitch:", ""}
@@ -367,6 +367,28 @@ class TestPlotterOptionsDialog : public QObject {
     PlotterOptionsDialog hpgl(nullptr, Takes(PlotterFormat::kHpgl), PlotterOptions(), measure);
     QVERIFY(!hpgl.feed);
     QCOMPARE(hpgl.plotTime->text(), time + drawn + "\nat 3000 mm/min drawing, 6000 mm/min moving");
+  }
+
+  // A drawing of several pens names them, each a swatch of its ink, in
+  // the order the machine takes them; the pens field asks how many.
+  void PensAreShown() {
+    const PlotterOptionsDialog::Measure measure = [](const PlotterOptions& o) -> Result<PlotMotion> {
+      PlotMotion m{1000, 0, 1};
+      m.pens = {Color(255, 0, 0), Color(0, 0, 255)};
+      if (o.pens != 2) m.pens.push_back(Color(0, 160, 0));
+      return m;
+    };
+    PlotterOptionsDialog gcode(nullptr, Takes(PlotterFormat::kGcode), PlotterOptions(), measure);
+    const QString text = gcode.plotTime->text();
+    QVERIFY2(text.contains("3 pens:"), qPrintable(text));
+    QVERIFY(text.indexOf("#ff0000") < text.indexOf("#0000ff") && text.indexOf("#0000ff") < text.indexOf("#00a000"));
+    auto* pens = FieldOf<QSpinBox>(gcode, "Pens:");
+    QVERIFY(pens);
+    QCOMPARE(pens->value(), 0);
+    QCOMPARE(pens->specialValueText(), QString("one a colour"));
+    pens->setValue(2);
+    QCOMPARE(gcode.Options().pens, 2);
+    QVERIFY2(gcode.plotTime->text().contains("2 pens:"), qPrintable(gcode.plotTime->text()));
   }
 
   // A filled SVG is drawn by no machine: its time is shown only as lines.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "paint/raster/fixed_point.h"
 
@@ -80,16 +81,28 @@ class PieceStroker {
       const size_t segments = line.segments;
       if (segments == 0) continue;
       const bool ring = line.ring;
-      auto outside = [&](size_t s) {
-        const agg::point_d& a = line.At(s);
+      // Each point's out-code once, then each segment's: a painter of a few
+      // rows asks for every segment and both its neighbours.
+      out_.resize(segments);
+      unsigned code = OutCode(line.v[0].x, line.v[0].y, grown);
+      const unsigned firstCode = code;
+      for (size_t s = 0; s < segments; ++s) {
         const agg::point_d& b = line.At(s + 1);
-        return (OutCode(a.x, a.y, grown) & OutCode(b.x, b.y, grown)) != 0;
-      };
-      auto leftOut = [&](size_t s) {
-        if (!outside(s)) return false;
-        const bool before = !(ring || s > 0) || outside((s + segments - 1) % segments);
-        return before && (!(ring || s + 1 < segments) || outside((s + 1) % segments));
-      };
+        const unsigned next = s + 1 < line.n ? OutCode(b.x, b.y, grown) : firstCode;
+        out_[s] = (code & next) != 0 ? kBeyond : 0;
+        code = next;
+      }
+      // Then whether each is left out: beyond, and so are both neighbours
+      // (a line's end has none to stop it).
+      for (size_t s = 0; s < segments; ++s) {
+        if (!(out_[s] & kBeyond)) continue;
+        const size_t before = s > 0 ? s - 1 : segments - 1;
+        const size_t after = s + 1 < segments ? s + 1 : 0;
+        const bool beforeOut = (!ring && s == 0) || (out_[before] & kBeyond);
+        const bool afterOut = (!ring && s + 1 == segments) || (out_[after] & kBeyond);
+        if (beforeOut && afterOut) out_[s] |= kLeftOut;
+      }
+      auto leftOut = [&](size_t s) { return (out_[s] & kLeftOut) != 0; };
 
       size_t firstOut = segments;
       for (size_t s = 0; s < segments; ++s) {
@@ -112,7 +125,7 @@ class PieceStroker {
       bool open = false;
       const size_t first = ring ? firstOut + 1 : 0;
       for (size_t j = 0; j < segments; ++j) {
-        const size_t s = ring ? (first + j) % segments : j;
+        const size_t s = ring && first + j >= segments ? first + j - segments : first + j;
         if (leftOut(s)) {
           if (open && !Feed()) return false;
           open = false;
@@ -166,6 +179,10 @@ class PieceStroker {
   Cancelled& cancelled_;
   size_t cancelStep_;
   agg::point_d last_{};  // the last vertex given to the stroker
+  // Each segment's kBeyond (both ends beyond one side of the grown band)
+  // and kLeftOut.
+  static constexpr unsigned char kBeyond = 1, kLeftOut = 2;
+  std::vector<unsigned char> out_;
 };
 
 }  // namespace raster
