@@ -1,5 +1,6 @@
 #include "app/arms_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,35 +34,41 @@ ArmsDialog::ArmsDialog(QWidget* parent) : QDialog(parent), title_(tr("Arms")) {
   list->setMinimumSize(260, 140);
   list->setToolTip(tr("The arms after the pen's, in their order along the chain"));
 
-  edLength = Named(new DoubleSpinField, "edMoreArmLength");
-  edLength->SetStep(1);
-  edLength->setToolTip(tr("The arm's length in pixels of the plot, scaled with the layer. From 0 to %1.")
-                           .arg(Number(kMaxArmLength)));
-  edTurns = Named(new IntSpinField, "edMoreArmTurns");
-  edTurns->setToolTip(tr("Whole turns of the arm while the curve is drawn once; negative: the other way, 0: a "
-                         "fixed offset. From %1 to %2.")
-                          .arg(-kMaxArmTurns)
-                          .arg(kMaxArmTurns));
-  edAngle = Named(new DoubleSpinField, "edMoreArmAngle");
-  edAngle->SetStep(5);
-  edAngle->setToolTip(tr("Where the arm points at the start, in degrees; 0: along the pen's arm. From %1 to %2.")
-                          .arg(-kMaxArmAngle)
-                          .arg(kMaxArmAngle));
+  // A field a row of kArmFields, made from it.
   auto* grid = new QGridLayout;
-  const auto row = [&](int line, const QString& label, SpinField* field, const QString& unit) {
+  for (const ArmField& row : kArmFields) {
+    SpinField* field = nullptr;
+    if (row.whole) {
+      auto* whole = new IntSpinField;
+      whole->SetStep(int32_t(row.step));
+      field = whole;
+    } else {
+      auto* real = new DoubleSpinField;
+      real->SetStep(row.step);
+      field = real;
+    }
+    const QString label = QCoreApplication::translate("Curves", row.label);
+    field->setObjectName(QStringLiteral("edMoreArm") + label);
+    field->setToolTip(QCoreApplication::translate("Curves", row.help) + QLatin1Char(' ') +
+                      tr("From %1 to %2.").arg(Number(row.low), Number(row.high)));
     field->setFixedWidth(kFieldWidth);
     field->AlignRightWhenIdle();
+    fields_[size_t(row.id)] = field;
     auto* l = new QLabel(label);
     l->setBuddy(field);
-    grid->addWidget(l, line, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(field, line, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    if (!unit.isEmpty()) grid->addWidget(new QLabel(unit), line, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(l, row.id, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(field, row.id, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    if (*row.unit) grid->addWidget(new QLabel(QString::fromUtf8(row.unit)), row.id, 2, Qt::AlignLeft | Qt::AlignVCenter);
     connect(field, &SpinField::UserChanged, this, [this, field] { FieldEdited(field); });
-    connect(field, &QAbstractSpinBox::editingFinished, this, [this, field] { emit TypingEnded(field); });
-  };
-  row(0, tr("Length"), edLength, tr("px"));
-  row(1, tr("Turns"), edTurns, QString());
-  row(2, tr("Angle"), edAngle, tr("°"));
+    connect(field, &QAbstractSpinBox::editingFinished, this, [this, field] {
+      emit TypingEnded(field);
+      // A number put into its range shows as it was taken.
+      ShowFields();
+    });
+  }
+  edLength = static_cast<DoubleSpinField*>(fields_[kArmLength]);
+  edTurns = static_cast<IntSpinField*>(fields_[kArmTurns]);
+  edAngle = static_cast<DoubleSpinField*>(fields_[kArmAngle]);
   grid->setColumnStretch(3, 1);
 
   btnAdd = Named(new QPushButton(tr("Add Arm")), "btnAddArm");
@@ -205,17 +212,13 @@ void ArmsDialog::ShowList() {
 void ArmsDialog::ShowFields() {
   const int at = Current();
   const bool any = at >= 0 && size_t(at) < arms_.size();
-  for (SpinField* f : std::initializer_list<SpinField*>{edLength, edTurns, edAngle}) f->setEnabled(any);
-  if (!any) {
-    edLength->SetData(Value());
-    edTurns->SetData(Value());
-    edAngle->SetData(Value());
-    return;
+  for (const ArmField& row : kArmFields) {
+    SpinField* field = fields_[size_t(row.id)];
+    field->setEnabled(any);
+    if (!any) field->SetData(Value());
+    else if (row.whole) field->SetData(Value::FromInt(int32_t(row.get(arms_[size_t(at)]))));
+    else field->SetData(Value::FromDouble(row.get(arms_[size_t(at)])));
   }
-  const Arm& a = arms_[size_t(at)];
-  edLength->SetData(Value::FromDouble(a.length));
-  edTurns->SetData(Value::FromInt(a.turns));
-  edAngle->SetData(Value::FromDouble(a.angle));
 }
 
 void ArmsDialog::FieldEdited(SpinField* field) {
@@ -224,18 +227,12 @@ void ArmsDialog::FieldEdited(SpinField* field) {
   const Value v = field->GetData();
   // Half-typed text ("-", "") changes nothing yet.
   if (v.IsNull() || v.IsError()) return;
-  Arm& a = arms_[size_t(at)];
-  if (field == edLength) {
-    a.length = std::clamp(v.ToDouble(), 0.0, kMaxArmLength);
-  } else if (field == edTurns) {
-    a.turns = std::clamp(v.ToInt(), -kMaxArmTurns, kMaxArmTurns);
-  } else {
-    a.angle = std::clamp(v.ToDouble(), -kMaxArmAngle, kMaxArmAngle);
-  }
+  const auto it = std::find(fields_.begin(), fields_.end(), field);
+  if (it == fields_.end()) return;
+  const ArmField& row = kArmFields[size_t(it - fields_.begin())];
+  row.set(arms_[size_t(at)], ClampArmField(row, v.ToDouble()));
   ShowList();
-  emit ArmsChanged(field, field == edLength ? tr("Change Arm Length")
-                          : field == edTurns ? tr("Change Arm Turns")
-                                             : tr("Change Arm Angle"));
+  emit ArmsChanged(field, tr("Change Arm %1").arg(QCoreApplication::translate("Curves", row.label)));
 }
 
 void ArmsDialog::ShowBeside() {

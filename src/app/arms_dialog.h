@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -63,6 +64,7 @@ class ArmsDialog : public QDialog {
   void FieldEdited(SpinField* field);
   void TakeFourier(const std::vector<Pointf>& path, const QString& step);
 
+  std::array<SpinField*, kArmFieldCount> fields_{};
   std::vector<Arm> arms_;
   bool alone_ = false;
   CurveParams layer_;

@@ -177,7 +177,8 @@ std::optional<QString> TooLargeText(const Error& error, std::optional<int> fit) 
 }
 
 // What --list-layers adds to a layer's line: its track when it is not the
-// circle, and its copies when it has more than one; nothing for neither.
+// circle, its copies when it has more than one and its arms when it has
+// some; nothing for none.
 std::string TrackAndCopies(const CurveParams& p) {
   QString text;
   if (p.track == TrackOval)
@@ -190,6 +191,9 @@ std::string TrackAndCopies(const CurveParams& p) {
     text += p.trackOutline.Count() == 1 ? QStringLiteral("\tpath track")
                                         : QStringLiteral("\tpath track, %1 outlines").arg(p.trackOutline.Count());
   if (p.copies > 1) text += QStringLiteral("\t%1 copies").arg(p.copies);
+  if (!p.arms.empty())
+    text += (p.arms.size() == 1 ? QStringLiteral("\t1 arm") : QStringLiteral("\t%1 arms").arg(p.arms.size())) +
+            (p.armsAlone ? QStringLiteral(" alone") : QString());
   return text.toStdString();
 }
 
@@ -290,7 +294,8 @@ class CommandLine {
   const QCommandLineOption listOpt_{
       "list-layers",
       "Print one line per layer (number, name, family, P, Q, visible or hidden, then its track unless it is the "
-      "circle and its copies when more than one); with --export, the file is written too."};
+      "circle, its copies when more than one and its arms when it has some); with --export, the file is written "
+      "too."};
   const QCommandLineOption armOpt_{
       "arm",
       QStringLiteral("One more arm on the layer's curve, LENGTH:TURNS[:ANGLE]: LENGTH plot units long, turning TURNS "
@@ -495,17 +500,17 @@ void CommandLine::ApplyArms() {
       const QStringList parts = text.split(QLatin1Char(':'));
       if (parts.size() < 2 || parts.size() > 3)
         throw UsageError{QStringLiteral("--arm: \"%1\" is not LENGTH:TURNS or LENGTH:TURNS:ANGLE").arg(text)};
+      // The parts in kArmFields' order, each in its range.
       Arm arm;
-      arm.length = ParseDouble("arm", parts[0], {"An arm's length", 0, kMaxArmLength});
-      arm.turns = ParseInt("arm", parts[1], {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)});
-      if (parts.size() == 3) arm.angle = ParseDouble("arm", parts[2], {"An arm's angle", -kMaxArmAngle, kMaxArmAngle});
-      const Range ranges[] = {{"An arm's length", 0, kMaxArmLength},
-                              {"An arm's number of turns", double(-kMaxArmTurns), double(kMaxArmTurns)},
-                              {"An arm's angle", -kMaxArmAngle, kMaxArmAngle}};
-      const double values[] = {arm.length, double(arm.turns), arm.angle};
-      for (int i = 0; i < int(parts.size()); ++i)
-        if (!(values[i] >= ranges[i].low && values[i] <= ranges[i].high))
-          throw UsageError{QStringLiteral("--arm: \"%1\" is out of range; %2").arg(text, RangeText(ranges[i], i == 1))};
+      for (const ArmField& field : kArmFields) {
+        if (field.id >= parts.size()) continue;
+        const Range range{field.noun, field.low, field.high};
+        const QString& part = parts[field.id];
+        const double v = field.whole ? double(ParseInt("arm", part, range)) : ParseDouble("arm", part, range);
+        if (!(v >= field.low && v <= field.high))
+          throw UsageError{QStringLiteral("--arm: \"%1\" is out of range; %2").arg(text, RangeText(range, field.whole))};
+        field.set(arm, v);
+      }
       arms.push_back(arm);
     }
     raw_.arms = std::move(arms);

@@ -258,39 +258,27 @@ class Reader {
     return palette;
   }
 
-  // A number of the range, or the file is refused: an arm's values are
-  // not the panel's, which the file may hold out of range.
-  static double RangedNumber(const Json& object, const char* key, const std::string& at, double low, double high,
-                             const char* expected, std::optional<double> fallback) {
-    const Json* v = Member(object, key);
-    if (!v) {
-      if (fallback) return *fallback;
-      throw WrongType{at + key, expected};
-    }
-    if (!v->is_number()) throw WrongType{at + key, expected};
-    const double d = v->get<double>();
-    if (!(d >= low && d <= high)) throw WrongType{at + key, expected};
-    return d;
-  }
-
+  // An arm's numbers (kArmFields) in their ranges, or the file is refused:
+  // they are not the panel's, which a file may hold out of range.
   static std::vector<Arm> ReadArms(const Json& layer, const std::string& at) {
     std::vector<Arm> arms;
     const Json* list = Member(layer, "arms");
     if (!list) return arms;
     const std::string most = "a list of at most " + std::to_string(kMaxArms) + " arms";
     if (!list->is_array() || list->size() > size_t(kMaxArms)) throw WrongType{at + "arms", most};
-    const std::string turnsText = "a whole number from " + std::to_string(-kMaxArmTurns) + " to " +
-                                  std::to_string(kMaxArmTurns);
     for (size_t k = 0; k < list->size(); ++k) {
-      const std::string arm = at + "arms[" + std::to_string(k) + "].";
+      const std::string arm = at + "arms[" + std::to_string(k) + "]";
       const Json& j = (*list)[k];
-      if (!j.is_object()) throw WrongType{arm.substr(0, arm.size() - 1), "an object"};
+      if (!j.is_object()) throw WrongType{arm, "an object"};
       Arm a;
-      a.length = RangedNumber(j, "length", arm, 0, kMaxArmLength, "a length from 0 to 1000000", std::nullopt);
-      const double turns = RangedNumber(j, "turns", arm, -kMaxArmTurns, kMaxArmTurns, turnsText.c_str(), std::nullopt);
-      if (turns != std::trunc(turns)) throw WrongType{arm + "turns", turnsText};
-      a.turns = int32_t(turns);
-      a.angle = RangedNumber(j, "angle", arm, -kMaxArmAngle, kMaxArmAngle, "an angle from -360 to 360 degrees", 0.0);
+      for (const ArmField& field : kArmFields) {
+        const Json* v = Member(j, field.key);
+        if (!v && !field.required) continue;
+        const double d = v && v->is_number() ? v->get<double>() : std::nan("");
+        if (!(d >= field.low && d <= field.high) || (field.whole && d != std::trunc(d)))
+          throw WrongType{arm + "." + field.key, ArmFieldExpected(field)};
+        field.set(a, d);
+      }
       arms.push_back(a);
     }
     return arms;
@@ -499,8 +487,11 @@ std::string DesignDocumentText(const Design& design) {
     // A layer without arms is written as before they existed.
     if (!p.arms.empty()) {
       OrderedJson arms = OrderedJson::array();
-      for (const Arm& arm : p.arms)
-        arms.push_back({{"length", NumberJson(arm.length)}, {"turns", arm.turns}, {"angle", NumberJson(arm.angle)}});
+      for (const Arm& arm : p.arms) {
+        OrderedJson j = OrderedJson::object();
+        for (const ArmField& field : kArmFields) j[field.key] = NumberJson(field.get(arm));
+        arms.push_back(std::move(j));
+      }
       j["arms"] = std::move(arms);
       if (p.armsAlone) j["armsAlone"] = true;
     }

@@ -3,16 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
 #include <numeric>
 
+std::string ArmFieldExpected(const ArmField& field) {
+  auto number = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return std::string(buf);
+  };
+  return std::string(field.expected) + " from " + number(field.low) + " to " + number(field.high) + field.rangeUnit;
+}
+
+double ClampArmField(const ArmField& field, double v) {
+  if (!std::isfinite(v)) return std::clamp(0.0, field.low, field.high);
+  v = std::clamp(v, field.low, field.high);
+  return field.whole ? std::trunc(v) : v;
+}
+
 void NormaliseArms(std::vector<Arm>& arms) {
   if (arms.size() > size_t(kMaxArms)) arms.resize(size_t(kMaxArms));
-  for (Arm& arm : arms) {
-    arm.length = std::isfinite(arm.length) ? std::clamp(arm.length, 0.0, kMaxArmLength) : 0.0;
-    arm.turns = std::clamp(arm.turns, -kMaxArmTurns, kMaxArmTurns);
-    arm.angle = std::isfinite(arm.angle) ? std::clamp(arm.angle, -kMaxArmAngle, kMaxArmAngle) : 0.0;
-  }
+  for (Arm& arm : arms)
+    for (const ArmField& field : kArmFields) field.set(arm, ClampArmField(field, field.get(arm)));
 }
 
 int32_t FastestArm(const std::vector<Arm>& arms) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <optional>
 #include <vector>
 
 #include "base/pointf.h"
+#include "plot/curve_family.h"  // QT_TRANSLATE_NOOP
 
 // One more turning arm on a layer's curve: `length` plot units (scaled with
 // the layer as its radii are), turning `turns` whole times (negative: the
@@ -30,6 +33,54 @@ inline constexpr int32_t kDefaultFourierArms = 100;
 inline constexpr double kMaxArmAngle = 360.0;
 // Samples per turn of the fastest arm, as the circle's centre has per round.
 inline constexpr int32_t kArmSamplesPerTurn = 360;
+
+// An arm's numbers, declared once: the Arms dialog's fields, the design
+// document's members and the command line's L:n:a are made from these rows.
+enum ArmFieldId : int { kArmLength, kArmTurns, kArmAngle, kArmFieldCount };
+struct ArmField {
+  ArmFieldId id;          // its place in the table, and in L:n:a
+  const char* key;        // the design document's member
+  const char* label;      // the dialog's (translated in the context "Curves")
+  const char* unit;       // after the dialog's field; empty for none
+  const char* noun;       // in the command line's messages: "An arm's length"
+  const char* expected;   // what a file must hold ("a length"), the range after it
+  const char* rangeUnit;  // after the file's range ("degrees"); empty for none
+  const char* help;       // the dialog field's tooltip, its range after it
+  double low, high;
+  bool whole;
+  bool required;  // a file and the command line must give it; otherwise 0
+  double step;    // of the dialog's spin buttons
+  double (*get)(const Arm&);
+  void (*set)(Arm&, double);
+};
+inline constexpr std::array<ArmField, kArmFieldCount> kArmFields{{
+    {kArmLength, "length", QT_TRANSLATE_NOOP("Curves", "Length"), "px", "An arm's length", "a length", "",
+     QT_TRANSLATE_NOOP("Curves", "The arm's length in pixels of the plot, scaled with the layer."), 0, kMaxArmLength, false, true, 1,
+     [](const Arm& a) { return a.length; }, [](Arm& a, double v) { a.length = v; }},
+    {kArmTurns, "turns", QT_TRANSLATE_NOOP("Curves", "Turns"), "", "An arm's number of turns", "a whole number", "",
+     QT_TRANSLATE_NOOP("Curves",
+                       "Whole turns of the arm while the curve is drawn once; negative: the other way, 0: a fixed offset."),
+     -kMaxArmTurns, kMaxArmTurns, true, true, 1, [](const Arm& a) { return double(a.turns); },
+     [](Arm& a, double v) { a.turns = int32_t(v); }},
+    {kArmAngle, "angle", QT_TRANSLATE_NOOP("Curves", "Angle"), "°", "An arm's angle", "an angle", " degrees",
+     QT_TRANSLATE_NOOP("Curves", "Where the arm points at the start, in degrees; 0: along the pen's arm."), -kMaxArmAngle, kMaxArmAngle, false,
+     false, 5, [](const Arm& a) { return a.angle; }, [](Arm& a, double v) { a.angle = v; }},
+}};
+// Each row at its id, its range not empty; the two the command line needs
+// first (L:n), the optional after them.
+constexpr bool ArmFieldsInOrder() {
+  for (size_t i = 0; i < kArmFields.size(); ++i) {
+    if (size_t(kArmFields[i].id) != i || !(kArmFields[i].low <= kArmFields[i].high)) return false;
+    if (i > 0 && kArmFields[i].required && !kArmFields[i - 1].required) return false;
+  }
+  return true;
+}
+static_assert(ArmFieldsInOrder(), "a row of kArmFields is out of its id's place");
+
+// "a whole number from -1000 to 1000": what a file's member must be.
+std::string ArmFieldExpected(const ArmField& field);
+// `v` put into the field's range (what is not a number: 0, or the least).
+double ClampArmField(const ArmField& field, double v);
 
 // At most kMaxArms arms, each length in [0, kMaxArmLength], turns in
 // [-kMaxArmTurns, kMaxArmTurns] and angle in [-kMaxArmAngle, kMaxArmAngle];

@@ -284,7 +284,12 @@ QString TooManyPointsText(const Design& design) {
     const QString on = Tr(QT_TRANSLATE_NOOP("Orbiloq", "%1 on layer %2"));
     if (p.copies > 1)
       lower << Tr(QT_TRANSLATE_NOOP("Orbiloq", "the copies (%1)")).arg(on.arg(p.copies).arg(points.largest + 1));
-    if (p.valueP > 1)
+    // The fastest arm sets the samples where it turns more often than P.
+    const int32_t fastest = FastestArm(p.arms);
+    if (!p.arms.empty() && (p.armsAlone || fastest > p.valueP))
+      lower << Tr(QT_TRANSLATE_NOOP("Orbiloq", "the fastest arm's turns (%1)"))
+                   .arg(on.arg(fastest).arg(points.largest + 1));
+    else if (p.valueP > 1)
       lower << (lower.isEmpty() ? Tr(QT_TRANSLATE_NOOP("Orbiloq", "P (%1)")).arg(on.arg(p.valueP).arg(points.largest + 1))
                                 : Tr(QT_TRANSLATE_NOOP("Orbiloq", "P")));
   }

@@ -85,6 +85,7 @@ class TestArmsWindow : public QObject {
     t.Type(t.d.edLength, "9e9");
     t.Leave();
     QCOMPARE(t.Layer().arms[1].length, kMaxArmLength);
+    QCOMPARE(t.d.edLength->GetData().ToDouble(), kMaxArmLength);
     t.w.UndoStack().undo();
     t.w.UndoStack().undo();
     QCOMPARE(t.Layer().arms[1].angle, 0.0);

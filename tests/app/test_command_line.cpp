@@ -658,6 +658,9 @@ class TestCommandLine : public QObject {
         << "orbiloq: --arm and --arms-from-svg both give the layer's arms; give one of them";
     QTest::newRow("no arms to count") << QStringList{"--export", "x.png", "--arms-from-svg", "a.svg", "--arm-count", "0"} << 2
         << "orbiloq: --arm-count: 0 is out of range; The arm count takes whole numbers from 1 to 500";
+    QTest::newRow("too many points from the arms") << QStringList{"--export", "x.png", "--copies", "720", "--arm", "1:1000"} << 1
+        << "orbiloq: This plot has 259 200 720 points, more than the 67 108 864 one plot may hold. "
+           "Lower the copies (720 on layer 1) or the fastest arm's turns (1000 on layer 1).";
     QTest::newRow("colour name") << QStringList{"--export", "x.png", "--line-color", "red"} << 2
                                  << "orbiloq: --line-color: \"red\" is no colour; use #rrggbb or none";
     QTest::newRow("three fills") << QStringList{"--export", "x.png", "--fill-main", "none,none,none"} << 2
@@ -1246,6 +1249,10 @@ class TestCommandLine : public QObject {
                             << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t12 copies\n";
     QTest::newRow("both") << QStringList{"--track", "polygon", "--track-sides", "5", "--copies", "3"}
                           << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\tpolygon track, 5 sides, straight 100\t3 copies\n";
+    QTest::newRow("arms") << QStringList{"--arm", "5:3", "--arm", "2:-1"}
+                          << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t2 arms\n";
+    QTest::newRow("an arm alone") << QStringList{"--arm", "5:3", "--arms-alone", "--copies", "2"}
+                                  << "1\tCurve 1\tepitrochoid\t5\t12\tvisible\t2 copies\t1 arm alone\n";
   }
   void ListLayersShowsTrackAndCopies() {
     QFETCH(QStringList, options);

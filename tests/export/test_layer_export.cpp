@@ -247,6 +247,50 @@ class TestLayerExport : public QObject {
     }
   }
 
+  // A layer of more arms (Farris's 5-fold, alone) and one with a wheel on
+  // its roulette, as rsvg-convert draws the SVG and ezdxf reads the DXF:
+  // the PNG's picture, and each line one closed polyline of every point.
+  void ArmsInTheSvgAndDxf() {
+    Design d;
+    CurveParams p;
+    p.arms = {{120, 1, 0}, {60, 6, 0}, {40, -14, 90}};
+    p.armsAlone = true;
+    p.penWidth = 2;
+    d.SetParams(0, p);
+    d.Rename(0, "Farris");
+    d.Add();
+    CurveParams lace;
+    lace.family = Hypotrochoid;
+    lace.valueP = 3;
+    lace.valueQ = 8;
+    lace.baseRadius = 120;
+    lace.drawRadius = 70;
+    lace.penWidth = 4;
+    lace.fillBack1 = lace.fillBack2 = Color::Null();
+    lace.lineColor = Color(200, 0, 0);
+    lace.arms = {{25, 11, 0}};
+    d.SetParams(1, lace);
+    d.Rename(1, "Lace");
+    const DesignPlot plot = BuildDesignPlot(d, 0, 0);
+    const Compared drawn = CompareWithRsvg(*BuildSvg(plot), plot);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QVERIFY2(drawn.differ < drawn.pixels / 100, qPrintable(QString::number(drawn.differ)));
+    QVERIFY(CountColor(drawn.theirs, Color(200, 0, 0)) > 100);
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("plot.dxf"), QByteArray::fromStdString(*BuildDxf(plot))));
+    QString err;
+    const std::optional<QByteArray> out = ToolOutput(SystemPython(), {"-c", kEzdxfReport, dir.filePath("plot.dxf"), "{}"}, &err);
+    QVERIFY2(out, qPrintable(err));
+    const QJsonObject report = QJsonDocument::fromJson(*out).object();
+    QCOMPARE(report["errors"].toArray(), QJsonArray());
+    const QJsonArray polylines = report["polylines"].toArray();
+    QCOMPARE(polylines.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      QVERIFY(polylines[i].toObject()["closed"].toBool());
+      QCOMPARE(polylines[i].toObject()["vertices"].toInt(), int(plot[size_t(i)].curves[0].points.size()) - 1);
+    }
+  }
+
   // DXF layer names are unique without regard to case, never "0" (the
   // layer every drawing has) and at most 31 characters with a number added;
   // ezdxf reads each polyline on the layer named for it.
