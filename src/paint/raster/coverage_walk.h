@@ -154,12 +154,12 @@ template <int kIncr, bool kCovered>
   int32_t* r = &grid_[size_t(row) * stride_];
   const ptrdiff_t rowStep = kIncr * ptrdiff_t(stride_);
   for (; kIncr > 0 ? ey < end : ey > end; ey += kIncr, row += kIncr, r += rowStep) {
-    int delta = step.lift;
+    // Without a branch: whether the remainder passes zero is a coin toss
+    // from row to row.
     mod += step.rem;
-    if (mod >= 0) {
-      mod -= step.dy;
-      ++delta;
-    }
+    const int carry = int(uint32_t(~mod) >> 31);
+    const int delta = step.lift + carry;
+    mod -= step.dy & -carry;
     const int x1 = xFrom;
     const int x2 = xFrom + delta;
     xFrom = x2;
@@ -236,12 +236,10 @@ template <bool kCovered>
     }
     mod -= dx;
     while (ex1 != ex2) {
-      delta = lift;
       mod += rem;
-      if (mod >= 0) {
-        mod -= dx;
-        ++delta;
-      }
+      const int carry = int(uint32_t(~mod) >> 31);
+      delta = lift + carry;
+      mod -= dx & -carry;
       Add(r, ex1, delta, kScale * delta);
       y1 += delta;
       ex1 += incr;
