@@ -61,7 +61,7 @@ struct BufferPainter::Impl {
   std::vector<agg::point_d>& points;
   std::vector<SubPath>& subpaths;
   raster::Rasterizer& ras;
-  agg::vcgen_stroke& stroker;
+  raster::OutlineStroker& stroker;
 
   int rowTop = 0;  // the rows drawn: [rowTop, rowBottom)
   int rowBottom;
