@@ -191,7 +191,6 @@ BENCHMARK(BM_RosetteBands)
     ->ArgNames({"P", "Q", "copies", "rows"})
     ->Args({200, 201, 72, 800})
     ->Args({200, 201, 72, 54})
-    ->Args({200, 201, 72, 14})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RosetteOneCore)
