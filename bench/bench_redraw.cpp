@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "paint/agg_reference_painter.h"
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
+#include "base/thread_pool.h"
 #include "plot/band_renderer.h"
 #include "plot/curve.h"
 #include "plot/design.h"
@@ -214,7 +216,6 @@ BENCHMARK(BM_RosetteBands)
     ->ArgNames({"P", "Q", "copies", "rows"})
     ->Args({200, 201, 72, 800})
     ->Args({200, 201, 72, 54})
-    ->Args({200, 201, 72, 14})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RosetteOneCore)
@@ -435,5 +436,103 @@ void BM_InputUiThread(benchmark::State& state) {
 }
 
 BENCHMARK(BM_InputUiThread)->Apply(InputChangeCases);
+
+// The goals as ratios within one run: each iteration times the two sides
+// of a ratio back to back, so that load from elsewhere on the machine
+// falls on both alike; the counter `ratio` is slower side / faster side.
+template <typename Slow, typename Fast>
+void TimeRatio(benchmark::State& state, Slow slow, Fast fast) {
+  using Clock = std::chrono::steady_clock;
+  double slowTime = 0, fastTime = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    slow();
+    const Clock::time_point t1 = Clock::now();
+    fast();
+    const Clock::time_point t2 = Clock::now();
+    slowTime += std::chrono::duration<double>(t1 - t0).count();
+    fastTime += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = double(state.iterations());
+  state.counters["slow_ms"] = slowTime / n * 1e3;
+  state.counters["fast_ms"] = fastTime / n * 1e3;
+  state.counters["ratio"] = fastTime > 0 ? slowTime / fastTime : 0;
+}
+
+// BM_RedrawPlainAgg over BM_Redraw (the rebuild in both), at 1000 x 800.
+void BM_GoalAggOverOurs(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  const CurveParams raw = FirstStartPQ(state);
+  ImageBuffer buffer(kWidth, kHeight);
+  PlotModel model;
+  PaintWorkspace workspace;
+  TimeRatio(
+      state,
+      [&] {
+        Rebuild(model, raw, kWidth, kHeight);
+        AggReferencePainter painter(buffer, 1.0);
+        RenderPlot(painter, model, kWidth, kHeight);
+        benchmark::DoNotOptimize(buffer.Data());
+      },
+      [&] {
+        Rebuild(model, raw, kWidth, kHeight);
+        BufferPainter painter(buffer, 1.0, &workspace);
+        RenderPlot(painter, model, kWidth, kHeight);
+        benchmark::DoNotOptimize(buffer.Data());
+      });
+}
+
+BENCHMARK(BM_GoalAggOverOurs)
+    ->ArgNames({"P", "Q"})
+    ->Args({5, 12})
+    ->Args({100, 107})
+    ->Args({1000, 1007})
+    ->Unit(benchmark::kMillisecond);
+
+// One thread over two for BM_RedrawThreads' frame (pen 5, 1000 x 800).
+void BM_GoalOneOverTwoThreads(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  const CurveParams raw = FirstStartPQ(state);
+  ThreadPool one(1), two(2);
+  BandRenderer alone(one), paired(two);
+  ImageBuffer buffer(kWidth, kHeight);
+  PlotModel model;
+  Rebuild(model, raw, kWidth, kHeight);
+  TimeRatio(
+      state, [&] { alone.Render(buffer, 1.0, model, kWidth, kHeight); },
+      [&] { paired.Render(buffer, 1.0, model, kWidth, kHeight); });
+}
+
+BENCHMARK(BM_GoalOneOverTwoThreads)
+    ->ArgNames({"P", "Q"})
+    ->Args({1000, 1007})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The rosette of `copies` over its one copy (the first start's look), built
+// and painted on the calling thread.
+void BM_GoalRosetteOverOneCopy(benchmark::State& state) {
+  constexpr int kWidth = 1000, kHeight = 800;
+  CurveParams raw = FirstStartPQ(state);
+  raw.turnStep = 10;
+  Design single, rosette;
+  single.SetParams(0, raw);
+  raw.copies = int(state.range(2));
+  rosette.SetParams(0, raw);
+  ImageBuffer buffer(kWidth, kHeight);
+  PaintWorkspace workspace;
+  auto draw = [&](const Design& design) {
+    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, plot, kWidth, kHeight);
+    benchmark::DoNotOptimize(buffer.Data());
+  };
+  TimeRatio(state, [&] { draw(rosette); }, [&] { draw(single); });
+}
+
+BENCHMARK(BM_GoalRosetteOverOneCopy)
+    ->ArgNames({"P", "Q", "copies"})
+    ->Args({200, 201, 72})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <agg_basics.h>
 #include <agg_math_stroke.h>
 #include <agg_renderer_base.h>
-#include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "paint/raster/radial_gradient.h"
 #include "paint/raster/rasterizer.h"
 #include "paint/raster/shared_shapes.h"
+#include "paint/raster/span_blend.h"
 #include "paint/raster/stroke_pieces.h"
 #include "paint/raster/workspace.h"
 
@@ -45,7 +45,7 @@ constexpr size_t kMaxGridCells = size_t(1) << 22;
 // a few milliseconds of work at most.
 constexpr size_t kCancelStep = 4096;
 
-using SolidRenderer = agg::renderer_scanline_aa_solid<raster::RendererBase>;
+using raster::SolidRenderer;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ struct BufferPainter::Impl {
   std::vector<agg::point_d>& points;
   std::vector<SubPath>& subpaths;
   raster::Rasterizer& ras;
-  agg::vcgen_stroke& stroker;
+  raster::OutlineStroker& stroker;
 
   int rowTop = 0;  // the rows drawn: [rowTop, rowBottom)
   int rowBottom;

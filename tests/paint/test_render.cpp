@@ -12,6 +12,7 @@
 
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
+#include "paint/raster/radial_gradient.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
@@ -347,6 +348,39 @@ class TestRender : public QObject {
         Color expected = Mix(kRed, kBlue, t);
         if (x == 0 || x == 159) expected = Mix(expected, kWhite, 0.5);
         VERIFY_PIXEL(image, x, y, expected, 1);
+      }
+    }
+  }
+
+  // A centre on whole or half pixels takes the gradient's indices in whole
+  // numbers; they must be those of the offsets in double, to the last one,
+  // out to the largest offsets that path takes.
+  void GradientIndicesInWholeNumbers_data() {
+    QTest::addColumn<bool>("pad");
+    QTest::addColumn<int>("twiceDy");
+    QTest::addColumn<int>("twiceDx0");
+    QTest::addColumn<float>("inverse");
+    QTest::newRow("pad, centre row") << true << 1 << -1023 << 1.0f / 317.41667f;
+    QTest::newRow("pad, far row and columns") << true << 32767 << -32767 << 1.0f / 20000.0f;
+    QTest::newRow("reflect, through the centre") << false << -3 << -1999 << 1.0f / 97.3f;
+    QTest::newRow("reflect, many periods") << false << 4000 << 30000 << 1.0f / 7.0f;
+    QTest::newRow("reflect, half-pixel centre") << false << 2 << -1000 << 1.0f / 250.0f;
+  }
+  void GradientIndicesInWholeNumbers() {
+    QFETCH(bool, pad);
+    QFETCH(int, twiceDy);
+    QFETCH(int, twiceDx0);
+    QFETCH(float, inverse);
+    // Up to the largest offset, in one call as a span of the view takes them.
+    const int n = std::min(2000, (raster::kMaxTwice - twiceDx0) / 2 + 1);
+    std::vector<int32_t> whole(size_t(n), -1), exact(size_t(n), -2);
+    raster::GradientIndicesWhole(whole.data(), n, twiceDx0, twiceDy * twiceDy, inverse, pad);
+    const double dy = twiceDy / 2.0;
+    raster::GradientIndices(exact.data(), n, twiceDx0 / 2.0, dy * dy, inverse, pad);
+    for (int i = 0; i < n; ++i) {
+      if (whole[size_t(i)] != exact[size_t(i)]) {
+        QFAIL(qPrintable(QStringLiteral("pixel %1: index %2 in whole numbers, %3 in double")
+                             .arg(i).arg(whole[size_t(i)]).arg(exact[size_t(i)])));
       }
     }
   }

@@ -93,10 +93,10 @@ template <bool kCovered>
   }
   int delta = int(p / dy);
   int64_t mod = p % dy;
-  if (mod < 0) {
-    --delta;
-    mod += dy;
-  }
+  // Rounded down, without a branch.
+  const int64_t below = mod >> 63;
+  delta += int(below);
+  mod += dy & below;
   int xFrom = x1 + delta;
   HLine<kCovered>(ey1, x1, fy1, xFrom, first);
   ey1 += incr;
@@ -106,10 +106,9 @@ template <bool kCovered>
     p = kScale * dx;
     int lift = int(p / dy);
     int64_t rem = p % dy;
-    if (rem < 0) {
-      --lift;
-      rem += dy;
-    }
+    const int64_t under = rem >> 63;
+    lift += int(under);
+    rem += dy & under;
     mod -= dy;
     // Rows before the drawn ones are skipped in one step: after k rows the
     // walk has added k * lift plus the carries of k * rem, exactly.
@@ -154,12 +153,12 @@ template <int kIncr, bool kCovered>
   int32_t* r = &grid_[size_t(row) * stride_];
   const ptrdiff_t rowStep = kIncr * ptrdiff_t(stride_);
   for (; kIncr > 0 ? ey < end : ey > end; ey += kIncr, row += kIncr, r += rowStep) {
-    int delta = step.lift;
+    // Without a branch: whether the remainder passes zero is a coin toss
+    // from row to row.
     mod += step.rem;
-    if (mod >= 0) {
-      mod -= step.dy;
-      ++delta;
-    }
+    const int carry = int(uint32_t(~mod) >> 31);
+    const int delta = step.lift + carry;
+    mod -= step.dy & -carry;
     const int x1 = xFrom;
     const int x2 = xFrom + delta;
     xFrom = x2;
@@ -219,10 +218,10 @@ template <bool kCovered>
   }
   int delta = p / dx;
   int mod = p % dx;
-  if (mod < 0) {
-    --delta;
-    mod += dx;
-  }
+  // Rounded down, without a branch: the sign of p follows the edge.
+  const int below = mod >> 31;
+  delta += below;
+  mod += dx & below;
   Add(r, ex1, delta, (fx1 + first) * delta);
   ex1 += incr;
   y1 += delta;
@@ -230,18 +229,15 @@ template <bool kCovered>
     p = kScale * (y2 - y1 + delta);
     int lift = p / dx;
     int rem = p % dx;
-    if (rem < 0) {
-      --lift;
-      rem += dx;
-    }
+    const int under = rem >> 31;
+    lift += under;
+    rem += dx & under;
     mod -= dx;
     while (ex1 != ex2) {
-      delta = lift;
       mod += rem;
-      if (mod >= 0) {
-        mod -= dx;
-        ++delta;
-      }
+      const int carry = int(uint32_t(~mod) >> 31);
+      delta = lift + carry;
+      mod -= dx & -carry;
       Add(r, ex1, delta, kScale * delta);
       y1 += delta;
       ex1 += incr;

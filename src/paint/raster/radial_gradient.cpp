@@ -51,6 +51,34 @@ void GradientIndices(int32_t* index, int n, double dx0, double dy2, float invers
   }
 }
 
+// GradientIndices for a centre on whole or half pixels, in whole numbers:
+// twice each offset is a whole number, and the squared distance in double
+// is exactly s / 4 for s = (2 dx)^2 + (2 dy)^2, whose float rounding, a
+// quarter of float(s)'s, the int-to-float conversion gives: the same
+// indices, eight at a time in 32-bit lanes. |2 dx|, |2 dy| <= kMaxTwice.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void GradientIndicesWhole(int32_t* index, int n, int32_t twiceDx0, int32_t dy4, float inverse, bool pad) {
+  if (pad) {
+    for (int i = 0; i < n; ++i) {
+      const int32_t t = twiceDx0 + 2 * i;
+      const float d = std::sqrt(float(t * t + dy4) * 0.25f) * inverse;
+      const float u = d < 1.0f ? d : 1.0f;
+      index[i] = int(u * kGradientLast + 0.5f);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const int32_t t = twiceDx0 + 2 * i;
+      const float d = std::sqrt(float(t * t + dy4) * 0.25f) * inverse;
+      const float v = d < 1e9f ? d : 1e9f;
+      const float u = v - 2.0f * float(int(v * 0.5f));
+      index[i] = int((1.0f - std::abs(1.0f - u)) * kGradientLast + 0.5f);
+    }
+  }
+}
+
 RadialSpan::RadialSpan(double cx, double cy, double radius, GradientStyle style, const agg::rgba8* lut)
     : cx_(std::clamp(cx, -kMaxCoord, kMaxCoord)),
       cy_(std::clamp(cy, -kMaxCoord, kMaxCoord)),
@@ -58,7 +86,14 @@ RadialSpan::RadialSpan(double cx, double cy, double radius, GradientStyle style,
       style_(style),
       lut_(lut),
       // A radius of (practically) 0 paints the edge colour everywhere.
-      valid_(radius > 1e-9 && std::isfinite(radius) && std::isfinite(cx) && std::isfinite(cy)) {}
+      valid_(radius > 1e-9 && std::isfinite(radius) && std::isfinite(cx) && std::isfinite(cy)) {
+  const double x2 = 2.0 * cx_, y2 = 2.0 * cy_;
+  whole_ = std::abs(x2) < 1e6 && std::abs(y2) < 1e6 && x2 == std::floor(x2) && y2 == std::floor(y2);
+  if (whole_) {
+    twiceCx_ = int64_t(x2);
+    twiceCy_ = int64_t(y2);
+  }
+}
 
 void RadialSpan::generate(agg::rgba8* span, int x, int y, unsigned len) {
   if (!valid_) {
@@ -72,9 +107,20 @@ void RadialSpan::generate(agg::rgba8* span, int x, int y, unsigned len) {
   const float inverse = float(inverse_);
   constexpr unsigned kChunk = 256;
   int32_t index[kChunk];
+  // Twice the offsets of the row and of its first and last pixels.
+  const int64_t twiceDy = 2 * int64_t(y) + 1 - twiceCy_;
+  const int64_t twiceFirst = 2 * int64_t(x) + 1 - twiceCx_;
+  const int64_t twiceLast = twiceFirst + 2 * (int64_t(len) - 1);
+  const bool whole = whole_ && std::abs(twiceDy) <= kMaxTwice && std::abs(twiceFirst) <= kMaxTwice &&
+                     std::abs(twiceLast) <= kMaxTwice;
   for (unsigned done = 0; done < len; done += kChunk) {
     const int n = int(std::min(kChunk, len - done));
-    GradientIndices(index, n, dx0 + double(done), dy2, inverse, style_ == GradientStyle::Pad);
+    if (whole) {
+      GradientIndicesWhole(index, n, int32_t(twiceFirst + 2 * int64_t(done)), int32_t(twiceDy * twiceDy),
+                           inverse, style_ == GradientStyle::Pad);
+    } else {
+      GradientIndices(index, n, dx0 + double(done), dy2, inverse, style_ == GradientStyle::Pad);
+    }
     agg::rgba8* out = span + done;
     for (int i = 0; i < n; ++i) out[i] = lut_[index[i]];
   }

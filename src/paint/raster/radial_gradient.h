@@ -48,6 +48,12 @@ class GradientTable {
 // pixel centre's offset from the centre) on.
 void GradientIndices(int32_t* index, int n, double dx0, double dy2, float inverse, bool pad);
 
+// The same for a centre on whole or half pixels, from twice the first
+// pixel's offset and four times the row's squared offset (|twice| at most
+// kMaxTwice): the same indices, in whole numbers.
+inline constexpr int32_t kMaxTwice = 32767;
+void GradientIndicesWhole(int32_t* index, int n, int32_t twiceDx0, int32_t dy4, float inverse, bool pad);
+
 // Radial gradient spans with centre = focus, computed in double at pixel
 // centres (no fixed-point distance to overflow for any radius).
 class RadialSpan {
@@ -59,6 +65,9 @@ class RadialSpan {
 
  private:
   double cx_, cy_, inverse_;
+  // Whether the centre lies on whole or half pixels, and twice its place.
+  bool whole_ = false;
+  int64_t twiceCx_ = 0, twiceCy_ = 0;
   GradientStyle style_;
   const agg::rgba8* lut_;
   bool valid_;

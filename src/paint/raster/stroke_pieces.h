@@ -59,13 +59,15 @@ inline StrokedLine Stroked(const PathView& path, size_t i) {
   return line;
 }
 
-// Gives a stroke's pieces to AGG's stroker and its outlines to a rasterizer
+// Gives a stroke's pieces to a stroker (AGG's vcgen_stroke, or the
+// OutlineStroker that does its work without storing the outline) and its
+// outlines to a rasterizer
 // (MoveTo, LineTo, ClosePolygon), asking `cancelled` every kCancelStep
 // outline vertices.
-template <class Ras, class Cancelled>
+template <class Stroker, class Ras, class Cancelled>
 class PieceStroker {
  public:
-  PieceStroker(agg::vcgen_stroke& stroker, Ras& ras, Cancelled& cancelled, size_t cancelStep)
+  PieceStroker(Stroker& stroker, Ras& ras, Cancelled& cancelled, size_t cancelStep)
       : stroker_(stroker), ras_(ras), cancelled_(cancelled), cancelStep_(cancelStep) {}
 
   // Strokes every subpath, leaving out the segments that lie beyond one side
@@ -157,24 +159,29 @@ class PieceStroker {
 
   // The stroker's outline of the piece to the rasterizer.
   bool Feed() {
-    stroker_.rewind(0);
-    double x, y;
-    unsigned cmd;
-    size_t count = 0;
-    while (!agg::is_stop(cmd = stroker_.vertex(&x, &y))) {
-      if (++count % cancelStep_ == 0 && cancelled_()) return false;
-      if (agg::is_move_to(cmd)) {
-        ras_.MoveTo(x, y);
-      } else if (agg::is_vertex(cmd)) {
-        ras_.LineTo(x, y);
-      } else if (agg::is_end_poly(cmd)) {
-        ras_.ClosePolygon();
+    if constexpr (requires { stroker_.Emit(ras_, cancelled_, cancelStep_); }) {
+      // A stroker that writes its outline itself (OutlineStroker).
+      return stroker_.Emit(ras_, cancelled_, cancelStep_);
+    } else {
+      stroker_.rewind(0);
+      double x, y;
+      unsigned cmd;
+      size_t count = 0;
+      while (!agg::is_stop(cmd = stroker_.vertex(&x, &y))) {
+        if (++count % cancelStep_ == 0 && cancelled_()) return false;
+        if (agg::is_move_to(cmd)) {
+          ras_.MoveTo(x, y);
+        } else if (agg::is_vertex(cmd)) {
+          ras_.LineTo(x, y);
+        } else if (agg::is_end_poly(cmd)) {
+          ras_.ClosePolygon();
+        }
       }
+      return true;
     }
-    return true;
   }
 
-  agg::vcgen_stroke& stroker_;
+  Stroker& stroker_;
   Ras& ras_;
   Cancelled& cancelled_;
   size_t cancelStep_;

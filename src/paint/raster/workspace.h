@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "paint/raster/covered_rows.h"
+#include "paint/raster/outline_stroker.h"
 #include "paint/raster/radial_gradient.h"
 #include "paint/raster/rasterizer.h"
 #include "paint/raster/stroke_pieces.h"
@@ -19,7 +20,7 @@ struct Workspace {
   std::vector<agg::point_d> points;  // the path, in pixels
   std::vector<SubPath> subpaths;
   Rasterizer ras;
-  agg::vcgen_stroke stroker;
+  OutlineStroker stroker;
   SpanAllocator spans;
   CoveredRows covered;
   CoverScratch scratch;
