@@ -7,10 +7,12 @@
 #include "export/plotter_options.h"
 #include "lines/machine_order.h"
 
-std::optional<LineHatch> HatchOf(const PlotterOptions& options) {
+std::optional<LineHatch> HatchOf(const PlotterOptions& options, bool pen) {
   if (!options.hatchMm) return std::nullopt;
-  // A line the files would write as a dot is no line.
-  return LineHatch{*options.hatchMm, options.hatchAngle, std::pow(10.0, -kPlotterDecimals)};
+  // A line the files would write as a dot is no line; a piece shorter than
+  // the pen is only a dot that costs a lift.
+  const double dot = std::pow(10.0, -kPlotterDecimals);
+  return LineHatch{*options.hatchMm, options.hatchAngle, pen ? std::max(dot, options.penMm) : dot};
 }
 
 namespace {
@@ -30,7 +32,7 @@ double TwoDigits(double v, bool up) {
 
 Result<PlotMotion> ArrangeWithinBounds(LineDocument& lines, const PlotterOptions& options, Pointf home,
                                        const FileUnit& unit) {
-  if (const std::optional<LineHatch> hatch = HatchOf(options)) {
+  if (const std::optional<LineHatch> hatch = HatchOf(options, unit.pen)) {
     // Both go as the size over the spacing: so do the hints.
     const auto refuse = [&](double estimate, int64_t most) {
       const double over = estimate / double(most) * 1.02;
@@ -59,7 +61,9 @@ Result<PlotMotion> ArrangeWithinBounds(LineDocument& lines, const PlotterOptions
           .AndNumber(int64_t(all), kMaxMachinePoints);
     }
   }
-  const PlotMotion motion = OrderForMachine(lines, options.passes, home);
+  const PlotMotion motion =
+      unit.pen ? OrderForMachine(lines, MachineSteps{options.passes, options.JoinMm(), kOrderWork}, home)
+               : OrderForMachine(lines, options.passes, home);
   if (!TwoPointsApart(lines, unit.unitMm, unit.shift)) {
     return Error::WithDetail(ErrorCode::kPlotTooSmall, unit.format,
                              FormatDouble(std::min(kMaxSizeMm, TwoDigits(LeastWidthMm(lines, unit.unitMm, kMaxSizeMm), true))))

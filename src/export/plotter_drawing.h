@@ -16,8 +16,9 @@ struct PlotterOptions;
 // lines-only SVG): hatched, ordered and passed as the options ask, and
 // bounded before it is made.
 
-// The hatch the options ask for; nothing without one.
-std::optional<LineHatch> HatchOf(const PlotterOptions& options);
+// The hatch the options ask for; nothing without one. For a pen's file
+// (FileUnit::pen) no line shorter than the pen.
+std::optional<LineHatch> HatchOf(const PlotterOptions& options, bool pen = false);
 
 // The lines as a machine draws them best: with options.hatchMm each
 // layer's painted fills as hatch lines (HatchFills), past any limit; every
@@ -47,6 +48,11 @@ struct FileUnit {
   const char* format;
   double unitMm;
   double shift = 0;
+  // A pen plotter's or a laser's file (G-code, HP-GL, the lines-only SVG):
+  // what the upper fills cover left out, hatch pieces shorter than the pen
+  // left out, hatch lines run on along their fill's edge, the order
+  // improved and short hops joined, as the options ask.
+  bool pen = false;
 };
 
 // ArrangeForMachine as a file is made with it: refused before hatching
