@@ -20,11 +20,12 @@ struct PlotterOptions;
 // (FileUnit::pen) no line shorter than the pen.
 std::optional<LineHatch> HatchOf(const PlotterOptions& options, bool pen = false);
 
-// The lines as a machine draws them best: with options.hatchMm each
-// layer's painted fills as hatch lines (HatchFills), past any limit; every
-// pen's lines in an order that keeps pen-up travel short, from `home` on,
-// each closed one starting where the pen is; every line drawn
-// options.passes times. Returns the pen-up travel and the rest as G-code
+// The lines as a pen plotter's file draws them (FileUnit::pen): with
+// options.hatchMm each layer's painted fills as hatch lines (HatchFills),
+// past any limit, in zig-zags along their fill's edge; what upper fills
+// cover left out; every pen's lines in an order that keeps pen-up travel
+// short, from `home` on, each closed one starting where the pen is; short
+// hops joined; every line drawn options.passes times. Returns the pen-up travel and the rest as G-code
 // draws it, back to `home` at the end.
 PlotMotion ArrangeForMachine(LineDocument& lines, const PlotterOptions& options, Pointf home);
 

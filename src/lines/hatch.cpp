@@ -328,3 +328,13 @@ int64_t EstimateHatchCrossings(const LineDocument& lines, const LineHatch& hatch
   }
   return total;
 }
+
+PaintedArea PaintedAreaOf(const LineDocument& lines, const LineLayer& layer) {
+  PaintedArea area;
+  if (!layer.source || layer.source->curves.empty() || layer.pens.empty() || !lines.frame) return area;
+  const LayerFills fills = FillsOf(*layer.source);
+  if (!fills.main.IsNull())
+    for (const Polyline& ring : layer.pens.front().lines) area.rings.push_back(ring.points);
+  if (!fills.back.IsNull() && fills.disc) area.disc = BackDisc(lines, *layer.source);
+  return area;
+}

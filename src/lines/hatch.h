@@ -74,3 +74,14 @@ std::optional<double> HatchFills(LineDocument& lines, const LineHatch& hatch, si
 // What hatching as HatchFills does would cost (HatchCrossings), counted
 // from the layers' pens as made, without making a line.
 int64_t EstimateHatchCrossings(const LineDocument& lines, const LineHatch& hatch);
+
+// What a layer's picture paints over the layers beneath it: the even-odd
+// inside of each of `rings` where its main fill paints (none where it
+// paints nothing), and its back disc where the back fill paints (empty
+// where it does not). Taken from the layer's first pen as made, in
+// millimetres; nothing without a source.
+struct PaintedArea {
+  std::vector<std::vector<Pointf>> rings;
+  std::vector<Pointf> disc;
+};
+PaintedArea PaintedAreaOf(const LineDocument& lines, const LineLayer& layer);
