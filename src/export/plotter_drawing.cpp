@@ -34,6 +34,8 @@ double TwoDigits(double v, bool up) {
 // spacings: at the default feeds drawing ten spacings of a millimetre
 // takes about what a lift and the hop take.
 constexpr double kZigZagSpacings = 10;
+// HatchLines puts a line's ends on the outline's sides, to rounding.
+constexpr double kZigZagTolerance = 1e-7;
 
 // What a pen's file does to the lines around hatching them: before, what
 // each layer paints over those beneath is taken (unless the lines are
@@ -55,13 +57,13 @@ class PenSteps {
       for (size_t l = 0; l < lines.layers.size() && l < areas_.size(); ++l) {
         LineLayer& layer = lines.layers[l];
         if (layer.pens.size() <= outlinePens_[l]) continue;
-        // The hatch's lines end on the edges of what the fills paint: the
-        // main fill's, which lie along the outline drawn, and the back disc's rim.
-        std::vector<std::vector<Pointf>> edges = FillEdges(areas_[l].rings);
-        if (!areas_[l].disc.empty()) edges.push_back(areas_[l].disc);
-        const std::vector<std::span<const Pointf>> rings(edges.begin(), edges.end());
+        // The hatch's lines end on the outline drawn and on the back disc's rim.
+        std::vector<std::span<const Pointf>> rings;
+        for (size_t p = 0; p < outlinePens_[l]; ++p)
+          for (const Polyline& ring : layer.pens[p].lines) rings.push_back(ring.points);
+        if (!areas_[l].disc.empty()) rings.push_back(areas_[l].disc);
         for (size_t p = outlinePens_[l]; p < layer.pens.size(); ++p)
-          ZigZag(layer.pens[p], rings, hatch->spacing, kZigZagSpacings * hatch->spacing, FillEdgeTolerance());
+          ZigZag(layer.pens[p], rings, hatch->spacing, kZigZagSpacings * hatch->spacing, kZigZagTolerance);
       }
     if (!hide_) return;
     HideCovered(lines, areas_);

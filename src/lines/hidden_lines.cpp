@@ -40,60 +40,62 @@ Path PathOf(std::span<const Pointf> points) {
   return path;
 }
 
-// The even-odd inside of each ring, non-zero together.
-Paths RingInsides(std::span<const std::vector<Pointf>> rings) {
-  Paths all;
-  for (const std::vector<Pointf>& ring : rings) {
-    if (ring.size() < 3) continue;
-    Paths inside;
-    ClipperLib::SimplifyPolygon(PathOf(ring), inside, ClipperLib::pftEvenOdd);
-    all.insert(all.end(), inside.begin(), inside.end());
-  }
-  return all;
-}
-
-// What a layer paints as one set of polygons, non-zero.
-Paths AreaPolygons(const PaintedArea& area) {
-  Paths all = RingInsides(area.rings);
-  if (area.disc.size() >= 3) {
-    Path disc = PathOf(area.disc);
-    if (!ClipperLib::Orientation(disc)) ClipperLib::ReversePath(disc);
-    all.push_back(std::move(disc));
-  }
-  return all;
-}
-
-Paths Union(const Paths& a, const Paths& b) {
-  ClipperLib::Clipper c;
-  c.AddPaths(a, ClipperLib::ptSubject, true);
-  c.AddPaths(b, ClipperLib::ptClip, true);
-  Paths out;
-  c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return out;
-}
-
 struct PointHash {
   size_t operator()(const IntPoint& p) const { return std::hash<cInt>()(p.X) * 31 + std::hash<cInt>()(p.Y); }
 };
 
-// The lines less the cover, each piece's points the lines' own where they
-// are, and a piece of no length dropped.
-std::vector<Polyline> Uncovered(std::span<Polyline> lines, const Paths& cover) {
-  std::unordered_map<IntPoint, Pointf, PointHash> own;
+// One painted part of an upper layer: a ring's even-odd inside, or a disc.
+struct Cover {
+  Path ring;
+  Box box;
+  bool evenOdd = true;
+};
+
+// The pieces of `lines` outside `cover`.
+Paths Outside(const Paths& lines, const Cover& cover) {
   ClipperLib::Clipper c;
+  c.AddPaths(lines, ClipperLib::ptSubject, false);
+  c.AddPath(cover.ring, ClipperLib::ptClip, true);
+  ClipperLib::PolyTree tree;
+  c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero,
+            cover.evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero);
+  Paths pieces;
+  ClipperLib::OpenPathsFromPolyTree(tree, pieces);
+  return pieces;
+}
+
+Box BoxOf(const Path& path) {
+  Box box;
+  for (const IntPoint& p : path) box.Add(ToMm(p));
+  return box;
+}
+
+// The lines less every cover, one cover at a time: the union of a
+// rosette's copies would cost far more than cutting by each in turn. Each
+// piece's points are the lines' own where they are; a piece of no length
+// is dropped.
+std::vector<Polyline> Uncovered(std::span<Polyline> lines, std::span<const Cover> covers) {
+  std::unordered_map<IntPoint, Pointf, PointHash> own;
+  Paths paths;
+  paths.reserve(lines.size());
   for (Polyline& line : lines) {
     Path path = PathOf(line.points);
     for (size_t k = 0; k < path.size(); ++k) own.emplace(path[k], line.points[k]);
-    c.AddPath(path, ClipperLib::ptSubject, false);
+    paths.push_back(std::move(path));
   }
-  c.AddPaths(cover, ClipperLib::ptClip, true);
-  ClipperLib::PolyTree tree;
-  c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  Paths pieces;
-  ClipperLib::OpenPathsFromPolyTree(tree, pieces);
+  for (const Cover& cover : covers) {
+    // The paths the cover's box misses go on as they are.
+    Paths reached, missed;
+    for (Path& path : paths) (BoxOf(path).Meets(cover.box) ? reached : missed).push_back(std::move(path));
+    if (!reached.empty()) {
+      Paths pieces = Outside(reached, cover);
+      missed.insert(missed.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    }
+    paths = std::move(missed);
+  }
   std::vector<Polyline> out;
-  out.reserve(pieces.size());
-  for (const Path& piece : pieces) {
+  out.reserve(paths.size());
+  for (const Path& piece : paths) {
     if (piece.size() < 2) continue;
     Polyline line;
     line.points.reserve(piece.size());
@@ -106,8 +108,8 @@ std::vector<Polyline> Uncovered(std::span<Polyline> lines, const Paths& cover) {
   return out;
 }
 
-void HidePen(LinePen& pen, const Paths& cover, const Box& coverBox) {
-  // Lines the cover's box does not reach are kept as they are.
+void HidePen(LinePen& pen, std::span<const Cover> covers, const Box& coverBox) {
+  // Lines the covers' box does not reach are kept as they are.
   const bool colored = pen.colors.size() == pen.lines.size();
   std::vector<Polyline> reached, out;
   std::vector<LineColors> outColors;
@@ -123,7 +125,7 @@ void HidePen(LinePen& pen, const Paths& cover, const Box& coverBox) {
     }
     if (colored) {
       // Each line on its own, so that its pieces keep its colour.
-      std::vector<Polyline> pieces = Uncovered(std::span<Polyline>(&line, 1), cover);
+      std::vector<Polyline> pieces = Uncovered(std::span<Polyline>(&line, 1), covers);
       for (Polyline& piece : pieces) {
         out.push_back(std::move(piece));
         outColors.push_back({pen.colors[i].line, {}});
@@ -133,7 +135,7 @@ void HidePen(LinePen& pen, const Paths& cover, const Box& coverBox) {
     reached.push_back(std::move(line));
   }
   if (!reached.empty()) {
-    std::vector<Polyline> pieces = Uncovered(reached, cover);
+    std::vector<Polyline> pieces = Uncovered(reached, covers);
     out.insert(out.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
   }
   pen.lines = std::move(out);
@@ -145,44 +147,27 @@ void HidePen(LinePen& pen, const Paths& cover, const Box& coverBox) {
 void HideCovered(LineDocument& lines, std::span<const PaintedArea> areas) {
   const size_t n = std::min(areas.size(), lines.layers.size());
   if (n < 2) return;
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < n; ++i) {
     for (const std::vector<Pointf>& ring : areas[i].rings)
       for (const Pointf p : ring)
         if (!Representable(p)) return;
+    for (const Pointf p : areas[i].disc)
+      if (!Representable(p)) return;
+  }
   // From the top down: what covers each layer is what the layers above it paint.
-  Paths cover;
+  std::vector<Cover> covers;
+  Box coverBox;
   for (size_t i = n - 1; i-- > 0;) {
-    const Paths above = AreaPolygons(areas[i + 1]);
-    if (!above.empty()) cover = cover.empty() ? Union(above, {}) : Union(cover, above);
-    if (cover.empty()) continue;
-    Box box;
-    for (const Path& path : cover)
-      for (const IntPoint& p : path) box.Add(ToMm(p));
-    for (LinePen& pen : lines.layers[i].pens) HidePen(pen, cover, box);
+    const PaintedArea& above = areas[i + 1];
+    for (const std::vector<Pointf>& ring : above.rings)
+      if (ring.size() >= 3) covers.push_back({PathOf(ring), {}, true});
+    if (above.disc.size() >= 3) covers.push_back({PathOf(above.disc), {}, false});
+    if (covers.empty()) continue;
+    for (Cover& c : covers) {
+      c.box = BoxOf(c.ring);
+      coverBox.Add({c.box.minX, c.box.minY});
+      coverBox.Add({c.box.maxX, c.box.maxY});
+    }
+    for (LinePen& pen : lines.layers[i].pens) HidePen(pen, covers, coverBox);
   }
 }
-
-std::vector<std::vector<Pointf>> FillEdges(std::span<const std::vector<Pointf>> rings) {
-  for (const std::vector<Pointf>& ring : rings)
-    for (const Pointf p : ring)
-      if (!Representable(p)) return {};
-  Paths inside = RingInsides(rings);
-  if (rings.size() > 1) {
-    ClipperLib::Clipper c;
-    c.AddPaths(inside, ClipperLib::ptSubject, true);
-    inside.clear();
-    c.Execute(ClipperLib::ctUnion, inside, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  }
-  std::vector<std::vector<Pointf>> edges;
-  edges.reserve(inside.size());
-  for (const Path& path : inside) {
-    std::vector<Pointf>& edge = edges.emplace_back();
-    edge.reserve(path.size());
-    for (const IntPoint& p : path) edge.push_back(ToMm(p));
-  }
-  return edges;
-}
-
-// Clipper's rounding of a ring's point and of a crossing, each half a unit
-// along either axis, with room to spare.
-double FillEdgeTolerance() { return 3.0 / kScale; }

@@ -19,9 +19,3 @@
 // line colour, its pieces the line's colour throughout.
 void HideCovered(LineDocument& lines, std::span<const PaintedArea> areas);
 
-// The edges of the even-odd inside of each of `rings` together (what a
-// main fill paints, and what its hatch lines end on), as closed rings
-// whose sides lie on the rings' sides to FillEdgeTolerance(): where the
-// rings cross, an edge goes on along the other ring.
-std::vector<std::vector<Pointf>> FillEdges(std::span<const std::vector<Pointf>> rings);
-double FillEdgeTolerance();

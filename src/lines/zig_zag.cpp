@@ -39,7 +39,13 @@ class SideGrid {
     }
     if (sides == 0 || !std::isfinite(minX + minY + maxX + maxY)) return;
     const double span = std::max({maxX - minX, maxY - minY, 1e-9});
-    side_ = int(std::clamp(std::ceil(std::sqrt(double(sides))), 1.0, 1024.0));
+    // Cells about a side long, where a rosette's copies crowd a few sides
+    // into each; no more than some four cells a side.
+    double length = 0;
+    for (const std::span<const Pointf> ring : rings)
+      for (size_t i = 0; i < ring.size(); ++i) length += Distance(ring[i], ring[(i + 1) % ring.size()]);
+    const double perSide = length > 0 ? span / (length / double(sides)) : 1.0;
+    side_ = int(std::clamp(std::min(perSide, std::ceil(2.0 * std::sqrt(double(sides)))), 1.0, 4096.0));
     cell_ = span / side_;
     minX_ = minX, minY_ = minY;
     // Each side in every cell its box meets, counted first, then placed.
@@ -61,6 +67,20 @@ class SideGrid {
     start_ = count;
     entries_.resize(count.back());
     each([&](size_t cell, uint32_t r, uint32_t i) { entries_[count[cell]++] = {r, i}; });
+  }
+
+  // Each side (ring, side) in the cells the box from a to b meets; a side
+  // may come more than once.
+  template <typename Visit>
+  void ForSidesNear(Pointf a, Pointf b, Visit visit) const {
+    if (side_ == 0) return;
+    const int x0 = Column(std::min(a.x, b.x)), x1 = Column(std::max(a.x, b.x));
+    const int y0 = Row(std::min(a.y, b.y)), y1 = Row(std::max(a.y, b.y));
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const size_t cell = size_t(y) * side_ + x;
+        for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(entries_[k].first, entries_[k].second);
+      }
   }
 
   // The side `p` lies on (within the tolerance), the nearest of them.
@@ -139,41 +159,114 @@ void ZigZag(LinePen& hatch, std::span<const std::span<const Pointf>> rings, doub
   }
 
   std::vector<char> used(lines.size(), 0);
-  // The end of an unused line nearest along the ring from end `e`, within
-  // `most`, of a line one or two rows over; and which way round the ring.
-  auto next = [&](uint32_t e, bool& forward) -> uint32_t {
-    const OnRing& from = ends[e];
-    if (from.ring == UINT32_MAX) return UINT32_MAX;
-    const std::vector<Stop>& s = stops[from.ring];
-    const double length = along[from.ring].back();
+  // A line's end one or two rows over from line `from`'s, not yet drawn.
+  auto fits = [&](uint32_t end, uint32_t from) {
+    const uint32_t line = end / 2;
+    const int64_t over = std::abs(row[line] - row[from]);
+    return !used[line] && over >= 1 && over <= 2;
+  };
+  // The first end that fits along ring r from position `at`, one way
+  // round, no further than `most`: the end and how far.
+  auto along_ring = [&](uint32_t r, double at, size_t first, bool ahead, uint32_t from, double most,
+                        double& arc) -> uint32_t {
+    const std::vector<Stop>& s = stops[r];
     const size_t n = s.size();
-    uint32_t best = UINT32_MAX;
-    double bestArc = most;
+    const double length = along[r].back();
+    for (size_t step = 0; step < n; ++step) {
+      const Stop& stop = s[ahead ? (first + step) % n : (first + n - 1 - step) % n];
+      double d = ahead ? stop.at - at : at - stop.at;
+      if (d < 0) d += length;
+      if (d > most) break;
+      if (fits(stop.end, from)) {
+        arc = d;
+        return stop.end;
+      }
+    }
+    return UINT32_MAX;
+  };
+  // The way from end e to the next line's end: along its ring, or along
+  // it to where another ring (or another part of it) crosses and along
+  // that. The outline is drawn there either way.
+  struct Way {
+    uint32_t to = UINT32_MAX;
+    double length = 0;
+    bool ahead = true;  // along e's ring
+    bool crosses = false;
+    uint32_t crossSide = 0;  // the side of e's ring the crossing lies on
+    Pointf cross{};
+    uint32_t ring = 0, side = 0;  // the ring crossed, and its side
+    bool onward = true;  // along the ring crossed
+  };
+  auto next = [&](uint32_t e) -> Way {
+    Way best;
+    const OnRing& from = ends[e];
+    if (from.ring == UINT32_MAX) return best;
+    best.length = most;
+    const uint32_t line = e / 2;
     for (const bool ahead : {true, false}) {
-      for (size_t step = 1; step < n; ++step) {
-        const Stop& stop = s[ahead ? (index[e] + step) % n : (index[e] + n - step) % n];
-        double arc = ahead ? stop.at - from.at : from.at - stop.at;
-        if (arc < 0) arc += length;
-        if (arc > bestArc) break;
-        const uint32_t line = stop.end / 2;
-        const int64_t over = std::abs(row[line] - row[e / 2]);
-        if (used[line] || over < 1 || over > 2) continue;
-        if (arc < bestArc || (arc == bestArc && stop.end < best)) bestArc = arc, best = stop.end, forward = ahead;
-        break;
+      double arc = 0;
+      const uint32_t f = along_ring(from.ring, from.at, ahead ? index[e] + 1 : index[e], ahead, line, best.length, arc);
+      if (f != UINT32_MAX && (arc < best.length || (arc == best.length && f < best.to)))
+        best = Way{.to = f, .length = arc, .ahead = ahead, .crosses = false, .crossSide = 0, .cross = {}, .ring = 0, .side = 0, .onward = true};
+    }
+    // One crossing on the way, within what is left.
+    const std::span<const Pointf> ring = rings[from.ring];
+    const size_t n = ring.size();
+    const Pointf start = lines[line].points[e % 2];
+    for (const bool ahead : {true, false}) {
+      double walked = 0;
+      for (size_t step = 0; step < n && walked < best.length; ++step) {
+        const size_t k = ahead ? (from.side + step) % n : (from.side + n - step) % n;
+        const Pointf a = step == 0 ? start : ring[ahead ? k : (k + 1) % n];
+        const Pointf b = ring[ahead ? (k + 1) % n : k];
+        const double piece = Distance(a, b);
+        grid.ForSidesNear(a, b, [&](uint32_t r, uint32_t t) {
+          if (r == from.ring && (t == k || t == (k + 1) % n || (t + 1) % n == k)) return;
+          const std::span<const Pointf> other = rings[r];
+          const Pointf c = other[t], d = other[(t + 1) % other.size()];
+          const double den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+          if (den == 0) return;
+          const double u = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den;
+          const double v = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / den;
+          if (!(u > 0 && u <= 1 && v >= 0 && v <= 1)) return;
+          const double there = walked + u * piece;
+          if (!(there < best.length)) return;
+          const Pointf x{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
+          const double at = along[r][t] + Distance(c, x);
+          const std::vector<Stop>& s = stops[r];
+          const size_t first =
+              size_t(std::lower_bound(s.begin(), s.end(), at, [](const Stop& q, double v) { return q.at < v; }) - s.begin());
+          for (const bool onward : {true, false}) {
+            double arc = 0;
+            const uint32_t f = along_ring(r, at, first, onward, line, best.length - there, arc);
+            if (f != UINT32_MAX && there + arc < best.length)
+              best = Way{.to = f, .length = there + arc, .ahead = ahead, .crosses = true, .crossSide = uint32_t(k),
+                         .cross = x, .ring = r, .side = t, .onward = onward};
+          }
+        });
+        walked += piece;
       }
     }
     return best;
   };
-  // The ring's points between end `e` and end `f` along it.
-  auto between = [&](uint32_t e, uint32_t f, bool forward, std::vector<Pointf>& out) {
-    const std::span<const Pointf> ring = rings[ends[e].ring];
+  // The points of ring r after side s up to side t's start, one way round.
+  auto between = [&](uint32_t r, size_t s, size_t t, bool ahead, std::vector<Pointf>& out) {
+    const std::span<const Pointf> ring = rings[r];
     const size_t n = ring.size();
-    const size_t s = ends[e].side, t = ends[f].side;
-    const size_t count = forward ? (t + n - s) % n : (s + n - t) % n;
+    const size_t count = ahead ? (t + n - s) % n : (s + n - t) % n;
     for (size_t i = 0; i < count; ++i) {
-      const Pointf p = ring[forward ? (s + 1 + i) % n : (s + n - i) % n];
+      const Pointf p = ring[ahead ? (s + 1 + i) % n : (s + n - i) % n];
       if (out.empty() || !(out.back() == p)) out.push_back(p);
     }
+  };
+  auto follow = [&](uint32_t e, const Way& way, std::vector<Pointf>& out) {
+    if (!way.crosses) {
+      between(ends[e].ring, ends[e].side, ends[way.to].side, way.ahead, out);
+      return;
+    }
+    between(ends[e].ring, ends[e].side, way.crossSide, way.ahead, out);
+    out.push_back(way.cross);
+    between(way.ring, way.side, ends[way.to].side, way.onward, out);
   };
 
   std::vector<Polyline> joined;
@@ -189,10 +282,10 @@ void ZigZag(LinePen& hatch, std::span<const std::span<const Pointf>> rings, doub
       std::vector<Pointf>& out = onward ? chain : back;
       uint32_t at = onward ? first * 2 + 1 : first * 2;
       for (;;) {
-        bool forward = true;
-        const uint32_t f = next(at, forward);
+        const Way way = next(at);
+        const uint32_t f = way.to;
         if (f == UINT32_MAX) break;
-        between(at, f, forward, out);
+        follow(at, way, out);
         const uint32_t line = f / 2;
         used[line] = 1;
         const Pointf enter = lines[line].points[f % 2], leave = lines[line].points[1 - f % 2];
