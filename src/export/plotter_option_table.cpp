@@ -21,7 +21,8 @@ constexpr PlotterFormatSet kSand = kGcodeBit | kThetaRhoBit;  // the files a san
 // Everything a pen plotter's G-code asks that a sand table's ball does not do.
 constexpr PlotterOptionIds kPenOptions = OptionBit(Id::kPenUp) | OptionBit(Id::kPenDown) | OptionBit(Id::kPenZ) |
                                          OptionBit(Id::kOrigin) | OptionBit(Id::kPause) | OptionBit(Id::kPasses) |
-                                         OptionBit(Id::kTolerance);
+                                         OptionBit(Id::kTolerance) | OptionBit(Id::kPen) | OptionBit(Id::kJoin) |
+                                         OptionBit(Id::kSeeThrough) | OptionBit(Id::kLiftSeconds);
 
 constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kSize, .formats = kAll, .field = &O::sizeMm, .check = ValueCheck::kPositive, .hi = kMaxSizeMm,

@@ -196,6 +196,9 @@ void PlotterOptionsDialog::NameFields() {
   origin = WidgetOf<QComboBox>(Id::kOrigin);
   pause = WidgetOf<QCheckBox>(Id::kPause);
   passes = WidgetOf<QSpinBox>(Id::kPasses);
+  join = WidgetOf<QDoubleSpinBox>(Id::kJoin);
+  seeThrough = WidgetOf<QCheckBox>(Id::kSeeThrough);
+  liftSeconds = WidgetOf<QDoubleSpinBox>(Id::kLiftSeconds);
   hatchOn = FieldOf(Id::kHatch) ? FieldOf(Id::kHatch)->toggle : nullptr;
   hatch = WidgetOf<QDoubleSpinBox>(Id::kHatch);
   hatchAngle = WidgetOf<QDoubleSpinBox>(Id::kHatchAngle);

@@ -586,8 +586,9 @@ class TestCommandLine : public QObject {
     QTest::newRow("sand table with a pen") << QStringList{"--export", "x.gcode", "--sand-table", "--size-mm", "400",
                                                           "--pen-up", "M5"}
                                            << 2
-                                           << "orbiloq: --sand-table replaces --tolerance-mm, --pen-up, --pen-down, "
-                                              "--pen-z, --origin, --pause-for-pens and --passes; give one or the other";
+                                           << "orbiloq: --sand-table replaces --pen-mm, --tolerance-mm, --pen-up, "
+                                              "--pen-down, --pen-z, --origin, --pause-for-pens, --passes, --join-mm, "
+                                              "--see-through and --lift-seconds; give one or the other";
     QTest::newRow("margin for a pen plotter") << QStringList{"--export", "x.gcode", "--margin", "5"} << 2
                                               << "orbiloq: --margin needs --sand-table";
     QTest::newRow("pen for a theta-rho file") << QStringList{"--export", "x.thr", "--pen-up", "M5"} << 2
@@ -808,7 +809,7 @@ class TestCommandLine : public QObject {
   void InfoPlottingTime() {
     Program program;
     const QStringList options = {"--size-mm", "150", "--copies", "3", "--turn-step", "40", "--passes", "2",
-                                 "--travel-feed", "3000", "--feed", "1500"};
+                                 "--travel-feed", "3000", "--feed", "1500", "--lift-seconds", "0.5"};
     const auto info = program.Run(QStringList{"--info"} + options);
     QCOMPARE(info.err, QString());
     const QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
@@ -834,7 +835,7 @@ class TestCommandLine : public QObject {
     // The file's numbers are rounded to micrometres.
     QCOMPARE_NEAR(o["penDownMm"].toDouble() / down, 1.0, 1e-4);
     QCOMPARE_NEAR(o["penUpMm"].toDouble(), up, 0.01);
-    QCOMPARE_NEAR(o["plotSeconds"].toDouble(), 60 * (down / 1500 + up / 3000), 0.1);
+    QCOMPARE_NEAR(o["plotSeconds"].toDouble(), 60 * (down / 1500 + up / 3000) + 0.5 * lifts, 0.1);
     // Without a size, no plotting time.
     QVERIFY(!QJsonDocument::fromJson(program.Run({"--info"}).out.toUtf8()).object().contains("penLifts"));
   }
