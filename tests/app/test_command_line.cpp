@@ -840,6 +840,64 @@ class TestCommandLine : public QObject {
     QVERIFY(!QJsonDocument::fromJson(program.Run({"--info"}).out.toUtf8()).object().contains("penLifts"));
   }
 
+  // By default the plotter files leave out what an upper layer's fill
+  // covers, as the window shows it; --see-through keeps every line, and a
+  // hidden upper layer covers nothing. --info's lifts, length and time are
+  // the file's, hatched, joined and hidden alike.
+  void UpperFillsHideLines_data() {
+    QTest::addColumn<bool>("upperVisible");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("upper layer shown") << true << QStringList{};
+    QTest::newRow("upper layer shown, hatched") << true << QStringList{"--hatch-mm", "0.8"};
+    QTest::newRow("upper layer hidden") << false << QStringList{"--hatch-mm", "0.8"};
+  }
+  void UpperFillsHideLines() {
+    QFETCH(bool, upperVisible);
+    QFETCH(QStringList, options);
+    Program program;
+    QVERIFY(WriteAll(program.Path("two.orbiloq"),
+                     QString("{\"format\": \"orbiloq-design\", \"layers\": [{}, {\"family\": \"epicycloid\", "
+                             "\"baseRadius\": 100, \"drawRadius\": 50, \"p\": 1, \"q\": 6, \"fillMain\": [\"#ffffff\", "
+                             "\"#ffffff\"], \"fillBack\": [null, null], \"visible\": %1}]}")
+                         .arg(upperVisible ? "true" : "false")
+                         .toUtf8()));
+    const QStringList common = QStringList{"--design", "two.orbiloq", "--size-mm", "150"} + options;
+    QCOMPARE(program.Run(QStringList{"--export", "hidden.gcode"} + common).code, 0);
+    QCOMPARE(program.Run(QStringList{"--export", "all.gcode", "--see-through"} + common).code, 0);
+    const QByteArray hidden = ReadAll(program.Path("hidden.gcode")), all = ReadAll(program.Path("all.gcode"));
+    // The pen's moves in the file: the length drawn and the lifts.
+    auto drawn = [](const QByteArray& text, int& lifts) {
+      double down = 0, x = 0, y = 0;
+      bool penDown = false;
+      lifts = 0;
+      for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromLatin1(raw);
+        if (line.startsWith("M3")) penDown = true;
+        if (line.startsWith("M5")) lifts += penDown, penDown = false;
+        static const QRegularExpression move("^G[01] X(-?[0-9.]+) Y(-?[0-9.]+)");
+        const QRegularExpressionMatch m = move.match(line);
+        if (!m.hasMatch()) continue;
+        const double nx = m.captured(1).toDouble(), ny = m.captured(2).toDouble();
+        if (penDown) down += std::hypot(nx - x, ny - y);
+        x = nx, y = ny;
+      }
+      return down;
+    };
+    int hiddenLifts = 0, allLifts = 0;
+    const double hiddenDown = drawn(hidden, hiddenLifts), allDown = drawn(all, allLifts);
+    if (upperVisible) {
+      // The white flower covers the lower curve's middle: less is drawn.
+      QVERIFY2(hiddenDown < allDown * 0.98, qPrintable(QString("%1 of %2 mm").arg(hiddenDown).arg(allDown)));
+    } else {
+      QCOMPARE(hidden, all);
+    }
+    const auto info = program.Run(QStringList{"--info"} + common);
+    QCOMPARE(info.err, QString());
+    const QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    QCOMPARE(o["penLifts"].toInt(), hiddenLifts);
+    QCOMPARE_NEAR(o["penDownMm"].toDouble() / hiddenDown, 1.0, 1e-4);
+  }
+
   // --info with a DST file: what the embroidery sews, as the file's header
   // and records say; a DST past its format's extent refused with the limit.
   void InfoStitches() {

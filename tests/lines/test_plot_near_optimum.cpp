@@ -273,11 +273,11 @@ class TestPlotNearOptimum : public QObject {
     QVERIFY(d.layers[1].pens[0].lines[0].points == (Stroke{{-5, 5}, {15, 5}}));
   }
 
-  // A line the cover only nears is the same line, with its colours.
+  // A line the cover only nears (a ring round it) is the same line, with its colours.
   void UncoveredLinesStayAsTheyAre() {
     LineDocument d;
     d.layers.resize(2);
-    const Stroke ring = Circle(30, 30, 4, 50);
+    const Stroke ring = Circle(5, 5, 9, 50);
     LinePen pen{"below", Color(), {{ring}, {{{-5, 5}, {-1, 5}}}}, {}};
     pen.colors = {{Color(1, 2, 3), std::vector<Color>(ring.size(), Color(4, 5, 6))}, {Color(7, 8, 9), {}}};
     d.layers[0].pens.push_back(pen);
