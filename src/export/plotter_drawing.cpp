@@ -151,11 +151,15 @@ Result<PlotMotion> ArrangeWithinBounds(LineDocument& lines, const PlotterOptions
   return motion;
 }
 
-PlotMotion ArrangeForMachine(LineDocument& lines, const PlotterOptions& options, Pointf home) {
+void PrepareForOrder(LineDocument& lines, const PlotterOptions& options) {
   const PenSteps steps(lines, options);
   const std::optional<LineHatch> hatch = HatchOf(options, true);
   if (hatch) HatchFills(lines, *hatch);
   steps.AfterHatch(lines, hatch);
+}
+
+PlotMotion ArrangeForMachine(LineDocument& lines, const PlotterOptions& options, Pointf home) {
+  PrepareForOrder(lines, options);
   return OrderForMachine(lines, MachineSteps{options.passes, options.JoinMm(), kOrderWork}, home);
 }
 

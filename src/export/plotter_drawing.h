@@ -28,6 +28,9 @@ std::optional<LineHatch> HatchOf(const PlotterOptions& options, bool pen = false
 // hops joined; every line drawn options.passes times. Returns the pen-up travel and the rest as G-code
 // draws it, back to `home` at the end.
 PlotMotion ArrangeForMachine(LineDocument& lines, const PlotterOptions& options, Pointf home);
+// What ArrangeForMachine does before it orders the lines: hatched,
+// zig-zagged, what upper fills cover left out.
+void PrepareForOrder(LineDocument& lines, const PlotterOptions& options);
 
 // The most a hatch may cost: its lines' crossings with the curves and the
 // back disc, counted before any line is made, which the sweep's time goes
