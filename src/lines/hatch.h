@@ -25,8 +25,9 @@ struct HatchRegion {
 // regions: a region thinner than the spacing may get no line, and no line
 // reaches outside. Each line a polyline of two points. Past `maxLines`
 // lines it keeps none and goes on counting them, into *made (when given).
+// `through`: a point the grid passes through in place of (0, 0).
 std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
-                                 size_t maxLines = SIZE_MAX, size_t* made = nullptr);
+                                 size_t maxLines = SIZE_MAX, size_t* made = nullptr, Pointf through = {0, 0});
 
 // The lines of a hatch as HatchLines lays them: which of them a side
 // crosses, counted without cutting them.
@@ -41,7 +42,7 @@ class HatchGrid {
   int64_t Crossings(std::span<const Pointf> ring) const;
 
  private:
-  friend std::vector<Polyline> HatchLines(std::span<const HatchRegion>, double, double, size_t, size_t*);
+  friend std::vector<Polyline> HatchLines(std::span<const HatchRegion>, double, double, size_t, size_t*, Pointf);
   Pointf ToFrame(Pointf p) const { return {p.x * c_ + p.y * s_, p.y * c_ - p.x * s_}; }
   // The lines a side crosses in the frame, half open: a.y <= k * spacing < b.y,
   // a.y < b.y. False when none, or past the range the sweep counts.

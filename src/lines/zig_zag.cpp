@@ -133,8 +133,9 @@ void ZigZag(LinePen& hatch, std::span<const std::span<const Pointf>> rings, doub
   if (!(l0 > 0)) return;
   const Pointf dir{d0.x / l0, d0.y / l0};
   std::vector<int64_t> row(lines.size());
+  const Pointf first = lines[0].points[0];
   for (size_t i = 0; i < lines.size(); ++i) {
-    const Pointf p = lines[i].points[0];
+    const Pointf p{lines[i].points[0].x - first.x, lines[i].points[0].y - first.y};
     row[i] = std::llround((p.y * dir.x - p.x * dir.y) / spacing);
   }
 
