@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "export/plotter_drawing.h"
 #include "export/plotter_options.h"
 #include "lines/machine_order.h"
@@ -75,6 +79,59 @@ DesignPlot ThreeLayers() {
   return BuildDesignPlot(design, 0, 0);
 }
 
+// A plain 2-opt and Or-opt over every pair and every place (no
+// neighbour lists, no budget), until no move shortens the pen-up travel:
+// the reference ImproveOrder is judged by. Closed strokes keep the entry
+// greedy chose.
+double FullTwoOptOrOpt(const LinePen& pen, Pointf start, std::optional<Pointf> end) {
+  struct Ends {
+    Pointf b, e;
+  };
+  std::vector<Ends> s;
+  for (const Polyline& l : pen.lines) s.push_back({l.points.front(), l.points.back()});
+  const size_t n = s.size();
+  auto d = [](Pointf a, Pointf b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  auto before = [&](size_t i) { return i == 0 ? start : s[i - 1].e; };
+  auto hop = [&](Pointf p, size_t i) { return i < n ? d(p, s[i].b) : end ? d(p, *end) : 0.0; };
+  auto flip = [&](size_t lo, size_t hi) {
+    std::reverse(s.begin() + lo, s.begin() + hi + 1);
+    for (size_t k = lo; k <= hi; ++k) std::swap(s[k].b, s[k].e);
+  };
+  for (bool better = true; better;) {
+    better = false;
+    for (size_t lo = 0; lo < n; ++lo)
+      for (size_t hi = lo; hi < n; ++hi) {
+        const double old = hop(before(lo), lo) + hop(s[hi].e, hi + 1);
+        const double now = d(before(lo), s[hi].e) + hop(s[lo].b, hi + 1);
+        if (now < old - 1e-9) flip(lo, hi), better = true;
+      }
+    for (size_t length = 1; length <= 3; ++length)
+      for (size_t i = 0; i + length <= n; ++i) {
+        const size_t last = i + length - 1;
+        const double removed = hop(before(i), i) + hop(s[last].e, last + 1) - hop(before(i), last + 1);
+        double best = removed - 1e-9;
+        size_t at = SIZE_MAX;
+        bool reversed = false;
+        for (size_t gap = 0; gap <= n; ++gap) {
+          if (gap >= i && gap <= last + 1) continue;
+          const double base = hop(before(gap), gap);
+          const double forward = d(before(gap), s[i].b) + hop(s[last].e, gap) - base;
+          const double backward = d(before(gap), s[last].e) + hop(s[i].b, gap) - base;
+          if (forward < best) best = forward, at = gap, reversed = false;
+          if (backward < best) best = backward, at = gap, reversed = true;
+        }
+        if (at == SIZE_MAX) continue;
+        if (reversed) flip(i, last);
+        if (at < i) std::rotate(s.begin() + at, s.begin() + i, s.begin() + last + 1);
+        else std::rotate(s.begin() + i, s.begin() + last + 1, s.begin() + at);
+        better = true;
+      }
+  }
+  double length = 0;
+  for (size_t i = 0; i <= n; ++i) length += hop(before(i), i);
+  return length;
+}
+
 // The order alone, from the greedy one, on the strokes a G-code file of
 // 200 mm orders (argument 0: three layers hatched at 1 mm, a rosette of 36
 // hatched at 0.3 mm, 720 copies with a Draw Radius step): the time of
@@ -132,6 +189,11 @@ void BM_ImproveOrder(benchmark::State& state) {
   state.counters["penUpGreedy"] = travel(0);
   state.counters["penUpBudget"] = travel(kOrderWork);
   state.counters["penUpConverged"] = travel(int64_t(1) << 40);
+  double full = 0;
+  for (size_t i = 0; i < pens.size(); ++i)
+    full += FullTwoOptOrOpt(pens[i].first, pens[i].second,
+                            i + 1 == pens.size() ? std::optional<Pointf>(Pointf{0, 0}) : std::nullopt);
+  state.counters["penUpFullTwoOptOrOpt"] = full;
 }
 
 BENCHMARK(BM_ImproveOrder)->ArgNames({"plot"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
