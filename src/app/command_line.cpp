@@ -692,7 +692,7 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
       motion = {{"penDownMm", m->penDownMm},
                 {"penUpMm", m->penUpMm},
                 {"penLifts", double(m->penLifts)},
-                {"plotSeconds", m->Seconds(plotterOptions_.feed, plotterOptions_.travelFeed)}};
+                {"plotSeconds", m->Seconds(plotterOptions_.feed, plotterOptions_.travelFeed, plotterOptions_.liftSeconds)}};
     } else if (const Error error = m.GetError();
                error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall ||
                error.Code() == ErrorCode::kMachinePoints) {

@@ -48,9 +48,9 @@ Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcod
   const bool centre = gcode && options.origin == PlotOrigin::Centre;
   const PlotterFormat format = judged.value_or(gcode ? PlotterFormat::kGcode : PlotterFormat::kHpgl);
   const double micrometre = std::pow(10.0, -kPlotterDecimals);
-  const FileUnit unit = format == PlotterFormat::kHpgl  ? FileUnit{"HPGL", 1.0 / kHpglUnitsPerMm}
-                        : format == PlotterFormat::kSvg ? FileUnit{"SVG", micrometre}
-                                                        : FileUnit{"G-code", micrometre, centre ? drawing->WidthMm() / 2 : 0};
+  const FileUnit unit = format == PlotterFormat::kHpgl  ? FileUnit{"HPGL", 1.0 / kHpglUnitsPerMm, 0, true}
+                        : format == PlotterFormat::kSvg ? FileUnit{"SVG", micrometre, 0, true}
+                                                        : FileUnit{"G-code", micrometre, centre ? drawing->WidthMm() / 2 : 0, true};
   const Result<PlotMotion> m = ArrangeWithinBounds(*drawing, options, MachineHome(*drawing, centre), unit);
   if (!m) return m.GetError();
   if (motion) *motion = *m;

@@ -16,17 +16,22 @@ struct PlotterOptions;
 // lines-only SVG): hatched, ordered and passed as the options ask, and
 // bounded before it is made.
 
-// The hatch the options ask for; nothing without one.
-std::optional<LineHatch> HatchOf(const PlotterOptions& options);
+// The hatch the options ask for; nothing without one. For a pen's file
+// (FileUnit::pen) no line shorter than the pen.
+std::optional<LineHatch> HatchOf(const PlotterOptions& options, bool pen = false);
 
-// The lines as a machine draws them best: with options.hatchMm each
-// layer's painted fills as hatch lines (HatchFills), past any limit; every
-// pen's lines in an order that keeps pen-up travel short, from `home` on,
-// each closed one starting where the pen is; every line drawn
-// options.passes times; a layer of a palette split into options.pens pens
-// (SplitIntoPens) after hatching. Returns the pen-up travel and the rest as G-code
+// The lines as a pen plotter's file draws them (FileUnit::pen): with
+// options.hatchMm each layer's painted fills as hatch lines (HatchFills),
+// past any limit; a layer of a palette split into options.pens pens
+// (SplitIntoPens) after hatching; the hatch in zig-zags along their fill's edge; what upper fills
+// cover left out; every pen's lines in an order that keeps pen-up travel
+// short, from `home` on, each closed one starting where the pen is; short
+// hops joined; every line drawn options.passes times. Returns the pen-up travel and the rest as G-code
 // draws it, back to `home` at the end.
 PlotMotion ArrangeForMachine(LineDocument& lines, const PlotterOptions& options, Pointf home);
+// What ArrangeForMachine does before it orders the lines: hatched,
+// zig-zagged, what upper fills cover left out.
+void PrepareForOrder(LineDocument& lines, const PlotterOptions& options);
 
 // The most a hatch may cost: its lines' crossings with the curves and the
 // back disc, counted before any line is made, which the sweep's time goes
@@ -48,6 +53,11 @@ struct FileUnit {
   const char* format;
   double unitMm;
   double shift = 0;
+  // A pen plotter's or a laser's file (G-code, HP-GL, the lines-only SVG):
+  // what the upper fills cover left out, hatch pieces shorter than the pen
+  // left out, hatch lines run on along their fill's edge, the order
+  // improved and short hops joined, as the options ask.
+  bool pen = false;
 };
 
 // ArrangeForMachine as a file is made with it: refused before hatching

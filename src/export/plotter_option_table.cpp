@@ -22,7 +22,8 @@ constexpr PlotterFormatSet kSand = kGcodeBit | kThetaRhoBit;  // the files a san
 // Everything a pen plotter's G-code asks that a sand table's ball does not do.
 constexpr PlotterOptionIds kPenOptions = OptionBit(Id::kPenUp) | OptionBit(Id::kPenDown) | OptionBit(Id::kPenZ) |
                                          OptionBit(Id::kOrigin) | OptionBit(Id::kPause) | OptionBit(Id::kPasses) |
-                                         OptionBit(Id::kTolerance);
+                                         OptionBit(Id::kTolerance) | OptionBit(Id::kPen) | OptionBit(Id::kJoin) |
+                                         OptionBit(Id::kSeeThrough) | OptionBit(Id::kLiftSeconds);
 
 constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kSize, .formats = kAll, .field = &O::sizeMm, .check = ValueCheck::kPositive, .hi = kMaxSizeMm,
@@ -46,9 +47,10 @@ constexpr PlotterOptionRow kRows[] = {
                               "No fills and no background: each curve a stroke of its line colour,\n"
                               "for plotters and laser cutters."),
      .movesMachine = true},
-    {.id = Id::kPen, .formats = kSvgBit, .field = &O::penMm, .check = ValueCheck::kPositive, .hi = kMaxPenMm,
+    {.id = Id::kPen, .formats = kMachines, .field = &O::penMm, .check = ValueCheck::kPositive, .hi = kMaxPenMm,
      .key = "penMm", .flag = "pen-mm", .valueName = "MM",
-     .help = "Stroke width of --lines-only in millimetres (default 0.3).", .needs = OptionBit(Id::kLinesOnly),
+     .help = "The pen's width in millimetres (default 0.3): --lines-only's strokes, the joins, and hatch pieces "
+             "shorter than it left out.", .needs = OptionBit(Id::kLinesOnly),
      .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Pen:"), .unit = FieldUnit::kMm, .fieldLo = 0.01,
      .fieldHi = kMaxPenMm, .decimals = 2},
     {.id = Id::kTolerance, .formats = kAll, .field = &O::toleranceMm, .check = ValueCheck::kRange, .lo = 0,
@@ -124,6 +126,33 @@ constexpr PlotterOptionRow kRows[] = {
                               "A line whose colour runs along it is drawn with this many pens at most,\n"
                               "each part with the pen nearest its colour."),
      .fieldLo = 0, .fieldHi = kMaxLinePens, .movesMachine = true},
+    {.id = Id::kJoin, .formats = kMachines, .field = &O::joinMm, .check = ValueCheck::kRange, .lo = 0,
+     .hi = kMaxPenMm, .key = "joinMm", .flag = "join-mm", .valueName = "J",
+     .help = "G-code, HPGL and --lines-only SVG: a hop of at most J mm to the next stroke is drawn with the pen "
+             "down, and hatch lines run on along their fill's edge (default the pen's width, --pen-mm; 0 = none).",
+     .needs = OptionBit(Id::kLinesOnly), .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Join:"),
+     .text = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "never"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "A hop this short to the next stroke is drawn with the pen down, and hatch lines\n"
+                              "run on along their fill's edge: fewer lifts. The pen's width marks nothing new."),
+     .unit = FieldUnit::kMm, .fieldLo = 0, .fieldHi = kMaxPenMm, .decimals = 2, .step = 0.1, .movesMachine = true,
+     .shown = [](const PlotterTakes&, const O& o) { return o.JoinMm(); }},
+    {.id = Id::kSeeThrough, .formats = kMachines, .field = &O::seeThrough, .key = "seeThrough",
+     .flag = "see-through",
+     .help = "G-code, HPGL and --lines-only SVG: keep every line, also those an upper layer's fill covers in the "
+             "picture.",
+     .needs = OptionBit(Id::kLinesOnly), .label = "",
+     .text = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "See through: keep the lines under upper layers' fills"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",
+                              "Off: what an upper layer's fill covers in the picture is left out, as the window shows it."),
+     .movesMachine = true},
+    {.id = Id::kLiftSeconds, .formats = kMachines, .field = &O::liftSeconds, .check = ValueCheck::kRange, .lo = 0,
+     .hi = kMaxLiftSeconds, .key = "liftSeconds", .flag = "lift-seconds", .valueName = "S",
+     .help = "Seconds a pen lift takes, for the plotting time (default 0.2).", .needs = OptionBit(Id::kLinesOnly),
+     .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Pen lift:"),
+     .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "What lifting the pen and putting it down again takes, for the plotting time."),
+     .unit = FieldUnit::kSeconds, .fieldLo = 0, .fieldHi = kMaxLiftSeconds, .decimals = 2, .step = 0.05,
+     .movesMachine = true},
     {.id = Id::kStitch, .formats = kDstBit, .field = &O::stitchMm, .check = ValueCheck::kRange, .lo = kMinStitchMm,
      .hi = kMaxStitchMm, .key = "stitchMm", .flag = "stitch-mm", .valueName = "MM",
      .help = "DST: the running stitch's length in millimetres (1 to 12.1, default 2.5).",

@@ -41,7 +41,7 @@ enum class ValueCheck {
 };
 
 // What the dialog's number field shows after it.
-enum class FieldUnit { kNone, kMm, kMmPerMin, kDegrees, kPercent };
+enum class FieldUnit { kNone, kMm, kMmPerMin, kDegrees, kPercent, kSeconds };
 
 struct PlotterOptionRow {
   PlotterOptionId id;

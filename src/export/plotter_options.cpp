@@ -78,6 +78,8 @@ bool PlotterOptionsValid(const PlotterOptions& o) {
   if (o.pens < 0 || o.pens > kMaxLinePens) return false;
   if (o.hatchMm && !HatchProblem(*o.hatchMm).empty()) return false;
   if (!PositiveValueProblem(o.travelFeed, kMaxFeed).empty()) return false;
+  if (o.joinMm && !Within(*o.joinMm, 0, kMaxPenMm, true)) return false;
+  if (!Within(o.liftSeconds, 0, kMaxLiftSeconds, true)) return false;
   if (o.toleranceMm && !Within(*o.toleranceMm, 0, kMaxToleranceMm, true)) return false;
   if (!(o.stitchMm >= kMinStitchMm && o.stitchMm <= kMaxStitchMm)) return false;
   if (!Within(o.sandMarginPercent, 0, kMaxSandMarginPercent, true) ||

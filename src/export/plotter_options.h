@@ -26,6 +26,9 @@ inline constexpr int kMaxPasses = 20;
 inline constexpr double kMinHatchMm = 0.05;
 inline constexpr double kDefaultHatchAngle = 45;
 inline constexpr double kDefaultTravelFeed = 6000;
+// What lifting the pen and putting it down again costs a machine, for the plotting time.
+inline constexpr double kDefaultLiftSeconds = 0.2;
+inline constexpr double kMaxLiftSeconds = 60;
 // Embroidery (DST): the running stitch's length; a DST record moves 12.1 mm at most.
 inline constexpr double kDefaultStitchMm = 2.5;
 inline constexpr double kMinStitchMm = 1;
@@ -54,7 +57,7 @@ enum class PlotterFormat { kSvg, kDxf, kGcode, kHpgl, kDst, kThetaRho };
 struct PlotterOptions {
   std::optional<double> sizeMm;       // the plot's width; the square box around the curves
   bool linesOnly = false;             // strokes only, no fills, no background (SVG)
-  double penMm = kDefaultPenMm;       // stroke width of lines-only files
+  double penMm = kDefaultPenMm;       // the pen's width: the lines-only SVG's strokes, the joins, the least hatch piece
   std::optional<double> toleranceMm;  // nothing: the format's default
   // G-code only. The commands are written into the file as given, one line each.
   std::string penUp = kDefaultPenUp;
@@ -72,6 +75,13 @@ struct PlotterOptions {
   std::optional<double> hatchMm;
   double hatchAngle = kDefaultHatchAngle;
   double travelFeed = kDefaultTravelFeed;  // mm per minute with the pen up, for the plotting time
+  // G-code, HP-GL and the lines-only SVG: a hop to the next stroke no longer
+  // than this drawn with the pen down (nothing: the pen's width; 0: none);
+  // every line kept, also those under an upper layer's fill; a lift's
+  // seconds in the plotting time.
+  std::optional<double> joinMm;
+  bool seeThrough = false;
+  double liftSeconds = kDefaultLiftSeconds;
   double stitchMm = kDefaultStitchMm;      // DST only
   // Theta-rho, and G-code for a sand table (sandTable: one path that never
   // lifts, sizeMm the table's diameter).
@@ -83,6 +93,7 @@ struct PlotterOptions {
   // SVG and DXF switch to millimetres once a size or lines only is asked for.
   bool InMillimetres() const { return sizeMm.has_value() || linesOnly; }
   double WidthMm() const { return sizeMm.value_or(kPrintedWidthMm); }
+  double JoinMm() const { return joinMm.value_or(penMm); }
   // SVG and DXF: off unless given; G-code and HPGL: kPlotterToleranceMm.
   double ToleranceMm(bool plotterFormat) const {
     return toleranceMm.value_or(plotterFormat ? kPlotterToleranceMm : 0.0);
@@ -129,7 +140,7 @@ inline constexpr PlotterFormatSet kThetaRhoBit = FormatBit(PlotterFormat::kTheta
 // (export/plotter_option_table.h), in its order.
 enum class PlotterOptionId {
   kSize, kLinesOnly, kPen, kTolerance, kPenUp, kPenDown, kPenZ, kFeed, kOrigin, kPause,
-  kPasses, kHatch, kHatchAngle, kTravelFeed, kPens,
+  kPasses, kHatch, kHatchAngle, kTravelFeed, kPens, kJoin, kSeeThrough, kLiftSeconds,
   kStitch,
   kSandTable, kSandMargin, kSandStart, kSandTolerance,
   kCount

@@ -40,7 +40,7 @@ Error WriteSvg(PlotLayers layers, const PlotterOptions& options, TextSink& out, 
     std::optional<LineDocument> lines = MachineLines(layers, options.WidthMm(), options.ToleranceMm(false), false);
     if (!lines) return Error(ErrorCode::kSvgTooLarge);
     const Result<PlotMotion> arranged = ArrangeWithinBounds(*lines, options, MachineHome(*lines, false),
-                                                            {"SVG", std::pow(10.0, -kPlotterDecimals)});
+                                                            {"SVG", std::pow(10.0, -kPlotterDecimals), 0, true});
     if (!arranged) return arranged.GetError();
     WriteLinesSvg(*lines, options.penMm, out, prologue);
     return {};

@@ -113,7 +113,7 @@ void InsideSpans(const std::vector<Crossing>& row, std::span<const HatchRegion> 
 }  // namespace
 
 std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
-                                 size_t maxLines, size_t* made) {
+                                 size_t maxLines, size_t* made, Pointf through) {
   std::vector<Polyline> lines;
   size_t count = 0;
   if (made) *made = 0;
@@ -121,7 +121,9 @@ std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double sp
   if (!grid.Valid()) return lines;
   const double c = grid.c_, s = grid.s_;
   // In the hatch's own frame the lines run along u, at v = k * spacing.
-  auto fromFrame = [&](double u, double v) { return Pointf{u * c - v * s, u * s + v * c}; };
+  // The grid's lines at v = k * spacing from `through`.
+  const double v0 = grid.ToFrame(through).y;
+  auto fromFrame = [&](double u, double v) { return Pointf{u * c - (v + v0) * s, u * s + (v + v0) * c}; };
 
   std::vector<Edge> edges;
   int64_t lowK = std::numeric_limits<int64_t>::max(), highK = std::numeric_limits<int64_t>::min();
@@ -131,7 +133,8 @@ std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double sp
       if (n < 2) continue;
       for (size_t i = 0; i < n; ++i) {
         // The closing side from the last point to the first, where they differ.
-        const Pointf p = grid.ToFrame(ring[i]), q = grid.ToFrame(ring[(i + 1) % n]);
+        Pointf p = grid.ToFrame(ring[i]), q = grid.ToFrame(ring[(i + 1) % n]);
+        p.y -= v0, q.y -= v0;
         if (!(p.y != q.y) || !std::isfinite(p.x + p.y + q.x + q.y)) continue;
         Edge e = p.y < q.y ? Edge{p, q, r} : Edge{q, p, r};
         double k0 = 0, k1 = 0;
@@ -225,10 +228,10 @@ LayerFills FillsOf(const PlotModel& model) {
 
 // The pen's lines, at most `room` of them (less those made); past it none
 // kept and the room gone. Every line is counted into `total`.
-void Hatch(LinePen& pen, std::span<const HatchRegion> regions, double spacing, double angle, size_t& room,
-           double& total) {
+void Hatch(LinePen& pen, std::span<const HatchRegion> regions, double spacing, double angle, Pointf through,
+           size_t& room, double& total) {
   size_t made = 0;
-  pen.lines = HatchLines(regions, spacing, angle, room, &made);
+  pen.lines = HatchLines(regions, spacing, angle, room, &made, through);
   total += double(made);
   room = made > room ? 0 : room - made;
 }
@@ -259,11 +262,14 @@ std::vector<LinePen> HatchPens(const LineDocument& lines, const LineLayer& layer
   for (const Polyline& ring : layer.pens.front().lines) regions.push_back({{ring.points}, false});
   const std::string named = layer.name.empty() ? std::string() : layer.name + ' ';
   const double angle = HatchAngle(lines, hatch);
+  // The grid through the lower-left corner whichever way y grows, so that
+  // a file y down holds the lines of one y up.
+  const Pointf through = lines.YUp() ? Pointf{0, 0} : Pointf{0, lines.WidthMm()};
   if (!fills.main.IsNull()) {
     LinePen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Fill" : named + "fill";
     pen.color = fills.main;
-    Hatch(pen, regions, hatch.spacing, angle, room, total);
+    Hatch(pen, regions, hatch.spacing, angle, through, room, total);
   }
   if (!fills.back.IsNull() && fills.disc) {
     // The disc, less what the curves' fills cover over it.
@@ -274,7 +280,7 @@ std::vector<LinePen> HatchPens(const LineDocument& lines, const LineLayer& layer
     LinePen& pen = pens.emplace_back();
     pen.name = named.empty() ? "Back fill" : named + "back fill";
     pen.color = fills.back;
-    Hatch(pen, regions, hatch.spacing, angle, room, total);
+    Hatch(pen, regions, hatch.spacing, angle, through, room, total);
   }
   const double least = hatch.leastMm;
   for (LinePen& pen : pens)
@@ -327,4 +333,14 @@ int64_t EstimateHatchCrossings(const LineDocument& lines, const LineHatch& hatch
     if (back) total += grid.Crossings(BackDisc(lines, model));
   }
   return total;
+}
+
+PaintedArea PaintedAreaOf(const LineDocument& lines, const LineLayer& layer) {
+  PaintedArea area;
+  if (!layer.source || layer.source->curves.empty() || layer.pens.empty() || !lines.frame) return area;
+  const LayerFills fills = FillsOf(*layer.source);
+  if (!fills.main.IsNull())
+    for (const Polyline& ring : layer.pens.front().lines) area.rings.push_back(ring.points);
+  if (!fills.back.IsNull() && fills.disc) area.disc = BackDisc(lines, *layer.source);
+  return area;
 }

@@ -25,8 +25,9 @@ struct HatchRegion {
 // regions: a region thinner than the spacing may get no line, and no line
 // reaches outside. Each line a polyline of two points. Past `maxLines`
 // lines it keeps none and goes on counting them, into *made (when given).
+// `through`: a point the grid passes through in place of (0, 0).
 std::vector<Polyline> HatchLines(std::span<const HatchRegion> regions, double spacing, double angleDegrees,
-                                 size_t maxLines = SIZE_MAX, size_t* made = nullptr);
+                                 size_t maxLines = SIZE_MAX, size_t* made = nullptr, Pointf through = {0, 0});
 
 // The lines of a hatch as HatchLines lays them: which of them a side
 // crosses, counted without cutting them.
@@ -41,7 +42,7 @@ class HatchGrid {
   int64_t Crossings(std::span<const Pointf> ring) const;
 
  private:
-  friend std::vector<Polyline> HatchLines(std::span<const HatchRegion>, double, double, size_t, size_t*);
+  friend std::vector<Polyline> HatchLines(std::span<const HatchRegion>, double, double, size_t, size_t*, Pointf);
   Pointf ToFrame(Pointf p) const { return {p.x * c_ + p.y * s_, p.y * c_ - p.x * s_}; }
   // The lines a side crosses in the frame, half open: a.y <= k * spacing < b.y,
   // a.y < b.y. False when none, or past the range the sweep counts.
@@ -74,3 +75,14 @@ std::optional<double> HatchFills(LineDocument& lines, const LineHatch& hatch, si
 // What hatching as HatchFills does would cost (HatchCrossings), counted
 // from the layers' pens as made, without making a line.
 int64_t EstimateHatchCrossings(const LineDocument& lines, const LineHatch& hatch);
+
+// What a layer's picture paints over the layers beneath it: the even-odd
+// inside of each of `rings` where its main fill paints (none where it
+// paints nothing), and its back disc where the back fill paints (empty
+// where it does not). Taken from the layer's first pen as made, in
+// millimetres; nothing without a source.
+struct PaintedArea {
+  std::vector<std::vector<Pointf>> rings;
+  std::vector<Pointf> disc;
+};
+PaintedArea PaintedAreaOf(const LineDocument& lines, const LineLayer& layer);

@@ -18,8 +18,11 @@ struct PlotMotion {
   // a hatch gives it more than one (MeasureMachineMotion; empty otherwise).
   std::vector<Color> pens = {};
 
-  // At `feed` mm a minute drawing and `travelFeed` travelling.
-  double Seconds(double feed, double travelFeed) const { return 60.0 * (penDownMm / feed + penUpMm / travelFeed); }
+  // At `feed` mm a minute drawing and `travelFeed` travelling, each lift
+  // taking liftSeconds.
+  double Seconds(double feed, double travelFeed, double liftSeconds) const {
+    return 60.0 * (penDownMm / feed + penUpMm / travelFeed) + liftSeconds * double(penLifts);
+  }
 };
 PlotMotion MeasureLines(const LineDocument& lines, Pointf home, bool returnHome);
 // Adds drawing `lines` in order to `motion`, the pen at `at` before and

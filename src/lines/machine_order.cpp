@@ -209,12 +209,53 @@ void RepeatLines(LinePen& pen, int passes) {
   }
 }
 
+void JoinHops(LinePen& pen, double joinMm) {
+  if (!(joinMm > 0) || pen.lines.size() < 2) return;
+  const bool colored = pen.colors.size() == pen.lines.size();
+  const double most = joinMm * joinMm;
+  size_t kept = 0;
+  for (size_t i = 0; i < pen.lines.size(); ++i) {
+    Polyline& line = pen.lines[i];
+    if (kept > 0 && !line.points.empty()) {
+      Polyline& last = pen.lines[kept - 1];
+      const bool sameColor = !colored || (pen.colors[kept - 1].points.empty() && pen.colors[i].points.empty() &&
+                                          pen.colors[kept - 1].line == pen.colors[i].line);
+      if (!last.points.empty() && sameColor && Distance2(last.points.back(), line.points.front()) <= most) {
+        // The hop drawn; a line that starts where the last ended goes on from its second point.
+        const size_t from = last.points.back() == line.points.front() ? 1 : 0;
+        last.points.insert(last.points.end(), line.points.begin() + from, line.points.end());
+        continue;
+      }
+    }
+    if (i != kept) {
+      pen.lines[kept] = std::move(line);
+      if (colored) pen.colors[kept] = std::move(pen.colors[i]);
+    }
+    ++kept;
+  }
+  pen.lines.resize(kept);
+  if (colored) pen.colors.resize(kept);
+}
+
 PlotMotion OrderForMachine(LineDocument& lines, int passes, Pointf home) {
+  return OrderForMachine(lines, MachineSteps{.passes = passes}, home);
+}
+
+PlotMotion OrderForMachine(LineDocument& lines, const MachineSteps& steps, Pointf home) {
   Pointf pen = home;
   PlotMotion motion;
+  // The last pen that draws goes home at the end: its order counts that hop.
+  const LinePen* lastPen = nullptr;
+  lines.ForEachPen([&](const LinePen& p) {
+    if (!p.lines.empty()) lastPen = &p;
+  });
   lines.ForEachPen([&](LinePen& p) {
+    const Pointf from = pen;
     OrderLines(p, pen);
-    RepeatLines(p, passes);
+    if (steps.orderWork > 0)
+      ImproveOrder(p, from, &p == lastPen ? std::optional<Pointf>(home) : std::nullopt, steps.orderWork);
+    JoinHops(p, steps.joinMm);
+    RepeatLines(p, steps.passes);
     AddMotion(motion, p.lines, pen);
   });
   motion.penUpMm += std::hypot(home.x - pen.x, home.y - pen.y);

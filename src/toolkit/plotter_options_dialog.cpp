@@ -41,6 +41,7 @@ QDoubleSpinBox* NumberField(QWidget* parent, const PlotterOptionRow& row, double
     case FieldUnit::kMmPerMin: box->setSuffix(PlotterOptionsDialog::tr(" mm/min")); break;
     case FieldUnit::kDegrees: box->setSuffix(QStringLiteral("°")); break;
     case FieldUnit::kPercent: box->setSuffix(QStringLiteral(" %")); break;
+    case FieldUnit::kSeconds: box->setSuffix(PlotterOptionsDialog::tr(" s")); break;
   }
   box->setValue(value);
   // Millimetres span from hundredths to metres: held arrows speed up.
@@ -196,6 +197,9 @@ void PlotterOptionsDialog::NameFields() {
   origin = WidgetOf<QComboBox>(Id::kOrigin);
   pause = WidgetOf<QCheckBox>(Id::kPause);
   passes = WidgetOf<QSpinBox>(Id::kPasses);
+  join = WidgetOf<QDoubleSpinBox>(Id::kJoin);
+  seeThrough = WidgetOf<QCheckBox>(Id::kSeeThrough);
+  liftSeconds = WidgetOf<QDoubleSpinBox>(Id::kLiftSeconds);
   hatchOn = FieldOf(Id::kHatch) ? FieldOf(Id::kHatch)->toggle : nullptr;
   hatch = WidgetOf<QDoubleSpinBox>(Id::kHatch);
   hatchAngle = WidgetOf<QDoubleSpinBox>(Id::kHatchAngle);
@@ -233,7 +237,7 @@ void PlotterOptionsDialog::UpdateTime() {
     plotTime->setText(said ? ErrorReason(error) : tr("not known for these answers"));
     return;
   }
-  const long long seconds = std::llround(m->Seconds(o.feed, o.travelFeed));
+  const long long seconds = std::llround(m->Seconds(o.feed, o.travelFeed, o.liftSeconds));
   const QString time = seconds >= 3600 ? tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60)
                        : seconds >= 60 ? tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60)
                                        : tr("%1 s").arg(seconds);

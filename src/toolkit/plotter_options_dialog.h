@@ -43,7 +43,7 @@ class PlotterOptionsDialog : public QDialog {
   QCheckBox* sizeOn = nullptr;  // SVG and DXF only
   QDoubleSpinBox* size = nullptr;
   QCheckBox* linesOnly = nullptr;  // SVG only
-  QDoubleSpinBox* pen = nullptr;   // SVG only
+  QDoubleSpinBox* pen = nullptr;   // the files a machine draws
   QDoubleSpinBox* tolerance = nullptr;
   QLineEdit* penUp = nullptr;  // G-code only, like the rest
   QLineEdit* penDown = nullptr;
@@ -54,6 +54,9 @@ class PlotterOptionsDialog : public QDialog {
   QCheckBox* hatchOn = nullptr;
   QDoubleSpinBox* hatch = nullptr;
   QDoubleSpinBox* hatchAngle = nullptr;
+  QDoubleSpinBox* join = nullptr;  // the files a machine draws, like the two below
+  QCheckBox* seeThrough = nullptr;
+  QDoubleSpinBox* liftSeconds = nullptr;
   QDoubleSpinBox* stitch = nullptr;  // DST only
   QLabel* plotTime = nullptr;  // what the machine's drawing comes to
   QDialogButtonBox* buttons = nullptr;

@@ -720,8 +720,9 @@ class TestCommandLine : public QObject {
     QTest::newRow("sand table with a pen") << QStringList{"--export", "x.gcode", "--sand-table", "--size-mm", "400",
                                                           "--pen-up", "M5"}
                                            << 2
-                                           << "orbiloq: --sand-table replaces --tolerance-mm, --pen-up, --pen-down, "
-                                              "--pen-z, --origin, --pause-for-pens and --passes; give one or the other";
+                                           << "orbiloq: --sand-table replaces --pen-mm, --tolerance-mm, --pen-up, "
+                                              "--pen-down, --pen-z, --origin, --pause-for-pens, --passes, --join-mm, "
+                                              "--see-through and --lift-seconds; give one or the other";
     QTest::newRow("margin for a pen plotter") << QStringList{"--export", "x.gcode", "--margin", "5"} << 2
                                               << "orbiloq: --margin needs --sand-table";
     QTest::newRow("pen for a theta-rho file") << QStringList{"--export", "x.thr", "--pen-up", "M5"} << 2
@@ -988,7 +989,7 @@ class TestCommandLine : public QObject {
   void InfoPlottingTime() {
     Program program;
     const QStringList options = {"--size-mm", "150", "--copies", "3", "--turn-step", "40", "--passes", "2",
-                                 "--travel-feed", "3000", "--feed", "1500"};
+                                 "--travel-feed", "3000", "--feed", "1500", "--lift-seconds", "0.5"};
     const auto info = program.Run(QStringList{"--info"} + options);
     QCOMPARE(info.err, QString());
     const QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
@@ -1014,9 +1015,67 @@ class TestCommandLine : public QObject {
     // The file's numbers are rounded to micrometres.
     QCOMPARE_NEAR(o["penDownMm"].toDouble() / down, 1.0, 1e-4);
     QCOMPARE_NEAR(o["penUpMm"].toDouble(), up, 0.01);
-    QCOMPARE_NEAR(o["plotSeconds"].toDouble(), 60 * (down / 1500 + up / 3000), 0.1);
+    QCOMPARE_NEAR(o["plotSeconds"].toDouble(), 60 * (down / 1500 + up / 3000) + 0.5 * lifts, 0.1);
     // Without a size, no plotting time.
     QVERIFY(!QJsonDocument::fromJson(program.Run({"--info"}).out.toUtf8()).object().contains("penLifts"));
+  }
+
+  // By default the plotter files leave out what an upper layer's fill
+  // covers, as the window shows it; --see-through keeps every line, and a
+  // hidden upper layer covers nothing. --info's lifts, length and time are
+  // the file's, hatched, joined and hidden alike.
+  void UpperFillsHideLines_data() {
+    QTest::addColumn<bool>("upperVisible");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("upper layer shown") << true << QStringList{};
+    QTest::newRow("upper layer shown, hatched") << true << QStringList{"--hatch-mm", "0.8"};
+    QTest::newRow("upper layer hidden") << false << QStringList{"--hatch-mm", "0.8"};
+  }
+  void UpperFillsHideLines() {
+    QFETCH(bool, upperVisible);
+    QFETCH(QStringList, options);
+    Program program;
+    QVERIFY(WriteAll(program.Path("two.orbiloq"),
+                     QString("{\"format\": \"orbiloq-design\", \"layers\": [{}, {\"family\": \"epicycloid\", "
+                             "\"baseRadius\": 100, \"drawRadius\": 50, \"p\": 1, \"q\": 6, \"fillMain\": [\"#ffffff\", "
+                             "\"#ffffff\"], \"fillBack\": [null, null], \"visible\": %1}]}")
+                         .arg(upperVisible ? "true" : "false")
+                         .toUtf8()));
+    const QStringList common = QStringList{"--design", "two.orbiloq", "--size-mm", "150"} + options;
+    QCOMPARE(program.Run(QStringList{"--export", "hidden.gcode"} + common).code, 0);
+    QCOMPARE(program.Run(QStringList{"--export", "all.gcode", "--see-through"} + common).code, 0);
+    const QByteArray hidden = ReadAll(program.Path("hidden.gcode")), all = ReadAll(program.Path("all.gcode"));
+    // The pen's moves in the file: the length drawn and the lifts.
+    auto drawn = [](const QByteArray& text, int& lifts) {
+      double down = 0, x = 0, y = 0;
+      bool penDown = false;
+      lifts = 0;
+      for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromLatin1(raw);
+        if (line.startsWith("M3")) penDown = true;
+        if (line.startsWith("M5")) lifts += penDown, penDown = false;
+        static const QRegularExpression move("^G[01] X(-?[0-9.]+) Y(-?[0-9.]+)");
+        const QRegularExpressionMatch m = move.match(line);
+        if (!m.hasMatch()) continue;
+        const double nx = m.captured(1).toDouble(), ny = m.captured(2).toDouble();
+        if (penDown) down += std::hypot(nx - x, ny - y);
+        x = nx, y = ny;
+      }
+      return down;
+    };
+    int hiddenLifts = 0, allLifts = 0;
+    const double hiddenDown = drawn(hidden, hiddenLifts), allDown = drawn(all, allLifts);
+    if (upperVisible) {
+      // The white flower covers the lower curve's middle: less is drawn.
+      QVERIFY2(hiddenDown < allDown * 0.98, qPrintable(QString("%1 of %2 mm").arg(hiddenDown).arg(allDown)));
+    } else {
+      QCOMPARE(hidden, all);
+    }
+    const auto info = program.Run(QStringList{"--info"} + common);
+    QCOMPARE(info.err, QString());
+    const QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    QCOMPARE(o["penLifts"].toInt(), hiddenLifts);
+    QCOMPARE_NEAR(o["penDownMm"].toDouble() / hiddenDown, 1.0, 1e-4);
   }
 
   // --info with a DST file: what the embroidery sews, as the file's header

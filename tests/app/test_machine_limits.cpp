@@ -215,9 +215,10 @@ class TestMachineLimits : public QObject {
     Program program;
     const bool svg = curve.contains("--lines-only");
     const QString file = svg ? "x.svg" : "x.gcode";
-    // Lines 1 mm apart: one passes within half a millimetre of the centre.
+    // Lines 1 mm apart: one passes within half a millimetre of the centre;
+    // not joined into zig-zags, so that each is a line of its own.
     const auto r = program.Run(QStringList{"--export", file, "--size-mm", "100", "--hatch-mm", "1", "--fill-back",
-                                           "#0000ff", "--no-gradient"} +
+                                           "#0000ff", "--no-gradient", "--join-mm", "0"} +
                                curve);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);

@@ -62,7 +62,10 @@ void AddStreamedRows() {
   QTest::newRow("dxf, simplified") << ".dxf" << simplified;
   QTest::newRow("script") << ".scr" << PlotterOptions();
   QTest::newRow("g-code") << ".gcode" << mm;
-  QTest::newRow("hp-gl") << ".hpgl" << mm;
+  // Twice over: the copies' strokes joined, once would not fill three chunks.
+  PlotterOptions twice = mm;
+  twice.passes = 2;
+  QTest::newRow("hp-gl, two passes") << ".hpgl" << twice;
 }
 
 // Restores the C locale whatever the test does.

@@ -841,6 +841,7 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     PlotterOptions options;
     options.sizeMm = 120;
     options.passes = passes;
+    options.joinMm = 0;  // each stroke and hatch line on its own
     if (hatch > 0) options.hatchMm = hatch;
     options.hatchAngle = angle;
     const Result<std::string> text = EncodeOutput(*FormatOfFile("x.gcode"), plot, options);
@@ -942,6 +943,8 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     PlotterOptions options;
     options.hatchMm = 0.4;
     options.hatchAngle = angle;
+    options.joinMm = 0;  // the lines as hatched, none too short for a pen left out
+    options.penMm = 0.001;
     const int64_t crossings = EstimateHatchCrossings(*drawing, options);
     const LineDocument counted = *drawing;
     ArrangeForMachine(*drawing, options, {0, 0});
@@ -976,6 +979,7 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
       std::optional<LineDocument> drawing = MachineLines(model, 150, kPlotterToleranceMm, true, false);
       PlotterOptions options;
       options.hatchMm = 0.5;
+      options.joinMm = 0;  // the lines as hatched
       ArrangeForMachine(*drawing, options, {0, 0});
       // The pens alone: the model they were made from goes here.
       return drawing->layers[0].pens;

@@ -295,7 +295,8 @@ class TestMachineOrder : public QObject {
     QCOMPARE_NEAR(m.penDownMm, 11.0, 1e-12);
     QCOMPARE_NEAR(m.penUpMm, 5.0 + 0.0 + 6.0 + 14.0, 1e-12);
     QCOMPARE(m.penLifts, int64_t(3));
-    QCOMPARE_NEAR(m.Seconds(600, 1500), 60.0 * (11.0 / 600 + 25.0 / 1500), 1e-12);
+    QCOMPARE_NEAR(m.Seconds(600, 1500, 0), 60.0 * (11.0 / 600 + 25.0 / 1500), 1e-12);
+    QCOMPARE_NEAR(m.Seconds(600, 1500, 0.25), 60.0 * (11.0 / 600 + 25.0 / 1500) + 3 * 0.25, 1e-12);
     QCOMPARE_NEAR(MeasureLines(pens, {0, 0}, false).penUpMm, 11.0, 1e-12);
   }
 };

@@ -43,8 +43,8 @@ QString Describe(const PlotterOptions& o) {
                      QString::fromStdString(o.penUp), QString::fromStdString(o.penDown), QString::number(o.feed),
                      QString::number(int(o.origin)), QString::number(o.pauseForPens), QString::number(o.passes),
                      o.hatchMm ? QString::number(*o.hatchMm) : "-", QString::number(o.hatchAngle),
-                     QString::number(o.stitchMm),
-                     QString::number(o.sandTable), QString::number(o.sandMarginPercent),
+                     o.joinMm ? QString::number(*o.joinMm) : "-", QString::number(o.seeThrough),
+                     QString::number(o.liftSeconds), QString::number(o.stitchMm), QString::number(o.sandTable), QString::number(o.sandMarginPercent),
                      QString::number(int(o.sandStart)), QString::number(o.sandTolerancePercent)}
       .join('|');
 }
@@ -125,7 +125,10 @@ class TestPlotterOptionsDialog : public QObject {
     QVERIFY(dialog.size && dialog.tolerance);
     QCOMPARE(dialog.sizeOn != nullptr, sizeOptional);
     QCOMPARE(dialog.linesOnly != nullptr, linesOnly);
-    QCOMPARE(dialog.pen != nullptr, linesOnly);
+    // The pen's width, the joins, what is hidden and a lift's time: the files a machine draws.
+    for (const QWidget* field : std::initializer_list<const QWidget*>{dialog.pen, dialog.join, dialog.seeThrough,
+                                                                       dialog.liftSeconds})
+      QCOMPARE(field != nullptr, Takes(format).Strokes());
     for (const QWidget* field : std::initializer_list<const QWidget*>{dialog.penUp, dialog.penDown, dialog.feed,
                                                                        dialog.origin, dialog.pause})
       QCOMPARE(field != nullptr, machine);
@@ -139,20 +142,24 @@ class TestPlotterOptionsDialog : public QObject {
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QStringList>("tabOrder");
     QTest::newRow("svg") << PlotterFormat::kSvg
-                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Plotting:", ""}
+                         << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Join:", "",
+                                        "Pen lift:", "Plotting:", ""}
                          << QStringList{"size", "sizeOn", "linesOnly", "pen", "tolerance", "passes", "hatchOn",
-                                        "hatch", "hatchAngle"};
+                                        "hatch", "hatchAngle", "join", "seeThrough", "liftSeconds"};
     QTest::newRow("dxf") << PlotterFormat::kDxf << QStringList{"Size:", "Tolerance:", "Pens:", ""}
                          << QStringList{"size", "sizeOn", "tolerance"};
     QTest::newRow("gcode") << PlotterFormat::kGcode
-                           << QStringList{"Size:", "Tolerance:", "Pen up:", "Pen down:", "Feed:", "Origin:", "",
-                                          "Passes:", "Hatch fills:", "Pens:", "", "Margin:", "Start at:",
-                                          "Path tolerance:", "Plotting:", ""}
-                           << QStringList{"size", "tolerance", "penUp", "penDown", "feed", "origin", "pause",
-                                          "passes", "hatchOn", "hatch", "hatchAngle"};
+                           << QStringList{"Size:", "Pen:", "Tolerance:", "Pen up:", "Pen down:", "Feed:", "Origin:",
+                                          "", "Passes:", "Hatch fills:", "Pens:", "Join:", "", "Pen lift:", "", "Margin:",
+                                          "Start at:", "Path tolerance:", "Plotting:", ""}
+                           << QStringList{"size", "pen", "tolerance", "penUp", "penDown", "feed", "origin", "pause",
+                                          "passes", "hatchOn", "hatch", "hatchAngle", "join", "seeThrough",
+                                          "liftSeconds"};
     QTest::newRow("hpgl") << PlotterFormat::kHpgl
-                          << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Plotting:", ""}
-                          << QStringList{"size", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle"};
+                          << QStringList{"Size:", "Pen:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Join:", "",
+                                         "Pen lift:", "Plotting:", ""}
+                          << QStringList{"size", "pen", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle",
+                                         "join", "seeThrough", "liftSeconds"};
     // Embroidery: no passes and no plotting time, the stitch's length last.
     QTest::newRow("dst") << PlotterFormat::kDst << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Stitch:", ""}
                          << QStringList{"size", "tolerance", "hatchOn", "hatch", "hatchAngle", "stitch"};
@@ -182,7 +189,8 @@ class TestPlotterOptionsDialog : public QObject {
         {"pen", dialog.pen},         {"tolerance", dialog.tolerance}, {"penUp", dialog.penUp},
         {"penDown", dialog.penDown}, {"feed", dialog.feed},       {"origin", dialog.origin},
         {"pause", dialog.pause},     {"passes", dialog.passes},   {"hatchOn", dialog.hatchOn},
-        {"hatch", dialog.hatch},     {"hatchAngle", dialog.hatchAngle}, {"stitch", dialog.stitch}};
+        {"hatch", dialog.hatch},     {"hatchAngle", dialog.hatchAngle}, {"stitch", dialog.stitch},
+        {"join", dialog.join},       {"seeThrough", dialog.seeThrough}, {"liftSeconds", dialog.liftSeconds}};
     QStringList walked;
     for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain())
       for (const auto& [name, field] : named)
@@ -306,6 +314,12 @@ class TestPlotterOptionsDialog : public QObject {
     gcode.hatchAngle->setValue(30);
     QCOMPARE(measured.passes, 3);
     QCOMPARE_NEAR(*measured.hatchMm, 0.8, 1e-12);
+    // Each lift a fifth of a second: 8 s more.
+    QCOMPARE(gcode.plotTime->text(), QString("about 2 min 44 s, 7.50 m drawn, 40 pen lifts"));
+    QVERIFY(gcode.liftSeconds);
+    gcode.liftSeconds->setValue(1);
+    QCOMPARE(gcode.plotTime->text(), QString("about 3 min 16 s, 7.50 m drawn, 40 pen lifts"));
+    gcode.liftSeconds->setValue(0);
     QCOMPARE(gcode.plotTime->text(), QString("about 2 min 36 s, 7.50 m drawn, 40 pen lifts"));
     const PlotterOptions o = gcode.Options();
     QCOMPARE(o.passes, 3);
@@ -466,6 +480,9 @@ class TestPlotterOptionsDialog : public QObject {
       o.passes = n;
       if (format != PlotterFormat::kSvg) o.hatchMm = 0.75 * n;
       o.hatchAngle = -15.5 * n;
+      if (format != PlotterFormat::kDxf) o.joinMm = 0.125 * n;
+      o.seeThrough = n % 2 == 0;
+      o.liftSeconds = 0.5 * n;
       o.stitchMm = 1.5 * n;
       o.sandTable = format == PlotterFormat::kGcode;
       o.sandMarginPercent = 1.5 * n;
@@ -490,6 +507,9 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 1,
       "hatchMm": null,
       "hatchAngle": -15.5,
+      "joinMm": 0.125,
+      "seeThrough": false,
+      "liftSeconds": 0.5,
       "stitchMm": 1.5,
       "sandTable": false,
       "sandMarginPercent": 1.5,
@@ -509,6 +529,9 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 2,
       "hatchMm": 1.5,
       "hatchAngle": -31.0,
+      "joinMm": null,
+      "seeThrough": true,
+      "liftSeconds": 1.0,
       "stitchMm": 3.0,
       "sandTable": false,
       "sandMarginPercent": 3.0,
@@ -528,6 +551,9 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 3,
       "hatchMm": 2.25,
       "hatchAngle": -46.5,
+      "joinMm": 0.375,
+      "seeThrough": false,
+      "liftSeconds": 1.5,
       "stitchMm": 4.5,
       "sandTable": true,
       "sandMarginPercent": 4.5,
@@ -547,6 +573,9 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 4,
       "hatchMm": 3.0,
       "hatchAngle": -62.0,
+      "joinMm": 0.5,
+      "seeThrough": true,
+      "liftSeconds": 2.0,
       "stitchMm": 6.0,
       "sandTable": false,
       "sandMarginPercent": 6.0,
@@ -566,6 +595,9 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 5,
       "hatchMm": 3.75,
       "hatchAngle": -77.5,
+      "joinMm": 0.625,
+      "seeThrough": false,
+      "liftSeconds": 2.5,
       "stitchMm": 7.5,
       "sandTable": false,
       "sandMarginPercent": 7.5,
@@ -585,6 +617,9 @@ class TestPlotterOptionsDialog : public QObject {
       "passes": 6,
       "hatchMm": 4.5,
       "hatchAngle": -93.0,
+      "joinMm": 0.75,
+      "seeThrough": true,
+      "liftSeconds": 3.0,
       "stitchMm": 9.0,
       "sandTable": false,
       "sandMarginPercent": 9.0,
