@@ -28,6 +28,9 @@ class ArmsDialog : public QDialog {
   bool ArmsAlone() const { return alone_ && !arms_.empty(); }
   // Shows it beside the window and brings it to the front.
   void ShowBeside();
+  // Off, every input is disabled (a blend draws no arms of its own); on,
+  // each is as the arms make it.
+  void SetEditable(bool on) { inputs_->setEnabled(on); }
   // The arm shown in the fields; -1 for none.
   int Current() const { return list->currentRow(); }
   // Where "From SVG File..." finds its file: a path, or empty when the
@@ -63,6 +66,7 @@ class ArmsDialog : public QDialog {
   void FieldEdited(SpinField* field);
   void TakeFourier(const std::vector<Pointf>& path, const QString& step);
 
+  QWidget* inputs_;
   std::vector<Arm> arms_;
   bool alone_ = false;
   CurveParams layer_;

@@ -90,6 +90,53 @@ class TestBlendWindow : public QObject {
     QVERIFY(!t.b.Control(kBlendSteps)->isEnabled());
   }
 
+  // A blend has no curve of its own to roll on a track, give arms or
+  // repeat: their buttons and commands are off, and their dialogs, open,
+  // show every input off but Close. A layer that is no blend has them back
+  // in the states its own inputs give them.
+  void CurveDialogsOffOnABlend() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.AddLayer();
+    t.Action("Arms")->trigger();
+    t.w.Arms().btnAdd->click();
+    QCOMPARE(t.w.GetDesign().At(1).params.arms.size(), size_t(1));
+    t.w.ShowTrack();
+    t.w.ShowRepeat();
+    t.Action("Blend")->trigger();
+    QVERIFY(t.w.GetDesign().SelectedLayer().blend);
+    ArmsDialog& arms = t.w.Arms();
+    TrackDialog& track = t.w.Track();
+    RepeatDialog& repeat = t.w.Repeat();
+    const std::vector<QObject*> off{t.Action("Arms"),  t.Action("Repeat"),       t.Action("Track"),
+                                    t.w.Layers().btnArms, t.w.Layers().btnRepeat, t.p.btnTrack,
+                                    arms.list,           arms.btnAdd,            arms.btnRemove,
+                                    arms.edLength,       arms.optAlone,          arms.edCount,
+                                    arms.btnFromCurve,   arms.btnFromSvg,        track.Shape,
+                                    track.edSides,       track.btnFromSvg,       track.edText,
+                                    track.cbFont,        repeat.Control(kInputCopies)};
+    const auto enabled = [](QObject* o) {
+      if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
+      return static_cast<QWidget*>(o)->isEnabled();
+    };
+    for (QObject* o : off) QVERIFY2(!enabled(o), qPrintable(o->objectName()));
+    for (QPushButton* close : {arms.btnClose, track.btnClose, repeat.btnClose}) QVERIFY(close->isEnabled());
+    // Its guide with the arm: everything on, but what its own choices turn
+    // off (no sides on a circle track).
+    t.w.SelectLayer(1);
+    for (QObject* o : off)
+      if (o != track.edSides) QVERIFY2(enabled(o), qPrintable(o->objectName()));
+    QVERIFY(!track.edSides->isEnabled());
+    t.w.SelectLayer(2);
+    QVERIFY(!arms.edLength->isEnabled());
+    // The blend undone, the layer below it is selected and all is back.
+    t.w.UndoStack().undo();
+    QVERIFY(!t.w.GetDesign().SelectedLayer().blend);
+    QVERIFY(t.Action("Arms")->isEnabled());
+    QVERIFY(arms.edLength->isEnabled());
+    QVERIFY(track.Shape->isEnabled());
+  }
+
   // Every control is live and one step; undo brings the blend and the
   // controls back.
   void EditsAreLiveSteps() {
