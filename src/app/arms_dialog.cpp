@@ -25,7 +25,7 @@ QString Number(double v) { return DoubleSpinField::FormatDouble(v); }
 
 }  // namespace
 
-ArmsDialog::ArmsDialog(QWidget* parent) : QDialog(parent), title_(tr("Arms")) {
+ArmsDialog::ArmsDialog(QWidget* parent) : LiveDialog(parent), title_(tr("Arms")) {
   setObjectName(QStringLiteral("ArmsDialog"));
   setModal(false);
   list = Named(new QListWidget, "lstArms");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plot/curve_params.h"
+#include "toolkit/live_dialog.h"
 #include "toolkit/spin_field.h"
 
 // Layer > Arms: the selected layer's more arms, a list of them (each a
@@ -16,7 +17,7 @@
 // into a field one step until it ends). Fourier arms take the place of the
 // list from the layer's own curve or from an SVG file's closed path; the
 // roulette then gives way to them.
-class ArmsDialog : public QDialog {
+class ArmsDialog : public LiveDialog {
   Q_OBJECT
 
  public:

@@ -54,7 +54,7 @@ SettingsControl* Data(QWidget* control) { return dynamic_cast<SettingsControl*>(
 
 }  // namespace
 
-BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
+BlendDialog::BlendDialog(QWidget* parent) : LiveDialog(parent) {
   setObjectName(QStringLiteral("BlendDialog"));
   setModal(false);
   auto* grid = new QGridLayout;

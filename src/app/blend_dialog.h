@@ -8,13 +8,14 @@
 
 #include "plot/design.h"
 #include "settings/settings_control.h"
+#include "toolkit/live_dialog.h"
 
 // Layer > Blend: the selected blend layer's inputs (the rows of
 // kBlendInputs), one control a row made from its kind: a list of the
 // design's layers for a guide, a choice, a number field, an option, a
 // colour button. Not modal; every change is live and a step of its own,
 // named after its row ("Change Waves"), as the window's other editors are.
-class BlendDialog : public QDialog {
+class BlendDialog : public LiveDialog {
   Q_OBJECT
 
  public:

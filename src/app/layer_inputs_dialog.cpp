@@ -18,7 +18,7 @@ constexpr int kFieldWidth = 90;
 
 LayerInputsDialog::LayerInputsDialog(QWidget* parent, const QString& objectName, const QString& title,
                                      std::span<const Row> rows)
-    : QDialog(parent), title_(title) {
+    : LiveDialog(parent), title_(title) {
   setObjectName(objectName);
   setModal(false);
   // Labels right-aligned in one column, the controls left-aligned in the

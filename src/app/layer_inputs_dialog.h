@@ -8,6 +8,7 @@
 
 #include "app/input_editor.h"
 #include "toolkit/color_pusher.h"
+#include "toolkit/live_dialog.h"
 #include "toolkit/switch_field.h"
 
 // A dialog beside the window, not modal, over some of the selected layer's
@@ -17,7 +18,7 @@
 // rebuilds and is a step named after its input, the window's Undo and Redo
 // keys and its Copy work inside it, and the window shows the selected layer
 // in it.
-class LayerInputsDialog : public QDialog {
+class LayerInputsDialog : public LiveDialog {
   Q_OBJECT
 
  public:

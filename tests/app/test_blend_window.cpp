@@ -1,6 +1,8 @@
 // Layer > Blend: a blend made of the selected layer and the one below, its
 // dialog live and a step a change, guides that stay, and the blend designs.
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QTest>
 
@@ -135,6 +137,72 @@ class TestBlendWindow : public QObject {
     QVERIFY(t.Action("Arms")->isEnabled());
     QVERIFY(arms.edLength->isEnabled());
     QVERIFY(track.Shape->isEnabled());
+  }
+
+  // In a dialog beside the window, Enter in a field takes what was typed
+  // and presses no button: not the first colour button (its menu would
+  // open), nor Add Arm, nor Close; no button is drawn as the default.
+  void EnterInAFieldPressesNoButton_data() {
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("blend") << 0;
+    QTest::newRow("arms") << 1;
+    QTest::newRow("repeat") << 2;
+    QTest::newRow("track") << 3;
+  }
+  void EnterInAFieldPressesNoButton() {
+    QFETCH(int, dialog);
+    Window t;
+    QVERIFY(t.Ready());
+    QDialog* shown = nullptr;
+    SpinField* field = nullptr;
+    if (dialog == 0) {
+      t.w.AddLayer();
+      t.Action("Blend")->trigger();
+      shown = &t.b;
+      field = static_cast<SpinField*>(t.b.Control(kBlendSteps));
+    } else if (dialog == 1) {
+      t.Action("Arms")->trigger();
+      t.w.Arms().btnAdd->click();
+      shown = &t.w.Arms();
+      field = t.w.Arms().edLength;
+    } else if (dialog == 2) {
+      t.w.ShowRepeat();
+      shown = &t.w.Repeat();
+      field = t.w.Repeat().Field(kInputCopies);
+    } else {
+      t.w.ShowTrack();
+      static_cast<SwitchField*>(t.w.Track().Control(kInputTrack))->Case(1)->click();
+      shown = &t.w.Track();
+      field = t.w.Track().Field(kInputTrackStraight);
+    }
+    QTRY_VERIFY(shown->isVisible());
+    shown->activateWindow();
+    QTRY_VERIFY(shown->isActiveWindow());
+    const auto defaults = [shown] {
+      QStringList named;
+      for (QPushButton* b : shown->findChildren<QPushButton*>())
+        if (b->isDefault()) named << b->objectName() + "/" + b->text();
+      return named;
+    };
+    QCOMPARE(defaults(), QStringList());
+    const size_t arms = t.w.GetDesign().SelectedLayer().params.arms.size();
+    const int steps = t.w.UndoStack().count();
+    t.Type(field, "7");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(t.w.GetDesign().SelectedLayer().params.arms.size(), arms);
+    QCOMPARE(field->text(), QString("7"));
+    QCOMPARE(t.w.UndoStack().count(), steps + 1);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(defaults(), QStringList());
+    // A focused button takes Enter as it takes Space.
+    QPushButton* close = shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    close->setFocus();
+    QTRY_VERIFY(close->hasFocus());
+    QTest::keyClick(close, Qt::Key_Return);
+    QTRY_VERIFY(!shown->isVisible());
   }
 
   // Every control is live and one step; undo brings the blend and the
