@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "plot/blend.h"
 #include "toolkit/color_pusher.h"
@@ -50,6 +51,8 @@ QString RangeText(const BlendInput& row) {
       .arg(QString::number(row.low, 'g', 15), QString::number(row.high, 'g', 15));
 }
 
+constexpr int kMostListWidth = 360;
+
 SettingsControl* Data(QWidget* control) { return dynamic_cast<SettingsControl*>(control); }
 
 }  // namespace
@@ -65,6 +68,8 @@ BlendDialog::BlendDialog(QWidget* parent) : LiveDialog(parent) {
     switch (row.kind) {
       case BlendInputKind::kLayer: {
         auto* list = new QComboBox;
+        // Its width follows the names, renamed or not (Show).
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         connect(list, &QComboBox::activated, this, [this, list] { emit UserChanged(list); });
         control = list;
         break;
@@ -167,6 +172,8 @@ void BlendDialog::Show(const Design& design) {
       for (int i = 0; i < design.Count(); ++i)
         list->addItem(QStringLiteral("%1  %2").arg(i + 1).arg(QString::fromStdString(design.At(i).name)), i);
       list->setCurrentIndex(isBlend_ ? int(row.get(shown_)) : -1);
+      // As wide as the longest name, to a bound: the dialog grows with it.
+      list->setMinimumWidth(std::min(list->sizeHint().width(), kMostListWidth));
       continue;
     }
     switch (row.kind) {

@@ -123,12 +123,15 @@ class TestBlendWindow : public QObject {
     };
     for (QObject* o : off) QVERIFY2(!enabled(o), qPrintable(o->objectName()));
     for (QPushButton* close : {arms.btnClose, track.btnClose, repeat.btnClose}) QVERIFY(close->isEnabled());
+    // Nor does it roll a circle.
+    QCOMPARE(t.p.RollingRad->text(), QString());
     // Its guide with the arm: everything on, but what its own choices turn
     // off (no sides on a circle track).
     t.w.SelectLayer(1);
     for (QObject* o : off)
       if (o != track.edSides) QVERIFY2(enabled(o), qPrintable(o->objectName()));
     QVERIFY(!track.edSides->isEnabled());
+    QVERIFY(t.p.RollingRad->text().startsWith("Rolling Radius : "));
     t.w.SelectLayer(2);
     QVERIFY(!arms.edLength->isEnabled());
     // The blend undone, the layer below it is selected and all is back.
@@ -271,6 +274,15 @@ class TestBlendWindow : public QObject {
     // A guide renamed is named so in the lists.
     t.w.RenameLayer(0, "Edge");
     QCOMPARE(from->itemText(0), QString("1  Edge"));
+    // Renamed long while the dialog is shown, the lists grow to show it, to a bound.
+    const QString longName = "The inner edge of the banknote's border";
+    t.w.RenameLayer(0, longName);
+    QTRY_VERIFY(from->width() >= from->fontMetrics().horizontalAdvance("1  " + longName));
+    t.w.RenameLayer(0, QString(300, 'x'));
+    QTRY_VERIFY(from->width() >= 360);
+    QTest::qWait(20);
+    QVERIFY(t.b.width() < 800);
+    t.w.RenameLayer(0, "Edge");
     // The blend goes first, then its guides may.
     t.w.RemoveLayer();
     QCOMPARE(t.w.GetDesign().Count(), 2);
