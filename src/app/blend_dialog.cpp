@@ -152,6 +152,8 @@ BlendDialog::BlendDialog(QWidget* parent) : LiveDialog(parent) {
   layout->addWidget(note);
   layout->addLayout(grid);
   layout->addWidget(buttons);
+  // Tab as the buttons stand, Hide Guides left of Close.
+  QWidget::setTabOrder(btnHideGuides, btnClose);
   Show(Design());
 }
 

@@ -142,6 +142,38 @@ class TestBlendWindow : public QObject {
     QVERIFY(track.Shape->isEnabled());
   }
 
+  // Tab goes down the rows the kind uses, then along the buttons from
+  // left to right.
+  void TabGoesDownTheRows() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.AddLayer();
+    t.Action("Blend")->trigger();
+    QTRY_VERIFY(t.b.isVisible());
+    const auto order = [&t] {
+      QStringList names;
+      QWidget* first = t.b.Control(kBlendFrom);
+      QWidget* w = first;
+      do {
+        // A spin field's own line edit is the field; a choice's buttons go by its name.
+        const QString name = w->objectName();
+        const auto* button = qobject_cast<QPushButton*>(w);
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&t.b) && !name.startsWith("qt_"))
+          names << (button && !button->text().isEmpty() ? button->text()
+                    : name.isEmpty()                    ? w->parentWidget()->objectName()
+                                                        : name);
+        w = w->nextInFocusChain();
+      } while (w != first && names.size() < 40);
+      return names;
+    };
+    const QString close = t.b.btnClose->text();
+    QCOMPARE(order(), (QStringList{"from", "to", "by", "kind", "steps", "ends", "turnStep", "lastLineColor",
+                                   "Hide Guides", close}));
+    static_cast<SwitchField*>(t.b.Control(kBlendKind))->Case(1)->click();
+    QCOMPARE(order(), (QStringList{"from", "to", "by", "kind", "waves", "lines", "shape", "loop", "turnStep",
+                                   "lastLineColor", "Hide Guides", close}));
+  }
+
   // In a dialog beside the window, Enter in a field takes what was typed
   // and presses no button: not the first colour button (its menu would
   // open), nor Add Arm, nor Close; no button is drawn as the default.
