@@ -132,7 +132,9 @@ BlendDialog::BlendDialog(QWidget* parent) : LiveDialog(parent) {
       auto* beside = new QHBoxLayout(holder);
       beside->setContentsMargins(0, 0, 0, 0);
       beside->addWidget(control);
-      beside->addWidget(new QLabel(tr("°")));
+      turnUnit_ = new QLabel(tr("°"));
+      turnUnit_->setObjectName(QStringLiteral("turnStepUnit"));
+      beside->addWidget(turnUnit_);
       beside->addStretch();
       grid->addWidget(holder, line, 1, Qt::AlignLeft | top);
     } else {
@@ -235,6 +237,7 @@ void BlendDialog::EnableFields() {
     const bool on = isBlend_ && row.UsedFor(kind);
     Control(row.id)->setEnabled(on);
     labels_[size_t(row.id)]->setEnabled(on);
+    if (row.id == kBlendTurnStep) turnUnit_->setEnabled(on);
   }
 }
 

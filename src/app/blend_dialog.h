@@ -48,6 +48,7 @@ class BlendDialog : public LiveDialog {
 
   std::array<QWidget*, kBlendInputCount> controls_{};
   std::array<QLabel*, kBlendInputCount> labels_{};
+  QLabel* turnUnit_ = nullptr;  // the turn step's "°", on and off with it
   Blend shown_;
   bool isBlend_ = false;
 };

@@ -90,6 +90,8 @@ class TestBlendWindow : public QObject {
     QVERIFY(t.b.note->text().contains("no blend"));
     QVERIFY(t.p.Editor().Control(kInputValueP)->isEnabled());
     QVERIFY(!t.b.Control(kBlendSteps)->isEnabled());
+    // Every row is off, the turn's unit with its field.
+    QVERIFY(!t.b.findChild<QLabel*>("turnStepUnit")->isEnabled());
   }
 
   // A blend has no curve of its own to roll on a track, give arms or
