@@ -26,7 +26,7 @@ QString Number(double v) { return DoubleSpinField::FormatDouble(v); }
 
 }  // namespace
 
-ArmsDialog::ArmsDialog(QWidget* parent) : QDialog(parent), title_(tr("Arms")) {
+ArmsDialog::ArmsDialog(QWidget* parent) : LiveDialog(parent), title_(tr("Arms")) {
   setObjectName(QStringLiteral("ArmsDialog"));
   setModal(false);
   list = Named(new QListWidget, "lstArms");
@@ -105,12 +105,18 @@ ArmsDialog::ArmsDialog(QWidget* parent) : QDialog(parent), title_(tr("Arms")) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   btnClose = buttons->button(QDialogButtonBox::Close);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  // The inputs in one widget, so that they can all be turned off at once
+  // and come back in the states the arms give them.
+  inputs_ = new QWidget;
+  auto* inputs = new QVBoxLayout(inputs_);
+  inputs->setContentsMargins(0, 0, 0, 0);
+  inputs->addWidget(list);
+  inputs->addLayout(listButtons);
+  inputs->addLayout(grid);
+  inputs->addWidget(optAlone);
+  inputs->addLayout(fourier);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(list);
-  layout->addLayout(listButtons);
-  layout->addLayout(grid);
-  layout->addWidget(optAlone);
-  layout->addLayout(fourier);
+  layout->addWidget(inputs_);
   layout->addWidget(buttons);
 
   connect(list, &QListWidget::currentRowChanged, this, [this] { ShowFields(); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plot/curve_params.h"
+#include "toolkit/live_dialog.h"
 #include "toolkit/spin_field.h"
 
 // Layer > Arms: the selected layer's more arms, a list of them (each a
@@ -17,7 +18,7 @@
 // into a field one step until it ends). Fourier arms take the place of the
 // list from the layer's own curve or from an SVG file's closed path; the
 // roulette then gives way to them.
-class ArmsDialog : public QDialog {
+class ArmsDialog : public LiveDialog {
   Q_OBJECT
 
  public:
@@ -29,6 +30,9 @@ class ArmsDialog : public QDialog {
   bool ArmsAlone() const { return alone_ && !arms_.empty(); }
   // Shows it beside the window and brings it to the front.
   void ShowBeside();
+  // Off, every input is disabled (a blend draws no arms of its own); on,
+  // each is as the arms make it.
+  void SetEditable(bool on) { inputs_->setEnabled(on); }
   // The arm shown in the fields; -1 for none.
   int Current() const { return list->currentRow(); }
   // Where "From SVG File..." finds its file: a path, or empty when the
@@ -65,6 +69,7 @@ class ArmsDialog : public QDialog {
   void TakeFourier(const std::vector<Pointf>& path, const QString& step);
 
   std::array<SpinField*, kArmFieldCount> fields_{};
+  QWidget* inputs_;
   std::vector<Arm> arms_;
   bool alone_ = false;
   CurveParams layer_;

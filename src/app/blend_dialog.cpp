@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "plot/blend.h"
 #include "toolkit/color_pusher.h"
@@ -50,11 +51,13 @@ QString RangeText(const BlendInput& row) {
       .arg(QString::number(row.low, 'g', 15), QString::number(row.high, 'g', 15));
 }
 
+constexpr int kMostListWidth = 360;
+
 SettingsControl* Data(QWidget* control) { return dynamic_cast<SettingsControl*>(control); }
 
 }  // namespace
 
-BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
+BlendDialog::BlendDialog(QWidget* parent) : LiveDialog(parent) {
   setObjectName(QStringLiteral("BlendDialog"));
   setModal(false);
   auto* grid = new QGridLayout;
@@ -65,6 +68,8 @@ BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
     switch (row.kind) {
       case BlendInputKind::kLayer: {
         auto* list = new QComboBox;
+        // Its width follows the names, renamed or not (Show).
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         connect(list, &QComboBox::activated, this, [this, list] { emit UserChanged(list); });
         control = list;
         break;
@@ -127,7 +132,9 @@ BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
       auto* beside = new QHBoxLayout(holder);
       beside->setContentsMargins(0, 0, 0, 0);
       beside->addWidget(control);
-      beside->addWidget(new QLabel(tr("°")));
+      turnUnit_ = new QLabel(tr("°"));
+      turnUnit_->setObjectName(QStringLiteral("turnStepUnit"));
+      beside->addWidget(turnUnit_);
       beside->addStretch();
       grid->addWidget(holder, line, 1, Qt::AlignLeft | top);
     } else {
@@ -147,6 +154,8 @@ BlendDialog::BlendDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(note);
   layout->addLayout(grid);
   layout->addWidget(buttons);
+  // Tab as the buttons stand, Hide Guides left of Close.
+  QWidget::setTabOrder(btnHideGuides, btnClose);
   Show(Design());
 }
 
@@ -167,6 +176,8 @@ void BlendDialog::Show(const Design& design) {
       for (int i = 0; i < design.Count(); ++i)
         list->addItem(QStringLiteral("%1  %2").arg(i + 1).arg(QString::fromStdString(design.At(i).name)), i);
       list->setCurrentIndex(isBlend_ ? int(row.get(shown_)) : -1);
+      // As wide as the longest name, to a bound: the dialog grows with it.
+      list->setMinimumWidth(std::min(list->sizeHint().width(), kMostListWidth));
       continue;
     }
     switch (row.kind) {
@@ -226,6 +237,7 @@ void BlendDialog::EnableFields() {
     const bool on = isBlend_ && row.UsedFor(kind);
     Control(row.id)->setEnabled(on);
     labels_[size_t(row.id)]->setEnabled(on);
+    if (row.id == kBlendTurnStep) turnUnit_->setEnabled(on);
   }
 }
 

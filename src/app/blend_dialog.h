@@ -8,13 +8,14 @@
 
 #include "plot/design.h"
 #include "settings/settings_control.h"
+#include "toolkit/live_dialog.h"
 
 // Layer > Blend: the selected blend layer's inputs (the rows of
 // kBlendInputs), one control a row made from its kind: a list of the
 // design's layers for a guide, a choice, a number field, an option, a
 // colour button. Not modal; every change is live and a step of its own,
 // named after its row ("Change Waves"), as the window's other editors are.
-class BlendDialog : public QDialog {
+class BlendDialog : public LiveDialog {
   Q_OBJECT
 
  public:
@@ -47,6 +48,7 @@ class BlendDialog : public QDialog {
 
   std::array<QWidget*, kBlendInputCount> controls_{};
   std::array<QLabel*, kBlendInputCount> labels_{};
+  QLabel* turnUnit_ = nullptr;  // the turn step's "°", on and off with it
   Blend shown_;
   bool isBlend_ = false;
 };

@@ -623,10 +623,18 @@ void CommandLine::ListLayers(const Design& design) const {
     const Layer& layer = design.At(i);
     // One line a layer, whatever the name holds.
     const QByteArray name = TerminalText(QString::fromStdString(layer.name)).toUtf8();
+    if (layer.blend) {
+      // A blend draws no family, P nor Q of its own: in their columns what
+      // it is, its lines and the waves a line swings (0 for steps).
+      std::printf("%d\t%s\tblend\t%d\t%d\t%s%s\n", i + 1, name.constData(), int(BlendLineCount(*layer.blend)),
+                  layer.blend->wave ? int(layer.blend->waves) : 0, layer.visible ? "visible" : "hidden",
+                  BlendOf(layer).c_str());
+      continue;
+    }
     std::printf("%d\t%s\t%s\t%d\t%d\t%s%s\n", i + 1, name.constData(),
                 FamilyName(layer.params.family), int(layer.params.valueP),
                 int(layer.params.valueQ), layer.visible ? "visible" : "hidden",
-                (TrackAndCopies(layer.params) + BlendOf(layer)).c_str());
+                TrackAndCopies(layer.params).c_str());
   }
 }
 
@@ -647,9 +655,6 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
   Design zoomed = design;
   zoomed.zoomToFit = fit_.has_value();
   const std::optional<double> scale = DesignFitScale(zoomed, view, view);
-  const CurveParams& params = design.SelectedLayer().params;
-  const CurveGeometry geometry = GenerateScaledCurve(params, scale);
-  const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
   // Given a size, what a G-code file of these options takes to plot; for a
   // sand table, the ball's travel.
   std::vector<std::pair<std::string, double>> motion;
@@ -701,17 +706,29 @@ int CommandLine::PrintInfo(const DesignPlot& plot, const Design& design, int vie
       code = 1;
     }
   }
-  if (design.SelectedLayer().blend) {
-    // A blend's own facts beside those of its layer's curve inputs.
-    const BlendFacts blend = ComputeBlendFacts(design, design.Selected(), scale);
-    const double mm = PrintedMillimetresPerUnit(plot);
+  const Layer& layer = design.SelectedLayer();
+  const double mm = PrintedMillimetresPerUnit(plot);
+  if (layer.blend) {
+    // A blend's own facts: its curve inputs draw nothing.
+    const int index = design.Selected();
+    const Blend& b = *layer.blend;
+    const BlendFacts blend = ComputeBlendFacts(design, index, scale);
     motion.insert(motion.begin(), {{"blendLines", double(blend.lines)},
                                    {"blendLength", blend.length},
                                    {"blendLengthMm", blend.length * mm},
-                                   {"blendLinesCoincide", blend.coincide ? 1.0 : 0.0}});
+                                   {"blendLinesCoincide", blend.coincide ? 1.0 : 0.0},
+                                   {"extent", BlendLayerExtent(design, index, scale)},
+                                   {"millimetresPerUnit", mm}});
+    const QString name = QStringLiteral("Blend of %1 and %2")
+                             .arg(TerminalText(QString::fromStdString(design.At(b.from).name)),
+                                  TerminalText(QString::fromStdString(design.At(b.to).name)));
+    std::fputs(BlendFactsJson(name.toStdString(), b, b.from + 1, b.to + 1, motion).c_str(), stdout);
+    return code;
   }
-  const std::string json =
-      CurveFactsJson(params, facts, geometry.points, geometry.extent, PrintedMillimetresPerUnit(plot), motion);
+  const CurveParams& params = layer.params;
+  const CurveGeometry geometry = GenerateScaledCurve(params, scale);
+  const CurveFacts facts = ComputeCurveFacts(params, scale.value_or(1.0));
+  const std::string json = CurveFactsJson(params, facts, geometry.points, geometry.extent, mm, motion);
   std::fputs(json.c_str(), stdout);
   return code;
 }

@@ -223,6 +223,8 @@ QString RollingRadiusOf(double radius) {
 QString FactsReadout::RollingRadiusText(const CurveParams& params) { return RollingRadiusOf(RollingRadius(params)); }
 
 QString FactsReadout::RollingRadiusText(const Design& design, const DesignPlot& plot) {
+  // A blend rolls no circle: its lines come from its guides.
+  if (design.SelectedLayer().blend) return {};
   const PlotModel* drawn = DrawnLayer(design, plot);
   return drawn ? RollingRadiusOf(drawn->rollingRadius) : RollingRadiusText(design.SelectedLayer().params);
 }

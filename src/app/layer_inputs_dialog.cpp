@@ -18,7 +18,7 @@ constexpr int kFieldWidth = 90;
 
 LayerInputsDialog::LayerInputsDialog(QWidget* parent, const QString& objectName, const QString& title,
                                      std::span<const Row> rows)
-    : QDialog(parent), title_(title) {
+    : LiveDialog(parent), title_(title) {
   setObjectName(objectName);
   setModal(false);
   // Labels right-aligned in one column, the controls left-aligned in the
@@ -78,8 +78,14 @@ LayerInputsDialog::LayerInputsDialog(QWidget* parent, const QString& objectName,
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   btnClose = buttons->button(QDialogButtonBox::Close);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  // The inputs in one widget, so that they can all be turned off at once
+  // and come back in the states their choices give them.
+  inputs_ = new QWidget;
+  auto* inputs = new QVBoxLayout(inputs_);
+  inputs->setContentsMargins(0, 0, 0, 0);
+  inputs->addLayout(grid);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
+  layout->addWidget(inputs_);
   layout->addWidget(buttons);
   editor_.SetShown([this](const QString& layerName) {
     EnableFields();

@@ -2,11 +2,13 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <span>
 #include <vector>
 
 #include "app/input_editor.h"
 #include "toolkit/color_pusher.h"
+#include "toolkit/live_dialog.h"
 #include "toolkit/switch_field.h"
 
 // A dialog beside the window, not modal, over some of the selected layer's
@@ -16,7 +18,7 @@
 // rebuilds and is a step named after its input, the window's Undo and Redo
 // keys and its Copy work inside it, and the window shows the selected layer
 // in it.
-class LayerInputsDialog : public QDialog {
+class LayerInputsDialog : public LiveDialog {
   Q_OBJECT
 
  public:
@@ -41,17 +43,24 @@ class LayerInputsDialog : public QDialog {
   SpinField* Field(LayerInputId id) const { return editor_.Field(id); }
   QWidget* Control(LayerInputId id) const { return editor_.Control(id); }
 
+  // Off, every input is disabled (a blend has no curve of its own to
+  // repeat or roll on a track); on, each is as the choices make it.
+  void SetEditable(bool on) { inputs_->setEnabled(on); }
+
   // Shows it beside the window and brings it to the front.
   void ShowBeside();
 
   QPushButton* btnClose;
 
  protected:
+  // Below the rows: a subclass adds its own inputs here.
+  QVBoxLayout& InputsLayout() { return *static_cast<QVBoxLayout*>(inputs_->layout()); }
   // After the inputs are shown or a choice is clicked: fields that mean
   // nothing for the choices made can be disabled here.
   virtual void EnableFields() {}
 
  private:
   QString title_;
+  QWidget* inputs_;
   InputEditor editor_{this};
 };

@@ -278,12 +278,17 @@ void Orbiloq::ShowSelectedLayer() {
   ShowInEditors(design_.SelectedLayer().params);
   blend_->Show(design_);
   // A blend draws its guides' lines, not a curve of its own: its pen and
-  // colours stay to edit, its curve's shape and repeat do not.
+  // colours stay to edit, its curve's shape, track, arms and repeat do not
+  // (their dialogs, open, show their inputs off).
   const bool ownCurve = !design_.SelectedLayer().blend;
   for (LayerInputId id : {kInputFamily, kInputBaseRadius, kInputDrawRadius, kInputValueP, kInputValueQ})
     if (QWidget* control = panel_->Editor().Control(id)) control->setEnabled(ownCurve);
   panel_->btnTrack->setEnabled(ownCurve);
-  for (LayerInputId id : RepeatDialog::kInputs) repeat_->Control(id)->setEnabled(ownCurve);
+  layers_->btnArms->setEnabled(ownCurve);
+  layers_->btnRepeat->setEnabled(ownCurve);
+  repeat_->SetEditable(ownCurve);
+  track_->SetEditable(ownCurve);
+  arms_->SetEditable(ownCurve);
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
   ShowLayerCommands();

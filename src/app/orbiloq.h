@@ -274,6 +274,9 @@ class Orbiloq : public PosPanel {
   QAction* moveLayerUp_ = nullptr;
   QAction* moveLayerDown_ = nullptr;
   QAction* showLayer_ = nullptr;
+  QAction* trackAction_ = nullptr;
+  QAction* repeatAction_ = nullptr;
+  QAction* armsAction_ = nullptr;
   QString openWhenStarted_;
   QObject* copyKeys_ = nullptr;  // Ctrl+C in a field without a selection copies the picture
 };

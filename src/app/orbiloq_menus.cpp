@@ -112,8 +112,8 @@ void Orbiloq::AddCurvesMenu() {
     blends->addAction(title, this, [this, design, title] { session_.UsePreset(*design, title); });
   }
   curves->addSeparator();
-  QAction* track = curves->addAction(tr("&Track..."), this, [this] { ShowTrack(); });
-  track->setObjectName(QStringLiteral("Track"));
+  trackAction_ = curves->addAction(tr("&Track..."), this, [this] { ShowTrack(); });
+  trackAction_->setObjectName(QStringLiteral("Track"));
   QAction* surprise = curves->addAction(tr("Surprise Me"), this, [this] { SurpriseMe(surpriseSeeds_()); });
   surprise->setObjectName(QStringLiteral("SurpriseMe"));
   surprise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -137,10 +137,10 @@ void Orbiloq::AddLayerAndHelpMenus() {
   add(tr("Re&name Layer"), "RenameLayer", QKeySequence(Qt::Key_F2), [this] { StartRenamingLayer(); });
   showLayer_ = add(tr("&Hide Layer"), "ShowLayer", QKeySequence(), [this] { ShowOrHideLayer(); });
   layer->addSeparator();
-  QAction* repeat = layer->addAction(tr("R&epeat..."), this, [this] { ShowRepeat(); });
-  repeat->setObjectName(QStringLiteral("Repeat"));
-  QAction* arms = layer->addAction(tr("Ar&ms..."), this, [this] { ShowArms(); });
-  arms->setObjectName(QStringLiteral("Arms"));
+  repeatAction_ = layer->addAction(tr("R&epeat..."), this, [this] { ShowRepeat(); });
+  repeatAction_->setObjectName(QStringLiteral("Repeat"));
+  armsAction_ = layer->addAction(tr("Ar&ms..."), this, [this] { ShowArms(); });
+  armsAction_->setObjectName(QStringLiteral("Arms"));
   QAction* blend = layer->addAction(tr("&Blend..."), this, [this] { ShowBlend(); });
   blend->setObjectName(QStringLiteral("Blend"));
   QMenu* help = menuBar_->addMenu(tr("&Help"));
@@ -166,5 +166,8 @@ void Orbiloq::ShowLayerCommands() {
   removeLayer_->setEnabled(layers_->btnRemove->isEnabled());
   moveLayerUp_->setEnabled(layers_->btnUp->isEnabled());
   moveLayerDown_->setEnabled(layers_->btnDown->isEnabled());
+  trackAction_->setEnabled(panel_->btnTrack->isEnabled());
+  repeatAction_->setEnabled(layers_->btnRepeat->isEnabled());
+  armsAction_->setEnabled(layers_->btnArms->isEnabled());
   showLayer_->setText(design_.SelectedLayer().visible ? tr("&Hide Layer") : tr("&Show Layer"));
 }

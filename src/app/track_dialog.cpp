@@ -102,7 +102,7 @@ TrackDialog::TrackDialog(QWidget* parent)
   grid->addWidget(cbFont, 2, 1);
   grid->addWidget(btnFromText, 3, 0, 1, 2);
   grid->addWidget(preview, 4, 0, 1, 2, Qt::AlignCenter);
-  static_cast<QVBoxLayout*>(layout())->insertWidget(1, box);
+  InputsLayout().addWidget(box);
   connect(btnFromSvg, &QPushButton::clicked, this, &TrackDialog::SvgAsked);
   connect(btnFromText, &QPushButton::clicked, this, [this] { emit TextAsked(btnFromText); });
   connect(edText, &QLineEdit::textEdited, this, [this] {

@@ -185,10 +185,16 @@ void BuildBlendLayer(PlotModel& model, const Design& design, int index, std::opt
   model.palette = params.lineColors;
   // By loop, a wave's swing is a loop.
   const int32_t loops = b.wave ? b.waves : 0;
+  // On one guide line twice every share lands on it: F + f (F - F) is F
+  // to the last bit, and without a loop each line takes its points at the
+  // same u, so that line k is line 0 turned k T exactly. The SVG then
+  // draws them as a rosette's turned copies, from one path.
+  const bool onlyTurned = from == to && (!b.wave || b.loop == 0.0);
   model.curves.reserve(size_t(lines));
   for (int32_t k = 0; k < lines; ++k) {
     PlotCurve& curve = model.curves.emplace_back();
     curve.points = BlendLine(b, fromSampler, toSampler, samples, k);
+    if (onlyTurned && k > 0) curve.turnOfFirst = double(k) * b.turnStep;
     curve.lineColor = PaletteCopyColor(palette, params.lineColor, k, lines);
     curve.fillMain1 = params.fillMain1;
     curve.fillMain2 = params.fillMain2;

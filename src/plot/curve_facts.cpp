@@ -799,3 +799,25 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   for (const auto& [key, value] : more) o[key] = value;
   return FlatObjectText(o);
 }
+
+std::string BlendFactsJson(const std::string& name, const Blend& blend, int32_t fromNumber, int32_t toNumber,
+                           const std::vector<std::pair<std::string, double>>& more) {
+  Json o;
+  o["name"] = name;
+  o["family"] = "blend";
+  o["from"] = fromNumber;
+  o["to"] = toNumber;
+  o["by"] = BlendByKey(blend.by);
+  if (blend.wave) {
+    o["waves"] = blend.waves;
+    o["lines"] = blend.lines;
+    o["shape"] = BlendShapeKey(blend.shape);
+    o["loop"] = blend.loop;
+  } else {
+    o["steps"] = blend.steps;
+    o["ends"] = blend.ends;
+  }
+  o["turnStep"] = blend.turnStep;
+  for (const auto& [key, value] : more) o[key] = value;
+  return FlatObjectText(o);
+}

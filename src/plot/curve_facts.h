@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/pointf.h"
+#include "plot/blend.h"
 #include "plot/curve.h"
 #include "plot/plot_model.h"
 
@@ -125,3 +126,9 @@ std::string FactsHeadline(const CurveFacts& facts);
 std::string CurveFactsJson(const CurveParams& params, const CurveFacts& facts,
                            const std::vector<Pointf>& points, double extent, double mmPerUnit,
                            const std::vector<std::pair<std::string, double>>& more = {});
+// A blend layer's facts as one JSON object in the same form: its name, its
+// guides by their numbers counted from 1, its blend's own numbers, then the
+// `more` members given (its lines, their length, the extent...). None of a
+// curve's: a blend has no family, P nor Q of its own.
+std::string BlendFactsJson(const std::string& name, const Blend& blend, int32_t fromNumber, int32_t toNumber,
+                           const std::vector<std::pair<std::string, double>>& more);

@@ -22,7 +22,8 @@ struct PlotCurve {
   RollingCircle rolling;  // the circles that draw it, for the animation
   // A rosette's copy k of its layer (0: the layer's own curve), and where
   // only its turn sets it apart, copy 0 turned this many degrees
-  // (counter-clockwise on screen).
+  // (counter-clockwise on screen); a blend's line k > 0 that is line 0
+  // turned has the turn alone (its copy stays 0: it is no mirrored copy).
   int32_t copy = 0;
   std::optional<double> turnOfFirst;
   // Where its colour runs along the line; null: lineColor throughout.

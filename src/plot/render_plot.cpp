@@ -231,7 +231,7 @@ void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy)
     if (curve.shade) {
       StrokeShaded(painter, curve, points, cx, cy, shaded, run);
       painter.Polyline(points, cx, cy);
-    } else if (curve.turnOfFirst && curve.copy > 0)
+    } else if (curve.turnOfFirst)
       painter.TurnedPolyline(points, *curve.turnOfFirst, cx, cy);
     else
       painter.Polyline(points, cx, cy);

@@ -1,6 +1,8 @@
 // Layer > Blend: a blend made of the selected layer and the one below, its
 // dialog live and a step a change, guides that stay, and the blend designs.
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QTest>
 
@@ -88,6 +90,156 @@ class TestBlendWindow : public QObject {
     QVERIFY(t.b.note->text().contains("no blend"));
     QVERIFY(t.p.Editor().Control(kInputValueP)->isEnabled());
     QVERIFY(!t.b.Control(kBlendSteps)->isEnabled());
+    // Every row is off, the turn's unit with its field.
+    QVERIFY(!t.b.findChild<QLabel*>("turnStepUnit")->isEnabled());
+  }
+
+  // A blend has no curve of its own to roll on a track, give arms or
+  // repeat: their buttons and commands are off, and their dialogs, open,
+  // show every input off but Close. A layer that is no blend has them back
+  // in the states its own inputs give them.
+  void CurveDialogsOffOnABlend() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.AddLayer();
+    t.Action("Arms")->trigger();
+    t.w.Arms().btnAdd->click();
+    QCOMPARE(t.w.GetDesign().At(1).params.arms.size(), size_t(1));
+    t.w.ShowTrack();
+    t.w.ShowRepeat();
+    t.Action("Blend")->trigger();
+    QVERIFY(t.w.GetDesign().SelectedLayer().blend);
+    ArmsDialog& arms = t.w.Arms();
+    TrackDialog& track = t.w.Track();
+    RepeatDialog& repeat = t.w.Repeat();
+    const std::vector<QObject*> off{t.Action("Arms"),  t.Action("Repeat"),       t.Action("Track"),
+                                    t.w.Layers().btnArms, t.w.Layers().btnRepeat, t.p.btnTrack,
+                                    arms.list,           arms.btnAdd,            arms.btnRemove,
+                                    arms.edLength,       arms.optAlone,          arms.edCount,
+                                    arms.btnFromCurve,   arms.btnFromSvg,        track.Shape,
+                                    track.edSides,       track.btnFromSvg,       track.edText,
+                                    track.cbFont,        repeat.Control(kInputCopies)};
+    const auto enabled = [](QObject* o) {
+      if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
+      return static_cast<QWidget*>(o)->isEnabled();
+    };
+    for (QObject* o : off) QVERIFY2(!enabled(o), qPrintable(o->objectName()));
+    for (QPushButton* close : {arms.btnClose, track.btnClose, repeat.btnClose}) QVERIFY(close->isEnabled());
+    // Nor does it roll a circle.
+    QCOMPARE(t.p.RollingRad->text(), QString());
+    // Its guide with the arm: everything on, but what its own choices turn
+    // off (no sides on a circle track).
+    t.w.SelectLayer(1);
+    for (QObject* o : off)
+      if (o != track.edSides) QVERIFY2(enabled(o), qPrintable(o->objectName()));
+    QVERIFY(!track.edSides->isEnabled());
+    QVERIFY(t.p.RollingRad->text().startsWith("Rolling Radius : "));
+    t.w.SelectLayer(2);
+    QVERIFY(!arms.edLength->isEnabled());
+    // The blend undone, the layer below it is selected and all is back.
+    t.w.UndoStack().undo();
+    QVERIFY(!t.w.GetDesign().SelectedLayer().blend);
+    QVERIFY(t.Action("Arms")->isEnabled());
+    QVERIFY(arms.edLength->isEnabled());
+    QVERIFY(track.Shape->isEnabled());
+  }
+
+  // Tab goes down the rows the kind uses, then along the buttons from
+  // left to right.
+  void TabGoesDownTheRows() {
+    Window t;
+    QVERIFY(t.Ready());
+    t.w.AddLayer();
+    t.Action("Blend")->trigger();
+    QTRY_VERIFY(t.b.isVisible());
+    const auto order = [&t] {
+      QStringList names;
+      QWidget* first = t.b.Control(kBlendFrom);
+      QWidget* w = first;
+      do {
+        // A spin field's own line edit is the field; a choice's buttons go by its name.
+        const QString name = w->objectName();
+        const auto* button = qobject_cast<QPushButton*>(w);
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&t.b) && !name.startsWith("qt_"))
+          names << (button && !button->text().isEmpty() ? button->text()
+                    : name.isEmpty()                    ? w->parentWidget()->objectName()
+                                                        : name);
+        w = w->nextInFocusChain();
+      } while (w != first && names.size() < 40);
+      return names;
+    };
+    const QString close = t.b.btnClose->text();
+    QCOMPARE(order(), (QStringList{"from", "to", "by", "kind", "steps", "ends", "turnStep", "lastLineColor",
+                                   "Hide Guides", close}));
+    static_cast<SwitchField*>(t.b.Control(kBlendKind))->Case(1)->click();
+    QCOMPARE(order(), (QStringList{"from", "to", "by", "kind", "waves", "lines", "shape", "loop", "turnStep",
+                                   "lastLineColor", "Hide Guides", close}));
+  }
+
+  // In a dialog beside the window, Enter in a field takes what was typed
+  // and presses no button: not the first colour button (its menu would
+  // open), nor Add Arm, nor Close; no button is drawn as the default.
+  void EnterInAFieldPressesNoButton_data() {
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("blend") << 0;
+    QTest::newRow("arms") << 1;
+    QTest::newRow("repeat") << 2;
+    QTest::newRow("track") << 3;
+  }
+  void EnterInAFieldPressesNoButton() {
+    QFETCH(int, dialog);
+    Window t;
+    QVERIFY(t.Ready());
+    QDialog* shown = nullptr;
+    SpinField* field = nullptr;
+    if (dialog == 0) {
+      t.w.AddLayer();
+      t.Action("Blend")->trigger();
+      shown = &t.b;
+      field = static_cast<SpinField*>(t.b.Control(kBlendSteps));
+    } else if (dialog == 1) {
+      t.Action("Arms")->trigger();
+      t.w.Arms().btnAdd->click();
+      shown = &t.w.Arms();
+      field = t.w.Arms().edLength;
+    } else if (dialog == 2) {
+      t.w.ShowRepeat();
+      shown = &t.w.Repeat();
+      field = t.w.Repeat().Field(kInputCopies);
+    } else {
+      t.w.ShowTrack();
+      static_cast<SwitchField*>(t.w.Track().Control(kInputTrack))->Case(1)->click();
+      shown = &t.w.Track();
+      field = t.w.Track().Field(kInputTrackStraight);
+    }
+    QTRY_VERIFY(shown->isVisible());
+    shown->activateWindow();
+    QTRY_VERIFY(shown->isActiveWindow());
+    const auto defaults = [shown] {
+      QStringList named;
+      for (QPushButton* b : shown->findChildren<QPushButton*>())
+        if (b->isDefault()) named << b->objectName() + "/" + b->text();
+      return named;
+    };
+    QCOMPARE(defaults(), QStringList());
+    const size_t arms = t.w.GetDesign().SelectedLayer().params.arms.size();
+    const int steps = t.w.UndoStack().count();
+    t.Type(field, "7");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(t.w.GetDesign().SelectedLayer().params.arms.size(), arms);
+    QCOMPARE(field->text(), QString("7"));
+    QCOMPARE(t.w.UndoStack().count(), steps + 1);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(defaults(), QStringList());
+    // A focused button takes Enter as it takes Space.
+    QPushButton* close = shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    close->setFocus();
+    QTRY_VERIFY(close->hasFocus());
+    QTest::keyClick(close, Qt::Key_Return);
+    QTRY_VERIFY(!shown->isVisible());
   }
 
   // Every control is live and one step; undo brings the blend and the
@@ -156,6 +308,15 @@ class TestBlendWindow : public QObject {
     // A guide renamed is named so in the lists.
     t.w.RenameLayer(0, "Edge");
     QCOMPARE(from->itemText(0), QString("1  Edge"));
+    // Renamed long while the dialog is shown, the lists grow to show it, to a bound.
+    const QString longName = "The inner edge of the banknote's border";
+    t.w.RenameLayer(0, longName);
+    QTRY_VERIFY(from->width() >= from->fontMetrics().horizontalAdvance("1  " + longName));
+    t.w.RenameLayer(0, QString(300, 'x'));
+    QTRY_VERIFY(from->width() >= 360);
+    QTest::qWait(20);
+    QVERIFY(t.b.width() < 800);
+    t.w.RenameLayer(0, "Edge");
     // The blend goes first, then its guides may.
     t.w.RemoveLayer();
     QCOMPARE(t.w.GetDesign().Count(), 2);

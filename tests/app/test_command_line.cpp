@@ -1282,7 +1282,7 @@ class TestCommandLine : public QObject {
                      "{\"name\": \"Band\", \"blend\": {\"from\": 0, \"to\": 1, \"waves\": 30, \"lines\": 7}}]}"));
     auto r = program.Run({"--list-layers", "--design", "band.orbiloq"});
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out.split('\n')[2], QString("3\tBand\tepitrochoid\t5\t12\tvisible\tblend of 1 and 2, 30 waves, 7 lines"));
+    QCOMPARE(r.out.split('\n')[2], QString("3\tBand\tblend\t7\t30\tvisible\tblend of 1 and 2, 30 waves, 7 lines"));
     r = program.Run({"--export", "x.scr", "--design", "band.orbiloq"});
     QCOMPARE(r.err, QString());
     QCOMPARE(QString::fromLatin1(ReadAll(program.Path("x.scr"))).count("PLINE\n"), 7);
@@ -1294,6 +1294,54 @@ class TestCommandLine : public QObject {
     r = program.Run({"--info", "--design", "band.orbiloq"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("\"blendLines\": 7") && r.out.contains("\"blendLinesCoincide\": 0"), qPrintable(r.out));
+  }
+
+  // A blend draws no family, P, Q, track nor copies of its own, whatever
+  // its layer's inputs hold: --list-layers puts "blend", its lines and its
+  // waves in their columns, and --info gives the blend's facts and none of
+  // a curve's. The guides' lines stay as they were.
+  void BlendFacts_data() {
+    QTest::addColumn<QString>("blend");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("facts");
+    QTest::newRow("waves") << "\"waves\": 30, \"lines\": 7, \"shape\": \"triangle\", \"loop\": 1.5"
+                           << "3\tBand\tblend\t7\t30\thidden\tblend of 1 and 2, 30 waves, 7 lines"
+                           << QStringList{"\"name\": \"Blend of In and Out\"", "\"family\": \"blend\"",
+                                          "\"from\": 1", "\"to\": 2", "\"waves\": 30", "\"lines\": 7",
+                                          "\"shape\": \"triangle\"", "\"loop\": 1.5", "\"blendLines\": 7",
+                                          "\"extent\": 126"};
+    QTest::newRow("steps") << "\"steps\": 5, \"ends\": false, \"by\": \"length\", \"turnStep\": 2"
+                           << "3\tBand\tblend\t5\t0\thidden\tblend of 1 and 2, 5 steps"
+                           << QStringList{"\"family\": \"blend\"", "\"by\": \"length\"", "\"steps\": 5",
+                                          "\"ends\": false", "\"turnStep\": 2", "\"blendLines\": 5"};
+  }
+  void BlendFacts() {
+    QFETCH(QString, blend);
+    QFETCH(QString, line);
+    QFETCH(QStringList, facts);
+    Program program;
+    QVERIFY(WriteAll(program.Path("band.orbiloq"),
+                     ("{\"format\": \"orbiloq-design\", \"selected\": 2, \"layers\": ["
+                      "{\"name\": \"In\", \"p\": 1, \"q\": 20, \"baseRadius\": 80, \"drawRadius\": 2},"
+                      "{\"name\": \"Out\", \"p\": 1, \"q\": 30, \"baseRadius\": 120, \"drawRadius\": 2},"
+                      "{\"name\": \"Band\", \"visible\": false, \"p\": 3, \"q\": 11, \"copies\": 4,"
+                      " \"track\": {\"shape\": \"oval\"}, \"blend\": {\"from\": 0, \"to\": 1, " +
+                      blend + "}}]}")
+                         .toUtf8()));
+    auto r = program.Run({"--list-layers", "--design", "band.orbiloq"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, "1\tIn\tepitrochoid\t1\t20\tvisible\n2\tOut\tepitrochoid\t1\t30\tvisible\n" + line + "\n");
+    r = program.Run({"--info", "--design", "band.orbiloq"});
+    QCOMPARE(r.code, 0);
+    for (const QString& fact : facts) QVERIFY2(r.out.contains(fact), qPrintable(fact + " in " + r.out));
+    // Keys the curve inputs would give, all false for a blend.
+    for (const char* key : {"\"P\"", "\"Q\"", "\"baseRadius\"", "\"reducedRatio\"", "\"copies\"", "\"track\"",
+                            "\"symmetry\"", "\"featureKind\""})
+      QVERIFY2(!r.out.contains(QLatin1String(key)), qPrintable(QLatin1String(key) + " in " + r.out));
+    QVERIFY(r.out.startsWith("{\n  \"name\": \"Blend of In and Out\",\n  \"family\": \"blend\",\n"));
+    // Its guide gives its curve's facts as ever.
+    r = program.Run({"--info", "--design", "band.orbiloq", "--layer", "1"});
+    QVERIFY(r.out.contains("\"P\": 1,\n  \"Q\": 20,\n"));
   }
 
   // --list-layers adds a layer's track and copies where they are not the

@@ -574,6 +574,66 @@ class TestLayerExport : public QObject {
     QVERIFY(drawnBase);
   }
 
+  // A blend of one guide line with itself: each line is line 0 turned
+  // exactly, so that the SVG defines one path and uses it turned, as a
+  // rosette's copies; where the lines differ (two guides, a wave's loop
+  // sliding its points along) each is a path of its own. rsvg-convert
+  // draws the PNG's picture either way.
+  void BlendOfOneLineSvg_data() {
+    QTest::addColumn<QString>("blend");
+    QTest::addColumn<int>("paths");  // path elements, the back disc's among them
+    QTest::addColumn<int>("turnedUses");
+    QTest::newRow("steps, one guide") << "\"from\": 0, \"to\": 0, \"steps\": 6, \"turnStep\": 15" << 2 << 5;
+    QTest::newRow("steps, two equal guides")
+        << "\"from\": 0, \"to\": 1, \"steps\": 6, \"turnStep\": 15, \"by\": \"length\"" << 2 << 5;
+    QTest::newRow("waves, one guide") << "\"from\": 0, \"to\": 0, \"waves\": 4, \"lines\": 5, \"turnStep\": 9"
+                                      << 2 << 4;
+    QTest::newRow("waves with a loop") << "\"from\": 0, \"to\": 0, \"waves\": 4, \"lines\": 5, \"loop\": 0.5, "
+                                          "\"turnStep\": 9"
+                                       << 6 << 0;
+    QTest::newRow("two guides") << "\"from\": 0, \"to\": 2, \"steps\": 6, \"turnStep\": 15" << 7 << 0;
+  }
+  void BlendOfOneLineSvg() {
+    QFETCH(QString, blend);
+    QFETCH(int, paths);
+    QFETCH(int, turnedUses);
+    const std::string guide = "\"p\": 2, \"q\": 7, \"baseRadius\": 70, \"drawRadius\": 20}";
+    const DesignReadResult read = ParseDesignDocument(
+        "{\"format\": \"orbiloq-design\", \"version\": 1, \"layers\": ["
+        "{\"name\": \"A\", \"visible\": false, " + guide + ", {\"name\": \"B\", \"visible\": false, " + guide +
+        ", {\"name\": \"C\", \"visible\": false, \"p\": 1, \"q\": 30, \"baseRadius\": 110, \"drawRadius\": 2},"
+        "{\"name\": \"Band\", \"width\": 2, \"lineColor\": \"#c00000\", \"fillMain\": [null, null], "
+        "\"fillBack\": [null, null], \"blend\": {" + blend.toStdString() + ", \"lastLineColor\": \"#00a000\"}}]}");
+    QVERIFY2(read.Ok() && read.corrections.empty(), read.error.Detail().c_str());
+    const DesignPlot plot = BuildDesignPlot(read.design, 0, 0);
+    QCOMPARE(plot.size(), size_t(1));
+    const std::string text = *BuildSvg(plot);
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    int pathCount = 0, turned = 0;
+    QStringList angles;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (!xml.isStartElement()) continue;
+      if (xml.name() == QLatin1String("path")) ++pathCount;
+      const QString transform = xml.attributes().value("transform").toString();
+      if (xml.name() == QLatin1String("use") && transform.startsWith("rotate(")) {
+        ++turned;
+        angles << transform.section('(', 1).section(' ', 0, 0);
+      }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(pathCount, paths);
+    QCOMPARE(turned, turnedUses);
+    if (turned > 0) QCOMPARE(angles.first(), blend.contains("waves") ? QString("-9") : QString("-15"));
+
+    const Compared drawn = CompareWithRsvg(text, plot);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QVERIFY(drawn.inked > drawn.pixels / 50);
+    QVERIFY2(drawn.differ < drawn.inked / 50, qPrintable(QString("%1 of %2").arg(drawn.differ).arg(drawn.inked)));
+    // The last line's green is drawn, turned or not.
+    QVERIFY(CountColor(drawn.theirs, Color(0, 160, 0)) > 20);
+  }
+
   // The hidden layer leaves no pixel in the image or on the printed page,
   // and shown it covers many.
   void HiddenLayerLeavesNoPixel_data() {
