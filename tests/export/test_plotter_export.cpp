@@ -1049,6 +1049,11 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     double gcodeDrawn = 0, svgDrawn = 0;
     for (const auto& s : run.strokes) gcodeDrawn += length(s);
     for (const auto& s : svgStrokes) svgDrawn += length(s);
+    // The plotting time counts each file's own lifts.
+    options.linesOnly = false;
+    QCOMPARE(MeasureMachineMotion(plot, options)->penLifts, int64_t(run.strokes.size()));
+    options.linesOnly = true;
+    QCOMPARE(MeasureMachineMotion(plot, options, PlotterFormat::kSvg)->penLifts, int64_t(svgStrokes.size()));
     if (join > 0) {
       QVERIFY2(std::abs(svgDrawn / gcodeDrawn - 1) < 0.002, qPrintable(QString("%1 and %2 mm").arg(svgDrawn).arg(gcodeDrawn)));
       QVERIFY(run.strokes.size() * 10 < svgStrokes.size() * 11 && svgStrokes.size() * 10 < run.strokes.size() * 11);
