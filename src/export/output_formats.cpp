@@ -41,12 +41,15 @@ Error EncodeImage(const Encoder& encoder, const ImageBuffer& image, TextSink& ou
 Error MachineDrawing(PlotLayers layers, const PlotterOptions& options, bool gcode, LineDocument& out,
                      PlotMotion* motion = nullptr, std::optional<PlotterFormat> judged = std::nullopt) {
   if (!layers.IsFinite()) return Error(ErrorCode::kNotFinite);
+  const PlotterFormat format = judged.value_or(gcode ? PlotterFormat::kGcode : PlotterFormat::kHpgl);
+  // The lines-only SVG's own drawing, y down from its top-left corner
+  // (as WriteSvg makes it), so that its time counts its own lifts.
+  const bool svg = format == PlotterFormat::kSvg;
   // One pen per layer; a picture of one layer is written as a single curve always was.
   std::optional<LineDocument> drawing =
-      MachineLines(layers, options.WidthMm(), options.ToleranceMm(true), true, layers.size() > 1);
+      MachineLines(layers, options.WidthMm(), options.ToleranceMm(!svg), !svg, layers.size() > 1);
   if (!drawing) return Error(ErrorCode::kNoPlotSize);
-  const bool centre = gcode && options.origin == PlotOrigin::Centre;
-  const PlotterFormat format = judged.value_or(gcode ? PlotterFormat::kGcode : PlotterFormat::kHpgl);
+  const bool centre = gcode && !svg && options.origin == PlotOrigin::Centre;
   const double micrometre = std::pow(10.0, -kPlotterDecimals);
   const FileUnit unit = format == PlotterFormat::kHpgl  ? FileUnit{"HPGL", 1.0 / kHpglUnitsPerMm, 0, true}
                         : format == PlotterFormat::kSvg ? FileUnit{"SVG", micrometre, 0, true}

@@ -16,7 +16,9 @@
 // and another line's end lie on one of `rings` (within `tolerance`;
 // closed: the last side from the last point to the first) no more than
 // `most` apart along it, and the other line lies one or two spacings
-// over. The joined lines follow the ring's sides between them. A line
+// over; the way may go on along another ring (or another part of the
+// same one) where it crosses, once. The joined lines follow the rings'
+// sides between them. A line
 // whose ends lie on no ring stays as it is; a pen of colours of its own
 // is left alone.
 void ZigZag(LinePen& hatch, std::span<const std::span<const Pointf>> rings, double spacing, double most,

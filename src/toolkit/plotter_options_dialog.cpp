@@ -85,6 +85,14 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& 
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   for (const Field& field : fields_) Follow(field);
+  // The join goes with the pen's width while it is the pen's width.
+  if (pen && join) {
+    connect(pen, &QDoubleSpinBox::valueChanged, this, [this](double width) {
+      if (std::abs(join->value() - penShown_) < 1e-9) join->setValue(width);
+      penShown_ = width;
+    });
+    penShown_ = pen->value();
+  }
   UpdateState();
   UpdateTime();
 }
@@ -313,6 +321,8 @@ PlotterOptions PlotterOptionsDialog::Options() const {
         },
         field.row->field);
   }
+  // A join of the pen's width is kept as that: it follows the pen next time.
+  if (pen && join && std::abs(join->value() - pen->value()) < 1e-9) o.joinMm.reset();
   const bool lines = linesOnly && linesOnly->isChecked();
   if (lines) o.sizeMm = size->value();
   // A filled SVG is drawn once and without hatching.

@@ -83,4 +83,5 @@ class PlotterOptionsDialog : public QDialog {
 
   PlotterOptions initial_;
   Measure measure_;
+  double penShown_ = 0;  // the pen's width the join last followed
 };

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -998,6 +999,94 @@ print(json.dumps({"errors": len(doc.audit().errors), "insunits": doc.header.get(
     // The outline, then only the back disc's lines.
     QCOMPARE(twice.size(), size_t(2));
     QCOMPARE(twice[1].name, std::string("Back fill"));
+  }
+
+  // The lines-only SVG and the G-code of the same options hold the same
+  // strokes, the SVG's y down: the same hatch lines (the grid through the
+  // lower-left corner either way), none shorter than the pen; joined, the
+  // same length drawn but for the hops each order joins from its own corner.
+  void LinesSvgHoldsTheGcodesStrokes_data() {
+    QTest::addColumn<double>("join");
+    QTest::newRow("not joined") << 0.0;
+    QTest::newRow("joined") << 0.5;
+  }
+  void LinesSvgHoldsTheGcodesStrokes() {
+    QFETCH(double, join);
+    CurveParams params;
+    params.copies = 6;
+    params.turnStep = 30;
+    Design design;
+    design.SetParams(0, params);
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    PlotterOptions options;
+    options.sizeMm = 100;
+    options.hatchMm = 0.4;
+    options.hatchAngle = 30;
+    options.penMm = 0.5;
+    options.joinMm = join;
+    const Result<std::string> gcode = EncodeOutput(*FormatOfFile("x.gcode"), plot, options);
+    QVERIFY(gcode);
+    const GcodeRun run = RunGcode(QString::fromStdString(*gcode), "M5", "M3 S1000", kDefaultFeed);
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    options.linesOnly = true;
+    const Result<std::string> svg = BuildSvg(plot, options);
+    QVERIFY(svg);
+    std::vector<std::vector<Pointf>> svgStrokes;
+    static const QRegularExpression path("d=\"M([^\"]*)\"");
+    static const QRegularExpression pair("(-?[0-9.]+),(-?[0-9.]+)");
+    for (auto m = path.globalMatch(QString::fromStdString(*svg)); m.hasNext();) {
+      std::vector<Pointf>& stroke = svgStrokes.emplace_back();
+      for (auto p = pair.globalMatch(m.next().captured(1)); p.hasNext();) {
+        const auto xy = p.next();
+        stroke.push_back({xy.captured(1).toDouble(), 100 - xy.captured(2).toDouble()});
+      }
+    }
+    auto length = [](const std::vector<Pointf>& s) {
+      double l = 0;
+      for (size_t i = 1; i < s.size(); ++i) l += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
+      return l;
+    };
+    double gcodeDrawn = 0, svgDrawn = 0;
+    for (const auto& s : run.strokes) gcodeDrawn += length(s);
+    for (const auto& s : svgStrokes) svgDrawn += length(s);
+    // The plotting time counts each file's own lifts.
+    options.linesOnly = false;
+    QCOMPARE(MeasureMachineMotion(plot, options)->penLifts, int64_t(run.strokes.size()));
+    options.linesOnly = true;
+    QCOMPARE(MeasureMachineMotion(plot, options, PlotterFormat::kSvg)->penLifts, int64_t(svgStrokes.size()));
+    if (join > 0) {
+      QVERIFY2(std::abs(svgDrawn / gcodeDrawn - 1) < 0.002, qPrintable(QString("%1 and %2 mm").arg(svgDrawn).arg(gcodeDrawn)));
+      QVERIFY(run.strokes.size() * 10 < svgStrokes.size() * 11 && svgStrokes.size() * 10 < run.strokes.size() * 11);
+      return;
+    }
+    QCOMPARE(svgStrokes.size(), run.strokes.size());
+    QCOMPARE_NEAR(svgDrawn / gcodeDrawn, 1.0, 1e-5);
+    // Each hatch line of the one is a line of the other, either way round,
+    // to the micrometres the files write.
+    std::vector<std::pair<Pointf, Pointf>> a, b;
+    auto ends = [](const std::vector<Pointf>& s) {
+      const bool swap = s.front().x > s.back().x || (s.front().x == s.back().x && s.front().y > s.back().y);
+      return swap ? std::pair(s.back(), s.front()) : std::pair(s.front(), s.back());
+    };
+    for (const auto& s : run.strokes)
+      if (s.size() == 2) {
+        QVERIFY2(length(s) >= options.penMm - 1e-3, qPrintable(QString("a piece of %1 mm").arg(length(s))));
+        a.push_back(ends(s));
+      }
+    for (const auto& s : svgStrokes)
+      if (s.size() == 2) b.push_back(ends(s));
+    QVERIFY(a.size() > 100);
+    QCOMPARE(b.size(), a.size());
+    std::sort(b.begin(), b.end(), [](const auto& p, const auto& q) { return p.first.x < q.first.x; });
+    const double near = 0.003;
+    for (const auto& [p, q] : a) {
+      auto at = std::lower_bound(b.begin(), b.end(), p.x - near, [](const auto& e, double x) { return e.first.x < x; });
+      bool found = false;
+      for (; at != b.end() && at->first.x <= p.x + near && !found; ++at)
+        found = std::hypot(at->first.x - p.x, at->first.y - p.y) < near &&
+                std::hypot(at->second.x - q.x, at->second.y - q.y) < near;
+      QVERIFY2(found, qPrintable(QString("(%1, %2) to (%3, %4) not in the SVG").arg(p.x).arg(p.y).arg(q.x).arg(q.y)));
+    }
   }
 
   // The lines-only SVG keeps a layer per pen, numbered and named as plotter

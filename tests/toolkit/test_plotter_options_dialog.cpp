@@ -321,6 +321,19 @@ class TestPlotterOptionsDialog : public QObject {
     QCOMPARE(gcode.plotTime->text(), QString("about 3 min 16 s, 7.50 m drawn, 40 pen lifts"));
     gcode.liftSeconds->setValue(0);
     QCOMPARE(gcode.plotTime->text(), QString("about 2 min 36 s, 7.50 m drawn, 40 pen lifts"));
+    // The join follows the pen's width until it is given one of its own.
+    QVERIFY(gcode.pen && gcode.join);
+    QCOMPARE_NEAR(gcode.join->value(), kDefaultPenMm, 1e-12);
+    gcode.pen->setValue(0.5);
+    QCOMPARE_NEAR(gcode.join->value(), 0.5, 1e-12);
+    QCOMPARE_NEAR(measured.JoinMm(), 0.5, 1e-12);
+    QVERIFY(!gcode.Options().joinMm);
+    gcode.join->setValue(1);
+    gcode.pen->setValue(0.7);
+    QCOMPARE_NEAR(gcode.join->value(), 1.0, 1e-12);
+    QCOMPARE_NEAR(*gcode.Options().joinMm, 1.0, 1e-12);
+    gcode.join->setValue(0);
+    QCOMPARE(*gcode.Options().joinMm, 0.0);
     const PlotterOptions o = gcode.Options();
     QCOMPARE(o.passes, 3);
     QCOMPARE_NEAR(*o.hatchMm, 0.8, 1e-12);
