@@ -154,7 +154,8 @@ class TestPlotterOptionsDialog : public QObject {
                           << QStringList{"Size:", "Tolerance:", "Passes:", "Hatch fills:", "Pens:", "Plotting:", ""}
                           << QStringList{"size", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle"};
     // Embroidery: no passes and no plotting time, the stitch's length last.
-    QTest::newRow("dst") << PlotterFormat::kDst << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Stitch:", ""}
+    QTest::newRow("dst") << PlotterFormat::kDst
+                         << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Pens:", "Stitch:", ""}
                          << QStringList{"size", "tolerance", "hatchOn", "hatch", "hatchAngle", "stitch"};
     QTest::newRow("thr") << PlotterFormat::kThetaRho
                          << QStringList{"Hatch fills:", "Margin:", "Start at:", "Path tolerance:", ""}
