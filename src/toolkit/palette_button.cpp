@@ -190,6 +190,8 @@ void PaletteButton::ShowInEditor() {
   int named = 0;
   for (size_t i = 0; i < NamedPalettes().size(); ++i)
     if (NamedPalettes()[i].stops == palette_.stops) named = int(i) + 1;
+  // One colour has no palette to call its own; a named one starts one.
+  named_->setItemText(0, one ? tr("(none)") : tr("(own)"));
   named_->setCurrentIndex(named);
   shownStops_ = one ? 0 : int(palette_.stops.size());
   for (size_t i = 0; i < stops_.size(); ++i) {

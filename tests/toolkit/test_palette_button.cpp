@@ -141,6 +141,8 @@ class TestPaletteButton : public QObject {
     QCOMPARE(s.Child<QToolButton>("removeStop")->isEnabled(), remove);
     QCOMPARE(s.Child<QSpinBox>("lineRepeat")->isEnabled(), repeat);
     QCOMPARE(s.Child<QCheckBox>("lineSteps")->isEnabled(), steps);
+    // A palette of no name is the layer's own; one colour has none.
+    QCOMPARE(s.Child<QComboBox>("namedPalette")->currentText(), stops ? QString("(own)") : QString("(none)"));
     int shown = 0;
     for (ColorPusher* stop : s.editor->findChildren<ColorPusher*>()) shown += stop->isVisibleTo(s.editor);
     QCOMPARE(shown, stops);
