@@ -80,4 +80,5 @@ class PlotterOptionsDialog : public QDialog {
 
   PlotterOptions initial_;
   Measure measure_;
+  bool sews_ = false;  // plotTime says the stitching: its thread and threads
 };

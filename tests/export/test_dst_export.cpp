@@ -455,6 +455,12 @@ class TestDstExport : public QObject {
     QCOMPARE(read.colors, threadCount - 1);
     QCOMPARE(read.fields["CO"].trimmed().toInt(), threadCount - 1);
     QCOMPARE(read.fields["ST"].trimmed().toInt(), int(read.records.size()));
+    // The threads the Size and Pen dialog names, in the order sewn.
+    std::vector<Color> named;
+    for (const std::vector<Color>& layer : threads) named.insert(named.end(), layer.begin(), layer.end());
+    const Result<StitchPlan> plan = MeasureStitches(plot, options);
+    QVERIFY(plan);
+    QCOMPARE(plan->threads, named);
 
     const std::vector<InkedSegment> line = InkedSegments(plot, options.WidthMm(), threads);
     QVERIFY(!line.empty());
