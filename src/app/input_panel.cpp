@@ -198,6 +198,13 @@ void InputPanel::ShowReadOuts(const Design& design, const std::shared_ptr<const 
 
 void InputPanel::ShowLayerName(const QString& name) { LayerName->setText(name); }
 
+void InputPanel::ShowPaletteInUse(bool palette) {
+  LineColor->setEnabled(!palette);
+  LineColor->setToolTip(palette ? tr("The palette beside it sets the line's colours. This colour is the line's "
+                                     "again when the mode is One Colour.")
+                                : tr("The colour of the curve's line."));
+}
+
 void InputPanel::resizeEvent(QResizeEvent* event) {
   PosPanel::resizeEvent(event);
   PlaceLayerName();

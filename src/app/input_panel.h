@@ -42,6 +42,10 @@ class InputPanel : public PosPanel {
   const InputEditor& Editor() const { return inputs_; }
   // The name of the layer the inputs are, on the frame's top line.
   void ShowLayerName(const QString& name);
+  // Line Color disabled while a palette sets the line's colours (`palette`),
+  // its tooltip saying so; it holds the one colour's colour for when the
+  // mode goes back to one colour.
+  void ShowPaletteInUse(bool palette);
   // The selected layer's rolling radius and facts (drawn or hidden), at the
   // scale of a plot view `width` × `height` showing `plot`.
   void ShowReadOuts(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width, int height);

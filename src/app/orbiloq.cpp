@@ -272,6 +272,7 @@ void Orbiloq::BuildPlot() {
     playback_->PlotRebuilt();
   }
   layers_->ShowSwatch(design_.Selected(), CopyLineColor(design_.SelectedLayer().params, 0));
+  ShowPaletteInUse();
 }
 
 void Orbiloq::ShowSelectedLayer() {
@@ -289,9 +290,17 @@ void Orbiloq::ShowSelectedLayer() {
   repeat_->SetEditable(ownCurve);
   track_->SetEditable(ownCurve);
   arms_->SetEditable(ownCurve);
+  ShowPaletteInUse();
   panel_->optZoom->SetData(Value::FromInt(design_.zoomToFit ? 1 : 0));
   layers_->ShowLayers(design_);
   ShowLayerCommands();
+}
+
+void Orbiloq::ShowPaletteInUse() {
+  const Layer& layer = design_.SelectedLayer();
+  const bool palette = !layer.params.lineColors.IsOne();
+  panel_->ShowPaletteInUse(palette);
+  repeat_->ShowPaletteInUse(palette, !layer.blend);
 }
 
 void Orbiloq::ShowRestoredDesign(bool keepPanel) {

@@ -235,6 +235,9 @@ class Orbiloq : public PosPanel {
   // Puts the selected layer's inputs into the panel and the list in step;
   // fires no change.
   void ShowSelectedLayer();
+  // The line colours a palette along the line takes the place of (Line
+  // Color, the Repeat's last line colour) disabled while it does.
+  void ShowPaletteInUse();
   // The Layer menu's commands enabled as their buttons are, and Show or Hide
   // as the selected layer is (orbiloq_menus.cpp).
   void ShowLayerCommands();

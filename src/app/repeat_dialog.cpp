@@ -27,4 +27,12 @@ std::array<LayerInputsDialog::Row, RepeatDialog::kInputs.size()> Rows() {
 
 RepeatDialog::RepeatDialog(QWidget* parent)
     : LayerInputsDialog(parent, QStringLiteral("RepeatDialog"), tr("Repeat"), Rows()),
-      LastLineColor(static_cast<ColorPusher*>(Control(kInputLastLineColor))) {}
+      LastLineColor(static_cast<ColorPusher*>(Control(kInputLastLineColor))),
+      lastLineTip_(LastLineColor->toolTip()) {}
+
+void RepeatDialog::ShowPaletteInUse(bool palette, bool ownCurve) {
+  LastLineColor->setEnabled(ownCurve && !palette);
+  LastLineColor->setToolTip(palette ? tr("The line's palette (beside Line Color) sets the copies' colours. This "
+                                         "colour is the last copy's again when its mode is One Colour.")
+                                    : lastLineTip_);
+}

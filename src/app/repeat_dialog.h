@@ -15,5 +15,13 @@ class RepeatDialog : public LayerInputsDialog {
 
   explicit RepeatDialog(QWidget* parent = nullptr);
 
+  // The last line colour disabled while a palette sets the copies' colours
+  // (`palette`) or the layer draws no curve of its own, its tooltip saying
+  // which.
+  void ShowPaletteInUse(bool palette, bool ownCurve);
+
   ColorPusher* LastLineColor;
+
+ private:
+  QString lastLineTip_;
 };

@@ -101,6 +101,16 @@ QString Save(QWidget* parent, CommandUi& ui, PlotLayers layers, QString fileName
         measure = [layers, judged = format->plotter->format](const PlotterOptions& o) {
           return MeasureMachineMotion(layers, o, judged);
         };
+      else if (format->plotter->format == PlotterFormat::kDst)
+        // The thread sewn, and the threads in the order the machine asks for them.
+        measure = [layers](const PlotterOptions& o) -> Result<PlotMotion> {
+          const Result<StitchPlan> plan = MeasureStitches(layers, o);
+          if (!plan) return plan.GetError();
+          PlotMotion sewn;
+          sewn.penDownMm = plan->sewnMm;
+          sewn.pens = plan->threads;
+          return sewn;
+        };
       const std::optional<PlotterOptions> answer = ui.ChoosePlotterOptions(parent, *format->plotter, measure);
       if (!answer) {
         ui.Exclaim(parent, NotSavedText());

@@ -115,11 +115,11 @@ constexpr PlotterOptionRow kRows[] = {
     {.id = Id::kTravelFeed, .formats = kGcodeBit, .field = &O::travelFeed, .check = ValueCheck::kPositive,
      .hi = kMaxFeed, .flag = "travel-feed", .valueName = "F",
      .help = "Pen-up speed in mm/min for the plotting time --info gives (default 6000)."},
-    {.id = Id::kPens, .formats = kMachines | kDxfBit, .field = &O::pens, .check = ValueCheck::kWhole, .lo = 0,
+    {.id = Id::kPens, .formats = kAll, .field = &O::pens, .check = ValueCheck::kWhole, .lo = 0,
      .hi = kMaxLinePens, .flag = "pens", .valueName = "K",
-     .help = "G-code, HPGL, --lines-only SVG and DXF: a layer whose line runs through a palette drawn with at most K "
-             "pens (1 to 8; default: one a colour of the palette), each part of the line with the pen nearest its "
-             "colour, each pen a layer of its own.",
+     .help = "G-code, HPGL, --lines-only SVG, DXF and DST: a layer whose line runs through a palette drawn with at "
+             "most K pens (1 to 8; default: one a colour of the palette), each part of the line with the pen nearest "
+             "its colour, each pen a layer of its own (in DST a thread, the machine stopping between them).",
      .label = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "Pens:"),
      .text = QT_TRANSLATE_NOOP("PlotterOptionsDialog", "one a colour"),
      .tip = QT_TRANSLATE_NOOP("PlotterOptionsDialog",

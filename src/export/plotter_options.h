@@ -69,8 +69,8 @@ struct PlotterOptions {
   // fills hatched with lines this far apart, at this angle (degrees, from
   // the x axis towards y up), or left out.
   int passes = 1;
-  // G-code, HP-GL, the lines-only SVG and DXF: a layer of a palette drawn
-  // with at most this many pens (0: one a colour of the palette).
+  // G-code, HP-GL, the lines-only SVG, DXF and DST: a layer of a palette drawn
+  // with at most this many pens, in DST threads (0: one a colour of the palette).
   int pens = 0;
   std::optional<double> hatchMm;
   double hatchAngle = kDefaultHatchAngle;

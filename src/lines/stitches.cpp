@@ -201,6 +201,7 @@ std::vector<StitchStep> RunningStitches(const std::vector<Pointf>& points, const
 
 StitchPlan PlanStitches(const LineDocument& lines, const StitchRules& rules, Pointf home) {
   Planner planner(rules);
+  std::vector<Color> threads;
   std::vector<Pointf> shifted;
   bool first = true;
   const std::vector<const LinePen*> pens = lines.Pens();
@@ -218,10 +219,13 @@ StitchPlan PlanStitches(const LineDocument& lines, const StitchRules& rules, Poi
       const StitchStep tieOff =
           run.size() > 2 ? Along(shifted, TieReach(run.back(), run[run.size() - 2], rules), true, rules.unitMm) : run.back();
       planner.Run(run, change, tieIn, tieOff);
+      if (first || change) threads.push_back(view.color);
       first = false;
       penStarted = true;
       thread = view.color;
     }
   }
-  return planner.Finish();
+  StitchPlan plan = planner.Finish();
+  plan.threads = std::move(threads);
+  return plan;
 }

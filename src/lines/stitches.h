@@ -36,6 +36,9 @@ struct StitchPlan {
   std::vector<StitchStep> steps;
   int64_t stitches = 0, jumps = 0, trims = 0, colorChanges = 0;
   double sewnMm = 0;  // the thread laid down, the stitches' lengths
+  // Each thread's colour in the order sewn, one more than the colour
+  // changes (Null: a line of no colour, sewn in black).
+  std::vector<Color> threads;
   // The box of every point the needle or the frame reaches, in steps from home.
   int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
 };

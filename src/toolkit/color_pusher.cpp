@@ -101,7 +101,10 @@ void ColorPusher::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect swatch = rect().adjusted(5, 5, -5, -5);
   if (!swatch.isValid()) return;
-  p.setPen(palette().color(QPalette::ButtonText));
+  // Disabled: the colour faded, as a disabled button's text is, so that it
+  // does not look like the colour drawn.
+  if (!isEnabled()) p.setOpacity(0.3);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   if (color_.IsNull()) {
     // No colour: an empty box crossed out.
     p.drawRect(swatch.adjusted(0, 0, -1, -1));

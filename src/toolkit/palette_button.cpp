@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QSpinBox>
@@ -77,18 +78,23 @@ void PaletteButton::paintEvent(QPaintEvent* event) {
 void PaletteButton::ShowEditor() {
   if (!editor_) MakeEditor();
   ShowInEditor();
-  editor_->adjustSize();
   // Below the button, kept on its screen.
-  QPoint at = mapToGlobal(QPoint(0, height()));
-  if (const QScreen* s = screen()) {
-    const QRect room = s->availableGeometry();
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - editor_->width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - editor_->height())));
-  }
-  editor_->move(at);
+  KeepOnScreen(mapToGlobal(QPoint(0, height())));
   editor_->show();
   editor_->raise();
   editor_->activateWindow();
+}
+
+void PaletteButton::KeepOnScreen(QPoint at) {
+  editor_->adjustSize();
+  if (const QScreen* s = screen()) {
+    // With its frame, once it has one (move() places the frame).
+    const QSize size = editor_->frameGeometry().size();
+    const QRect room = s->availableGeometry();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+  }
+  editor_->move(at);
 }
 
 void PaletteButton::MakeEditor() {
@@ -137,6 +143,11 @@ void PaletteButton::MakeEditor() {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   connect(buttons, &QDialogButtonBox::rejected, editor_, &QDialog::close);
   form->addRow(buttons);
+  // Enter closes the editor, as in any dialog; else the first stop would be
+  // the default and Enter in the repeat would open its colours. (Set once
+  // it is in the editor: a button outside a dialog is no dialog's default.)
+  buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeLineColors"));
+  buttons->button(QDialogButtonBox::Close)->setDefault(true);
 
   connect(mode_, &QComboBox::activated, this, [this](int index) {
     const LineColorMode mode = LineColorMode(index);
@@ -179,6 +190,8 @@ void PaletteButton::ShowInEditor() {
   int named = 0;
   for (size_t i = 0; i < NamedPalettes().size(); ++i)
     if (NamedPalettes()[i].stops == palette_.stops) named = int(i) + 1;
+  // One colour has no palette to call its own; a named one starts one.
+  named_->setItemText(0, one ? tr("(none)") : tr("(own)"));
   named_->setCurrentIndex(named);
   shownStops_ = one ? 0 : int(palette_.stops.size());
   for (size_t i = 0; i < stops_.size(); ++i) {
@@ -193,6 +206,8 @@ void PaletteButton::ShowInEditor() {
   steps_->setEnabled(palette_.mode == LineColorMode::Length || palette_.mode == LineColorMode::Copy);
   named_->setEnabled(true);
   showing_ = false;
+  // A stop more or less changes its width: still whole on the screen.
+  if (editor_->isVisible()) KeepOnScreen(editor_->pos());
 }
 
 LinePalette PaletteButton::FromEditor() const {

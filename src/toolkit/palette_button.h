@@ -42,6 +42,9 @@ class PaletteButton : public QPushButton, public SettingsControl {
 
  private:
   void MakeEditor();
+  // The editor at its size, moved from `at` as far as it takes to be whole
+  // on the button's screen.
+  void KeepOnScreen(QPoint at);
   // The palette into the editor's controls, firing nothing.
   void ShowInEditor();
   // The editor's controls as a palette.

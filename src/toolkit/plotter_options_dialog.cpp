@@ -79,6 +79,14 @@ PlotterOptionsDialog::PlotterOptionsDialog(QWidget* parent, const PlotterTakes& 
     plotTime->setObjectName(QStringLiteral("plotTime"));
     plotTime->setWordWrap(true);
     form->addRow(tr("Plotting:"), plotTime);
+  } else if (measure_ && format.Takes(PlotterOptionId::kStitch)) {
+    // An embroidery machine: the thread it sews and the threads to load,
+    // which its file does not name.
+    plotTime = new QLabel(this);
+    plotTime->setObjectName(QStringLiteral("plotTime"));
+    plotTime->setWordWrap(true);
+    form->addRow(tr("Sewing:"), plotTime);
+    sews_ = true;
   }
   buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   form->addRow(buttons);
@@ -241,8 +249,18 @@ void PlotterOptionsDialog::UpdateTime() {
     // Why the file would be refused, where there is more to say than that.
     const Error error = m.GetError();
     const bool said = error.Code() == ErrorCode::kHatchTooLarge || error.Code() == ErrorCode::kPlotTooSmall ||
-                      error.Code() == ErrorCode::kMachinePoints;
+                      error.Code() == ErrorCode::kMachinePoints || error.Code() == ErrorCode::kDstTooLarge ||
+                      error.Code() == ErrorCode::kDstTooManyStitches;
     plotTime->setText(said ? ErrorReason(error) : tr("not known for these answers"));
+    return;
+  }
+  if (sews_) {
+    QString text = tr("%1 m of thread").arg(m->penDownMm / 1000.0, 0, 'f', 2) + QStringLiteral("<br>") +
+                   (m->pens.size() == 1 ? tr("1 thread:") : tr("%1 threads:").arg(m->pens.size()));
+    for (const Color c : m->pens)
+      text += QStringLiteral(" <span style=\"color:%1\">&#9632;</span>")
+                  .arg(QString::fromStdString(ColorHex(c.IsNull() ? Color(0, 0, 0) : c)));
+    plotTime->setText(text);
     return;
   }
   const long long seconds = std::llround(m->Seconds(o.feed, o.travelFeed, o.liftSeconds));

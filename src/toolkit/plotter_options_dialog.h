@@ -84,4 +84,5 @@ class PlotterOptionsDialog : public QDialog {
   PlotterOptions initial_;
   Measure measure_;
   double penShown_ = 0;  // the pen's width the join last followed
+  bool sews_ = false;  // plotTime says the stitching: its thread and threads
 };

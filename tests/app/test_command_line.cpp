@@ -522,6 +522,10 @@ class TestCommandLine : public QObject {
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QCOMPARE(ReadAll(program.Path("p.gcode")).count("M0 ; change the pen"), 2);
+    // An embroidery file's threads: the machine stops once between two.
+    r = program.Run({"--export", "s.dst", "--line-colors", "length:rainbow", "--pens", "2"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(ReadAll(program.Path("s.dst")).mid(31, 7), QByteArray("CO:  1\r"));
     r = program.Run({"--export", "q.gcode", "--pens", "9"});
     QVERIFY(r.code != 0);
     QVERIFY2(r.err.contains("--pens"), qPrintable(r.err));

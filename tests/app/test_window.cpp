@@ -1,6 +1,8 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
@@ -19,6 +21,7 @@
 #include <tuple>
 
 #include "app/orbiloq.h"
+#include "app/repeat_dialog.h"
 #include "app/shown_window.h"
 #include "plot/curve.h"
 #include "plot/curve_presets.h"
@@ -553,6 +556,56 @@ class TestWindow : public QObject {
 
   // Every input, every button and every colour button of the panel says
   // what it does; of a pair, the first is the gradient's centre.
+  // While a palette sets the line's colours, Line Color (and the Repeat's
+  // last line colour) would change nothing: disabled, saying why, holding
+  // the one colour for when the mode goes back; through undo and across
+  // layers as the selected layer is.
+  void LineColorGivesWayToAPalette() {
+    FakeFilesWindow t;
+    QVERIFY(t.Ready());
+    ColorPusher& line = *t.p.LineColor;
+    ColorPusher& last = *t.w.Repeat().LastLineColor;
+    const QString ownTip = line.toolTip();
+    const Color kept = t.w.GetDesign().SelectedLayer().params.lineColor;
+    QVERIFY(line.isEnabled() && last.isEnabled());
+    PaletteButton& button = *t.p.LineColors;
+    button.ShowEditor();
+    auto* mode = button.Editor()->findChild<QComboBox*>("lineColorMode");
+    QVERIFY(mode);
+    const auto choose = [mode](LineColorMode m) {
+      mode->setCurrentIndex(int(m));
+      emit mode->activated(int(m));
+    };
+    for (LineColorMode m : {LineColorMode::Length, LineColorMode::Loop, LineColorMode::Copy}) {
+      choose(m);
+      QVERIFY2(!line.isEnabled() && !last.isEnabled(), LineColorModeLabel(m));
+      QVERIFY(line.toolTip().contains("palette"));
+      QVERIFY(last.toolTip().contains("palette"));
+    }
+    // A click on it does nothing: no popup, no step.
+    const int steps = t.w.UndoStack().count();
+    QTest::mouseClick(&line, Qt::LeftButton);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(t.w.UndoStack().count(), steps);
+    QCOMPARE(t.w.GetDesign().SelectedLayer().params.lineColor, kept);
+    // One colour again: the line in the colour it holds.
+    choose(LineColorMode::One);
+    QVERIFY(line.isEnabled() && last.isEnabled());
+    QCOMPARE(line.toolTip(), ownTip);
+    QCOMPARE(t.w.Plot().front().curves.front().lineColor, kept);
+    t.w.UndoStack().undo();
+    QVERIFY(!line.isEnabled());
+    // A layer above it, made one colour, and the one below selected again.
+    t.w.AddLayer();
+    QVERIFY(!line.isEnabled());
+    choose(LineColorMode::One);
+    QVERIFY(line.isEnabled());
+    t.w.SelectLayer(0);
+    QVERIFY(!line.isEnabled() && !last.isEnabled());
+    t.w.SelectLayer(1);
+    QVERIFY(line.isEnabled() && last.isEnabled());
+  }
+
   void InputsHaveToolTips() {
     Orbiloq w;
     InputPanel& p = w.Panel();

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,7 @@
 #include "export/output_formats.h"
 #include "lines/stitches.h"
 #include "plot/design.h"
+#include "plot/line_colors.h"
 #include "plot_models.h"
 
 namespace {
@@ -141,6 +143,83 @@ DesignPlot Rosette(int copies, int layers = 1, bool cusps = false) {
     design.SetParams(i, other);
   }
   return BuildDesignPlot(design, 0, 0);
+}
+
+// OKLab of an sRGB colour, from its published matrices: what "nearest
+// ink" means for a machine's pens.
+std::array<double, 3> Oklab(Color c) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(c.Red()), g = linear(c.Green()), b = linear(c.Blue());
+  const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+int NearestInk(const std::vector<Color>& inks, Color c) {
+  const std::array<double, 3> q = Oklab(c);
+  int best = 0;
+  double bestD = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < inks.size(); ++i) {
+    const std::array<double, 3> p = Oklab(inks[i]);
+    const double d = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
+    if (d < bestD - 1e-12) best = int(i), bestD = d;
+  }
+  return best;
+}
+
+// A segment of the picture's line in millimetres around the design's
+// centre, and the thread (the index among all the inks) its colour takes.
+struct InkedSegment {
+  Pointf a, b;
+  int thread;
+};
+
+// Every line of the picture as the window colours it, in the frame the
+// machine's files use; `inks` a layer: the threads in sewing order.
+std::vector<InkedSegment> InkedSegments(const DesignPlot& plot, double sizeMm,
+                                        const std::vector<std::vector<Color>>& inks) {
+  std::vector<InkedSegment> out;
+  const std::optional<LineFrame> frame = FrameOf(plot, sizeMm, true);
+  if (!frame) return out;
+  int first = 0;
+  for (size_t l = 0; l < plot.size(); ++l) {
+    for (const PlotCurve& curve : plot[l].curves) {
+      ShadedLine shaded;
+      std::vector<Color> colors;
+      if (curve.shade) {
+        ShadeLine(*curve.shade, curve.points, shaded);
+        colors = PointColors(shaded);
+      } else {
+        shaded.points = curve.points;
+        colors.assign(curve.points.size(), curve.lineColor);
+      }
+      for (size_t i = 1; i < shaded.points.size(); ++i) {
+        const Pointf a = frame->ToMm(shaded.points[i - 1]), b = frame->ToMm(shaded.points[i]);
+        out.push_back({{a.x - sizeMm / 2, a.y - sizeMm / 2},
+                       {b.x - sizeMm / 2, b.y - sizeMm / 2},
+                       first + NearestInk(inks[l], colors[i - 1])});
+      }
+    }
+    first += int(inks[l].size());
+  }
+  return out;
+}
+
+// The thread the line near `p` takes: -1 where none is within `reach`, or
+// where two are (a change of ink, a crossing of another's line).
+int ThreadAt(Pointf p, const std::vector<InkedSegment>& segments, double reach) {
+  int thread = -1;
+  for (const InkedSegment& s : segments) {
+    if (SegmentDistance(p, s.a, s.b) > reach) continue;
+    if (thread >= 0 && thread != s.thread) return -1;
+    thread = s.thread;
+  }
+  return thread;
 }
 
 Result<std::string> Dst(PlotLayers plot, const PlotterOptions& options) {
@@ -320,6 +399,134 @@ class TestDstExport : public QObject {
     QCOMPARE(plan.jumps, int64_t(jumps - 1));
     QCOMPARE(plan.trims, int64_t(trims));
     QCOMPARE(plan.colorChanges, int64_t(0));
+  }
+
+  // A palette split into pens is sewn as threads, one a pen in the order
+  // of the palette, the machine stopping between them (the header counts
+  // the stops): every stitch of a thread lies on a part of the line whose
+  // colour is nearest that thread's ink, and every part of the line is
+  // sewn by its thread.
+  void PaletteThreads_data() {
+    QTest::addColumn<QString>("colors");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("pens");
+    QTest::addColumn<QStringList>("inks");  // a layer's threads; a second layer is one colour
+    QTest::addColumn<bool>("twoLayers");
+    const QStringList three{"#e41a1c", "#4daf4a", "#377eb8"};
+    QTest::newRow("along the length, a thread a stop") << "length:#e41a1c,#4daf4a,#377eb8:2" << 1 << 0 << three
+                                                       << false;
+    QTest::newRow("in steps, two pens of four stops")
+        << "length:#e41a1c,#4daf4a,#377eb8,#ffd700:1:steps" << 1 << 2 << QStringList{"#e41a1c", "#ffd700"} << false;
+    QTest::newRow("by loop") << "loop:#e41a1c,#4daf4a,#377eb8" << 1 << 0 << three << false;
+    QTest::newRow("by copy of six") << "copy:#e41a1c,#4daf4a,#377eb8" << 6 << 0 << three << false;
+    QTest::newRow("a one-colour layer above") << "length:#e41a1c,#4daf4a,#377eb8" << 1 << 0 << three << true;
+  }
+  void PaletteThreads() {
+    QFETCH(QString, colors);
+    QFETCH(int, copies);
+    QFETCH(int, pens);
+    QFETCH(QStringList, inks);
+    QFETCH(bool, twoLayers);
+    CurveParams params = Params(Epitrochoid, 3, 7, 140, 80);
+    params.lineColors = *ParseLineColors(colors.toStdString(), nullptr);
+    params.copies = copies;
+    params.turnStep = 360.0 / copies;
+    Design design;
+    design.SetParams(0, params);
+    std::vector<std::vector<Color>> threads(1);
+    for (const QString& ink : inks) threads[0].push_back(*ParseColorHex(ink.toStdString()));
+    if (twoLayers) {
+      design.Add();
+      CurveParams other = Params(Hypocycloid, 1, 5, 60);
+      other.lineColor = Color(20, 20, 20);
+      design.SetParams(1, other);
+      threads.push_back({other.lineColor});
+    }
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    PlotterOptions options;
+    options.sizeMm = 120;
+    options.pens = pens;
+    const Result<std::string> file = Dst(plot, options);
+    QVERIFY(file);
+    const DstRead read = ReadDst(QByteArray::fromStdString(*file));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    int threadCount = 0;
+    for (const std::vector<Color>& layer : threads) threadCount += int(layer.size());
+    QCOMPARE(read.colors, threadCount - 1);
+    QCOMPARE(read.fields["CO"].trimmed().toInt(), threadCount - 1);
+    QCOMPARE(read.fields["ST"].trimmed().toInt(), int(read.records.size()));
+    // The threads the Size and Pen dialog names, in the order sewn.
+    std::vector<Color> named;
+    for (const std::vector<Color>& layer : threads) named.insert(named.end(), layer.begin(), layer.end());
+    const Result<StitchPlan> plan = MeasureStitches(plot, options);
+    QVERIFY(plan);
+    QCOMPARE(plan->threads, named);
+
+    const std::vector<InkedSegment> line = InkedSegments(plot, options.WidthMm(), threads);
+    QVERIFY(!line.empty());
+    // Each thread's stitches, and those on its own ink's part of the line.
+    std::vector<std::vector<Pointf>> sewn{size_t(threadCount)};
+    int thread = 0, astray = 0, known = 0;
+    for (const DstRecord& r : read.records) {
+      if (r.kind == DstRecord::kColor) ++thread;
+      if (r.kind != DstRecord::kStitch) continue;
+      const Pointf p{r.x / 10.0, r.y / 10.0};
+      sewn[size_t(thread)].push_back(p);
+      // Off the line: within the grid's rounding of it, as every stitch is.
+      const int at = ThreadAt(p, line, 0.3);
+      if (at < 0) continue;
+      ++known;
+      if (at != thread && ++astray <= 5) {
+        qWarning("a stitch of thread %d at (%.1f, %.1f) on thread %d's part", thread, p.x, p.y, at);
+      }
+    }
+    QCOMPARE(astray, 0);
+    QVERIFY2(known * 3 > int(read.stitches) * 2, qPrintable(QString("%1 of %2 stitches away from a change of ink").arg(known).arg(read.stitches)));
+    // Nothing left out: every point of the line, away from a change of
+    // ink, within half a stitch of one of its thread's stitches.
+    int lost = 0;
+    std::vector<int> parts(size_t(threadCount), 0);
+    for (size_t i = 0; i < line.size(); i += 3) {
+      const Pointf p = line[i].a;
+      if (ThreadAt(p, line, 0.5) != line[i].thread) continue;
+      ++parts[size_t(line[i].thread)];
+      double nearest = std::numeric_limits<double>::infinity();
+      for (const Pointf& q : sewn[size_t(line[i].thread)]) nearest = std::min(nearest, std::hypot(p.x - q.x, p.y - q.y));
+      lost += nearest > options.stitchMm / 2 + 0.1;
+    }
+    QCOMPARE(lost, 0);
+    // Every thread sews a part of its own.
+    for (int k = 0; k < threadCount; ++k) QVERIFY2(parts[size_t(k)] > 0 && !sewn[size_t(k)].empty(), qPrintable(QString::number(k)));
+  }
+
+  // Without a palette the pens change nothing: a one-colour layer's file,
+  // and a rosette shaded copy to copy, a thread a copy as they always were.
+  void OneColourUnchangedByPens_data() {
+    QTest::addColumn<QString>("lastLineColor");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("one colour") << QString() << 0;
+    QTest::newRow("shaded copies") << "#ff0000" << 5;
+  }
+  void OneColourUnchangedByPens() {
+    QFETCH(QString, lastLineColor);
+    QFETCH(int, changes);
+    Design design;
+    CurveParams params;
+    params.copies = 6;
+    params.turnStep = 60;
+    if (!lastLineColor.isEmpty()) params.lastLineColor = *ParseColorHex(lastLineColor.toStdString());
+    design.SetParams(0, params);
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    PlotterOptions options;
+    const Result<std::string> plain = Dst(plot, options);
+    QVERIFY(plain);
+    QCOMPARE(ReadDst(QByteArray::fromStdString(*plain)).colors, changes);
+    options.pens = 3;
+    const Result<std::string> penned = Dst(plot, options);
+    QVERIFY(penned);
+    if (lastLineColor.isEmpty()) QVERIFY(*penned == *plain);
+    // Given pens, the shaded copies are sewn in those few threads.
+    else QCOMPARE(ReadDst(QByteArray::fromStdString(*penned)).colors, 2);
   }
 
   // Refused as the other machines' files are, and past what DST holds.

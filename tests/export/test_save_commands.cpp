@@ -254,9 +254,13 @@ class TestSaveCommands : public QObject {
     QCOMPARE(ui.messages, QStringList());
     QCOMPARE(ui.plotterRuns, 1);
     QCOMPARE(int(*ui.plotterFormat), format);
-    // A machine's file is timed in the dialog: the plot's one stroke.
-    QCOMPARE(ui.plotterMotion.has_value(), format != int(PlotterFormat::kDxf) && format != int(PlotterFormat::kDst));
-    if (ui.plotterMotion) {
+    // A machine's file is timed in the dialog: the plot's one stroke; an
+    // embroidery file's thread is measured, and its one colour named.
+    QCOMPARE(ui.plotterMotion.has_value(), format != int(PlotterFormat::kDxf));
+    if (ui.plotterMotion && format == int(PlotterFormat::kDst)) {
+      QCOMPARE(ui.plotterMotion->pens, std::vector<Color>{BuiltModel().curves.front().lineColor});
+      QVERIFY(ui.plotterMotion->penDownMm > 100 * 3);
+    } else if (ui.plotterMotion) {
       QCOMPARE(ui.plotterMotion->penLifts, int64_t(1));
       QVERIFY(ui.plotterMotion->penDownMm > 100 * 3);  // the curve goes round more than the square's side
     }
@@ -296,6 +300,8 @@ class TestSaveCommands : public QObject {
     QTest::newRow("HP-GL of one point") << "plot.hpgl" << 0.001 << 0.0 << int(ErrorCode::kPlotTooSmall)
                                         << "At this size the whole plot would be a single point in the HPGL file, "
                                            "which writes steps of 0.025 mm.\nMake the plot 0.027 mm wide or more.";
+    QTest::newRow("DST past its header") << "plot.dst" << 30000.0 << 0.0 << int(ErrorCode::kDstTooLarge)
+                                         << "The embroidery would be 30000 mm wide, more than a DST file can hold";
   }
   void MachineFileRefused() {
     QFETCH(QString, typed);

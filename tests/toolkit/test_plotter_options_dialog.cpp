@@ -161,7 +161,8 @@ class TestPlotterOptionsDialog : public QObject {
                           << QStringList{"size", "pen", "tolerance", "passes", "hatchOn", "hatch", "hatchAngle",
                                          "join", "seeThrough", "liftSeconds"};
     // Embroidery: no passes and no plotting time, the stitch's length last.
-    QTest::newRow("dst") << PlotterFormat::kDst << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Stitch:", ""}
+    QTest::newRow("dst") << PlotterFormat::kDst
+                         << QStringList{"Size:", "Tolerance:", "Hatch fills:", "Pens:", "Stitch:", "Sewing:", ""}
                          << QStringList{"size", "tolerance", "hatchOn", "hatch", "hatchAngle", "stitch"};
     QTest::newRow("thr") << PlotterFormat::kThetaRho
                          << QStringList{"Hatch fills:", "Margin:", "Start at:", "Path tolerance:", ""}
@@ -416,6 +417,29 @@ class TestPlotterOptionsDialog : public QObject {
     pens->setValue(2);
     QCOMPARE(gcode.Options().pens, 2);
     QVERIFY2(gcode.plotTime->text().contains("2 pens:"), qPrintable(gcode.plotTime->text()));
+  }
+
+  // An embroidery file names no colours: the dialog says the threads to
+  // load, in the order the machine stops for them, and the thread sewn;
+  // the pens field changes them, and a design too wide is said as the save
+  // would say it.
+  void ThreadsAreShown() {
+    const PlotterOptionsDialog::Measure measure = [](const PlotterOptions& o) -> Result<PlotMotion> {
+      if (o.sizeMm && *o.sizeMm > 1000) return Error::WithNumber(ErrorCode::kDstTooLarge, 2000, 1000);
+      PlotMotion m{2500, 0, 0};
+      m.pens = {Color(255, 0, 0), Color(0, 0, 255)};
+      if (o.pens != 2) m.pens.push_back(Color(0, 160, 0));
+      return m;
+    };
+    PlotterOptionsDialog dst(nullptr, Takes(PlotterFormat::kDst), PlotterOptions(), measure);
+    QVERIFY(dst.plotTime);
+    const QString text = dst.plotTime->text();
+    QVERIFY2(text.startsWith("2.50 m of thread") && text.contains("3 threads:"), qPrintable(text));
+    QVERIFY(text.indexOf("#ff0000") < text.indexOf("#0000ff") && text.indexOf("#0000ff") < text.indexOf("#00a000"));
+    FieldOf<QSpinBox>(dst, "Pens:")->setValue(2);
+    QVERIFY2(dst.plotTime->text().contains("2 threads:"), qPrintable(dst.plotTime->text()));
+    dst.size->setValue(2000);
+    QVERIFY2(dst.plotTime->text().contains("DST"), qPrintable(dst.plotTime->text()));
   }
 
   // A filled SVG is drawn by no machine: its time is shown only as lines.
