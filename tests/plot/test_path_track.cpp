@@ -92,16 +92,22 @@ class TestPathTrack : public QObject {
   void AgainstRolling_data() {
     QTest::addColumn<CurveParams>("params");
     QTest::addColumn<bool>("rounded");  // the wheel's disc changes what it touches
-    QTest::newRow("heart, outside") << PathParams(Epitrochoid, 5, 12, 145, 30, {Heart(400)}) << true;
-    QTest::newRow("heart, inside") << PathParams(Hypotrochoid, 3, 17, 145, 30, {Heart(400)}) << true;
+    // How far the wheel may cut the outline, in its radius: the grid the
+    // rounding is worked on, but where a bridge lands on the heart's cusps
+    // (their corners turn by a few thousandths of a radian each, and the
+    // way out squares what its mitres cannot reach).
+    QTest::addColumn<double>("cutWithin");
+    QTest::newRow("heart, outside") << PathParams(Epitrochoid, 5, 12, 145, 30, {Heart(400)}) << true << 3e-4;
+    QTest::newRow("heart, inside") << PathParams(Hypotrochoid, 3, 17, 145, 30, {Heart(400)}) << true << 1e-3;
     QTest::newRow("square, outside: nothing to round")
-        << PathParams(Epicycloid, 1, 5, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << false;
+        << PathParams(Epicycloid, 1, 5, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << false << 1e-6;
     QTest::newRow("square, inside: the corners rounded")
-        << PathParams(Hypocycloid, 1, 7, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << true;
-    QTest::newRow("star, outside, common factor") << PathParams(Epitrochoid, 2, 8, 120, 20, {Star(5, 0.45)}) << true;
-    QTest::newRow("star, inside") << PathParams(Hypotrochoid, 2, 15, 120, 10, {Star(5, 0.45)}) << true;
+        << PathParams(Hypocycloid, 1, 7, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << true << 1e-6;
+    QTest::newRow("star, outside, common factor")
+        << PathParams(Epitrochoid, 2, 8, 120, 20, {Star(5, 0.45)}) << true << 1e-6;
+    QTest::newRow("star, inside") << PathParams(Hypotrochoid, 2, 15, 120, 10, {Star(5, 0.45)}) << true << 1e-6;
     QTest::newRow("tiny path, clockwise")
-        << PathParams(Epitrochoid, 3, 10, 100, 20, {{{0, 0}, {0, 1e-6}, {2e-6, 1e-6}, {2e-6, 0}}}) << false;
+        << PathParams(Epitrochoid, 3, 10, 100, 20, {{{0, 0}, {0, 1e-6}, {2e-6, 1e-6}, {2e-6, 0}}}) << false << 1e-6;
   }
 
   // Every point is the pen of a wheel at its radius from the nearest point
@@ -112,6 +118,7 @@ class TestPathTrack : public QObject {
   void AgainstRolling() {
     QFETCH(CurveParams, params);
     QFETCH(bool, rounded);
+    QFETCH(double, cutWithin);
     const CurveParams c = NormaliseParams(params).params;
     QVERIFY(IsTrackCurve(c));
     const CurveGeometry g = GenerateScaledCurve(c, std::nullopt);
@@ -176,13 +183,9 @@ class TestPathTrack : public QObject {
     // rounding's tolerance.)
     QVERIFY2(slip < 0.01, qPrintable(QString::number(slip)));
     QVERIFY2(rolledChecks > rc.samples / 10, qPrintable(QString("%1 of %2").arg(rolledChecks).arg(rc.samples)));
-    // The animation's pen at a sample's angle is the sample's, but where a
-    // bridge lands short of a sharp tip it pivots on (a known gap, a few
-    // tenths of a unit at most).
-    QVERIFY2(anyAngle < 0.5, qPrintable(QString::number(anyAngle)));
-    // Within a tenth of a unit of never cutting (the rounding's arcs, and
-    // where a bridge meets a pivot).
-    QVERIFY2(cut < 0.15, qPrintable(QString::number(cut)));
+    // The animation's pen at a sample's angle is the sample's.
+    QVERIFY2(anyAngle < 1e-9 * c.baseRadius, qPrintable(QString::number(anyAngle)));
+    QVERIFY2(cut < cutWithin * std::abs(r), qPrintable(QString::number(cut)));
     const CurveFacts f = ComputeCurveFacts(c);
     QVERIFY(f.onPath);
     QCOMPARE(f.rounding > 0, rounded);
