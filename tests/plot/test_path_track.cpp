@@ -14,6 +14,7 @@
 #include "plot/curve_facts.h"
 #include "plot/design.h"
 #include "plot/layer_inputs.h"
+#include "plot/mechanism.h"
 #include "plot/rosette.h"
 #include "plot/track_outline.h"
 #include "plot_models.h"
@@ -253,18 +254,53 @@ class TestPathTrack : public QObject {
     QVERIFY(!plot.at(0).curves[3].turnOfFirst);
   }
 
-  // Inside an outline narrower than the wheel everywhere: the largest
-  // wheel that fits rolls, and the facts say so.
+  // Inside an outline narrower than the wheel everywhere: Q is raised to
+  // the fewest teeth with which the wheel fits (a correction, as the other
+  // tracks' straight sides are shortened), and the line closes. Teeth left
+  // uncorrected still roll the largest wheel that fits, and the facts say so.
+  void AWheelTooLargeInsideIsMadeToFit_data() {
+    QTest::addColumn<CurveParams>("params");
+    const Contour bar{{-10, -0.5}, {10, -0.5}, {10, 0.5}, {-10, 0.5}};
+    QTest::newRow("a bar, 1:2") << PathParams(Hypocycloid, 1, 2, 100, 0, {bar});
+    QTest::newRow("a bar, 3:4, trochoid") << PathParams(Hypotrochoid, 3, 4, 100, 2, {bar});
+    // An "i": only its dot is too narrow.
+    QTest::newRow("an i") << PathParams(Hypotrochoid, 2, 7, 100, 1,
+                                        {{{-1, 0}, {1, 0}, {1, 10}, {-1, 10}}, {{-1, -4}, {1, -4}, {1, -2}, {-1, -2}}});
+  }
   void AWheelTooLargeInsideIsMadeToFit() {
-    const CurveParams c =
-        NormaliseParams(PathParams(Hypocycloid, 1, 2, 100, 0, {{{-10, -0.5}, {10, -0.5}, {10, 0.5}, {-10, 0.5}}})).params;
-    const CurveGeometry g = GenerateScaledCurve(c, std::nullopt);
-    const CurveFacts f = ComputeCurveFacts(c);
-    QVERIFY(f.wheelTooLarge);
-    // The bar is 10 wide at this size: no wheel of more than 5 fits.
-    QVERIFY(std::abs(g.rollingRadius) <= 5 * (1 + 1e-6));
-    QVERIFY(std::abs(g.rollingRadius) > 4.9);
-    QVERIFY(f.wheelAsked > 5);
+    QFETCH(CurveParams, params);
+    const NormalisedParams n = NormaliseParams(params);
+    QVERIFY(n.corrections[kInputValueQ]);
+    const CurveParams c = n.params;
+    QCOMPARE(double(c.valueQ), *n.corrections[kInputValueQ]);
+    QVERIFY(c.valueQ > params.valueQ);
+    // The fewest: a tooth fewer and some contour's wheel fits nowhere.
+    QCOMPARE(PathTeethToFit(c), 0);
+    CurveParams fewer = c;
+    fewer.valueQ -= 1;
+    QCOMPARE(PathTeethToFit(fewer), c.valueQ);
+    LayerMechanisms layer(c);
+    const int32_t rounds = c.valueP / std::gcd(c.valueP, c.valueQ);
+    for (size_t k = 0; k < layer.Contours(); ++k) {
+      const Mechanism m = layer.Curve(int32_t(k) * c.copies, std::nullopt);
+      QVERIFY(m.base->Rounding());
+      QVERIFY(!m.base->Rounding()->wheelTooLarge);
+      // It closes: after P / gcd(P, Q) rounds the pen is back.
+      QVERIFY2(Distance(m.Pen(rounds * 2 * kPi), m.Pen(0)) < 1e-9 * c.baseRadius,
+               qPrintable(QString::number(Distance(m.Pen(rounds * 2 * kPi), m.Pen(0)))));
+    }
+    QVERIFY(!ComputeCurveFacts(c).wheelTooLarge);
+
+    // Uncorrected: the largest wheel that fits rolls, said in the facts.
+    const CurveGeometry g = GenerateScaledCurve(params, std::nullopt);
+    const CurveFacts f = ComputeCurveFacts(params);
+    if (layer.Contours() == 1) {
+      QVERIFY(f.wheelTooLarge);
+      // The bar is 10 wide at this size: no wheel of more than 5 fits.
+      QVERIFY(std::abs(g.rollingRadius) <= 5 * (1 + 1e-6));
+      QVERIFY(std::abs(g.rollingRadius) > 4.9);
+      QVERIFY(f.wheelAsked > 5);
+    }
     for (const Pointf& p : g.points) QVERIFY(std::isfinite(p.x) && std::isfinite(p.y));
   }
 
