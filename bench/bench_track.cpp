@@ -8,6 +8,8 @@
 
 #include "export/svg_outline.h"
 #include "plot/curve.h"
+#include "plot/curve_facts.h"
+#include "plot/layer_inputs.h"
 #include "plot/track_outline.h"
 
 namespace {
@@ -56,5 +58,52 @@ void BM_PathCurve(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PathCurve)->ArgName("points")->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The facts of a layer on a 500-point heart with P teeth on the wheel (the
+// line's length and area over P rounds), as each rebuild works them out.
+void BM_PathFacts(benchmark::State& state) {
+  std::vector<Pointf> heart;
+  for (int i = 0; i < 500; ++i) {
+    const double t = 2 * std::numbers::pi * i / 500;
+    heart.push_back({16 * std::pow(std::sin(t), 3),
+                     -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
+  }
+  CurveParams c;
+  c.family = Epitrochoid;
+  c.valueP = int32_t(state.range(0));
+  c.valueQ = c.valueP + 237;
+  c.drawRadius = 30;
+  c.track = TrackClosedPath;
+  c.trackOutline = TrackOutline({heart});
+  c = NormaliseParams(c).params;
+  for (auto _ : state) {
+    const CurveFacts f = ComputeCurveFacts(c);
+    benchmark::DoNotOptimize(f.length);
+  }
+}
+BENCHMARK(BM_PathFacts)->ArgName("P")->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Normalising a layer with a wheel inside a 500-point heart, which checks
+// that the wheel fits (0) or raises Q until it does (1).
+void BM_NormaliseInsidePath(benchmark::State& state) {
+  std::vector<Pointf> heart;
+  for (int i = 0; i < 500; ++i) {
+    const double t = 2 * std::numbers::pi * i / 500;
+    heart.push_back({16 * std::pow(std::sin(t), 3),
+                     -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
+  }
+  CurveParams c;
+  c.family = Hypotrochoid;
+  c.valueP = state.range(0) ? 9 : 3;
+  c.valueQ = 10;
+  c.drawRadius = 30;
+  c.track = TrackClosedPath;
+  c.trackOutline = TrackOutline({heart});
+  for (auto _ : state) {
+    const NormalisedParams n = NormaliseParams(c);
+    benchmark::DoNotOptimize(n.params.valueQ);
+  }
+}
+BENCHMARK(BM_NormaliseInsidePath)->ArgName("tooLarge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

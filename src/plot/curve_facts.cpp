@@ -312,51 +312,53 @@ CurveFacts FactsOfPathCurve(const CurveParams& params, double scale, const Mecha
              Plural(q, FeatureWord(f.featureKind, 1), FeatureWord(f.featureKind, 2));
   }
   f.lengthClosedForm = false;
-  for (int32_t round = 0; round < p; ++round) {
-    for (size_t i = 0; i < path.Pieces().size(); ++i) {
-      const PathTrack::Piece& piece = path.Pieces()[i];
-      // On a bridge the pen stands still: nothing to add.
-      if (piece.kind == PathTrack::Kind::kBridge) continue;
-      const double from = double(round) * path.Span() + piece.u;
-      // (pen, its derivative) at u on this piece.
-      auto at = [&](double u, Pointf& v) {
-        const PathTrack::Place pl = path.InPiece(i, u - from, double(round));
-        const double alpha = pl.normal + pl.s / r;
-        const Pointf pen{pl.contact.x + r * std::cos(pl.normal) + d * std::cos(alpha),
-                         pl.contact.y + r * std::sin(pl.normal) + d * std::sin(alpha)};
-        if (piece.kind == PathTrack::Kind::kSide) {
-          v = {piece.along.x - d / r * std::sin(alpha), piece.along.y + d / r * std::cos(alpha)};
-        } else if (piece.kind == PathTrack::Kind::kPivot) {
+  // Gauss-Legendre's 7 points on each stretch of at most half a radian of
+  // the wheel's turn (and of the normal's): the pen's speed and its sweep
+  // are smooth there, and one pass takes both. A node is where it is in
+  // every round, the wheel's centre and the normal too; only the arm has
+  // turned on by the length rolled in a round over r, so each node is
+  // worked out once and its rounds are a rotation of the arm.
+  static constexpr double kNode[7] = {-0.949107912342758524526189684047851, -0.741531185599394439863864773280788,
+                                      -0.405845151377397166906606412076961, 0.0,
+                                      0.405845151377397166906606412076961,  0.741531185599394439863864773280788,
+                                      0.949107912342758524526189684047851};
+  static constexpr double kWeight[7] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                        0.381830050505118944950369775488975, 0.417959183673469387755102040816327,
+                                        0.381830050505118944950369775488975, 0.279705391489276667901467771423780,
+                                        0.129484966168869693270611432679082};
+  const double step = path.Length() / r;
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  for (size_t i = 0; i < path.Pieces().size(); ++i) {
+    const PathTrack::Piece& piece = path.Pieces()[i];
+    // On a bridge the pen stands still: nothing to add.
+    if (piece.kind == PathTrack::Kind::kBridge) continue;
+    const double phase = piece.kind == PathTrack::Kind::kSide ? piece.span / rho : std::abs(piece.turn);
+    const int stretches = std::max(1, int(std::ceil(phase / 0.5)));
+    const double h = piece.span / stretches;
+    for (int k = 0; k < stretches; ++k) {
+      for (int j = 0; j < 7; ++j) {
+        const double local = h * (k + 0.5) + 0.5 * h * kNode[j];
+        const double w = 0.5 * h * kWeight[j];
+        const PathTrack::Place pl = path.InPiece(i, local, 0);
+        const Pointf centre{pl.contact.x + r * std::cos(pl.normal), pl.contact.y + r * std::sin(pl.normal)};
+        // The pen's velocity is base + lever times the arm turned a quarter.
+        Pointf base{piece.along.x, piece.along.y};
+        double lever = d / r;
+        if (piece.kind == PathTrack::Kind::kPivot) {
           const double turn = (piece.turn < 0 ? -1.0 : 1.0) / rho;
-          v = {turn * (-r * std::sin(pl.normal) - d * std::sin(alpha)), turn * (r * std::cos(pl.normal) + d * std::cos(alpha))};
-        } else {
-          // A bridge: the centre and the arm both still.
-          v = {0, 0};
+          base = {-turn * r * std::sin(pl.normal), turn * r * std::cos(pl.normal)};
+          lever = turn * d;
         }
-        return pen;
-      };
-      // Gauss-Legendre's 7 points on each stretch of at most half a radian
-      // of the wheel's turn (and of the normal's): the pen's speed and its
-      // sweep are smooth there, and one pass takes both.
-      const double phase = piece.kind == PathTrack::Kind::kSide ? piece.span / rho : std::abs(piece.turn);
-      const int stretches = std::max(1, int(std::ceil(phase / 0.5)));
-      static constexpr double kNode[7] = {-0.949107912342758524526189684047851, -0.741531185599394439863864773280788,
-                                          -0.405845151377397166906606412076961, 0.0,
-                                          0.405845151377397166906606412076961,  0.741531185599394439863864773280788,
-                                          0.949107912342758524526189684047851};
-      static constexpr double kWeight[7] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
-                                            0.381830050505118944950369775488975, 0.417959183673469387755102040816327,
-                                            0.381830050505118944950369775488975, 0.279705391489276667901467771423780,
-                                            0.129484966168869693270611432679082};
-      const double h = piece.span / stretches;
-      for (int k = 0; k < stretches; ++k) {
-        const double mid = from + h * (k + 0.5);
-        for (int j = 0; j < 7; ++j) {
-          Pointf v;
-          const Pointf pen = at(mid + 0.5 * h * kNode[j], v);
-          const double w = 0.5 * h * kWeight[j];
+        const double alpha = pl.normal + pl.s / r;
+        double ac = std::cos(alpha), as = std::sin(alpha);
+        for (int32_t round = 0; round < p; ++round) {
+          const Pointf v{base.x - lever * as, base.y + lever * ac};
+          const Pointf pen{centre.x + d * ac, centre.y + d * as};
           f.length += w * std::hypot(v.x, v.y);
           f.signedArea += w * 0.5 * (pen.x * v.y - pen.y * v.x);
+          const double c2 = ac * stepCos - as * stepSin;
+          as = as * stepCos + ac * stepSin;
+          ac = c2;
         }
       }
     }

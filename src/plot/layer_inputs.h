@@ -154,6 +154,9 @@ void NarrowScaleStep(const CurveParams& p, double& low, double& high);
 // A wheel inside a track must not be larger than its round parts (r <= R):
 // the straight length is what gives.
 void NarrowTrackStraight(const CurveParams& p, double& low, double& high);
+// Q raised until a wheel inside a closed path fits (in mechanism.cpp,
+// which knows how the wheel settles on the path).
+void NarrowValueQ(const CurveParams& p, double& low, double& high);
 
 inline constexpr ChoiceInput kFamilyChoice{&CurveParams::family, kFamilyCount, ChoiceKey<kFamilies>,
                                            ChoiceLabel<kFamilies>, kIntNull, "curve family",
@@ -177,7 +180,7 @@ inline constexpr std::array<LayerInput, kLayerInputCount> kLayerInputs{{
      .low = kMinValue, .high = kMaxValueP},
     {.id = kInputValueQ, .value = WholeInput{&CurveParams::valueQ}, .key = "q", .group = nullptr,
      .label = QT_TRANSLATE_NOOP("Curves", "Value Q"), .option = "q", .valueName = "Q", .help = "Value Q.",
-     .low = kMinValue, .high = std::numeric_limits<int32_t>::max()},
+     .low = kMinValue, .high = std::numeric_limits<int32_t>::max(), .narrow = NarrowValueQ},
     {.id = kInputTrack, .value = kTrackChoice, .key = "shape", .group = "track",
      .label = QT_TRANSLATE_NOOP("Curves", "Track"), .option = "track", .valueName = "SHAPE",
      .help = "The track: "},

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
 #include "plot/curve.h"
+#include "plot/layer_inputs.h"
 #include "plot/rosette.h"
 #include "plot/track.h"
 #include "plot/track_outline.h"
@@ -439,6 +441,7 @@ class PathShape final : public BaseShape {
     unit_ = std::make_shared<const PathTrack>(*contact_, wheelRadius_);
   }
   double WheelRadius(int32_t, int32_t) const override { return wheelRadius_; }
+  const PathRounding& Rounding() const { return rounding_; }
   // A contour that encloses no area has nothing to roll round.
   bool Valid() const { return unit_ && unit_->Span() > 0 && std::isfinite(wheelRadius_) && wheelRadius_ != 0; }
   std::shared_ptr<const Base> At(double scale, double wheelRadius, int32_t rounds,
@@ -467,6 +470,43 @@ class PathShape final : public BaseShape {
 };
 
 }  // namespace
+
+int32_t PathTeethToFit(const CurveParams& params) {
+  if (params.track != TrackClosedPath || !IsInner(params.family) || !IsTrackCurve(params) || params.valueP < 1 ||
+      params.valueQ < 1)
+    return 0;
+  const double tolerance = std::max(0.01, 1e-6 * std::abs(params.baseRadius));
+  int32_t teeth = 0;
+  for (std::vector<Pointf>& placed : PlacedContours(params.trackOutline, params.baseRadius)) {
+    // The wheel rolled is no larger than the outline's own length asks
+    // (the rounding only shortens it): where that fits, so does Q.
+    const double asked = OutlineLength(ContactPath(placed, 0.0, tolerance)) * double(params.valueP) /
+                         (kTwoPi * double(params.valueQ));
+    if (!(asked > 0) || ContactPath(placed, -asked, tolerance).size() >= 3) continue;
+    CurveParams more = params;
+    for (int i = 0; i < 64; ++i) {
+      const PathShape shape(placed, more);
+      const PathRounding& rounding = shape.Rounding();
+      if (!rounding.wheelTooLarge) break;
+      // The wheel shrinks as the teeth grow: as many more as it is too large, and one at least.
+      const double grow = double(more.valueQ) * rounding.wheelAsked / std::max(rounding.wheel, 1e-300);
+      if (!(grow < double(std::numeric_limits<int32_t>::max()))) {
+        more.valueQ = std::numeric_limits<int32_t>::max();
+        break;
+      }
+      more.valueQ = std::max(more.valueQ + 1, int32_t(std::ceil(grow)));
+    }
+    teeth = std::max(teeth, more.valueQ);
+  }
+  return teeth;
+}
+
+void NarrowValueQ(const CurveParams& p, double& low, double& high) {
+  if (const int32_t teeth = PathTeethToFit(p); teeth > 0) {
+    low = std::max(low, double(teeth));
+    high = std::max(high, low);
+  }
+}
 
 std::vector<std::shared_ptr<const BaseShape>> MakeBaseShapes(const CurveParams& params) {
   std::vector<std::shared_ptr<const BaseShape>> shapes;

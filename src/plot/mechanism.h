@@ -96,6 +96,11 @@ class BaseShape {
 // One shape a base: a path of several contours has one for each.
 std::vector<std::shared_ptr<const BaseShape>> MakeBaseShapes(const CurveParams& params);
 
+// For a wheel inside a closed path: the fewest teeth round the track (Q)
+// with which each contour's wheel fits somewhere inside, where P and Q ask
+// for one that fits nowhere; 0 where they fit or it is no such track.
+int32_t PathTeethToFit(const CurveParams& params);
+
 // A circle as a closed polyline, its segments short enough (about 3 plot
 // units) that it reads as round at any radius.
 std::vector<Pointf> CirclePoints(Pointf centre, double radius);

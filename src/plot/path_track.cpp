@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plot/track.h"
+#include "plot/track_outline.h"
 
 namespace {
 
@@ -27,66 +28,18 @@ struct Side {
   double normal = 0;  // wrapped
 };
 
-// A side as the wheel rolls it: from a to b along it.
-struct Kept {
-  size_t side = 0;
-  double a = 0, b = 0;
-};
+double Distance(Pointf a, Pointf b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// How the wheel gets from one kept side to the next.
-struct Joint {
-  bool pivot = true;
-  double turn = 0;
-  Pointf at;         // the vertex, or the bridge's centre
-  double from = 0;   // the normal it starts from, wrapped
-};
-
-// Where the offset lines of two sides (at r along their normals) meet:
-// the parameters along each, or none for parallel ones.
-std::optional<std::pair<double, double>> Meet(const Side& p, const Side& q, double r) {
-  const double nx = p.along.y, ny = -p.along.x, mx = q.along.y, my = -q.along.x;
-  const Pointf a{p.from.x + r * nx, p.from.y + r * ny};
-  const Pointf b{q.from.x + r * mx, q.from.y + r * my};
-  const double det = p.along.x * (-q.along.y) - p.along.y * (-q.along.x);
-  if (std::abs(det) < 1e-12) return std::nullopt;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double t = (dx * (-q.along.y) - dy * (-q.along.x)) / det;
-  const double u = (p.along.x * dy - p.along.y * dx) / det;
-  return std::pair{t, u};
-}
-
-// The centres of the wheel touching a side (at r along its normal) and a
-// vertex at once: none, or the two places along the side.
-std::vector<Pointf> TouchingBoth(const Side& side, Pointf vertex, double r) {
-  const Pointf start{side.from.x + r * side.along.y, side.from.y - r * side.along.x};
-  const double along = (vertex.x - start.x) * side.along.x + (vertex.y - start.y) * side.along.y;
-  const double across = (vertex.x - start.x) * side.along.y - (vertex.y - start.y) * side.along.x;
-  const double room = r * r - across * across;
-  if (room < 0) return {};
-  std::vector<Pointf> both;
-  for (const double t : {along - std::sqrt(room), along + std::sqrt(room)})
-    both.push_back({start.x + t * side.along.x, start.y + t * side.along.y});
-  return both;
-}
-
-// Of the turns from `from` to the wheel's normal at these centres about
-// the vertex, the least of the same sign as `within` and no larger: where
-// the turning wheel first gets there. None if neither is.
-std::optional<std::pair<Pointf, double>> FirstReached(const std::vector<Pointf>& centres, Pointf vertex, double r,
-                                                      double from, double within) {
-  std::optional<std::pair<Pointf, double>> best;
-  for (const Pointf& c : centres) {
-    const double turn = Wrapped(std::atan2((c.y - vertex.y) / r, (c.x - vertex.x) / r) - from);
-    if (turn * within < 0 || std::abs(turn) > std::abs(within) + 1e-12) continue;
-    if (!best || std::abs(turn) < std::abs(best->second)) best = std::pair{c, turn};
-  }
-  return best;
-}
-
-// How far along a side the foot of a wheel centre on its offset line is.
-double Along(const Side& side, Pointf centre, double r) {
-  const Pointf start{side.from.x + r * side.along.y, side.from.y - r * side.along.x};
-  return (centre.x - start.x) * side.along.x + (centre.y - start.y) * side.along.y;
+// The centre of the circle of radius |r| through a and b on the wheel's
+// side of the chord from a to b (its normal times r), or none when they are
+// further apart than its diameter.
+std::optional<Pointf> CentreThrough(Pointf a, Pointf b, double r) {
+  const double d = Distance(a, b), wheel = std::abs(r);
+  if (!(d > 0) || d > 2 * wheel) return std::nullopt;
+  const double h = std::sqrt(std::max(0.0, wheel * wheel - d * d / 4));
+  // The chord's normal, a quarter turn back from its direction, times r's sign.
+  const double k = (r < 0 ? -h : h) / d;
+  return Pointf{(a.x + b.x) / 2 + (b.y - a.y) * k, (a.y + b.y) / 2 - (b.x - a.x) * k};
 }
 
 }  // namespace
@@ -95,9 +48,11 @@ PathTrack::PathTrack(std::vector<Pointf> contact, double wheelRadius)
     : contact_(std::move(contact)), wheelRadius_(wheelRadius) {
   const double r = wheelRadius_, wheel = std::abs(r);
   std::vector<Side> sides;
+  double most = 2 * wheel;
   for (size_t i = 0; i < contact_.size(); ++i) {
     const Pointf& a = contact_[i];
     const Pointf& b = contact_[(i + 1) % contact_.size()];
+    most = std::max({most, std::abs(a.x), std::abs(a.y)});
     const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
     if (!(len > 0)) continue;
     // The normal a quarter turn back from the direction of travel.
@@ -105,123 +60,127 @@ PathTrack::PathTrack(std::vector<Pointf> contact, double wheelRadius)
   }
   const size_t n = sides.size();
   if (n < 3 || !(wheel > 0)) return;
+  // The contact path is the outline rounded by the wheel's own disc: where
+  // it turns towards the wheel it runs round the wheel's circle about a
+  // centre that stands still (a bridge), given as chords whose corners lie
+  // on that circle to the grid and whose bows are within the rounding's
+  // arcs. Such runs are found and rolled as the exact circle; everything
+  // else is a side, with a pivot on each vertex between.
+  const double onCircle = 16 * kContactGrid * most;
+  const double chordMost = std::sqrt(8 * wheel * 4 * kContactArcShare * most);
   auto turnAt = [&](size_t k) { return Wrapped(sides[k].normal - sides[(k + n - 1) % n].normal); };
-  // A turn towards the wheel's side is bridged, one away from it pivoted.
-  auto bridged = [&](double turn) { return turn * r < 0; };
-  // From a side the wheel reaches from a pivot, or else the longest.
-  size_t first = 0;
-  bool found = false;
-  for (size_t k = 0; k < n && !found; ++k)
-    if (!bridged(turnAt(k))) first = k, found = true;
-  if (!found)
+  auto towards = [&](size_t k) { return turnAt(k) * r < 0; };
+  auto vertex = [&](size_t k) { return sides[k % n].from; };
+  // Start on a vertex no bridge runs through: one the path turns away from
+  // the wheel at, or else the start of its longest side.
+  size_t first = n;
+  for (size_t k = 0; k < n && first == n; ++k)
+    if (!towards(k)) first = k;
+  if (first == n) {
+    first = 0;
     for (size_t k = 1; k < n; ++k)
       if (sides[k].length > sides[first].length) first = k;
+  }
+  // The bridge growing from vertex `from` (an index from `first`): its last
+  // vertex and its centre, or none.
+  auto bridgeFrom = [&](size_t from) -> std::optional<std::pair<size_t, Pointf>> {
+    size_t last = from;
+    std::optional<Pointf> centre;
+    while (last + 1 <= n) {
+      const size_t next = last + 1;
+      if (sides[(first + last) % n].length > chordMost) break;
+      // Every corner inside a bridge turns towards the wheel.
+      if (last > from && !towards((first + last) % n)) break;
+      const std::optional<Pointf> c = CentreThrough(vertex(first + from), vertex(first + next), r);
+      if (!c) break;
+      // The corners between on the circle too (checked at the last and the middle).
+      bool fits = true;
+      for (const size_t k : {last, (from + next) / 2})
+        if (k > from && k < next && std::abs(Distance(vertex(first + k), *c) - wheel) > onCircle) fits = false;
+      if (!fits) break;
+      centre = c;
+      last = next;
+    }
+    if (!centre) return std::nullopt;
+    // A single chord is a bridge only where both its ends turn towards the wheel.
+    if (last == from + 1 && !(towards((first + from) % n) && towards((first + last) % n))) return std::nullopt;
+    return std::pair{last, *centre};
+  };
 
-  std::vector<Kept> kept;
-  std::vector<Joint> joints;  // joints[j] leads from kept[j] to kept[j + 1], the last back to kept[0]
-  // Joins side k (or the first again when closing) to the last kept one.
-  auto join = [&](size_t k, double turn, bool closing) {
-    if (!bridged(turn)) {
-      const Pointf vertex = sides[k].from;
-      // The bridge before went past this vertex: the wheel touches the
-      // side before it and the vertex at once, then pivots on the vertex.
-      if (kept.size() > 1 && kept.back().a > kept.back().b && !joints.back().pivot) {
-        const double total = joints.back().turn + turn;
-        const Kept& before = kept[kept.size() - 2];
-        const double from = sides[before.side].normal;
-        if (const auto first = FirstReached(TouchingBoth(sides[before.side], vertex, r), vertex, r, from,
-                                            joints.back().turn)) {
-          const auto [centre, bridge] = *first;
-          joints.pop_back();
-          kept.pop_back();
-          kept.back().b = std::min(kept.back().b, Along(sides[kept.back().side], centre, r));
-          joints.push_back({false, bridge, centre, from});
-          kept.push_back({k, 0, 0});
-          turn = total - bridge;
-          joints.push_back({true, turn, vertex, Wrapped(from + bridge)});
-          if (!closing) kept.push_back({k, 0, sides[k].length});
-          return;
-        }
-      }
-      joints.push_back({true, turn, vertex, sides[kept.back().side].normal});
-      if (!closing) kept.push_back({k, 0, sides[k].length});
+  std::vector<Piece> pieces;
+  double u = 0, s = 0;
+  std::optional<double> normal;  // unwrapped, once the first piece set it
+  double startNormal = 0;
+  // Turns the normal on the spot at `at` to `to` (wrapped): a pivot.
+  auto pivotTo = [&](Pointf at, double to) {
+    if (!normal) {
+      normal = to;
+      startNormal = to;
       return;
     }
-    Kept next = closing ? kept.front() : Kept{k, 0, sides[k].length};
-    for (;;) {
-      Kept& back = kept.back();
-      const std::optional<std::pair<double, double>> m = Meet(sides[back.side], sides[k], r);
-      if (!m) {
-        // Parallel: no corner to wedge in; pivoted instead.
-        joints.push_back({true, turn, sides[k].from, sides[back.side].normal});
-        break;
-      }
-      // A side the wheel never touches (it meets the next before it is
-      // reached) is bridged over with its neighbours.
-      const bool vanishes = (m->first < back.a || back.a > back.b) && kept.size() > 1 && !joints.empty() &&
-                            !joints.back().pivot;
-      // A pivot before, and the wheel meets this side before it leaves the
-      // vertex: it pivots only until it touches the side too.
-      if (!vanishes && m->first < back.a && !joints.empty() && joints.back().pivot && kept.size() > 1) {
-        const Pointf vertex = sides[back.side].from;
-        const double normalBefore = joints.back().from;
-        const double pivotTurn = joints.back().turn;
-        if (const auto first = FirstReached(TouchingBoth(sides[k], vertex, r), vertex, r, normalBefore, pivotTurn)) {
-          const auto [centre, pivot] = *first;
-          joints.back().turn = pivot;
-          back.a = 0;
-          back.b = 0;
-          next.a = Along(sides[k], centre, r);
-          joints.push_back({false, pivotTurn + turn - pivot, centre, Wrapped(normalBefore + pivot)});
-          break;
-        }
-      }
-      if (!vanishes) {
-        back.b = std::min(back.b, m->first);
-        next.a = m->second;
-        const Side& q = sides[k];
-        joints.push_back({false, turn,
-                          {q.from.x + next.a * q.along.x + r * q.along.y, q.from.y + next.a * q.along.y - r * q.along.x},
-                          sides[back.side].normal});
-        break;
-      }
-      turn += joints.back().turn;
-      joints.pop_back();
-      kept.pop_back();
-    }
-    if (closing)
-      kept.front() = next;
-    else
-      kept.push_back(next);
-  };
-  kept.push_back({first, 0, sides[first].length});
-  for (size_t j = 1; j < n; ++j) {
-    const size_t k = (first + j) % n;
-    join(k, turnAt(k), false);
-  }
-  join(first, turnAt(first), true);
-
-  // The pieces in order, from the first kept side.
-  double u = 0, s = 0, normal = sides[kept[0].side].normal;
-  std::vector<Piece> pieces;
-  for (size_t j = 0; j < kept.size(); ++j) {
-    const Side& side = sides[kept[j].side];
-    const double len = kept[j].b - kept[j].a;
-    if (len > 0) {
-      pieces.push_back({u, len, s,
-                        {side.from.x + kept[j].a * side.along.x, side.from.y + kept[j].a * side.along.y}, normal, 0,
-                        Kind::kSide, side.along});
-      u += len;
-      s += len;
-    }
-    const Joint& joint = joints[j];
-    const double span = wheel * std::abs(joint.turn);
+    const double turn = Wrapped(to - Wrapped(*normal));
+    const double span = wheel * std::abs(turn);
     if (span > 0) {
-      pieces.push_back({u, span, s, joint.at, normal, joint.turn, joint.pivot ? Kind::kPivot : Kind::kBridge, {}});
+      pieces.push_back({u, span, s, at, *normal, turn, Kind::kPivot, {}});
       u += span;
-      if (!joint.pivot) s += span;
     }
-    normal += joint.turn;
+    *normal += turn;
+  };
+  double trim = 0;  // where the next side starts, after a corner bridged
+  for (size_t i = 0; i < n;) {
+    if (const auto bridge = bridgeFrom(i)) {
+      const auto [last, c] = *bridge;
+      const Pointf a = vertex(first + i), b = vertex(first + last);
+      const double from = std::atan2((c.y - a.y) / r, (c.x - a.x) / r);
+      double turn = Wrapped(std::atan2((c.y - b.y) / r, (c.x - b.x) / r) - from);
+      if (turn * r > 0) turn += turn > 0 ? -kTwoPi : kTwoPi;
+      pivotTo(a, from);
+      const double span = wheel * std::abs(turn);
+      pieces.push_back({u, span, s, c, *normal, turn, Kind::kBridge, {}});
+      u += span;
+      s += span;
+      *normal += turn;
+      i = last;
+      continue;
+    }
+    const Side& side = sides[(first + i) % n];
+    const Pointf from{side.from.x + trim * side.along.x, side.from.y + trim * side.along.y};
+    double length = side.length - trim;
+    trim = 0;
+    // A corner towards the wheel on no arc (a step of the grid, an arc too
+    // small for a chord): the wheel touches both sides there at once.
+    const size_t end = (first + i + 1) % n;
+    double bridge = 0, cut = 0;
+    if (i + 1 < n && towards(end) && !bridgeFrom(i + 1)) {
+      bridge = turnAt(end);
+      cut = wheel * std::tan(std::abs(bridge) / 2);
+      if (!(cut < length && cut < sides[end].length)) bridge = cut = 0;
+    }
+    length -= cut;
+    pivotTo(from, side.normal);
+    pieces.push_back({u, length, s, from, *normal, 0, Kind::kSide, side.along});
+    u += length;
+    s += length;
+    if (bridge != 0) {
+      const Pointf at{from.x + length * side.along.x + r * std::cos(*normal),
+                      from.y + length * side.along.y + r * std::sin(*normal)};
+      const double span = wheel * std::abs(bridge);
+      pieces.push_back({u, span, s, at, *normal, bridge, Kind::kBridge, {}});
+      u += span;
+      s += span;
+      *normal += bridge;
+      trim = cut;
+    }
+    ++i;
+  }
+  // Round to the first piece's normal a round on.
+  if (normal) {
+    const double turn = startNormal + kTwoPi - *normal;
+    const double span = wheel * std::abs(turn);
+    if (span > 0) {
+      pieces.push_back({u, span, s, vertex(first), *normal, turn, Kind::kPivot, {}});
+      u += span;
+    }
   }
   if (!(u > 0) || pieces.empty()) return;
   const double total = u, rolled = s;

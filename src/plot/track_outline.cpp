@@ -77,7 +77,7 @@ Grid GridFor(const TrackOutline::Contour& c, double reach) {
   for (const Pointf& p : c) most = std::max({most, std::abs(p.x), std::abs(p.y)});
   // About a billion steps across: far finer than anything drawn, far
   // inside Clipper's range.
-  return Grid{most > 0 ? most / 1.0e9 : 1.0};
+  return Grid{most > 0 ? most * kContactGrid : 1.0};
 }
 
 // The outer path of largest area.
@@ -150,6 +150,14 @@ TrackOutline::Contour OuterOutline(const std::vector<TrackOutline::Contour>& con
   return best ? grid.From(*best) : TrackOutline::Contour();
 }
 
+namespace {
+// The way out mitres its corners (as far as this many wheels from the
+// corner, past which it squares them): the way back then brings each
+// corner the wheel pivots on back to the very point, where arcs would
+// leave a little of their chords.
+constexpr double kMiters = 1e7;
+}  // namespace
+
 TrackOutline::Contour ContactPath(const TrackOutline::Contour& placed, double wheelRadius, double tolerance) {
   const double wheel = std::abs(wheelRadius);
   const Grid grid = GridFor(placed, 2 * wheel);
@@ -160,14 +168,16 @@ TrackOutline::Contour ContactPath(const TrackOutline::Contour& placed, double wh
   ClipperLib::Path path = *outer;
   if (wheel > 0) {
     // Out by the wheel and back (a closing) outside; in and back out (an
-    // opening) inside. Arcs within the tolerance, never finer than the
-    // grid's thousand steps.
+    // opening) inside. The way back's arcs (the wheel's own circle where
+    // it stands still) fine enough that rolling them as that circle cuts
+    // no chord by more than a few steps of the grid.
     const double first = (wheelRadius > 0 ? wheel : -wheel) / grid.unit;
-    ClipperLib::ClipperOffset there(2.0, std::max(tolerance / grid.unit, 1000.0));
-    there.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    const double arcs = std::min(tolerance / grid.unit, kContactArcShare / kContactGrid);
+    ClipperLib::ClipperOffset there(kMiters, arcs);
+    there.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     ClipperLib::Paths moved;
     there.Execute(moved, first);
-    ClipperLib::ClipperOffset back(2.0, std::max(tolerance / grid.unit, 1000.0));
+    ClipperLib::ClipperOffset back(2.0, arcs);
     back.AddPaths(moved, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths rounded;
     back.Execute(rounded, -first);

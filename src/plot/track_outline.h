@@ -46,10 +46,17 @@ std::vector<TrackOutline::Contour> PlacedContours(const TrackOutline& outline, d
 // and smaller islands left out. Empty where they cover no area.
 TrackOutline::Contour OuterOutline(const std::vector<TrackOutline::Contour>& contours);
 
+// The rounding is worked on a grid of this share of the largest of the
+// coordinates and the wheel's diameter, and its arcs are drawn within
+// this share of it: the contact path lies within that of the true one.
+inline constexpr double kContactGrid = 1e-9;
+inline constexpr double kContactArcShare = 3e-8;
+
 // What a wheel of `wheelRadius` (signed: negative inside) touches going
 // round a placed contour: its outer outline rounded by the wheel's disc on
 // the wheel's side (closed outside, opened inside), oriented so that it
-// runs from its rightmost point towards +y, arcs within `tolerance`.
+// runs from its rightmost point towards +y, arcs within `tolerance` (and
+// never coarser than kContactArcShare).
 // Empty when the wheel fits nowhere inside.
 TrackOutline::Contour ContactPath(const TrackOutline::Contour& placed, double wheelRadius, double tolerance);
 

@@ -14,6 +14,7 @@
 #include "plot/curve_facts.h"
 #include "plot/design.h"
 #include "plot/layer_inputs.h"
+#include "plot/mechanism.h"
 #include "plot/rosette.h"
 #include "plot/track_outline.h"
 #include "plot_models.h"
@@ -92,16 +93,22 @@ class TestPathTrack : public QObject {
   void AgainstRolling_data() {
     QTest::addColumn<CurveParams>("params");
     QTest::addColumn<bool>("rounded");  // the wheel's disc changes what it touches
-    QTest::newRow("heart, outside") << PathParams(Epitrochoid, 5, 12, 145, 30, {Heart(400)}) << true;
-    QTest::newRow("heart, inside") << PathParams(Hypotrochoid, 3, 17, 145, 30, {Heart(400)}) << true;
+    // How far the wheel may cut the outline, in its radius: the grid the
+    // rounding is worked on, but where a bridge lands on the heart's cusps
+    // (their corners turn by a few thousandths of a radian each, and the
+    // way out squares what its mitres cannot reach).
+    QTest::addColumn<double>("cutWithin");
+    QTest::newRow("heart, outside") << PathParams(Epitrochoid, 5, 12, 145, 30, {Heart(400)}) << true << 3e-4;
+    QTest::newRow("heart, inside") << PathParams(Hypotrochoid, 3, 17, 145, 30, {Heart(400)}) << true << 1e-3;
     QTest::newRow("square, outside: nothing to round")
-        << PathParams(Epicycloid, 1, 5, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << false;
+        << PathParams(Epicycloid, 1, 5, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << false << 1e-6;
     QTest::newRow("square, inside: the corners rounded")
-        << PathParams(Hypocycloid, 1, 7, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << true;
-    QTest::newRow("star, outside, common factor") << PathParams(Epitrochoid, 2, 8, 120, 20, {Star(5, 0.45)}) << true;
-    QTest::newRow("star, inside") << PathParams(Hypotrochoid, 2, 15, 120, 10, {Star(5, 0.45)}) << true;
+        << PathParams(Hypocycloid, 1, 7, 100, 0, {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) << true << 1e-6;
+    QTest::newRow("star, outside, common factor")
+        << PathParams(Epitrochoid, 2, 8, 120, 20, {Star(5, 0.45)}) << true << 1e-6;
+    QTest::newRow("star, inside") << PathParams(Hypotrochoid, 2, 15, 120, 10, {Star(5, 0.45)}) << true << 1e-6;
     QTest::newRow("tiny path, clockwise")
-        << PathParams(Epitrochoid, 3, 10, 100, 20, {{{0, 0}, {0, 1e-6}, {2e-6, 1e-6}, {2e-6, 0}}}) << false;
+        << PathParams(Epitrochoid, 3, 10, 100, 20, {{{0, 0}, {0, 1e-6}, {2e-6, 1e-6}, {2e-6, 0}}}) << false << 1e-6;
   }
 
   // Every point is the pen of a wheel at its radius from the nearest point
@@ -112,6 +119,7 @@ class TestPathTrack : public QObject {
   void AgainstRolling() {
     QFETCH(CurveParams, params);
     QFETCH(bool, rounded);
+    QFETCH(double, cutWithin);
     const CurveParams c = NormaliseParams(params).params;
     QVERIFY(IsTrackCurve(c));
     const CurveGeometry g = GenerateScaledCurve(c, std::nullopt);
@@ -176,13 +184,9 @@ class TestPathTrack : public QObject {
     // rounding's tolerance.)
     QVERIFY2(slip < 0.01, qPrintable(QString::number(slip)));
     QVERIFY2(rolledChecks > rc.samples / 10, qPrintable(QString("%1 of %2").arg(rolledChecks).arg(rc.samples)));
-    // The animation's pen at a sample's angle is the sample's, but where a
-    // bridge lands short of a sharp tip it pivots on (a known gap, a few
-    // tenths of a unit at most).
-    QVERIFY2(anyAngle < 0.5, qPrintable(QString::number(anyAngle)));
-    // Within a tenth of a unit of never cutting (the rounding's arcs, and
-    // where a bridge meets a pivot).
-    QVERIFY2(cut < 0.15, qPrintable(QString::number(cut)));
+    // The animation's pen at a sample's angle is the sample's.
+    QVERIFY2(anyAngle < 1e-9 * c.baseRadius, qPrintable(QString::number(anyAngle)));
+    QVERIFY2(cut < cutWithin * std::abs(r), qPrintable(QString::number(cut)));
     const CurveFacts f = ComputeCurveFacts(c);
     QVERIFY(f.onPath);
     QCOMPARE(f.rounding > 0, rounded);
@@ -250,18 +254,53 @@ class TestPathTrack : public QObject {
     QVERIFY(!plot.at(0).curves[3].turnOfFirst);
   }
 
-  // Inside an outline narrower than the wheel everywhere: the largest
-  // wheel that fits rolls, and the facts say so.
+  // Inside an outline narrower than the wheel everywhere: Q is raised to
+  // the fewest teeth with which the wheel fits (a correction, as the other
+  // tracks' straight sides are shortened), and the line closes. Teeth left
+  // uncorrected still roll the largest wheel that fits, and the facts say so.
+  void AWheelTooLargeInsideIsMadeToFit_data() {
+    QTest::addColumn<CurveParams>("params");
+    const Contour bar{{-10, -0.5}, {10, -0.5}, {10, 0.5}, {-10, 0.5}};
+    QTest::newRow("a bar, 1:2") << PathParams(Hypocycloid, 1, 2, 100, 0, {bar});
+    QTest::newRow("a bar, 3:4, trochoid") << PathParams(Hypotrochoid, 3, 4, 100, 2, {bar});
+    // An "i": only its dot is too narrow.
+    QTest::newRow("an i") << PathParams(Hypotrochoid, 2, 7, 100, 1,
+                                        {{{-1, 0}, {1, 0}, {1, 10}, {-1, 10}}, {{-1, -4}, {1, -4}, {1, -2}, {-1, -2}}});
+  }
   void AWheelTooLargeInsideIsMadeToFit() {
-    const CurveParams c =
-        NormaliseParams(PathParams(Hypocycloid, 1, 2, 100, 0, {{{-10, -0.5}, {10, -0.5}, {10, 0.5}, {-10, 0.5}}})).params;
-    const CurveGeometry g = GenerateScaledCurve(c, std::nullopt);
-    const CurveFacts f = ComputeCurveFacts(c);
-    QVERIFY(f.wheelTooLarge);
-    // The bar is 10 wide at this size: no wheel of more than 5 fits.
-    QVERIFY(std::abs(g.rollingRadius) <= 5 * (1 + 1e-6));
-    QVERIFY(std::abs(g.rollingRadius) > 4.9);
-    QVERIFY(f.wheelAsked > 5);
+    QFETCH(CurveParams, params);
+    const NormalisedParams n = NormaliseParams(params);
+    QVERIFY(n.corrections[kInputValueQ]);
+    const CurveParams c = n.params;
+    QCOMPARE(double(c.valueQ), *n.corrections[kInputValueQ]);
+    QVERIFY(c.valueQ > params.valueQ);
+    // The fewest: a tooth fewer and some contour's wheel fits nowhere.
+    QCOMPARE(PathTeethToFit(c), 0);
+    CurveParams fewer = c;
+    fewer.valueQ -= 1;
+    QCOMPARE(PathTeethToFit(fewer), c.valueQ);
+    LayerMechanisms layer(c);
+    const int32_t rounds = c.valueP / std::gcd(c.valueP, c.valueQ);
+    for (size_t k = 0; k < layer.Contours(); ++k) {
+      const Mechanism m = layer.Curve(int32_t(k) * c.copies, std::nullopt);
+      QVERIFY(m.base->Rounding());
+      QVERIFY(!m.base->Rounding()->wheelTooLarge);
+      // It closes: after P / gcd(P, Q) rounds the pen is back.
+      QVERIFY2(Distance(m.Pen(rounds * 2 * kPi), m.Pen(0)) < 1e-9 * c.baseRadius,
+               qPrintable(QString::number(Distance(m.Pen(rounds * 2 * kPi), m.Pen(0)))));
+    }
+    QVERIFY(!ComputeCurveFacts(c).wheelTooLarge);
+
+    // Uncorrected: the largest wheel that fits rolls, said in the facts.
+    const CurveGeometry g = GenerateScaledCurve(params, std::nullopt);
+    const CurveFacts f = ComputeCurveFacts(params);
+    if (layer.Contours() == 1) {
+      QVERIFY(f.wheelTooLarge);
+      // The bar is 10 wide at this size: no wheel of more than 5 fits.
+      QVERIFY(std::abs(g.rollingRadius) <= 5 * (1 + 1e-6));
+      QVERIFY(std::abs(g.rollingRadius) > 4.9);
+      QVERIFY(f.wheelAsked > 5);
+    }
     for (const Pointf& p : g.points) QVERIFY(std::isfinite(p.x) && std::isfinite(p.y));
   }
 
