@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/curve.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "paint/agg_reference_painter.h"
@@ -124,6 +126,51 @@ class TestAgainstAgg : public QObject {
                               .arg(seed).arg(p.family).arg(p.valueP).arg(p.valueQ).arg(p.penWidth)
                               .arg(scene.scale).arg(scene.bandRows).arg(differing).arg(worst)));
     }
+  }
+
+  // A rosette of dense copies painted in thin bands that share their shapes,
+  // where each band leaves out the runs of points far beyond its rows: the
+  // same bytes as the rosette painted whole.
+  void RosetteInBandsAsWhole_data() {
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<int>("bandRows");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("pen 1, bands of 9") << 1 << 9 << 1.0;
+    QTest::newRow("pen 2, bands of 16, scale 1.5") << 2 << 16 << 1.5;
+    QTest::newRow("pen 5, bands of 40") << 5 << 40 << 1.0;
+  }
+  void RosetteInBandsAsWhole() {
+    QFETCH(int, pen);
+    QFETCH(int, bandRows);
+    QFETCH(double, scale);
+    constexpr int kWidth = 240, kHeight = 200;
+    CurveParams raw;
+    raw.valueP = 60;
+    raw.valueQ = 61;
+    raw.penWidth = pen;
+    raw.copies = 12;
+    raw.turnStep = 30;
+    Design design;
+    design.SetParams(0, raw);
+    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+    ImageBuffer whole(int(kWidth * scale), int(kHeight * scale));
+    {
+      BufferPainter painter(whole, scale);
+      RenderPlot(painter, plot, kWidth, kHeight);
+    }
+    ImageBuffer banded(whole.Width(), whole.Height());
+    SharedShapes shared;
+    for (int top = 0; top < banded.Height(); top += bandRows) {
+      BufferPainter painter(banded, scale);
+      painter.SetRows(top, top + bandRows);
+      painter.ShareShapes(&shared);
+      RenderPlot(painter, plot, kWidth, kHeight);
+    }
+    size_t differing = 0;
+    for (int y = 0; y < whole.Height(); ++y) {
+      differing += std::memcmp(whole.Row(y), banded.Row(y), size_t(whole.Width()) * 4) != 0;
+    }
+    QCOMPARE(differing, size_t(0));
   }
 };
 

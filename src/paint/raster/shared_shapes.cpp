@@ -12,4 +12,5 @@ void SharedShapes::Clear() {
     m.spare.push_back(std::move(entry.edges));
   }
   m.entries.clear();
+  m.runEntries.clear();
 }
