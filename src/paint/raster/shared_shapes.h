@@ -41,7 +41,7 @@ struct SharedShapes::Impl {
   // The bounds of each run of kRunPoints points of a long polyline, in
   // pixels as the painters place them: a painter of a few rows reads only
   // the runs that may reach them.
-  static constexpr size_t kRunPoints = 32;
+  static constexpr size_t kRunPoints = 16;
   struct Run {
     raster::Box box;   // of the run's points that land
     bool all = false;  // every point of the run lands
