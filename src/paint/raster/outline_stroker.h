@@ -96,20 +96,21 @@ class OutlineStroker {
       }
     }
     auto join = [&](unsigned i, bool forward) {
+      const agg::vertex_dist& prev = src_[i > 0 ? i - 1 : n - 1];
+      const agg::vertex_dist& curr = src_[i];
+      const agg::vertex_dist& next = src_[i + 1 < n ? i + 1 : 0];
       if (own) {
         const Offset& in = offsets_[i > 0 ? i - 1 : n - 1];
         const Offset& on = offsets_[i];
         if (forward) {
-          Join(src_.prev(i), src_.curr(i), src_.next(i), in.dx, in.dy, on.dx, on.dy, src_.prev(i).dist,
-               src_.curr(i).dist);
+          Join(prev, curr, next, in.dx, in.dy, on.dx, on.dy, prev.dist, curr.dist);
         } else {
-          Join(src_.next(i), src_.curr(i), src_.prev(i), -on.dx, -on.dy, -in.dx, -in.dy, src_.curr(i).dist,
-               src_.prev(i).dist);
+          Join(next, curr, prev, -on.dx, -on.dy, -in.dx, -in.dy, curr.dist, prev.dist);
         }
       } else if (forward) {
-        math_.calc_join(out_, src_.prev(i), src_.curr(i), src_.next(i), src_.prev(i).dist, src_.curr(i).dist);
+        math_.calc_join(out_, prev, curr, next, prev.dist, curr.dist);
       } else {
-        math_.calc_join(out_, src_.next(i), src_.curr(i), src_.prev(i), src_.curr(i).dist, src_.prev(i).dist);
+        math_.calc_join(out_, next, curr, prev, curr.dist, prev.dist);
       }
       return put();
     };
@@ -219,7 +220,41 @@ class OutlineStroker {
   double miterLimit_ = 4.0;
   double halfWidth_ = 0.5;
   std::vector<Offset> offsets_;
-  agg::vertex_sequence<agg::vertex_dist, 6> src_;
+  // AGG's vertex_sequence (the same adds, merges of coincident vertices
+  // and close) in one array, indexed without its modulo.
+  class Sequence {
+   public:
+    unsigned size() const { return unsigned(v_.size()); }
+    const agg::vertex_dist& operator[](unsigned i) const { return v_[i]; }
+    void remove_all() { v_.clear(); }
+    void add(const agg::vertex_dist& val) {
+      if (v_.size() > 1 && !v_[v_.size() - 2](v_.back())) v_.pop_back();
+      v_.push_back(val);
+    }
+    void modify_last(const agg::vertex_dist& val) {
+      if (!v_.empty()) v_.pop_back();
+      add(val);
+    }
+    void close(bool closed) {
+      while (v_.size() > 1) {
+        if (v_[v_.size() - 2](v_.back())) break;
+        const agg::vertex_dist t = v_.back();
+        v_.pop_back();
+        modify_last(t);
+      }
+      if (closed) {
+        while (v_.size() > 1) {
+          if (v_.back()(v_[0])) break;
+          v_.pop_back();
+        }
+      }
+    }
+
+   private:
+    std::vector<agg::vertex_dist> v_;
+  };
+
+  Sequence src_;
   Points out_;
   bool closed_ = false;
 };
