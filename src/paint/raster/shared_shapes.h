@@ -61,7 +61,16 @@ struct SharedShapes::Impl {
       while (runEntries.size() <= key) runEntries.emplace_back();
       entry = &runEntries[key];
     }
-    std::call_once(entry->once, [&] { compute(entry->runs); });
+    std::call_once(entry->once, [&] {
+      {
+        std::lock_guard lock(mutex);
+        if (!spareRuns.empty()) {
+          entry->runs = std::move(spareRuns.back());
+          spareRuns.pop_back();
+        }
+      }
+      compute(entry->runs);
+    });
     return entry->runs;
   }
 
@@ -71,4 +80,5 @@ struct SharedShapes::Impl {
   // Emptied edge lists of an earlier drawing: a dense curve's are tens of
   // megabytes, which are not allocated and faulted in again every frame.
   std::vector<std::vector<raster::FixedEdge>> spare;
+  std::vector<std::vector<Run>> spareRuns;  // the same for the runs' bounds
 };
