@@ -67,6 +67,11 @@ struct BufferPainter::Impl {
   int rowBottom;
   SharedShapes::Impl* shared = nullptr;
   size_t shapeSerial = 0;  // the shapes drawn so far, the key into `shared`
+  size_t polylineSerial = 0;  // the polylines given so far, the key of their runs
+  double strokeAhead = 0;  // NextStrokeWidth's, in pixels, until the next Stroke or Fill
+  // The bounds of the points left out of the path: the path's bounds, and
+  // so its clip box, stay those of all its points.
+  Box leftOut{kMaxCoord, kMaxCoord, -kMaxCoord, -kMaxCoord};
   std::function<bool()> cancel;
   const raster::CoveredRows* covered = nullptr;  // of the stroke being drawn
   bool useCovered = true;
@@ -118,6 +123,7 @@ struct BufferPainter::Impl {
       points.clear();
       subpaths.clear();
       painted = false;
+      leftOut = Box{kMaxCoord, kMaxCoord, -kMaxCoord, -kMaxCoord};
     }
     boundsValid = false;
   }
@@ -150,7 +156,7 @@ struct BufferPainter::Impl {
 
   const Box& Bounds() {
     if (!boundsValid) {
-      bounds = Box{kMaxCoord, kMaxCoord, -kMaxCoord, -kMaxCoord};
+      bounds = leftOut;
       for (const agg::point_d& p : points) {
         bounds.x1 = std::min(bounds.x1, p.x);
         bounds.y1 = std::min(bounds.y1, p.y);
@@ -270,6 +276,7 @@ void BufferPainter::UseCoveredRows(bool on) { impl_->useCovered = on; }
 void BufferPainter::ShareShapes(SharedShapes* shared) {
   impl_->shared = shared ? shared->impl_.get() : nullptr;
   impl_->shapeSerial = 0;
+  impl_->polylineSerial = 0;
 }
 
 void BufferPainter::Clear(Color c) {
@@ -295,9 +302,15 @@ void BufferPainter::Line(double x, double y) {
   if (impl_->ToPixels(x, y, p)) impl_->LineTo(p);
 }
 
+void BufferPainter::NextStrokeWidth(double width) {
+  const double w = width * impl_->scale;
+  impl_->strokeAhead = std::isfinite(w) && w > 0 ? w : 0;
+}
+
 void BufferPainter::Polyline(std::span<const Pointf> points, double dx, double dy) {
   if (points.empty()) return;
   Impl& m = *impl_;
+  const size_t key = m.polylineSerial++;
   Move(points[0].x + dx, points[0].y + dy);
   agg::point_d p;
   size_t i = 1;
@@ -307,9 +320,76 @@ void BufferPainter::Polyline(std::span<const Pointf> points, double dx, double d
     landed = m.ToPixels(points[i].x + dx, points[i].y + dy, p);
     if (landed) m.LineTo(p);
   }
-  m.points.reserve(m.points.size() + (points.size() - i));
-  for (; i < points.size(); ++i) {
-    if (m.ToPixels(points[i].x + dx, points[i].y + dy, p)) m.points.push_back(p);
+  using Run = SharedShapes::Impl::Run;
+  constexpr size_t kRun = SharedShapes::Impl::kRunPoints;
+  // A painter of some rows among others, before a stroke that cannot reach
+  // past them into the rows of a painter that shares its edges.
+  const double margin = m.strokeAhead * kMiterLimit + 2.0;
+  if (!m.shared || m.strokeAhead <= 0 || margin > double(m.rowBottom - m.rowTop) ||
+      points.size() < 8 * kRun) {
+    m.points.reserve(m.points.size() + (points.size() - i));
+    for (; i < points.size(); ++i) {
+      if (m.ToPixels(points[i].x + dx, points[i].y + dy, p)) m.points.push_back(p);
+    }
+    return;
+  }
+  const std::vector<Run>& runs = m.shared->Runs(key, [&](std::vector<Run>& out) {
+    out.resize((points.size() + kRun - 1) / kRun);
+    for (size_t r = 0; r < out.size(); ++r) {
+      Run run{Box{kMaxCoord, kMaxCoord, -kMaxCoord, -kMaxCoord}, true};
+      for (size_t k = r * kRun; k < std::min(points.size(), (r + 1) * kRun); ++k) {
+        agg::point_d q;
+        if (!m.ToPixels(points[k].x + dx, points[k].y + dy, q)) {
+          run.all = false;
+          continue;
+        }
+        run.box.x1 = std::min(run.box.x1, q.x);
+        run.box.y1 = std::min(run.box.y1, q.y);
+        run.box.x2 = std::max(run.box.x2, q.x);
+        run.box.y2 = std::max(run.box.y2, q.y);
+      }
+      out[r] = run;
+    }
+  });
+  // Which side of the rows, farther than the stroke reaches, a run lies
+  // wholly beyond (0: none).
+  const double above = double(m.rowTop) - margin, below = double(m.rowBottom) + margin;
+  auto beyond = [&](size_t r) {
+    if (!runs[r].all) return 0;
+    return runs[r].box.y2 < above ? 1 : runs[r].box.y1 > below ? 2 : 0;
+  };
+  auto copy = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+      if (m.ToPixels(points[k].x + dx, points[k].y + dy, p)) m.points.push_back(p);
+    }
+  };
+  // Of points [a, b) all beyond one side, a and a + 1 and b - 2 and b - 1
+  // stay: every segment between them lies beyond with both its neighbours,
+  // so it is left out of the stroke as before (raster::PieceStroker), the
+  // kept segments keep their neighbours and joins, and the fill's edges
+  // between them lie beyond the rows, where they add nothing.
+  size_t r = (i + kRun - 1) / kRun;
+  copy(i, std::min(points.size(), r * kRun));
+  while (r < runs.size()) {
+    const int side = beyond(r);
+    size_t end = r + 1;
+    if (side != 0) {
+      while (end < runs.size() && beyond(end) == side) ++end;
+    }
+    const size_t a = r * kRun, b = std::min(points.size(), end * kRun);
+    if (side != 0 && b - a >= 5) {
+      copy(a, a + 2);
+      copy(b - 2, b);
+      for (size_t k = r; k < end; ++k) {
+        m.leftOut.x1 = std::min(m.leftOut.x1, runs[k].box.x1);
+        m.leftOut.y1 = std::min(m.leftOut.y1, runs[k].box.y1);
+        m.leftOut.x2 = std::max(m.leftOut.x2, runs[k].box.x2);
+        m.leftOut.y2 = std::max(m.leftOut.y2, runs[k].box.y2);
+      }
+    } else {
+      copy(a, b);
+    }
+    r = end;
   }
 }
 
@@ -349,6 +429,7 @@ void BufferPainter::Fill(Color c) {
     ren.color(ToRgba(c, m.target.Order()));
     m.Draw([&](const Box&) { m.FillShape(); }, ren, m.evenOdd, 1.0);
   }
+  m.strokeAhead = 0;
   m.painted = true;
 }
 
@@ -361,6 +442,7 @@ void BufferPainter::FillRadial(double cx, double cy, double radius, Color center
     raster::RadialRenderer ren(m.base, m.work.spans, gradient, !center.IsNull() && !edge.IsNull());
     m.Draw([&](const Box&) { m.FillShape(); }, ren, m.evenOdd, 1.0);
   }
+  m.strokeAhead = 0;
   m.painted = true;
 }
 
@@ -379,5 +461,6 @@ void BufferPainter::Stroke(double width, Color c) {
     m.Draw([&](const Box& band) { m.StrokeShape(band, margin); }, ren, false, margin);
     m.covered = nullptr;
   }
+  m.strokeAhead = 0;
   m.painted = true;
 }

@@ -114,6 +114,10 @@ class BufferPainter final : public Painter {
   void Polyline(std::span<const Pointf> points, double dx = 0, double dy = 0) override;
   // An elliptic arc about (cx, cy) from angle `start` over `sweep` radians,
   // joined by a line to the current point (or starting a path if none).
+  // With shared shapes (a painter of some rows among others), the long
+  // polylines of a path to be stroked this wide leave out the points of
+  // their runs that lie far beyond this painter's rows.
+  void NextStrokeWidth(double width) override;
   void Arc(double cx, double cy, double rx, double ry, double start, double sweep) override;
   void Close() override;
 

@@ -41,6 +41,11 @@ class Painter {
     (void)degrees;
     Polyline(points, dx, dy);
   }
+  // The width of the Stroke that the next path will be drawn with (at most
+  // this; a Fill may follow it), told before the path's points: a painter of
+  // some rows may then leave out points that can reach none of them. It
+  // holds for one path.
+  virtual void NextStrokeWidth(double width) { (void)width; }
   // An elliptic arc about (cx, cy) from angle `start` over `sweep` radians
   // (positive from +x towards +y), joined by a line to the current point,
   // or starting a path if there is none.

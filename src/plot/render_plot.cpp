@@ -231,10 +231,13 @@ void RenderLayer(Painter& painter, const PlotModel& model, double cx, double cy)
     if (curve.shade) {
       StrokeShaded(painter, curve, points, cx, cy, shaded, run);
       painter.Polyline(points, cx, cy);
-    } else if (curve.turnOfFirst)
-      painter.TurnedPolyline(points, *curve.turnOfFirst, cx, cy);
-    else
-      painter.Polyline(points, cx, cy);
+    } else {
+      painter.NextStrokeWidth(double(curve.penWidth));
+      if (curve.turnOfFirst)
+        painter.TurnedPolyline(points, *curve.turnOfFirst, cx, cy);
+      else
+        painter.Polyline(points, cx, cy);
+    }
     if (!curve.shade) painter.Stroke(double(curve.penWidth), curve.lineColor);
     // Rounds of an even number enclose every region an even number of
     // times: the even-odd fill leaves it all to the back disc.

@@ -1,13 +1,16 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/curve.h"
+#include "plot/design.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "paint/agg_reference_painter.h"
@@ -124,6 +127,115 @@ class TestAgainstAgg : public QObject {
                               .arg(seed).arg(p.family).arg(p.valueP).arg(p.valueQ).arg(p.penWidth)
                               .arg(scene.scale).arg(scene.bandRows).arg(differing).arg(worst)));
     }
+  }
+
+  // A rosette of long copies painted in thin bands that share their shapes,
+  // where each band leaves out the runs of points far beyond its rows: the
+  // same bytes as the rosette painted whole.
+  void RosetteInBandsAsWhole_data() {
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<int>("bandRows");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("pen 1, bands of 9") << 1 << 9 << 1.0;
+    QTest::newRow("pen 2, bands of 16, scale 1.5") << 2 << 16 << 1.5;
+    QTest::newRow("pen 5, bands of 40") << 5 << 40 << 1.0;
+  }
+  void RosetteInBandsAsWhole() {
+    QFETCH(int, pen);
+    QFETCH(int, bandRows);
+    QFETCH(double, scale);
+    // Few enough loops that no pixel is covered by so many strokes that
+    // one stroke more or less could not show.
+    constexpr int kWidth = 300, kHeight = 240;
+    CurveParams raw;
+    raw.valueP = 14;
+    raw.valueQ = 15;
+    raw.penWidth = pen;
+    raw.copies = 3;
+    raw.turnStep = 7;
+    Design design;
+    design.SetParams(0, raw);
+    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
+    ImageBuffer whole(int(kWidth * scale), int(kHeight * scale));
+    {
+      BufferPainter painter(whole, scale);
+      RenderPlot(painter, plot, kWidth, kHeight);
+    }
+    ImageBuffer banded(whole.Width(), whole.Height());
+    SharedShapes shared;
+    for (int top = 0; top < banded.Height(); top += bandRows) {
+      BufferPainter painter(banded, scale);
+      painter.SetRows(top, top + bandRows);
+      painter.ShareShapes(&shared);
+      RenderPlot(painter, plot, kWidth, kHeight);
+    }
+    size_t differing = 0;
+    for (int y = 0; y < whole.Height(); ++y) {
+      differing += std::memcmp(whole.Row(y), banded.Row(y), size_t(whole.Width()) * 4) != 0;
+    }
+    QCOMPARE(differing, size_t(0));
+  }
+
+  // One long polyline going to and fro along rows every few pixels, its
+  // points a third of a pixel apart, so that runs of it lie just beyond
+  // each band's rows, as far as the stroke reaches and a little farther:
+  // stroked and filled in bands that share their shapes, the same bytes as
+  // painted whole.
+  void CloseRunsInBandsAsWhole_data() {
+    QTest::addColumn<double>("pen");
+    QTest::addColumn<int>("bandRows");
+    QTest::newRow("pen 1, bands of 7") << 1.0 << 7;
+    QTest::newRow("pen 3, bands of 20") << 3.0 << 20;
+    QTest::newRow("pen 6.5, bands of 30") << 6.5 << 30;
+  }
+  void CloseRunsInBandsAsWhole() {
+    QFETCH(double, pen);
+    QFETCH(int, bandRows);
+    constexpr int kWidth = 200, kHeight = 150;
+    // From the middle row up past the top, then from below the middle down
+    // past the bottom:
+    // the topmost and the lowest points lie far inside the polyline, where
+    // a band far from them leaves them out (and the shape's bounds must
+    // not change with them).
+    std::vector<int> lines;
+    const int count = int((kHeight - 3) / 2.9);
+    for (int line = count / 2; line >= -6; --line) lines.push_back(line);
+    for (int line = count / 2 + 1; line < count + 6; ++line) lines.push_back(line);
+    std::vector<Pointf> points;
+    for (const int line : lines) {
+      const double y = 3 + line * 2.9;
+      // Past the sides, where the edges are clipped.
+      for (int k = 0; k <= 690; ++k) {
+        const double x = line % 2 == 0 ? -15 + k / 3.0 : 215 - k / 3.0;
+        points.push_back({x, y + 0.8 * std::sin(x / 4.0 + line)});
+      }
+    }
+    auto paint = [&](BufferPainter& painter) {
+      painter.Clear(Color(255, 255, 255));
+      painter.NextStrokeWidth(pen);
+      painter.Polyline(points);
+      painter.Stroke(pen, Color(0, 0, 128));
+      painter.EvenOdd(true);
+      painter.Fill(Color(0, 200, 0));
+    };
+    ImageBuffer whole(kWidth, kHeight);
+    {
+      BufferPainter painter(whole);
+      paint(painter);
+    }
+    ImageBuffer banded(kWidth, kHeight);
+    SharedShapes shared;
+    for (int top = 0; top < kHeight; top += bandRows) {
+      BufferPainter painter(banded);
+      painter.SetRows(top, top + bandRows);
+      painter.ShareShapes(&shared);
+      paint(painter);
+    }
+    size_t differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      differing += std::memcmp(whole.Row(y), banded.Row(y), size_t(kWidth) * 4) != 0;
+    }
+    QCOMPARE(differing, size_t(0));
   }
 };
 

@@ -1,24 +1,48 @@
 #pragma once
 
 #include <agg_basics.h>
+#include <agg_math.h>
 #include <agg_math_stroke.h>
 #include <agg_vertex_sequence.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <vector>
 
 // AGG's stroker (vcgen_stroke: the same vertex sequence, caps and joins of
 // agg::math_stroke, in the same order) with its outline written straight to
 // a rasterizer, join by join, instead of stored and then pulled vertex by
 // vertex: the same vertices, so the same edges and pixels.
+//
+// The joins the painter uses (miter_join_revert, inner_jag, a positive
+// width) are worked out here with AGG's expressions, operand for operand,
+// minus what they do twice: each segment's offset (two divisions) once for
+// the joins at both its ends and for both sides (the other side's offsets
+// are the same numbers negated, which is exact), no bevel distance (a
+// reverting miter does not use it), and the miter's length compared squared
+// where that cannot decide otherwise than its square root.
 namespace raster {
 
 class OutlineStroker {
  public:
-  void line_join(agg::line_join_e join) { math_.line_join(join); }
-  void inner_join(agg::inner_join_e join) { math_.inner_join(join); }
+  void line_join(agg::line_join_e join) {
+    math_.line_join(join);
+    join_ = join;
+  }
+  void inner_join(agg::inner_join_e join) {
+    math_.inner_join(join);
+    inner_ = join;
+  }
   void line_cap(agg::line_cap_e cap) { math_.line_cap(cap); }
-  void miter_limit(double limit) { math_.miter_limit(limit); }
-  void width(double w) { math_.width(w); }
+  void miter_limit(double limit) {
+    math_.miter_limit(limit);
+    miterLimit_ = limit;
+  }
+  void width(double w) {
+    math_.width(w);
+    halfWidth_ = w * 0.5;  // as math_stroke keeps it
+  }
 
   void remove_all() {
     src_.remove_all();
@@ -60,11 +84,33 @@ class OutlineStroker {
       }
       return ++count % step != 0 || !cancelled();
     };
+    // Each segment's offset (segment k from vertex k to the next), as
+    // calc_join works it out.
+    const bool own = join_ == agg::miter_join_revert && inner_ == agg::inner_jag && halfWidth_ > 0;
+    if (own) {
+      offsets_.resize(n);
+      for (unsigned k = 0; k < n; ++k) {
+        const agg::vertex_dist& a = src_[k];
+        const agg::vertex_dist& b = src_[k + 1 < n ? k + 1 : 0];
+        offsets_[k] = Offset{halfWidth_ * (b.y - a.y) / a.dist, halfWidth_ * (b.x - a.x) / a.dist};
+      }
+    }
     auto join = [&](unsigned i, bool forward) {
-      if (forward) {
-        math_.calc_join(out_, src_.prev(i), src_.curr(i), src_.next(i), src_.prev(i).dist, src_.curr(i).dist);
+      const agg::vertex_dist& prev = src_[i > 0 ? i - 1 : n - 1];
+      const agg::vertex_dist& curr = src_[i];
+      const agg::vertex_dist& next = src_[i + 1 < n ? i + 1 : 0];
+      if (own) {
+        const Offset& in = offsets_[i > 0 ? i - 1 : n - 1];
+        const Offset& on = offsets_[i];
+        if (forward) {
+          Join(prev, curr, next, in.dx, in.dy, on.dx, on.dy, prev.dist, curr.dist);
+        } else {
+          Join(next, curr, prev, -on.dx, -on.dy, -in.dx, -in.dy, curr.dist, prev.dist);
+        }
+      } else if (forward) {
+        math_.calc_join(out_, prev, curr, next, prev.dist, curr.dist);
       } else {
-        math_.calc_join(out_, src_.next(i), src_.curr(i), src_.prev(i), src_.curr(i).dist, src_.prev(i).dist);
+        math_.calc_join(out_, next, curr, prev, curr.dist, prev.dist);
       }
       return put();
     };
@@ -107,8 +153,108 @@ class OutlineStroker {
     }
   };
 
+  struct Offset {
+    double dx, dy;
+  };
+
+  // math_stroke::calc_join with miter_join_revert, inner_jag and a positive
+  // width, given the segments' offsets.
+  void Join(const agg::vertex_dist& v0, const agg::vertex_dist& v1, const agg::vertex_dist& v2, double dx1,
+            double dy1, double dx2, double dy2, double len1, double len2) {
+    out_.remove_all();
+    const double cp = agg::cross_product(v0.x, v0.y, v1.x, v1.y, v2.x, v2.y);
+    if (cp > 0) {
+      // Inner join.
+      const double d = (dx1 - dx2) * (dx1 - dx2) + (dy1 - dy2) * (dy1 - dy2);
+      if (d < len1 * len1 && d < len2 * len2) {
+        double limit = ((len1 < len2) ? len1 : len2) / halfWidth_;
+        if (limit < kInnerMiterLimit) limit = kInnerMiterLimit;
+        Miter(v0, v1, v2, dx1, dy1, dx2, dy2, limit);
+      } else {
+        out_.add({v1.x + dx1, v1.y - dy1});
+        out_.add({v1.x, v1.y});
+        out_.add({v1.x + dx2, v1.y - dy2});
+      }
+      return;
+    }
+    Miter(v0, v1, v2, dx1, dy1, dx2, dy2, miterLimit_);
+  }
+
+  // math_stroke::calc_miter with miter_join_revert.
+  void Miter(const agg::vertex_dist& v0, const agg::vertex_dist& v1, const agg::vertex_dist& v2, double dx1,
+             double dy1, double dx2, double dy2, double mlimit) {
+    double xi = v1.x, yi = v1.y;
+    const double lim = halfWidth_ * mlimit;
+    if (agg::calc_intersection(v0.x + dx1, v0.y - dy1, v1.x + dx1, v1.y - dy1, v1.x + dx2, v1.y - dy2,
+                               v2.x + dx2, v2.y - dy2, &xi, &yi)) {
+      const double ex = xi - v1.x, ey = yi - v1.y;
+      const double s = ex * ex + ey * ey;
+      const double lim2 = lim * lim;
+      // sqrt(s) <= lim, its square root taken only near the limit.
+      const bool within = !(lim2 > 1e-290)  ? std::sqrt(s) <= lim
+                          : s < 0.98 * lim2 ? true
+                          : s > 1.02 * lim2 ? false
+                                            : std::sqrt(s) <= lim;
+      if (within) {
+        out_.add({xi, yi});
+        return;
+      }
+    } else {
+      const double x2 = v1.x + dx1, y2 = v1.y - dy1;
+      if ((agg::cross_product(v0.x, v0.y, v1.x, v1.y, x2, y2) < 0.0) ==
+          (agg::cross_product(v1.x, v1.y, v2.x, v2.y, x2, y2) < 0.0)) {
+        out_.add({v1.x + dx1, v1.y - dy1});
+        return;
+      }
+    }
+    out_.add({v1.x + dx1, v1.y - dy1});
+    out_.add({v1.x + dx2, v1.y - dy2});
+  }
+
+  // math_stroke's own.
+  static constexpr double kInnerMiterLimit = 1.01;
+
   agg::math_stroke<Points> math_;
-  agg::vertex_sequence<agg::vertex_dist, 6> src_;
+  agg::line_join_e join_ = agg::miter_join;
+  agg::inner_join_e inner_ = agg::inner_miter;
+  double miterLimit_ = 4.0;
+  double halfWidth_ = 0.5;
+  std::vector<Offset> offsets_;
+  // AGG's vertex_sequence (the same adds, merges of coincident vertices
+  // and close) in one array, indexed without its modulo.
+  class Sequence {
+   public:
+    unsigned size() const { return unsigned(v_.size()); }
+    const agg::vertex_dist& operator[](unsigned i) const { return v_[i]; }
+    void remove_all() { v_.clear(); }
+    void add(const agg::vertex_dist& val) {
+      if (v_.size() > 1 && !v_[v_.size() - 2](v_.back())) v_.pop_back();
+      v_.push_back(val);
+    }
+    void modify_last(const agg::vertex_dist& val) {
+      if (!v_.empty()) v_.pop_back();
+      add(val);
+    }
+    void close(bool closed) {
+      while (v_.size() > 1) {
+        if (v_[v_.size() - 2](v_.back())) break;
+        const agg::vertex_dist t = v_.back();
+        v_.pop_back();
+        modify_last(t);
+      }
+      if (closed) {
+        while (v_.size() > 1) {
+          if (v_.back()(v_[0])) break;
+          v_.pop_back();
+        }
+      }
+    }
+
+   private:
+    std::vector<agg::vertex_dist> v_;
+  };
+
+  Sequence src_;
   Points out_;
   bool closed_ = false;
 };

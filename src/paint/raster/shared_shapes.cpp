@@ -12,4 +12,10 @@ void SharedShapes::Clear() {
     m.spare.push_back(std::move(entry.edges));
   }
   m.entries.clear();
+  for (Impl::RunEntry& entry : m.runEntries) {
+    if (entry.runs.capacity() == 0) continue;
+    entry.runs.clear();
+    m.spareRuns.push_back(std::move(entry.runs));
+  }
+  m.runEntries.clear();
 }
