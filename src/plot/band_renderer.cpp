@@ -9,14 +9,16 @@
 
 namespace {
 
-// Every band renders the whole path for its rows, so a band below this
-// height costs more in path work than it saves; a few bands per thread let a
-// thread that finishes early help with the heavy middle of the disc.
+// A band strokes only the runs of a curve that reach its rows, but still
+// walks every run's bounds and a strip a stroke wide on each side, so a
+// band below this height costs more than it saves; a few bands per thread
+// let a thread that finishes early help with the heavy middle of the disc.
 constexpr int kMinBandRows = 24;
 constexpr int kBandsPerThread = 4;
 // A curve of this many points costs each band milliseconds of path work
-// before it draws a pixel: it gets one band per thread (the plot is
-// symmetric about its middle row, so halves cost the same).
+// before it draws a pixel (more bands were measured slower): it gets one
+// band per thread (the plot is symmetric about its middle row, so halves
+// cost the same).
 constexpr size_t kDensePoints = 20000;
 
 bool Dense(PlotLayers layers) {
