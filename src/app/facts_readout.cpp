@@ -218,11 +218,24 @@ QString RollingRadiusOf(double radius) {
   return QCoreApplication::translate("Orbiloq", "Rolling Radius : ") + FormatFixed2(radius);
 }
 
+// Arms alone turn no wheel: the read-out gives the longest of them, in the
+// same units as a wheel's radius.
+QString LongestArmOf(const std::vector<Arm>& arms) {
+  double longest = 0;
+  for (const Arm& arm : arms) longest = std::max(longest, arm.length);
+  return QCoreApplication::translate("Orbiloq", "Longest Arm : ") + FormatFixed2(longest);
+}
+
 }  // namespace
 
-QString FactsReadout::RollingRadiusText(const CurveParams& params) { return RollingRadiusOf(RollingRadius(params)); }
+QString FactsReadout::RollingRadiusText(const CurveParams& params) {
+  if (params.armsAlone && !params.arms.empty()) return LongestArmOf(params.arms);
+  return RollingRadiusOf(RollingRadius(params));
+}
 
 QString FactsReadout::RollingRadiusText(const Design& design, const DesignPlot& plot) {
+  const CurveParams& params = design.SelectedLayer().params;
+  if (params.armsAlone && !params.arms.empty() && !design.SelectedLayer().blend) return LongestArmOf(params.arms);
   const PlotModel* drawn = DrawnLayer(design, plot);
   return drawn ? RollingRadiusOf(drawn->rollingRadius) : RollingRadiusText(design.SelectedLayer().params);
 }

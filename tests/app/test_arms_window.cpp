@@ -119,9 +119,20 @@ class TestArmsWindow : public QObject {
     QVERIFY(t.d.optAlone->isChecked());
     const QString counts = t.w.Panel().CurveInfo->Lines().join("\n");
     QVERIFY2(counts.contains("3 arms, 5-fold"), qPrintable(counts));
+    // No wheel turns: the read-out under the inputs gives the longest arm,
+    // and follows a change to it; a roulette with more arms keeps its wheel.
+    QCOMPARE(t.w.Panel().RollingRad->text(), QString("Longest Arm : 120.00"));
+    t.d.list->setCurrentRow(1);
+    t.Type(t.d.edLength, "130.5");
+    t.Leave();
+    QCOMPARE(t.w.Panel().RollingRad->text(), QString("Longest Arm : 130.50"));
+    t.d.optAlone->click();
+    QVERIFY(!t.Layer().armsAlone);
+    QCOMPARE(t.w.Panel().RollingRad->text(), QString("Rolling Radius : 100.00"));
     t.w.SurpriseMe(3);
     QVERIFY(t.Layer().arms.empty());
     QCOMPARE(t.d.list->count(), 0);
+    QVERIFY(t.w.Panel().RollingRad->text().startsWith("Rolling Radius : "));
   }
 
   // From the layer's own curve: its Fourier arms alone draw it again, and
