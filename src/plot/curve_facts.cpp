@@ -11,6 +11,7 @@
 #include <numeric>
 #include <optional>
 
+#include "base/thread_pool.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
@@ -190,7 +191,38 @@ void LineMeasures(const Mechanism& m, CurveFacts& f) {
   const double once = m.sweep / double(std::max(1, f.tracings));
   const int32_t n = std::clamp(m.samples * 4 / std::max(1, f.tracings), 200000, 4000000);
   std::vector<Pointf> points(size_t(n) + 1);
-  for (int32_t i = 0; i < n; ++i) points[size_t(i)] = m.Pen(once * (double(i) / double(n)));
+  // The wheel's pen, unturned (a turn changes neither measure), and the
+  // arms' sum added to it, turned on from sample to sample as the drawn
+  // line's is.
+  Mechanism wheel = m;
+  wheel.arms = nullptr;
+  wheel.turnCos = 1.0;
+  wheel.turnSin = 0.0;
+  const std::vector<ArmTerm> none;
+  const std::vector<ArmTerm>& arms = m.arms ? *m.arms : none;
+  const double dt = once / (double(n) * m.armRounds);
+  std::vector<Pointf> steps(arms.size());
+  for (size_t k = 0; k < arms.size(); ++k)
+    steps[k] = {std::cos(double(arms[k].turns) * dt), std::sin(double(arms[k].turns) * dt)};
+  // In whole blocks on the pool's threads: each point is its index's alone.
+  const int32_t blocks = (n + kArmBlock - 1) / kArmBlock;
+  ThreadPool& pool = ThreadPool::Process();
+  const int32_t ranges = std::min(pool.Threads(), blocks);
+  auto range = [&](int i) {
+    double sx[kArmBlock], sy[kArmBlock];
+    for (int32_t b = int32_t(int64_t(blocks) * i / ranges); b < int32_t(int64_t(blocks) * (i + 1) / ranges); ++b) {
+      const int32_t block = b * kArmBlock, count = std::min(kArmBlock, n - block);
+      std::fill(sx, sx + count, 0.0);
+      std::fill(sy, sy + count, 0.0);
+      SumArmsBlock(arms, steps, once * (double(block) / double(n)) / m.armRounds, count, sx, sy);
+      for (int32_t j = 0; j < count; ++j) {
+        const Pointf p = wheel.Pen(once * (double(block + j) / double(n)));
+        points[size_t(block + j)] = {p.x + sx[j], p.y + sy[j]};
+      }
+    }
+  };
+  if (ranges > 1) pool.Run(ranges, range);
+  else range(0);
   points[size_t(n)] = points[0];
   f.length = PolylineLength(points);
   points.pop_back();
@@ -434,22 +466,71 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
   f.signedArea = area;
   f.degenerate = reach == 0;
   if (f.degenerate) f.symmetry = 0;
-  auto speed = [&](double t) {
-    std::complex<double> v = 0;
-    for (const auto& [n, c] : sums) v += double(n) * c * std::polar(1.0, double(n) * t);
-    return std::abs(v);
-  };
   // Cut into pieces no longer than a turn of the fastest arm, so that the
   // rule sees every loop.
   int64_t fastest = 1;
   for (const auto& [n, c] : sums) fastest = std::max(fastest, std::abs(n));
+  // e^{i n t} = e^{i a s t} e^{i b t}, n = a s + b, from two tables of about
+  // the root of the fastest's turns each: that many sines and cosines a
+  // point in place of one an arm.
+  const int64_t split = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(double(fastest + 1)))));
+  struct Speed {
+    std::complex<double> nc;
+    size_t high, low;
+    bool back;
+  };
+  std::vector<Speed> speeds;
+  for (const auto& [n, c] : sums)
+    speeds.push_back({double(n) * c, size_t(std::abs(n) / split), size_t(std::abs(n) % split), n < 0});
+  const size_t lowCount = size_t(split), highCount = size_t(fastest / split) + 1;
+  const bool tables = speeds.size() > lowCount + highCount;
+  // A speed of its own tables, one for each thread.
+  auto speedWith = [&](std::vector<double>& table) {
+    table.resize(2 * (lowCount + highCount));
+    return [&, lows = table.data(), highs = table.data() + 2 * lowCount](double t) {
+      std::complex<double> v = 0;
+      if (!tables) {
+        for (const auto& [n, c] : sums) v += double(n) * c * std::polar(1.0, double(n) * t);
+        return std::abs(v);
+      }
+      for (size_t b = 0; b < lowCount; ++b) {
+        lows[2 * b] = std::cos(double(b) * t);
+        lows[2 * b + 1] = std::sin(double(b) * t);
+      }
+      for (size_t a = 0; a < highCount; ++a) {
+        highs[2 * a] = std::cos(double(int64_t(a) * split) * t);
+        highs[2 * a + 1] = std::sin(double(int64_t(a) * split) * t);
+      }
+      double vx = 0, vy = 0;
+      for (const Speed& e : speeds) {
+        const double hx = highs[2 * e.high], hy = highs[2 * e.high + 1], lx = lows[2 * e.low], ly = lows[2 * e.low + 1];
+        const double tx = hx * lx - hy * ly, ty = (hx * ly + hy * lx) * (e.back ? -1.0 : 1.0);
+        vx += e.nc.real() * tx - e.nc.imag() * ty;
+        vy += e.nc.real() * ty + e.nc.imag() * tx;
+      }
+      return std::hypot(vx, vy);
+    };
+  };
   const double once = 2 * kPi / g;
-  const int64_t pieces = std::max<int64_t>(1, std::min<int64_t>(fastest, 2000));
+  const int32_t pieces = int32_t(std::max<int64_t>(1, std::min<int64_t>(fastest, 2000)));
   f.length = 0;
-  if (!f.degenerate)
-    for (int64_t k = 0; k < pieces; ++k)
-      f.length += IntegrateGaussKronrod(speed, once * double(k) / double(pieces), once * double(k + 1) / double(pieces),
-                                        1e-10);
+  if (!f.degenerate) {
+    // Each piece on its own, on the pool's threads in ranges of pieces, then
+    // summed in order: the same length whatever the threads.
+    std::vector<double> lengths(static_cast<size_t>(pieces));
+    ThreadPool& pool = ThreadPool::Process();
+    const int32_t ranges = speeds.size() > 16 ? std::min(pool.Threads(), pieces) : 1;
+    auto range = [&](int i) {
+      std::vector<double> table;
+      const auto speed = speedWith(table);
+      for (int32_t k = int32_t(int64_t(pieces) * i / ranges); k < int32_t(int64_t(pieces) * (i + 1) / ranges); ++k)
+        lengths[size_t(k)] = IntegrateGaussKronrod(speed, once * double(k) / double(pieces),
+                                                   once * double(k + 1) / double(pieces), 1e-10);
+    };
+    if (ranges > 1) pool.Run(ranges, range);
+    else range(0);
+    for (double l : lengths) f.length += l;
+  }
   f.lengthClosedForm = false;
   return f;
 }
