@@ -120,6 +120,12 @@ class TestArmsWindow : public QObject {
     QVERIFY(t.d.optAlone->isChecked());
     const QString counts = t.w.Panel().CurveInfo->Lines().join("\n");
     QVERIFY2(counts.contains("3 arms, 5-fold"), qPrintable(counts));
+    // The tooltip tells what draws the line: no circle rolls on another.
+    const QString details = t.w.Panel().CurveInfo->Details();
+    QVERIFY2(details.contains("Drawn by 3 arms alone, end to end\n"), qPrintable(details));
+    QVERIFY2(details.contains("closes after one round of the arms, looks the same turned by 1/5 of a turn"),
+             qPrintable(details));
+    QVERIFY2(!details.contains("circle"), qPrintable(details));
     QCOMPARE(t.d.list->item(0)->text(), QString("1.  120 px,  1 turn,  0°"));
     QCOMPARE(t.d.list->item(2)->text(), QString("3.  40 px,  -14 turns,  90°"));
     // No wheel turns: the read-out under the inputs gives the longest arm,
@@ -132,6 +138,7 @@ class TestArmsWindow : public QObject {
     t.d.optAlone->click();
     QVERIFY(!t.Layer().armsAlone);
     QCOMPARE(t.w.Panel().RollingRad->text(), QString("Rolling Radius : 100.00"));
+    QVERIFY(t.w.Panel().CurveInfo->Details().contains("Rolling circle : fixed circle = 1 : 1 in lowest terms\n"));
     t.w.SurpriseMe(3);
     QVERIFY(t.Layer().arms.empty());
     QCOMPARE(t.d.list->count(), 0);
