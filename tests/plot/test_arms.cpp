@@ -314,6 +314,35 @@ class TestArms : public QObject {
     QCOMPARE_NEAR(f.signedArea, ShoelaceArea(once), 1e-4 * std::abs(f.signedArea) + 1e-6);
   }
 
+  // On a track of lines and arcs with more arms the length and the area
+  // are integrated, not summed from a line: a polyline of four million
+  // pens agrees to a part in ten million, far past the drawn line's reach.
+  void TrackArmsMeasuresAreIntegrated_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("oval, one arm") << WithArms(TrackParams(Epitrochoid, 3, 8, 100, 70, TrackOval, 90), {{20, 1, 0}});
+    QTest::newRow("pentagon, 9 arms")
+        << WithArms(TrackParams(Epitrochoid, 5, 12, 100, 60, TrackPolygon, 80, 5), ManyArms(9, 6));
+    QTest::newRow("inside a square, retraced")
+        << WithArms(TrackParams(Hypotrochoid, 4, 6, 120, 30, TrackPolygon, 60, 4), {{15, 2, 30}, {5, -4, 0}});
+    QTest::newRow("epicycloid on an oval, fast arm")
+        << WithArms(TrackParams(Epicycloid, 2, 7, 100, 0, TrackOval, 50), {{3, 300, 0}});
+  }
+  void TrackArmsMeasuresAreIntegrated() {
+    QFETCH(CurveParams, params);
+    params = NormaliseParams(params).params;
+    const CurveFacts f = ComputeCurveFacts(params);
+    QVERIFY(!f.lengthFromPoints);
+    const Mechanism m = GenerateCurve(params, 0, 0).rolling;
+    const int32_t n = 4000000;
+    const double once = m.sweep / double(f.tracings);
+    std::vector<Pointf> points(size_t(n) + 1);
+    for (int32_t i = 0; i < n; ++i) points[size_t(i)] = m.Pen(once * double(i) / double(n));
+    points[size_t(n)] = points[0];
+    QCOMPARE_NEAR(f.length, PolylineLength(points), 1e-7 * f.length);
+    points.pop_back();
+    QCOMPARE_NEAR(f.signedArea, ShoelaceArea(points), 1e-7 * std::abs(f.signedArea) + 1e-6);
+  }
+
   // The arms of a polygon, against a plain transform of the path
   // resampled at a million even steps: the same lengths, turns and angles.
   void FourierArmsAreThePathsTransform() {
