@@ -16,6 +16,7 @@
 #include "base/thread_pool.h"
 #include "plot/band_renderer.h"
 #include "plot/curve.h"
+#include "plot/curve_facts.h"
 #include "plot/design.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
@@ -282,13 +283,14 @@ BENCHMARK(BM_RedrawWide)
     ->Unit(benchmark::kMillisecond);
 
 // RedrawCases around the circle, then the oval and the pentagon beside it;
-// the first start's at 1000 x 800 with 3 and 200 more arms beside the plain.
+// the first start's at 1000 x 800 with 3, 200 and 500 more arms beside the
+// plain.
 void RedrawTrackCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"P", "Q", "w", "h", "track", "arms"});
   for (const auto& [p, q, w, h] : {std::array{5, 12, 654, 654}, {5, 12, 1000, 800}, {100, 107, 1000, 800},
                                    {1000, 1007, 1000, 800}}) {
     b->Args({p, q, w, h, 0, 0});
-    if (p == 5 && w == 1000) b->Args({p, q, w, h, 0, 3})->Args({p, q, w, h, 0, 200});
+    if (p == 5 && w == 1000) b->Args({p, q, w, h, 0, 3})->Args({p, q, w, h, 0, 200})->Args({p, q, w, h, 0, 500});
     if (w == 1000) b->Args({p, q, w, h, 2, 0})->Args({p, q, w, h, 5, 0})->Args({p, q, w, h, 500, 0});
   }
   b->Unit(benchmark::kMillisecond);
@@ -349,6 +351,30 @@ void BM_RebuildOnTrack(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RebuildOnTrack)->Apply(RedrawTrackCases);
+
+// The facts the window shows after each change of the first start's curve
+// with `arms` more arms (BenchArms), around the circle (track 0) or a
+// polygon of that many sides (its length and area from the drawn line).
+void BM_ArmsFacts(benchmark::State& state) {
+  CurveParams raw;
+  raw.valueP = 5;
+  raw.valueQ = 12;
+  const int track = int(state.range(0));
+  raw.track = track == 0 ? TrackCircle : TrackPolygon;
+  raw.trackSides = track;
+  raw.trackStraight = 100;
+  raw.arms = BenchArms(int(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeCurveFacts(raw).length);
+}
+
+BENCHMARK(BM_ArmsFacts)
+    ->ArgNames({"track", "arms"})
+    ->Args({0, 3})
+    ->Args({0, 200})
+    ->Args({0, 500})
+    ->Args({5, 3})
+    ->Args({5, 200})
+    ->Unit(benchmark::kMillisecond);
 
 // The band-parallel render of one frame, `threads` threads in all.
 void BM_RedrawThreads(benchmark::State& state) {

@@ -24,6 +24,16 @@ Field* Named(Field* f, const char* name) {
 // A number as the fields show it.
 QString Number(double v) { return DoubleSpinField::FormatDouble(v); }
 
+// A number as the list shows it: to the hundredth, which is what a row
+// needs to be told from another (an outline's arms come with every digit,
+// which the fields keep), without trailing zeros.
+QString Short(double v) {
+  QString s = QString::number(std::round(v * 100) / 100, 'f', 2);
+  while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+  if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
 }  // namespace
 
 ArmsDialog::ArmsDialog(QWidget* parent) : LiveDialog(parent), title_(tr("Arms")) {
@@ -207,7 +217,7 @@ void ArmsDialog::ShowList() {
   for (size_t i = 0; i < arms_.size(); ++i) {
     const Arm& a = arms_[i];
     const QString text = std::abs(a.turns) == 1 ? tr("%1.  %2 px,  %3 turn,  %4°") : tr("%1.  %2 px,  %3 turns,  %4°");
-    list->item(int(i))->setText(text.arg(i + 1).arg(Number(a.length), Number(double(a.turns)), Number(a.angle)));
+    list->item(int(i))->setText(text.arg(i + 1).arg(Short(a.length), Number(double(a.turns)), Short(a.angle)));
   }
   list->setCurrentRow(std::min(at, int(arms_.size()) - 1));
   btnRemove->setEnabled(!arms_.empty());

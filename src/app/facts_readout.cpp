@@ -137,12 +137,19 @@ QString FactsReadout::Details() {
   const double mm = mmPerUnit_;
   QStringList d;
   d << lines_[0];
-  d << tr("Rolling circle : fixed circle = %1 : %2 in lowest terms").arg(f.ratioP).arg(f.ratioQ) +
-           (f.tracings > 1 ? tr(", the line drawn %1 times over itself").arg(f.tracings) : QString());
+  const QString over = f.tracings > 1 ? tr(", the line drawn %1 times over itself").arg(f.tracings) : QString();
+  // Arms alone roll no circle on another: what draws the line is theirs.
+  if (f.armsAlone)
+    d << (f.arms == 1 ? tr("Drawn by 1 arm alone") : tr("Drawn by %1 arms alone, end to end").arg(f.arms)) + over;
+  else
+    d << tr("Rolling circle : fixed circle = %1 : %2 in lowest terms").arg(f.ratioP).arg(f.ratioQ) + over;
   QStringList counts;
   if (f.featureKind != FeatureKind::None) counts << FeatureText(f.featureKind, f.features);
-  counts << (f.turns == 1 ? tr("closes after 1 turn round the fixed circle")
-                          : tr("closes after %1 turns round the fixed circle").arg(f.turns));
+  if (f.armsAlone)
+    counts << tr("closes after one round of the arms");
+  else
+    counts << (f.turns == 1 ? tr("closes after 1 turn round the fixed circle")
+                            : tr("closes after %1 turns round the fixed circle").arg(f.turns));
   counts << (f.symmetry == 0 ? tr("looks the same turned by any angle")
                              : tr("looks the same turned by 1/%1 of a turn").arg(f.symmetry));
   d << counts.join(QStringLiteral(", "));
@@ -218,13 +225,26 @@ QString RollingRadiusOf(double radius) {
   return QCoreApplication::translate("Orbiloq", "Rolling Radius : ") + FormatFixed2(radius);
 }
 
+// Arms alone turn no wheel: the read-out gives the longest of them, in the
+// same units as a wheel's radius.
+QString LongestArmOf(const std::vector<Arm>& arms) {
+  double longest = 0;
+  for (const Arm& arm : arms) longest = std::max(longest, arm.length);
+  return QCoreApplication::translate("Orbiloq", "Longest Arm : ") + FormatFixed2(longest);
+}
+
 }  // namespace
 
-QString FactsReadout::RollingRadiusText(const CurveParams& params) { return RollingRadiusOf(RollingRadius(params)); }
+QString FactsReadout::RollingRadiusText(const CurveParams& params) {
+  if (params.armsAlone && !params.arms.empty()) return LongestArmOf(params.arms);
+  return RollingRadiusOf(RollingRadius(params));
+}
 
 QString FactsReadout::RollingRadiusText(const Design& design, const DesignPlot& plot) {
   // A blend rolls no circle: its lines come from its guides.
   if (design.SelectedLayer().blend) return {};
+  const CurveParams& params = design.SelectedLayer().params;
+  if (params.armsAlone && !params.arms.empty()) return LongestArmOf(params.arms);
   const PlotModel* drawn = DrawnLayer(design, plot);
   return drawn ? RollingRadiusOf(drawn->rollingRadius) : RollingRadiusText(design.SelectedLayer().params);
 }

@@ -29,7 +29,8 @@ class FactsReadout : public QLabel {
   void ShowLayer(const Design& design, const std::shared_ptr<const DesignPlot>& plot, int width, int height);
   // A blend layer's facts: its guides, its lines and their length.
   void ShowBlend(const Design& design, const DesignPlot& plot, int width, int height);
-  // "Rolling Radius : 60.42", of the layer's curve.
+  // "Rolling Radius : 60.42", of the layer's curve; of arms alone, which
+  // turn no wheel, "Longest Arm : 120.00".
   static QString RollingRadiusText(const CurveParams& params);
   // The same of the design's selected layer, from `plot` where it is drawn.
   static QString RollingRadiusText(const Design& design, const DesignPlot& plot);

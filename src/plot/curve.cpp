@@ -56,18 +56,10 @@ CurveGeometry TraceCurve(const Mechanism& mechanism, double rollingRadius) {
   g.rolling = mechanism;
   const int32_t n = g.rolling.samples;
   g.points.resize(size_t(n) + 1);
-  // Each point depends on its index alone, so a dense curve's halves are
-  // worked out on two of the pool's threads (the window rebuilds on its UI
-  // thread, which does one of them).
+  // A dense curve's ranges are worked out on the pool's threads (the
+  // window rebuilds on its UI thread, which does one of them).
   Pointf* points = g.points.data();
-  auto sample = [&rolling = g.rolling, points](int32_t from, int32_t to) { rolling.SamplePens(from, to, points); };
-  constexpr int32_t kSplitPoints = 65536;
-  ThreadPool& pool = ThreadPool::Process();
-  if (n >= kSplitPoints && pool.Threads() > 1) {
-    pool.Run(2, [&](int half) { half == 0 ? sample(0, n / 2) : sample(n / 2, n); });
-  } else {
-    sample(0, n);
-  }
+  g.rolling.SamplePensOnPool(n, points);
   points[n] = points[0];
   // Without a closed form the extent is the farthest point; a turn moves
   // none nearer the centre or further from it.

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <optional>
 
+#include "base/thread_pool.h"
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "plot/rosette.h"
@@ -190,7 +191,38 @@ void LineMeasures(const Mechanism& m, CurveFacts& f) {
   const double once = m.sweep / double(std::max(1, f.tracings));
   const int32_t n = std::clamp(m.samples * 4 / std::max(1, f.tracings), 200000, 4000000);
   std::vector<Pointf> points(size_t(n) + 1);
-  for (int32_t i = 0; i < n; ++i) points[size_t(i)] = m.Pen(once * (double(i) / double(n)));
+  // The wheel's pen, unturned (a turn changes neither measure), and the
+  // arms' sum added to it, turned on from sample to sample as the drawn
+  // line's is.
+  Mechanism wheel = m;
+  wheel.arms = nullptr;
+  wheel.turnCos = 1.0;
+  wheel.turnSin = 0.0;
+  const std::vector<ArmTerm> none;
+  const std::vector<ArmTerm>& arms = m.arms ? *m.arms : none;
+  const double dt = once / (double(n) * m.armRounds);
+  std::vector<Pointf> steps(arms.size());
+  for (size_t k = 0; k < arms.size(); ++k)
+    steps[k] = {std::cos(double(arms[k].turns) * dt), std::sin(double(arms[k].turns) * dt)};
+  // In whole blocks on the pool's threads: each point is its index's alone.
+  const int32_t blocks = (n + kArmBlock - 1) / kArmBlock;
+  ThreadPool& pool = ThreadPool::Process();
+  const int32_t ranges = std::min(pool.Threads(), blocks);
+  auto range = [&](int i) {
+    double sx[kArmBlock], sy[kArmBlock];
+    for (int32_t b = int32_t(int64_t(blocks) * i / ranges); b < int32_t(int64_t(blocks) * (i + 1) / ranges); ++b) {
+      const int32_t block = b * kArmBlock, count = std::min(kArmBlock, n - block);
+      std::fill(sx, sx + count, 0.0);
+      std::fill(sy, sy + count, 0.0);
+      SumArmsBlock(arms, steps, once * (double(block) / double(n)) / m.armRounds, count, sx, sy);
+      for (int32_t j = 0; j < count; ++j) {
+        const Pointf p = wheel.Pen(once * (double(block + j) / double(n)));
+        points[size_t(block + j)] = {p.x + sx[j], p.y + sy[j]};
+      }
+    }
+  };
+  if (ranges > 1) pool.Run(ranges, range);
+  else range(0);
   points[size_t(n)] = points[0];
   f.length = PolylineLength(points);
   points.pop_back();
@@ -388,10 +420,162 @@ class CopyTracks {
   std::optional<LayerMechanisms> layer_;
 };
 
+// e^{i n t} for each of a list of whole n: e^{i a s t} e^{i b t}, n = a s + b,
+// from two tables of about the root of the largest |n| each, so that a
+// point takes that many sines and cosines in place of one an n. Its tables
+// are its own: one for each thread.
+class TurnTable {
+ public:
+  explicit TurnTable(const std::vector<int64_t>& turns) {
+    int64_t fastest = 0;
+    for (int64_t n : turns) fastest = std::max(fastest, std::abs(n));
+    split_ = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(double(fastest + 1)))));
+    lows_.resize(2 * size_t(split_));
+    highs_.resize(2 * (size_t(fastest / split_) + 1));
+    for (int64_t n : turns) at_.push_back({size_t(std::abs(n) / split_), size_t(std::abs(n) % split_), n < 0});
+  }
+  // Worked out for t: then Cos(k) and Sin(k) of the k-th n times t.
+  void At(double t) {
+    for (size_t b = 0; 2 * b < lows_.size(); ++b) {
+      lows_[2 * b] = std::cos(double(b) * t);
+      lows_[2 * b + 1] = std::sin(double(b) * t);
+    }
+    for (size_t a = 0; 2 * a < highs_.size(); ++a) {
+      highs_[2 * a] = std::cos(double(int64_t(a) * split_) * t);
+      highs_[2 * a + 1] = std::sin(double(int64_t(a) * split_) * t);
+    }
+  }
+  double Cos(size_t k) const {
+    const Index& e = at_[k];
+    return highs_[2 * e.high] * lows_[2 * e.low] - highs_[2 * e.high + 1] * lows_[2 * e.low + 1];
+  }
+  double Sin(size_t k) const {
+    const Index& e = at_[k];
+    const double s = highs_[2 * e.high] * lows_[2 * e.low + 1] + highs_[2 * e.high + 1] * lows_[2 * e.low];
+    return e.back ? -s : s;
+  }
+
+ private:
+  struct Index {
+    size_t high, low;
+    bool back;
+  };
+  int64_t split_ = 1;
+  std::vector<double> lows_, highs_;
+  std::vector<Index> at_;
+};
+
+// On a track with more arms the pen is the wheel's (as FactsOfTrackCurve
+// has it) plus the arms' sum at t = theta / armRounds, theta = 2 pi s over
+// the perimeter: the length and the area integrated piece by piece of the
+// track, each cut into spans of half a turn of the fastest arm, the spans
+// on the pool's threads and summed in order.
+void TrackArmsMeasures(const Mechanism& m, CurveFacts& f) {
+  const TrackPath& track = *m.Path();
+  const double bigR = track.Radius(), r = m.rollingRadius, d = m.armLength, b = bigR + r, ratio = d / r;
+  std::vector<ArmTerm> arms;
+  for (const ArmTerm& arm : *m.arms)
+    if (arm.length != 0) arms.push_back(arm);
+  std::vector<int64_t> turns;
+  std::vector<Pointf> starts;  // each arm's cosine and sine at t = 0
+  int64_t fastest = 1;
+  for (const ArmTerm& arm : arms) {
+    turns.push_back(arm.turns);
+    starts.push_back({std::cos(arm.angle), std::sin(arm.angle)});
+    fastest = std::max(fastest, std::abs(arm.turns));
+  }
+  const double perimeter = track.Perimeter();
+  const double tPerS = (2 * kPi) / (perimeter * m.armRounds);
+  const int64_t rounds = std::max<int64_t>(1, std::llround(m.sweep / (2 * kPi)) / std::max(1, f.tracings));
+  const double span = perimeter * m.armRounds / (2.0 * double(fastest));
+  struct Span {
+    double from, to;
+    TrackPath::Place middle;
+    double mid;
+  };
+  std::vector<Span> spans;
+  for (int64_t round = 0; round < rounds; ++round)
+    for (const TrackPath::Piece& piece : track.Pieces()) {
+      const double from = double(round) * perimeter + piece.start;
+      const double mid = from + 0.5 * piece.length;
+      const TrackPath::Place middle = track.At(mid);
+      const int64_t parts = std::max<int64_t>(1, int64_t(std::ceil(piece.length / span)));
+      for (int64_t k = 0; k < parts; ++k)
+        spans.push_back({from + piece.length * double(k) / double(parts), from + piece.length * double(k + 1) / double(parts),
+                         middle, mid});
+    }
+  double reach = std::abs(b) + std::abs(d);
+  for (const TrackPath::Piece& piece : track.Pieces()) reach = std::max(reach, std::hypot(piece.corner.x, piece.corner.y) + std::abs(b) + std::abs(d));
+  double armReach = 0, armSpeed = 0;
+  for (const ArmTerm& arm : arms) {
+    armReach += std::abs(arm.length);
+    armSpeed += std::abs(arm.length * double(arm.turns) * tPerS);
+  }
+  const double speedBound = std::max(1.0, std::abs(b / bigR)) * (1 + std::abs(ratio)) + armSpeed;
+  const double lift = 0.5 * (reach + armReach) * speedBound + 1.0;
+  std::vector<double> lengths(spans.size()), areas(spans.size());
+  ThreadPool& pool = ThreadPool::Process();
+  const int32_t ranges = int32_t(std::min<size_t>(size_t(pool.Threads()), spans.size()));
+  auto range = [&](int i) {
+    TurnTable table(turns);
+    // The pen and its derivative along s.
+    auto pen = [&](const Span& sp, double s, Pointf& z, Pointf& dz) {
+      TrackPath::Place at;
+      if (sp.middle.straight) {
+        const double t = s - sp.mid;
+        at = {{sp.middle.core.x - t * std::sin(sp.middle.normal), sp.middle.core.y + t * std::cos(sp.middle.normal)},
+              sp.middle.normal, true};
+      } else {
+        at = {sp.middle.core, sp.middle.normal + (s - sp.mid) / bigR, false};
+      }
+      const double w = at.straight ? 1.0 : b / bigR;
+      const double alpha = at.normal + s / r;
+      z = {at.core.x + b * std::cos(at.normal) + d * std::cos(alpha), at.core.y + b * std::sin(at.normal) + d * std::sin(alpha)};
+      dz = {w * (-std::sin(at.normal) - ratio * std::sin(alpha)), w * (std::cos(at.normal) + ratio * std::cos(alpha))};
+      table.At(s * tPerS);
+      for (size_t k = 0; k < arms.size(); ++k) {
+        const double c0 = starts[k].x, s0 = starts[k].y;
+        const double c = table.Cos(k) * c0 - table.Sin(k) * s0, sn = table.Sin(k) * c0 + table.Cos(k) * s0;
+        const double rate = arms[k].length * double(arms[k].turns) * tPerS;
+        z = {z.x + arms[k].length * c, z.y + arms[k].length * sn};
+        dz = {dz.x - rate * sn, dz.y + rate * c};
+      }
+    };
+    for (size_t k = spans.size() * size_t(i) / size_t(ranges); k < spans.size() * size_t(i + 1) / size_t(ranges); ++k) {
+      const Span& sp = spans[k];
+      lengths[k] = IntegrateGaussKronrod(
+          [&](double s) {
+            Pointf z, dz;
+            pen(sp, s, z, dz);
+            return std::hypot(dz.x, dz.y);
+          },
+          sp.from, sp.to, 1e-12);
+      areas[k] = IntegrateGaussKronrod(
+                     [&](double s) {
+                       Pointf z, dz;
+                       pen(sp, s, z, dz);
+                       return 0.5 * (z.x * dz.y - z.y * dz.x) + lift;
+                     },
+                     sp.from, sp.to, 1e-12) -
+                 lift * (sp.to - sp.from);
+    }
+  };
+  if (ranges > 1) pool.Run(ranges, range);
+  else range(0);
+  f.length = 0;
+  f.signedArea = 0;
+  for (size_t k = 0; k < spans.size(); ++k) {
+    f.length += lengths[k];
+    f.signedArea += areas[k];
+  }
+  f.lengthClosedForm = false;
+  f.lengthFromPoints = false;
+}
+
 // A curve with more arms, z(t) = the sum of its terms: the symmetry from
 // the turns (Farris), the length integrated from |z'| and the area
-// pi sum n |c_n|^2 over the frequencies once round; on a track the length
-// and area from the drawn line.
+// pi sum n |c_n|^2 over the frequencies once round; on a track of lines
+// and arcs integrated along it too, on a closed path's from a fine line.
 CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& tracks) {
   CurveFacts f = params.armsAlone ? CurveFacts{} : RatioFacts(params);
   int32_t turning = 0;
@@ -408,7 +592,8 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
   f.turns = 1;
   if (!params.armsAlone && IsTrackCurve(params)) {
     f.symmetry = TrackSymmetryWithArms(m.Symmetry(), params.valueP, params.valueQ, params.arms);
-    LineMeasures(m, f);
+    if (m.Path() && m.arms) TrackArmsMeasures(m, f);
+    else LineMeasures(m, f);
     return f;
   }
   std::vector<ArmTerm> terms = m.arms ? *m.arms : std::vector<ArmTerm>{};
@@ -436,22 +621,55 @@ CurveFacts FactsOfArms(const CurveParams& params, double scale, CopyTracks& trac
   f.signedArea = area;
   f.degenerate = reach == 0;
   if (f.degenerate) f.symmetry = 0;
-  auto speed = [&](double t) {
-    std::complex<double> v = 0;
-    for (const auto& [n, c] : sums) v += double(n) * c * std::polar(1.0, double(n) * t);
-    return std::abs(v);
-  };
   // Cut into pieces no longer than a turn of the fastest arm, so that the
   // rule sees every loop.
   int64_t fastest = 1;
   for (const auto& [n, c] : sums) fastest = std::max(fastest, std::abs(n));
+  // Many arms: their turns from a TurnTable, one for each thread.
+  std::vector<int64_t> turns;
+  std::vector<std::complex<double>> rates;  // n c
+  for (const auto& [n, c] : sums) {
+    turns.push_back(n);
+    rates.push_back(double(n) * c);
+  }
+  const bool tables = sums.size() > 2 * size_t(std::ceil(std::sqrt(double(fastest + 1))));
+  auto speedWith = [&](TurnTable& table) {
+    return [&](double t) {
+      if (!tables) {
+        std::complex<double> v = 0;
+        for (const auto& [n, c] : sums) v += double(n) * c * std::polar(1.0, double(n) * t);
+        return std::abs(v);
+      }
+      table.At(t);
+      double vx = 0, vy = 0;
+      for (size_t k = 0; k < rates.size(); ++k) {
+        const double tx = table.Cos(k), ty = table.Sin(k);
+        vx += rates[k].real() * tx - rates[k].imag() * ty;
+        vy += rates[k].real() * ty + rates[k].imag() * tx;
+      }
+      return std::hypot(vx, vy);
+    };
+  };
   const double once = 2 * kPi / g;
-  const int64_t pieces = std::max<int64_t>(1, std::min<int64_t>(fastest, 2000));
+  const int32_t pieces = int32_t(std::max<int64_t>(1, std::min<int64_t>(fastest, 2000)));
   f.length = 0;
-  if (!f.degenerate)
-    for (int64_t k = 0; k < pieces; ++k)
-      f.length += IntegrateGaussKronrod(speed, once * double(k) / double(pieces), once * double(k + 1) / double(pieces),
-                                        1e-10);
+  if (!f.degenerate) {
+    // Each piece on its own, on the pool's threads in ranges of pieces, then
+    // summed in order: the same length whatever the threads.
+    std::vector<double> lengths(static_cast<size_t>(pieces));
+    ThreadPool& pool = ThreadPool::Process();
+    const int32_t ranges = sums.size() > 16 ? std::min(pool.Threads(), pieces) : 1;
+    auto range = [&](int i) {
+      TurnTable table(turns);
+      const auto speed = speedWith(table);
+      for (int32_t k = int32_t(int64_t(pieces) * i / ranges); k < int32_t(int64_t(pieces) * (i + 1) / ranges); ++k)
+        lengths[size_t(k)] = IntegrateGaussKronrod(speed, once * double(k) / double(pieces),
+                                                   once * double(k + 1) / double(pieces), 1e-10);
+    };
+    if (ranges > 1) pool.Run(ranges, range);
+    else range(0);
+    for (double l : lengths) f.length += l;
+  }
   f.lengthClosedForm = false;
   return f;
 }

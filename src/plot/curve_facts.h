@@ -32,11 +32,11 @@ struct CurveFacts {
   bool degenerate = false;  // a point or a straight line: nothing to fill
   double length = 0;
   bool lengthClosedForm = true;  // false: adaptive Gauss-Kronrod quadrature
-  bool lengthFromPoints = false;
+  bool lengthFromPoints = false;  // summed over a line (a closed path's track with more arms)
   // The more arms that turn (of some length), and whether they alone draw
   // the curve.
   int32_t arms = 0;
-  bool armsAlone = false;  // summed over the drawn line (a track with more arms)
+  bool armsAlone = false;
   double signedArea = 0;         // winding-weighted, positive counter-clockwise (y up)
 
   // A closed path's track (its first contour): the outline's area, that of

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "base/thread_pool.h"
 #include "plot/curve.h"
 #include "plot/layer_inputs.h"
 #include "plot/rosette.h"
@@ -46,10 +47,9 @@ Pointf ArmEnd(const Mechanism& m, const WheelPose& at, double theta) {
   return m.turnSin == 0.0 && m.turnCos == 1.0 ? p : Turned(p, m.turnCos, m.turnSin);
 }
 
-// Samples in blocks of this many, from multiples of it: within a block of
+// Samples in blocks of kArmBlock, from multiples of it: within a block of
 // evenly spaced samples each more arm is turned on by its one step, so
 // that a point is the same whichever range asked for it.
-constexpr int32_t kArmBlock = 256;
 
 // The pens of samples evenly spaced in theta, with the more arms: each
 // arm's place worked out at the block's first sample and turned on from
@@ -66,19 +66,7 @@ void EvenPens(const KindOfBase& base, const Mechanism& m, int32_t from, int32_t 
     const int32_t end = std::min(to, block + kArmBlock), count = end - block;
     std::fill(sx, sx + count, 0.0);
     std::fill(sy, sy + count, 0.0);
-    const double t = base.KindOfBase::SampleAngle(block) / m.armRounds;
-    for (size_t k = 0; k < arms.size(); ++k) {
-      const double a = double(arms[k].turns) * t + arms[k].angle;
-      double zx = arms[k].length * std::cos(a), zy = arms[k].length * std::sin(a);
-      const double wx = steps[k].x, wy = steps[k].y;
-      for (int32_t j = 0; j < count; ++j) {
-        sx[j] += zx;
-        sy[j] += zy;
-        const double nx = zx * wx - zy * wy;
-        zy = zx * wy + zy * wx;
-        zx = nx;
-      }
-    }
+    SumArmsBlock(arms, steps, base.KindOfBase::SampleAngle(block) / m.armRounds, count, sx, sy);
     for (int32_t i = std::max(from, block); i < end; ++i) {
       const WheelPose at = base.KindOfBase::SamplePose(i);
       Pointf p{0, 0};
@@ -542,6 +530,45 @@ Pointf Mechanism::Centre(double theta) const {
   return turnSin == 0.0 && turnCos == 1.0 ? c : Turned(c, turnCos, turnSin);
 }
 
+void SumArmsBlock(const std::vector<ArmTerm>& arms, const std::vector<Pointf>& steps, double t, int32_t count,
+                  double* sx, double* sy) {
+  // Four arms at a time: their turns are four chains of multiplies that do
+  // not wait on one another, each sum still taken in the arms' order.
+  size_t k = 0;
+  for (; k + 4 <= arms.size(); k += 4) {
+    double zx[4], zy[4], wx[4], wy[4];
+    for (size_t a = 0; a < 4; ++a) {
+      const ArmTerm& arm = arms[k + a];
+      const double angle = double(arm.turns) * t + arm.angle;
+      zx[a] = arm.length * std::cos(angle);
+      zy[a] = arm.length * std::sin(angle);
+      wx[a] = steps[k + a].x;
+      wy[a] = steps[k + a].y;
+    }
+    for (int32_t j = 0; j < count; ++j) {
+      sx[j] = sx[j] + zx[0] + zx[1] + zx[2] + zx[3];
+      sy[j] = sy[j] + zy[0] + zy[1] + zy[2] + zy[3];
+      for (size_t a = 0; a < 4; ++a) {
+        const double nx = zx[a] * wx[a] - zy[a] * wy[a];
+        zy[a] = zx[a] * wy[a] + zy[a] * wx[a];
+        zx[a] = nx;
+      }
+    }
+  }
+  for (; k < arms.size(); ++k) {
+    const double a = double(arms[k].turns) * t + arms[k].angle;
+    double zx = arms[k].length * std::cos(a), zy = arms[k].length * std::sin(a);
+    const double wx = steps[k].x, wy = steps[k].y;
+    for (int32_t j = 0; j < count; ++j) {
+      sx[j] += zx;
+      sy[j] += zy;
+      const double nx = zx * wx - zy * wy;
+      zy = zx * wy + zy * wx;
+      zx = nx;
+    }
+  }
+}
+
 Pointf Mechanism::Pen(double theta) const { return base ? ArmEnd(*this, base->PoseAt(theta), theta) : Pointf{0, 0}; }
 
 Pointf Mechanism::SamplePen(int32_t i) const {
@@ -563,7 +590,7 @@ double Mechanism::FarthestSample(int32_t count) const {
     return extent;
   }
   std::vector<Pointf> points(size_t(std::max(count, 0)));
-  SamplePens(0, count, points.data());
+  SamplePensOnPool(count, points.data());
   for (const Pointf& p : points) extent = std::max(extent, std::hypot(p.x, p.y));
   return extent;
 }
@@ -593,6 +620,30 @@ std::vector<Pointf> Mechanism::Joints(double theta) const {
 
 void Mechanism::SamplePens(int32_t from, int32_t to, Pointf* out) const {
   if (from < to) base->SamplePens(*this, from, to, out);
+}
+
+void Mechanism::SamplePensOnPool(int32_t count, Pointf* out) const {
+  // Each point depends on its index alone (the arms' blocks start at
+  // multiples of kArmBlock whatever the range), so the ranges may be any.
+  // A plain dense line in two halves, as it has been; more arms cost more
+  // a point, so they are split over more of the threads, in whole blocks.
+  constexpr int64_t kSplitPoints = 65536;
+  ThreadPool& pool = ThreadPool::Process();
+  const int64_t work = int64_t(count) * int64_t(1 + (arms ? arms->size() : 0));
+  int32_t ranges = 1;
+  if (count >= kSplitPoints && pool.Threads() > 1) {
+    ranges = arms ? int32_t(std::clamp<int64_t>(work / (4 * kSplitPoints), 2, pool.Threads())) : 2;
+  }
+  if (ranges == 1) {
+    SamplePens(0, count, out);
+    return;
+  }
+  const int32_t blocks = (count + kArmBlock - 1) / kArmBlock;
+  auto edge = [&](int range) {
+    if (range == ranges) return count;
+    return arms ? int32_t(int64_t(blocks) * range / ranges) * kArmBlock : count / 2 * range;
+  };
+  pool.Run(ranges, [&](int range) { SamplePens(edge(range), edge(range + 1), out); });
 }
 
 size_t Mechanism::TracedPoints(double position, size_t last) const {

@@ -137,6 +137,9 @@ struct Mechanism {
   Pointf SamplePen(int32_t i) const;
   // SamplePen(i) into out[i] for i in [from, to).
   void SamplePens(int32_t from, int32_t to, Pointf* out) const;
+  // The same for [0, count), a dense line's ranges worked out on the
+  // process's pool: the same points to the bit whatever its threads.
+  void SamplePensOnPool(int32_t count, Pointf* out) const;
   // The points of the line, the closing copy of the first counted.
   int64_t Points() const { return int64_t(samples) + 1; }
   // How many of the line's points (last + 1) are traced at `position`.
@@ -162,6 +165,14 @@ struct Mechanism {
   const TrackPath* Path() const { return base ? base->Path() : nullptr; }
   const PathTrack* Contact() const { return base ? base->Contact() : nullptr; }
 };
+
+// The arms' sum at `count` samples evenly spaced in t, the first at `t`,
+// each arm turned on by its step (the cosine and sine of its turns times
+// the spacing) from the arm's place there: added into sx and sy in the
+// arms' order. count is at most kArmBlock, so that rounding does not grow.
+inline constexpr int32_t kArmBlock = 256;
+void SumArmsBlock(const std::vector<ArmTerm>& arms, const std::vector<Pointf>& steps, double t, int32_t count,
+                  double* sx, double* sy);
 
 // The mechanisms of one layer's copies (normalised inputs): the wheel's
 // radius and the base at scale 1 worked out once, and each copy's base

@@ -2,6 +2,7 @@
 // added, edited and removed live, one step a change, following the selected
 // layer; Fourier arms from the layer's curve and from an SVG file.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 
@@ -119,9 +120,29 @@ class TestArmsWindow : public QObject {
     QVERIFY(t.d.optAlone->isChecked());
     const QString counts = t.w.Panel().CurveInfo->Lines().join("\n");
     QVERIFY2(counts.contains("3 arms, 5-fold"), qPrintable(counts));
+    // The tooltip tells what draws the line: no circle rolls on another.
+    const QString details = t.w.Panel().CurveInfo->Details();
+    QVERIFY2(details.contains("Drawn by 3 arms alone, end to end\n"), qPrintable(details));
+    QVERIFY2(details.contains("closes after one round of the arms, looks the same turned by 1/5 of a turn"),
+             qPrintable(details));
+    QVERIFY2(!details.contains("circle"), qPrintable(details));
+    QCOMPARE(t.d.list->item(0)->text(), QString("1.  120 px,  1 turn,  0°"));
+    QCOMPARE(t.d.list->item(2)->text(), QString("3.  40 px,  -14 turns,  90°"));
+    // No wheel turns: the read-out under the inputs gives the longest arm,
+    // and follows a change to it; a roulette with more arms keeps its wheel.
+    QCOMPARE(t.w.Panel().RollingRad->text(), QString("Longest Arm : 120.00"));
+    t.d.list->setCurrentRow(1);
+    t.Type(t.d.edLength, "130.5");
+    t.Leave();
+    QCOMPARE(t.w.Panel().RollingRad->text(), QString("Longest Arm : 130.50"));
+    t.d.optAlone->click();
+    QVERIFY(!t.Layer().armsAlone);
+    QCOMPARE(t.w.Panel().RollingRad->text(), QString("Rolling Radius : 100.00"));
+    QVERIFY(t.w.Panel().CurveInfo->Details().contains("Rolling circle : fixed circle = 1 : 1 in lowest terms\n"));
     t.w.SurpriseMe(3);
     QVERIFY(t.Layer().arms.empty());
     QCOMPARE(t.d.list->count(), 0);
+    QVERIFY(t.w.Panel().RollingRad->text().startsWith("Rolling Radius : "));
   }
 
   // From the layer's own curve: its Fourier arms alone draw it again, and
@@ -171,6 +192,11 @@ class TestArmsWindow : public QObject {
     QCOMPARE(t.Layer().arms.size(), size_t(100));
     QVERIFY(t.Layer().armsAlone);
     QCOMPARE(t.w.UndoStack().undoText(), QString("Arms from SVG File"));
+    // Each row short, to the hundredth, though the arms have every digit.
+    const QRegularExpression row(R"(^\d+\.  \d+(\.\d\d?)? px,  -?\d+ turns?,  -?\d+(\.\d\d?)?°$)");
+    for (int i = 0; i < t.d.list->count(); ++i)
+      QVERIFY2(row.match(t.d.list->item(i)->text()).hasMatch(), qPrintable(t.d.list->item(i)->text()));
+    QVERIFY(t.Layer().arms[0].length != std::round(t.Layer().arms[0].length * 100) / 100);
     // The way up the file shows it: the tip at the bottom (y grows down).
     const std::vector<Pointf>& points = t.w.Plot().at(0).curves.at(0).points;
     const auto tip = std::max_element(points.begin(), points.end(), [](Pointf a, Pointf b) { return a.y < b.y; });

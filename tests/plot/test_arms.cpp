@@ -259,6 +259,33 @@ class TestArms : public QObject {
     QVERIFY2(out <= 200 - 5 + 1e-9 && out >= 190, qPrintable(QString::number(out)));
   }
 
+  // The line is the same to the bit however its samples are split into
+  // ranges (the pool's threads take ranges of it): against single samples
+  // and against ranges that cut the arms' blocks anywhere.
+  void PointsDoNotDependOnTheRanges_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("500 arms alone") << Alone(ManyArms(500, 3));
+    QTest::newRow("epitrochoid, 37 arms") << WithArms(Params(Epitrochoid, 5, 12, 145, 112), ManyArms(37, 4));
+    QTest::newRow("on a pentagon, 9 arms")
+        << WithArms(TrackParams(Epitrochoid, 5, 12, 100, 60, TrackPolygon, 80, 5), ManyArms(9, 6));
+    QTest::newRow("no arms, dense") << Params(Epitrochoid, 1000, 1007, 145, 112);
+  }
+  void PointsDoNotDependOnTheRanges() {
+    QFETCH(CurveParams, params);
+    params = NormaliseParams(params).params;
+    const CurveGeometry g = GenerateCurve(params, 0, 0);
+    const Mechanism& m = g.rolling;
+    const int32_t n = m.samples;
+    QVERIFY(n > 65536);
+    std::vector<Pointf> ranged(static_cast<size_t>(n));
+    const int32_t cuts[] = {0, 1, 255, 300, 4099, n / 3, n - 1, n};
+    for (size_t c = 0; c + 1 < std::size(cuts); ++c) m.SamplePens(cuts[c], cuts[c + 1], ranged.data());
+    for (int32_t i = 0; i < n; ++i)
+      if (!(ranged[size_t(i)] == g.points[size_t(i)])) QFAIL(qPrintable(QString("sample %1 differs").arg(i)));
+    for (int32_t i = 0; i < n; i += 997) QVERIFY(m.SamplePen(i) == g.points[size_t(i)]);
+    QCOMPARE(m.TracedExtent(), g.extent);
+  }
+
   // The length and area of one tracing from the sum agree with the drawn
   // line's, which is fine enough to within a part in ten thousand.
   void LengthAndAreaAgreeWithTheLine_data() {
@@ -267,6 +294,10 @@ class TestArms : public QObject {
     QTest::newRow("Farris alone") << Alone({{120, 1, 0}, {60, 6, 0}, {40, -14, 90}});
     QTest::newRow("retraced alone") << Alone({{80, 2, 0}, {40, -4, 20}});
     QTest::newRow("on an oval") << WithArms(TrackParams(Epitrochoid, 3, 8, 100, 70, TrackOval, 90), {{20, 1, 0}});
+    // Tables of turns in place of a sine an arm, the pieces on the pool.
+    QTest::newRow("500 arms alone") << Alone(ManyArms(500, 11));
+    QTest::newRow("on a pentagon, 40 arms")
+        << WithArms(TrackParams(Epitrochoid, 5, 12, 100, 60, TrackPolygon, 80, 5), ManyArms(40, 5));
   }
   void LengthAndAreaAgreeWithTheLine() {
     QFETCH(CurveParams, params);
@@ -281,6 +312,35 @@ class TestArms : public QObject {
     QCOMPARE_NEAR(f.length, PolylineLength(once), 1e-4 * f.length);
     once.pop_back();
     QCOMPARE_NEAR(f.signedArea, ShoelaceArea(once), 1e-4 * std::abs(f.signedArea) + 1e-6);
+  }
+
+  // On a track of lines and arcs with more arms the length and the area
+  // are integrated, not summed from a line: a polyline of four million
+  // pens agrees to a part in ten million, far past the drawn line's reach.
+  void TrackArmsMeasuresAreIntegrated_data() {
+    QTest::addColumn<CurveParams>("params");
+    QTest::newRow("oval, one arm") << WithArms(TrackParams(Epitrochoid, 3, 8, 100, 70, TrackOval, 90), {{20, 1, 0}});
+    QTest::newRow("pentagon, 9 arms")
+        << WithArms(TrackParams(Epitrochoid, 5, 12, 100, 60, TrackPolygon, 80, 5), ManyArms(9, 6));
+    QTest::newRow("inside a square, retraced")
+        << WithArms(TrackParams(Hypotrochoid, 4, 6, 120, 30, TrackPolygon, 60, 4), {{15, 2, 30}, {5, -4, 0}});
+    QTest::newRow("epicycloid on an oval, fast arm")
+        << WithArms(TrackParams(Epicycloid, 2, 7, 100, 0, TrackOval, 50), {{3, 300, 0}});
+  }
+  void TrackArmsMeasuresAreIntegrated() {
+    QFETCH(CurveParams, params);
+    params = NormaliseParams(params).params;
+    const CurveFacts f = ComputeCurveFacts(params);
+    QVERIFY(!f.lengthFromPoints);
+    const Mechanism m = GenerateCurve(params, 0, 0).rolling;
+    const int32_t n = 4000000;
+    const double once = m.sweep / double(f.tracings);
+    std::vector<Pointf> points(size_t(n) + 1);
+    for (int32_t i = 0; i < n; ++i) points[size_t(i)] = m.Pen(once * double(i) / double(n));
+    points[size_t(n)] = points[0];
+    QCOMPARE_NEAR(f.length, PolylineLength(points), 1e-7 * f.length);
+    points.pop_back();
+    QCOMPARE_NEAR(f.signedArea, ShoelaceArea(points), 1e-7 * std::abs(f.signedArea) + 1e-6);
   }
 
   // The arms of a polygon, against a plain transform of the path
