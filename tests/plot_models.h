@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "plot/curve.h"
+#include "plot/line_colors.h"
 #include "plot/plot_model.h"
 
 // The first start's inputs with another family, P, Q and radii.
@@ -47,4 +48,14 @@ inline PlotModel BuiltModel(const CurveParams& raw = CurveParams(), int viewW = 
   CurveParams p = raw;
   p.zoomToFit = viewW > 0;
   return RebuiltModel(p, viewW, viewH);
+}
+
+// A palette of these stops, run along the line as `mode` says.
+inline LinePalette Palette(LineColorMode mode, std::vector<Color> stops, int32_t repeat = 1, bool steps = false) {
+  LinePalette p;
+  p.mode = mode;
+  p.stops = std::move(stops);
+  p.repeat = repeat;
+  p.steps = steps;
+  return p;
 }

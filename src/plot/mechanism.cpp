@@ -132,6 +132,12 @@ class CircleBase final : public Base {
   int32_t samples_;
 };
 
+// How many even parts each gap between a base's own samples is cut into so
+// that the line has at least `leastSamples` (for the fastest of the arms).
+int32_t Refinement(int32_t samples, int32_t leastSamples) {
+  return samples > 0 && leastSamples > samples ? (leastSamples + samples - 1) / samples : 1;
+}
+
 // The wheel on a track at arc length s: its centre on the outward normal at
 // R + r from the track's core, the arm at the normal's angle plus the
 // wheel's own turn s / r. Theta is the share of the rounds gone.
@@ -145,12 +151,10 @@ class TrackBase final : public Base {
         centreDistance_(baseRadius + wheelRadius),
         sweep_(sweep),
         samples_(int32_t(rounds * int32_t(path_->RoundSamples().size()))) {
-    // Faster arms than the track's samples follow: each gap between two of
-    // them cut into `refine_` even parts of arc length.
-    if (samples_ > 0 && leastSamples > samples_) {
-      refine_ = (leastSamples + samples_ - 1) / samples_;
-      samples_ *= refine_;
-    }
+    // Faster arms than the base's own samples follow: each gap between two
+    // of them cut into `refine_` even parts of arc length.
+    refine_ = Refinement(samples_, leastSamples);
+    samples_ *= refine_;
   }
 
   int32_t Samples() const override { return samples_; }
@@ -296,12 +300,10 @@ class PathBase final : public Base {
         wheelRadius_(path_->WheelRadius()),
         sweep_(sweep),
         samples_(int32_t(rounds * int32_t(path_->RoundSamples().size()))) {
-    // Faster arms than the path's samples follow: each gap between two of
-    // them cut into `refine_` even parts of u.
-    if (samples_ > 0 && leastSamples > samples_) {
-      refine_ = (leastSamples + samples_ - 1) / samples_;
-      samples_ *= refine_;
-    }
+    // Faster arms than the base's own samples follow: each gap between two
+    // of them cut into `refine_` even parts of u.
+    refine_ = Refinement(samples_, leastSamples);
+    samples_ *= refine_;
   }
 
   int32_t Samples() const override { return samples_; }

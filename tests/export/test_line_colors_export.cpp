@@ -20,15 +20,6 @@
 
 namespace {
 
-LinePalette Palette(LineColorMode mode, std::vector<Color> stops, int32_t repeat = 1, bool steps = false) {
-  LinePalette p;
-  p.mode = mode;
-  p.stops = std::move(stops);
-  p.repeat = repeat;
-  p.steps = steps;
-  return p;
-}
-
 Design DesignOf(const LinePalette& palette, bool fills = true) {
   CurveParams params = Params(Epitrochoid, 3, 7, 140, 80);
   params.penWidth = 6;

@@ -16,15 +16,6 @@ namespace {
 
 const Color kRed(255, 0, 0), kGreen(0, 160, 0), kBlue(0, 0, 255), kYellow(240, 220, 0);
 
-LinePalette Palette(LineColorMode mode, std::vector<Color> stops, int32_t repeat = 1, bool steps = false) {
-  LinePalette p;
-  p.mode = mode;
-  p.stops = std::move(stops);
-  p.repeat = repeat;
-  p.steps = steps;
-  return p;
-}
-
 DesignPlot Plot(CurveParams params) {
   Design design;
   design.SetParams(0, params);

@@ -59,15 +59,6 @@ Color Expected(const std::vector<Color>& stops, double t) {
 
 QString Hex(Color c) { return QString::fromStdString(ColorHex(c)); }
 
-LinePalette Palette(LineColorMode mode, std::vector<Color> stops, int32_t repeat = 1, bool steps = false) {
-  LinePalette p;
-  p.mode = mode;
-  p.stops = std::move(stops);
-  p.repeat = repeat;
-  p.steps = steps;
-  return p;
-}
-
 // A layer drawn alone with no fills, its line in `palette`.
 DesignPlot Drawn(CurveParams params, const LinePalette& palette) {
   params.lineColors = palette;
