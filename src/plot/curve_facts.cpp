@@ -960,14 +960,19 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
   const double evenOdd = painted.area;
   Json o;
   o["name"] = f.name;
-  o["family"] = FamilyName(params.family);
-  o["P"] = params.valueP;
-  o["Q"] = params.valueQ;
-  o["baseRadius"] = params.baseRadius;
-  o["drawRadius"] = IsTrochoid(params.family) ? params.drawRadius
-                    : IsTrackCurve(params)      ? std::abs(RollingRadius(params))
-                                                : params.baseRadius * params.valueP / params.valueQ;
-  if (IsTrackCurve(params)) {
+  // Where the arms alone draw the line, the roulette's inputs and its ratio
+  // say nothing of it: they are left out.
+  const bool roulette = !(params.armsAlone && !params.arms.empty());
+  if (roulette) {
+    o["family"] = FamilyName(params.family);
+    o["P"] = params.valueP;
+    o["Q"] = params.valueQ;
+    o["baseRadius"] = params.baseRadius;
+    o["drawRadius"] = IsTrochoid(params.family) ? params.drawRadius
+                      : IsTrackCurve(params)      ? std::abs(RollingRadius(params))
+                                                  : params.baseRadius * params.valueP / params.valueQ;
+  }
+  if (roulette && IsTrackCurve(params)) {
     o["track"] = TrackName(params.track);
     o["trackStraight"] = params.trackStraight;
     if (params.track == TrackPolygon) o["trackSides"] = params.trackSides;
@@ -982,7 +987,7 @@ std::string CurveFactsJson(const CurveParams& params, const CurveFacts& f,
     o["contactLength"] = f.contactLength;
     if (f.wheelTooLarge) o["wheelAsked"] = f.wheelAsked;
   }
-  o["reducedRatio"] = std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ);
+  if (roulette) o["reducedRatio"] = std::to_string(f.ratioP) + ":" + std::to_string(f.ratioQ);
   if (!params.arms.empty()) {
     o["arms"] = int32_t(params.arms.size());
     o["armsAlone"] = params.armsAlone;

@@ -620,7 +620,12 @@ class TestCommandLine : public QObject {
     // Without an id, the first closed shape: the square, four-fold.
     r = program.Run({"--info", "--arms-from-svg", program.Path("heart.svg"), "--arm-count", "4"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object()["symmetry"].toInt(), 4);
+    const QJsonObject facts = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(facts["symmetry"].toInt(), 4);
+    // The roulette gave way: its inputs and ratio are not the line's facts.
+    QVERIFY(facts["arms"].toInt() >= 1);
+    for (const char* key : {"family", "P", "Q", "baseRadius", "drawRadius", "reducedRatio"})
+      QVERIFY2(!facts.contains(key), key);
   }
 
   void Errors_data() {
