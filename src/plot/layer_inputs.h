@@ -228,8 +228,8 @@ inline constexpr std::array<LayerInput, kLayerInputCount> kLayerInputs{{
      .help = "The last copy's line colour: #rrggbb, or none for the layer's; the copies between shade from one to "
              "the other."},
     {.id = kInputLineColors, .value = PaletteInput{&CurveParams::lineColors}, .key = "lineColors", .group = nullptr,
-     .label = QT_TRANSLATE_NOOP("Curves", "Line Colors"), .option = "line-colors", .valueName = "SPEC",
-     .help = "The line's colours, SPEC as MODE:#c1,#c2,...[:R][:steps]: MODE one, length (the palette R times "
+     .label = QT_TRANSLATE_NOOP("Curves", "Line Colors"), .option = "line-colors", .valueName = "LIST",
+     .help = "The line's colours, LIST as MODE:#c1,#c2,...[:R][:steps]: MODE one, length (the palette R times "
              "along the line), loop (a colour a loop) or copy (a colour a copy of the repeat); up to 8 colours, or "
              "a palette's name (rainbow, fire, ocean, ink)."},
 }};

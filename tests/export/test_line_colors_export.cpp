@@ -55,16 +55,16 @@ class TestLineColorsExport : public QObject {
   // rsvg-convert draws the SVG's runs as the PNG draws them: along the
   // line the same colours, and over the whole picture little apart.
   void SvgDrawnAsThePng_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("fills");
     QTest::newRow("smooth, no fills") << "length:#e41a1c,#4daf4a,#377eb8:2" << false;
     QTest::newRow("steps, filled") << "length:#e41a1c,#4daf4a,#377eb8:3:steps" << true;
     QTest::newRow("by loop, filled") << "loop:rainbow" << true;
   }
   void SvgDrawnAsThePng() {
-    QFETCH(QString, spec);
+    QFETCH(QString, text);
     QFETCH(bool, fills);
-    const Design design = DesignOf(*ParseLineColors(spec.toStdString(), nullptr), fills);
+    const Design design = DesignOf(*ParseLineColors(text.toStdString(), nullptr), fills);
     const DesignPlot plot = BuildDesignPlot(design, 0, 0);
     const Result<std::string> svg = BuildSvg(plot);
     QVERIFY(svg);

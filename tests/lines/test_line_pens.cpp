@@ -52,7 +52,7 @@ class TestLinePens : public QObject {
  private slots:
   // The pens a palette is drawn with, by default one a stop.
   void PensOfAPalette_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pens");
     QTest::addColumn<QStringList>("colours");
     QTest::newRow("one a stop") << "length:#ff0000,#00a000,#0000ff" << 0
@@ -66,10 +66,10 @@ class TestLinePens : public QObject {
     QTest::newRow("one pen") << "length:rainbow" << 1 << QStringList{"#e41a1c"};
   }
   void PensOfAPalette() {
-    QFETCH(QString, spec);
+    QFETCH(QString, text);
     QFETCH(int, pens);
     QFETCH(QStringList, colours);
-    const std::optional<LinePalette> p = ParseLineColors(spec.toStdString(), nullptr);
+    const std::optional<LinePalette> p = ParseLineColors(text.toStdString(), nullptr);
     QVERIFY(p);
     QStringList got;
     for (const Color c : PenColors(*p, pens)) got << Hex(c);

@@ -83,7 +83,7 @@ class TestLineColors : public QObject {
 
  private slots:
   void PaletteMixesInOklab_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<double>("t");
     QTest::addColumn<QString>("expected");
     QTest::newRow("first stop") << "length:#ff0000,#0000ff" << 0.0 << "#ff0000";
@@ -96,10 +96,10 @@ class TestLineColors : public QObject {
     QTest::newRow("one stop") << "length:#123456" << 0.7 << "#123456";
   }
   void PaletteMixesInOklab() {
-    QFETCH(QString, spec);
+    QFETCH(QString, text);
     QFETCH(double, t);
     QFETCH(QString, expected);
-    const std::optional<LinePalette> p = ParseLineColors(spec.toStdString(), nullptr);
+    const std::optional<LinePalette> p = ParseLineColors(text.toStdString(), nullptr);
     QVERIFY(p);
     QCOMPARE(Hex(PaletteAt(*p, t)), expected);
     if (!p->steps && p->stops.size() >= 2) QCOMPARE(Hex(PaletteAt(*p, t)), Hex(Expected(p->stops, t)));
