@@ -55,7 +55,7 @@ install: deps
 #          allocator_may_return_null=1: a print test runs out of memory on
 #          purpose and must see the allocation fail, not the process end
 TSAN_TESTS = test_thread_pool test_render test_band_renderer test_render_worker test_curve test_draw_canvas test_window test_print \
-  test_animation test_webp_animation test_playback
+  test_animation test_webp_animation test_playback test_arms test_rosette test_path_track test_blend
 tsan: deps
 	@cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILOQ_TSAN=ON >/dev/null
 	@cmake --build $(BUILD)-tsan -j $(JOBS) --target $(TSAN_TESTS)
