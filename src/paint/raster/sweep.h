@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "paint/raster/coverage_grid.h"
 
@@ -53,32 +54,101 @@ inline unsigned Alpha(int64_t sum, bool evenOdd) {
   return cover > 255 ? 255u : unsigned(cover);
 }
 
+// One entry of SweepRow: adds pixel x's span (with the run of untouched
+// pixels after it) to the scanline, clears the entry; returns the pixel after.
+template <class Scanline>
+[[gnu::always_inline]] inline int SweepCell(Scanline& sl, int32_t* r, int x, int end, int64_t& sum,
+                                            bool evenOdd) {
+  sum += r[x];
+  r[x] = 0;
+  int next = x + 1;
+  // Runs of untouched pixels (inside or outside the shape) are long:
+  // once one has begun it is skipped kRunStride entries at a time.
+  if (next + kRunProbe - 1 <= end && ZeroRun4(r + next)) {
+    next += kRunProbe;
+    while (next + kRunStride - 1 <= end && ZeroRun16(r + next)) next += kRunStride;
+    while (next + kRunProbe - 1 <= end && ZeroRun4(r + next)) next += kRunProbe;
+  }
+  while (next <= end && r[next] == 0) ++next;
+  if (const unsigned alpha = Alpha(sum, evenOdd)) {
+    if (next - x == 1) {
+      sl.add_cell(x, alpha);
+    } else {
+      sl.add_span(x, unsigned(next - x), alpha);
+    }
+  }
+  return next;
+}
+
+#if defined(__SSE2__)
+// Whether four entries and the sum before them keep every running sum of
+// the four within an int32: each entry within 2^28, the sum within 2^29.
+inline bool FitsInt32(__m128i v, int64_t sum) {
+  const __m128i high = _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 28)), 29);
+  return uint64_t(sum + (int64_t(1) << 29)) < (uint64_t(1) << 30) &&
+         _mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Alpha of four running sums at once, as four bytes (lowest: first pixel).
+inline uint32_t Alpha4(__m128i sums, bool evenOdd) {
+  __m128i cover = _mm_srai_epi32(sums, kSumToCover);
+  const __m128i sign = _mm_srai_epi32(cover, 31);
+  cover = _mm_sub_epi32(_mm_xor_si128(cover, sign), sign);
+  if (evenOdd) {
+    cover = _mm_and_si128(cover, _mm_set1_epi32(int(kEvenOddPeriod - 1)));
+    const __m128i over = _mm_cmpgt_epi32(cover, _mm_set1_epi32(int(kFullCover)));
+    const __m128i folded = _mm_sub_epi32(_mm_set1_epi32(int(kEvenOddPeriod)), cover);
+    cover = _mm_or_si128(_mm_and_si128(over, folded), _mm_andnot_si128(over, cover));
+  }
+  // Both packs saturate: a cover above 255 comes out 255.
+  const __m128i words = _mm_packs_epi32(cover, cover);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#endif
+
 // Adds the spans of entries [x, end] of row `r` to the scanline, going on
 // from the running sum `sum`, and clears them; returns the sum after them.
+// Four entries at a time: a block that holds a touched cell is summed in
+// registers, a block of none starts a run of untouched pixels.
 template <class Scanline>
 [[gnu::always_inline]] inline int64_t SweepRow(Scanline& sl, int32_t* r, int x, int end, int64_t sum,
                                                bool evenOdd) {
-  while (x <= end) {
-    sum += r[x];
-    r[x] = 0;
-    int next = x + 1;
-    // Runs of untouched pixels (inside or outside the shape) are long:
-    // once one has begun it is skipped kRunStride entries at a time.
-    if (next + kRunProbe - 1 <= end && ZeroRun4(r + next)) {
-      next += kRunProbe;
+#if defined(__SSE2__)
+  while (x + 3 <= end) {
+    __m128i* at = reinterpret_cast<__m128i*>(r + x);
+    const __m128i v = _mm_loadu_si128(at);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF) {
+      int next = x + kRunProbe;
       while (next + kRunStride - 1 <= end && ZeroRun16(r + next)) next += kRunStride;
       while (next + kRunProbe - 1 <= end && ZeroRun4(r + next)) next += kRunProbe;
+      while (next <= end && r[next] == 0) ++next;
+      if (const unsigned alpha = Alpha(sum, evenOdd)) sl.add_span(x, unsigned(next - x), alpha);
+      x = next;
+      continue;
     }
-    while (next <= end && r[next] == 0) ++next;
-    if (const unsigned alpha = Alpha(sum, evenOdd)) {
-      if (next - x == 1) {
-        sl.add_cell(x, alpha);
-      } else {
-        sl.add_span(x, unsigned(next - x), alpha);
+    if (!FitsInt32(v, sum)) {
+      x = SweepCell(sl, r, x, end, sum, evenOdd);
+      continue;
+    }
+    __m128i sums = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+    sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, _mm_set1_epi32(int32_t(sum)));
+    _mm_storeu_si128(at, _mm_setzero_si128());
+    sum = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
+    const uint32_t alphas = Alpha4(sums, evenOdd);
+    if (((alphas - 0x01010101u) & ~alphas & 0x80808080u) == 0) {
+      uint8_t covers[4];
+      std::memcpy(covers, &alphas, 4);
+      sl.add_cells(x, 4, covers);
+    } else if (alphas != 0) {
+      for (int i = 0; i < 4; ++i) {
+        if (const unsigned alpha = (alphas >> (8 * i)) & 0xFF) sl.add_cell(x + i, alpha);
       }
     }
-    x = next;
+    x += 4;
   }
+#endif
+  while (x <= end) x = SweepCell(sl, r, x, end, sum, evenOdd);
   return sum;
 }
 
