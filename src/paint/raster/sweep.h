@@ -4,6 +4,7 @@
 #include <agg_scanline_p.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -104,6 +105,26 @@ inline uint32_t Alpha4(__m128i sums, bool evenOdd) {
   const __m128i words = _mm_packs_epi32(cover, cover);
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
+
+// The first entry from `x` on that a cell touched, or end + 1.
+inline int FirstTouched(const int32_t* r, int x, int end) {
+  const __m128i zero = _mm_setzero_si128();
+  auto untouched = [&](int i) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i)), zero);
+  };
+  for (; x + kRunStride - 1 <= end; x += kRunStride) {
+    const __m128i low = _mm_packs_epi32(untouched(x), untouched(x + 4));
+    const __m128i high = _mm_packs_epi32(untouched(x + 8), untouched(x + 12));
+    const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    if (zeros != 0xFFFF) return x + std::countr_one(zeros);
+  }
+  for (; x + kRunProbe - 1 <= end; x += kRunProbe) {
+    const unsigned zeros = unsigned(_mm_movemask_ps(_mm_castsi128_ps(untouched(x))));
+    if (zeros != 0xF) return x + std::countr_one(zeros);
+  }
+  while (x <= end && r[x] == 0) ++x;
+  return x;
+}
 #endif
 
 // Adds the spans of entries [x, end] of row `r` to the scanline, going on
@@ -118,10 +139,7 @@ template <class Scanline>
     __m128i* at = reinterpret_cast<__m128i*>(r + x);
     const __m128i v = _mm_loadu_si128(at);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF) {
-      int next = x + kRunProbe;
-      while (next + kRunStride - 1 <= end && ZeroRun16(r + next)) next += kRunStride;
-      while (next + kRunProbe - 1 <= end && ZeroRun4(r + next)) next += kRunProbe;
-      while (next <= end && r[next] == 0) ++next;
+      const int next = FirstTouched(r, x + kRunProbe, end);
       if (const unsigned alpha = Alpha(sum, evenOdd)) sl.add_span(x, unsigned(next - x), alpha);
       x = next;
       continue;
@@ -136,13 +154,20 @@ template <class Scanline>
     _mm_storeu_si128(at, _mm_setzero_si128());
     sum = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
     const uint32_t alphas = Alpha4(sums, evenOdd);
+    uint8_t covers[4];
+    std::memcpy(covers, &alphas, 4);
     if (((alphas - 0x01010101u) & ~alphas & 0x80808080u) == 0) {
-      uint8_t covers[4];
-      std::memcpy(covers, &alphas, 4);
       sl.add_cells(x, 4, covers);
-    } else if (alphas != 0) {
-      for (int i = 0; i < 4; ++i) {
-        if (const unsigned alpha = (alphas >> (8 * i)) & 0xFF) sl.add_cell(x + i, alpha);
+    } else {
+      // Pixels of no coverage stay out of the scanline: the covered ones
+      // go in as runs of cells.
+      unsigned lit = unsigned(covers[0] != 0) | unsigned(covers[1] != 0) << 1 | unsigned(covers[2] != 0) << 2 |
+                     unsigned(covers[3] != 0) << 3;
+      while (lit) {
+        const int from = std::countr_zero(lit);
+        const int len = std::countr_one(lit >> from);
+        sl.add_cells(x + from, unsigned(len), covers + from);
+        lit &= ~(((1u << len) - 1) << from);
       }
     }
     x += 4;
