@@ -1,5 +1,4 @@
 #include <QTest>
-#include <agg_scanline_p.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,7 +71,7 @@ class TestSweep : public QObject {
     QFETCH(bool, evenOdd);
     QFETCH(int, start);
     SeededRandom random(uint64_t(fill * 4 + evenOdd * 2 + (start != 0)) + 11);
-    agg::scanline32_p8 sl;
+    raster::SpanLine sl;
     for (int trial = 0; trial < 200; ++trial) {
       const int width = random.Int(1, 300);
       std::vector<int32_t> row = RandomRow(random, width, Fill(fill));

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <agg_basics.h>
-#include <agg_scanline_p.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "paint/raster/coverage_grid.h"
 
@@ -29,6 +29,78 @@ inline constexpr int kSumToCover = kShift * 2 + 1 - 8;
 // The even-odd rule folds the coverage over a period of two full covers.
 inline constexpr int64_t kEvenOddPeriod = 512;
 inline constexpr int64_t kFullCover = 256;
+
+// The scanline the sweep fills: AGG's scanline32_p8 (spans of cells with
+// their covers, runs with one cover) with its adds inline, as the renderers
+// read it.
+class SpanLine {
+ public:
+  struct Span {
+    int32_t x;
+    int32_t len;  // below zero: a run of -len pixels of one cover
+    const uint8_t* covers;
+  };
+
+  // Pixels [minX, maxX] at most; forgets the spans.
+  void reset(int minX, int maxX) {
+    const size_t pixels = size_t(maxX - minX) + 3;
+    if (covers_.size() < pixels) {
+      covers_.resize(pixels);
+      spans_.resize(pixels + 1);
+    }
+    reset_spans();
+  }
+  void reset_spans() {
+    lastX_ = 0x7FFFFFF0;
+    cover_ = covers_.data();
+    span_ = spans_.data();
+  }
+
+  void add_cell(int x, unsigned cover) {
+    *cover_ = uint8_t(cover);
+    if (x == lastX_ + 1 && span_ != spans_.data() && span_[-1].len > 0) {
+      ++span_[-1].len;
+    } else {
+      *span_++ = Span{x, 1, cover_};
+    }
+    lastX_ = x;
+    ++cover_;
+  }
+
+  void add_cells(int x, unsigned len, const uint8_t* covers) {
+    std::memcpy(cover_, covers, len);
+    if (x == lastX_ + 1 && span_ != spans_.data() && span_[-1].len > 0) {
+      span_[-1].len += int32_t(len);
+    } else {
+      *span_++ = Span{x, int32_t(len), cover_};
+    }
+    cover_ += len;
+    lastX_ = x + int(len) - 1;
+  }
+
+  void add_span(int x, unsigned len, unsigned cover) {
+    if (x == lastX_ + 1 && span_ != spans_.data() && span_[-1].len < 0 && cover == *span_[-1].covers) {
+      span_[-1].len -= int32_t(len);
+    } else {
+      *cover_ = uint8_t(cover);
+      *span_++ = Span{x, -int32_t(len), cover_++};
+    }
+    lastX_ = x + int(len) - 1;
+  }
+
+  void finalize(int y) { y_ = y; }
+  int y() const { return y_; }
+  unsigned num_spans() const { return unsigned(span_ - spans_.data()); }
+  const Span* begin() const { return spans_.data(); }
+
+ private:
+  std::vector<uint8_t> covers_;
+  std::vector<Span> spans_;
+  uint8_t* cover_ = nullptr;
+  Span* span_ = nullptr;
+  int lastX_ = 0x7FFFFFF0;
+  int y_ = 0;
+};
 
 inline bool ZeroRun4(const int32_t* p) { return (p[0] | p[1] | p[2] | p[3]) == 0; }
 
@@ -180,7 +252,7 @@ template <class Scanline>
 // Sweeps the shape in `grid` into scanlines for `ren`; leaves the grid
 // empty. A row's covered pixels are one full span, their entries only summed.
 template <class Renderer>
-void Sweep(CoverageGrid& grid, agg::scanline32_p8& sl, Renderer& ren, bool evenOdd) {
+void Sweep(CoverageGrid& grid, SpanLine& sl, Renderer& ren, bool evenOdd) {
   const int width = grid.Width();
   const CoveredView& covered = grid.Covered();
   bool prepared = false;
