@@ -78,7 +78,7 @@ class Rasterizer {
 
   CoverageGrid grid_;
   EdgeClipper clipper_;
-  agg::scanline32_p8 sl_;
+  SpanLine sl_;
   std::vector<FixedEdge>* recording_ = nullptr;
 };
 
