@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "bench_models.h"
 #include "paint/buffer_painter.h"
 #include "paint/image_buffer.h"
 #include "plot/design.h"
@@ -45,18 +46,8 @@ Design Band(int p, const Blend& blend, bool alone) {
 // The window's redraw of the design on one core: its plot built, then
 // painted into the view.
 void Redraws(benchmark::State& state, const Design& design) {
-  ImageBuffer buffer(kWidth, kHeight);
-  PaintWorkspace workspace;
-  int64_t points = 0;
-  for (auto _ : state) {
-    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
-    BufferPainter painter(buffer, 1.0, &workspace);
-    RenderPlot(painter, plot, kWidth, kHeight);
-    points = CountPlotPoints(design).total;
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["points"] = double(points);
+  DesignRedraws(state, design, kWidth, kHeight);
+  state.counters["points"] = double(CountPlotPoints(design).total);
 }
 
 // BM_Redraw of a wave band of `lines` lines (100 waves a round, sine), and

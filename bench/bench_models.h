@@ -1,6 +1,12 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include "paint/buffer_painter.h"
+#include "paint/image_buffer.h"
 #include "plot/curve.h"
+#include "plot/design.h"
+#include "plot/render_plot.h"
 #include "plot/plot_model.h"
 #include "plot_models.h"
 
@@ -11,4 +17,18 @@ inline PlotModel FirstStartModel(int valueP, int valueQ = CurveParams().valueQ) 
   raw.valueP = valueP;
   raw.valueQ = valueQ;
   return RebuiltModel(raw);
+}
+
+// The window's redraw of `design` on the calling thread, each time: its
+// plot built for a view of width x height, then painted into it.
+inline void DesignRedraws(benchmark::State& state, const Design& design, int width, int height) {
+  ImageBuffer buffer(width, height);
+  PaintWorkspace workspace;
+  for (auto _ : state) {
+    const DesignPlot plot = BuildDesignPlot(design, width, height);
+    BufferPainter painter(buffer, 1.0, &workspace);
+    RenderPlot(painter, plot, width, height);
+    benchmark::DoNotOptimize(buffer.Data());
+    benchmark::ClobberMemory();
+  }
 }

@@ -21,6 +21,7 @@
 #include "plot/plot_model.h"
 #include "plot/render_plot.h"
 #include "plot/render_worker.h"
+#include "bench_models.h"
 #include "plot_models.h"
 
 namespace {
@@ -96,13 +97,7 @@ void BM_Redraw(benchmark::State& state) {
   raw.trackStraight = 100;
   raw.arms = BenchArms(int(state.range(5)));
   if (track == 500) {
-    std::vector<Pointf> heart;
-    for (int i = 0; i < 500; ++i) {
-      const double t = 2 * std::numbers::pi * i / 500;
-      heart.push_back({16 * std::pow(std::sin(t), 3),
-                       -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
-    }
-    raw.trackOutline = TrackOutline({heart});
+    raw.trackOutline = TrackOutline({HeartPoints(500)});
   }
   OurRedraws(state, raw, int(state.range(2)), int(state.range(3)));
 }
@@ -151,15 +146,7 @@ void BM_Rosette(benchmark::State& state) {
     d.SetParams(0, raw);
     return d;
   }();
-  ImageBuffer buffer(kWidth, kHeight);
-  PaintWorkspace workspace;
-  for (auto _ : state) {
-    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
-    BufferPainter painter(buffer, 1.0, &workspace);
-    RenderPlot(painter, plot, kWidth, kHeight);
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
+  DesignRedraws(state, design, kWidth, kHeight);
 }
 
 BENCHMARK(BM_Rosette)->ArgName("copies")->Arg(1)->Arg(36)->Unit(benchmark::kMillisecond);
@@ -174,15 +161,7 @@ void BM_RosetteOneCore(benchmark::State& state) {
   raw.turnStep = 10;
   Design design;
   design.SetParams(0, raw);
-  ImageBuffer buffer(kWidth, kHeight);
-  PaintWorkspace workspace;
-  for (auto _ : state) {
-    const DesignPlot plot = BuildDesignPlot(design, kWidth, kHeight);
-    BufferPainter painter(buffer, 1.0, &workspace);
-    RenderPlot(painter, plot, kWidth, kHeight);
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
+  DesignRedraws(state, design, kWidth, kHeight);
 }
 
 // The same painted in bands of `rows` rows one after another on the calling
@@ -312,15 +291,7 @@ void BM_RedrawLineColors(benchmark::State& state) {
   }
   Design design;
   design.SetParams(0, raw);
-  ImageBuffer buffer(width, height);
-  PaintWorkspace workspace;
-  for (auto _ : state) {
-    const DesignPlot plot = BuildDesignPlot(design, width, height);
-    BufferPainter painter(buffer, 1.0, &workspace);
-    RenderPlot(painter, plot, width, height);
-    benchmark::DoNotOptimize(buffer.Data());
-    benchmark::ClobberMemory();
-  }
+  DesignRedraws(state, design, width, height);
 }
 
 BENCHMARK(BM_RedrawLineColors)

@@ -11,6 +11,7 @@
 #include "plot/curve_facts.h"
 #include "plot/layer_inputs.h"
 #include "plot/track_outline.h"
+#include "plot_models.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ BENCHMARK(BM_ReadSvgPath)->ArgName("points")->Arg(1000)->Arg(100000)->Unit(bench
 // The mechanism of a layer on an outline of N points: placing, thinning,
 // the rounding by the wheel and the contact path, then the line's points.
 void BM_PathCurve(benchmark::State& state) {
-  std::vector<Pointf> heart;
-  const int n = int(state.range(0));
-  for (int i = 0; i < n; ++i) {
-    const double t = 2 * std::numbers::pi * i / n;
-    heart.push_back({16 * std::pow(std::sin(t), 3),
-                     -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
-  }
+  const std::vector<Pointf> heart = HeartPoints(int(state.range(0)));
   CurveParams c;
   c.track = TrackClosedPath;
   c.trackOutline = TrackOutline({heart});
@@ -62,12 +57,7 @@ BENCHMARK(BM_PathCurve)->ArgName("points")->Arg(500)->Arg(100000)->Unit(benchmar
 // The facts of a layer on a 500-point heart with P teeth on the wheel (the
 // line's length and area over P rounds), as each rebuild works them out.
 void BM_PathFacts(benchmark::State& state) {
-  std::vector<Pointf> heart;
-  for (int i = 0; i < 500; ++i) {
-    const double t = 2 * std::numbers::pi * i / 500;
-    heart.push_back({16 * std::pow(std::sin(t), 3),
-                     -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
-  }
+  const std::vector<Pointf> heart = HeartPoints(500);
   CurveParams c;
   c.family = Epitrochoid;
   c.valueP = int32_t(state.range(0));
@@ -86,12 +76,7 @@ BENCHMARK(BM_PathFacts)->ArgName("P")->Arg(10)->Arg(1000)->Unit(benchmark::kMill
 // Normalising a layer with a wheel inside a 500-point heart, which checks
 // that the wheel fits (0) or raises Q until it does (1).
 void BM_NormaliseInsidePath(benchmark::State& state) {
-  std::vector<Pointf> heart;
-  for (int i = 0; i < 500; ++i) {
-    const double t = 2 * std::numbers::pi * i / 500;
-    heart.push_back({16 * std::pow(std::sin(t), 3),
-                     -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
-  }
+  const std::vector<Pointf> heart = HeartPoints(500);
   CurveParams c;
   c.family = Hypotrochoid;
   c.valueP = state.range(0) ? 9 : 3;

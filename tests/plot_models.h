@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <vector>
 
 #include "plot/curve.h"
 #include "plot/line_colors.h"
@@ -58,4 +61,17 @@ inline LinePalette Palette(LineColorMode mode, std::vector<Color> stops, int32_t
   p.repeat = repeat;
   p.steps = steps;
   return p;
+}
+
+// The heart x = 16 sin^3 t, y = -(13 cos t - 5 cos 2t - 2 cos 3t - cos 4t)
+// at n even steps of t, `scale` times as large, its tip down on screen;
+// with `closed` its first point again at the end.
+inline std::vector<Pointf> HeartPoints(int n, double scale = 1.0, bool closed = false) {
+  std::vector<Pointf> heart;
+  for (int i = 0; i < n + (closed ? 1 : 0); ++i) {
+    const double t = 2 * std::numbers::pi * i / n;
+    heart.push_back({16 * std::pow(std::sin(t), 3) * scale,
+                     -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t)) * scale});
+  }
+  return heart;
 }

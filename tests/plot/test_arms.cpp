@@ -377,13 +377,8 @@ class TestArms : public QObject {
   // 500 arms of an outline draw it the way up the file has it, about the
   // centre, within the ringing at its corners.
   void FourierArmsDrawTheOutline() {
-    std::vector<Pointf> heart;
-    for (int i = 0; i <= 400; ++i) {
-      const double t = 2 * kPi * i / 400;
-      // Point down on screen (y grows downwards): its tip has the largest y.
-      heart.push_back({16 * std::pow(std::sin(t), 3) * 8,
-                       -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t)) * 8});
-    }
+    // Point down on screen (y grows downwards): its tip has the largest y.
+    const std::vector<Pointf> heart = HeartPoints(400, 8, true);
     const std::optional<std::vector<Arm>> arms = FourierArms(heart, 500);
     QVERIFY(arms && arms->size() == 500);
     const CurveGeometry g = GenerateCurve(Alone(*arms), 0, 0);

@@ -27,15 +27,7 @@ constexpr double kPi = std::numbers::pi;
 
 using Contour = TrackOutline::Contour;
 
-Contour Heart(int n) {
-  Contour c;
-  for (int i = 0; i < n; ++i) {
-    const double t = 2 * kPi * i / n;
-    c.push_back({16 * std::pow(std::sin(t), 3),
-                 -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
-  }
-  return c;
-}
+Contour Heart(int n) { return HeartPoints(n); }
 
 Contour Star(int points, double inner) {
   Contour c;
