@@ -73,6 +73,26 @@ struct FakeFilesWindow {
   }
 };
 
+// The window with one of its side dialogs (Arms, Track) shown: typing goes
+// to the dialog's fields, and leaving takes the focus to its Close button.
+template <typename Dialog>
+struct DialogWindow : FakeFilesWindow {
+  Dialog& d;
+
+  DialogWindow(Dialog& (Orbiloq::*get)(), void (Orbiloq::*show)()) : d((w.*get)()) { (w.*show)(); }
+  void Type(SpinField* f, const char* keys) {
+    d.activateWindow();
+    QTRY_VERIFY(d.isActiveWindow());
+    FakeFilesWindow::Type(f, keys);
+  }
+  void Leave() {
+    d.btnClose->setFocus();
+    QTRY_VERIFY(d.btnClose->hasFocus());
+  }
+  const CurveParams& Layer() const { return w.GetDesign().SelectedLayer().params; }
+  const RollingCircle& Drawn() const { return w.Plot().at(0).curves.at(0).rolling; }
+};
+
 // The bytes the window's settings are stored as; a failure to store fails
 // the test (two failed stores could give the same bytes).
 inline std::string SettingsBytes(Orbiloq& w) {

@@ -14,21 +14,8 @@
 
 namespace {
 
-struct Window : FakeFilesWindow {
-  ArmsDialog& d = w.Arms();
-
-  Window() { w.ShowArms(); }
-  void Type(SpinField* f, const char* keys) {
-    d.activateWindow();
-    QTRY_VERIFY(d.isActiveWindow());
-    FakeFilesWindow::Type(f, keys);
-  }
-  void Leave() {
-    d.btnClose->setFocus();
-    QTRY_VERIFY(d.btnClose->hasFocus());
-  }
-  const CurveParams& Layer() const { return w.GetDesign().SelectedLayer().params; }
-  const RollingCircle& Drawn() const { return w.Plot().at(0).curves.at(0).rolling; }
+struct Window : DialogWindow<ArmsDialog> {
+  Window() : DialogWindow(&Orbiloq::Arms, &Orbiloq::ShowArms) {}
   size_t Points() const { return w.Plot().at(0).curves.at(0).points.size(); }
 };
 

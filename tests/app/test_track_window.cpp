@@ -11,21 +11,8 @@
 
 namespace {
 
-struct Window : FakeFilesWindow {
-  TrackDialog& d = w.Track();
-
-  Window() { w.ShowTrack(); }
-  void Type(SpinField* f, const char* keys) {
-    d.activateWindow();
-    QTRY_VERIFY(d.isActiveWindow());
-    FakeFilesWindow::Type(f, keys);
-  }
-  void Leave() {
-    d.btnClose->setFocus();
-    QTRY_VERIFY(d.btnClose->hasFocus());
-  }
-  const CurveParams& Layer() const { return w.GetDesign().SelectedLayer().params; }
-  const RollingCircle& Drawn() const { return w.Plot().at(0).curves.at(0).rolling; }
+struct Window : DialogWindow<TrackDialog> {
+  Window() : DialogWindow(&Orbiloq::Track, &Orbiloq::ShowTrack) {}
 };
 
 }  // namespace
