@@ -129,6 +129,24 @@ class TestLineColorsExport : public QObject {
     QVERIFY(two.contains("vpype:vp_color=\"#0000ff\""));
   }
 
+  // A palette's line partly under an upper layer's fill: what the fill
+  // leaves of it still goes to the pens of its colours, as the picture
+  // shows it.
+  void PensSurviveAnUpperFill() {
+    Design design = DesignOf(Palette(LineColorMode::Length, {Color(255, 0, 0), Color(0, 0, 255)}), false);
+    design.Add();
+    CurveParams upper = Params(Epitrochoid, 1, 2, 100, 60);
+    upper.fillMain1 = upper.fillMain2 = Color(255, 255, 0);
+    design.SetParams(1, upper);
+    const DesignPlot plot = BuildDesignPlot(design, 0, 0);
+    PlotterOptions options;
+    options.linesOnly = true;
+    const QString lines = QString::fromStdString(Encoded("svg", plot, options));
+    QVERIFY2(lines.contains("Curve 1 pen 1\" vpype:vp_color=\"#ff0000\"") &&
+                 lines.contains("Curve 1 pen 2\" vpype:vp_color=\"#0000ff\""),
+             qPrintable(lines.left(3000)));
+  }
+
   // DXF: a layer a pen, named after it and coloured as its ink, each run
   // of the line a polyline on its pen's layer.
   void DxfLayersAreThePens() {
